@@ -1,0 +1,27 @@
+#include "ui/framework/image_list.h"
+
+CImageList::~CImageList() { DeleteImageList(); }
+
+BOOL CImageList::Create(int cx, int cy, UINT flags, int initial, int grow) {
+    if (m_hImageList) return FALSE;
+    m_hImageList = ImageList_Create(cx, cy, flags, initial, grow);
+    return m_hImageList != nullptr;
+}
+
+BOOL CImageList::Attach(HIMAGELIST list) {
+    if (m_hImageList || !list) return FALSE;
+    m_hImageList = list;
+    return TRUE;
+}
+
+HIMAGELIST CImageList::Detach() {
+    HIMAGELIST list = m_hImageList;
+    m_hImageList = nullptr;
+    return list;
+}
+
+BOOL CImageList::DeleteImageList() {
+    if (!m_hImageList) return FALSE;
+    ImageList_Destroy(Detach());
+    return TRUE;
+}

@@ -17,18 +17,10 @@ namespace {
 // parent chain (a cycle) from running on.
 constexpr int kMaxFolderDepth = 10000;
 
-std::unique_ptr<vaultdb::Statement> Prepare(vaultdb::Database& database, const char* sql) {
-    std::unique_ptr<vaultdb::Statement> statement;
-    CheckDatabase(database, database.Prepare(sql, statement));
-    return statement;
-}
-
 // The single integer the statement answers, or nothing without a row (or
 // with a NULL).
 std::optional<int64_t> SingleValue(vaultdb::Database& database, vaultdb::Statement& statement) {
-    const HRESULT hr = statement.Step();
-    CheckDatabase(database, hr);
-    if (hr != S_OK || statement.ColumnIsNull(0)) return std::nullopt;
+    if (!NextRow(database, statement) || statement.ColumnIsNull(0)) return std::nullopt;
     return statement.ColumnInt64(0);
 }
 
@@ -37,12 +29,12 @@ std::optional<int64_t> StartFolder(vaultdb::Database& database, LONG type, LONG 
     if (IsFolderType(type)) return id;
     std::unique_ptr<vaultdb::Statement> folder;
     if (type == vaultdb::kObjectItem || type == vaultdb::kObjectFile) {
-        folder = Prepare(database, "SELECT folder_id FROM documents WHERE id = ? AND doc_type = ?");
+        folder = PrepareStatement(database, "SELECT folder_id FROM documents WHERE id = ? AND doc_type = ?");
         folder->BindInt32(2, type);
     } else if (type == vaultdb::kObjectBom) {
-        folder = Prepare(database,
-                         "SELECT COALESCE(b.folder_id, d.folder_id) FROM boms b JOIN documents d "
-                         "ON d.id = b.document_id WHERE b.id = ?");
+        folder = PrepareStatement(database,
+                                  "SELECT COALESCE(b.folder_id, d.folder_id) FROM boms b JOIN documents d "
+                                  "ON d.id = b.document_id WHERE b.id = ?");
     } else {
         return std::nullopt;
     }
@@ -54,8 +46,8 @@ std::optional<int64_t> StartFolder(vaultdb::Database& database, LONG type, LONG 
 
 ULONG UserRightsOn(vaultdb::Database& database, LONG userId, LONG type, LONG id) {
     const LONG ownType = IsFolderType(type) ? LONG{vaultdb::kObjectItemFolder} : type;
-    std::unique_ptr<vaultdb::Statement> own =
-        Prepare(database, "SELECT rights FROM object_rights WHERE user_id = ? AND object_type = ? AND object_id = ?");
+    std::unique_ptr<vaultdb::Statement> own = PrepareStatement(
+        database, "SELECT rights FROM object_rights WHERE user_id = ? AND object_type = ? AND object_id = ?");
     own->BindInt32(1, userId);
     own->BindInt32(2, ownType);
     own->BindInt32(3, id);
@@ -63,15 +55,16 @@ ULONG UserRightsOn(vaultdb::Database& database, LONG userId, LONG type, LONG id)
 
     const std::optional<int64_t> start = StartFolder(database, type, id);
     if (!start) return BellquistLib::kAllUserRights;
-    std::unique_ptr<vaultdb::Statement> inherited = Prepare(database,
-                                                            "WITH RECURSIVE chain (id, depth) AS ("
-                                                            " SELECT ?, 0"
-                                                            " UNION ALL SELECT f.parent_id, c.depth + 1 FROM chain c"
-                                                            " JOIN folders f ON f.id = c.id"
-                                                            " WHERE f.parent_id IS NOT NULL AND c.depth < ?)"
-                                                            " SELECT r.rights FROM chain c JOIN object_rights r"
-                                                            " ON r.object_id = c.id AND r.object_type = 3"
-                                                            " AND r.user_id = ? ORDER BY c.depth LIMIT 1");
+    std::unique_ptr<vaultdb::Statement> inherited =
+        PrepareStatement(database,
+                         "WITH RECURSIVE chain (id, depth) AS ("
+                         " SELECT ?, 0"
+                         " UNION ALL SELECT f.parent_id, c.depth + 1 FROM chain c"
+                         " JOIN folders f ON f.id = c.id"
+                         " WHERE f.parent_id IS NOT NULL AND c.depth < ?)"
+                         " SELECT r.rights FROM chain c JOIN object_rights r"
+                         " ON r.object_id = c.id AND r.object_type = 3"
+                         " AND r.user_id = ? ORDER BY c.depth LIMIT 1");
     inherited->BindInt64(1, *start);
     inherited->BindInt32(2, kMaxFolderDepth);
     inherited->BindInt32(3, userId);

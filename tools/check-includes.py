@@ -45,6 +45,7 @@ FOLDER_RANK = {
     "vaultclient/tesspur": 20,
     "vaultclient/vennacle": 21,
     "vaultclient/castavy": 21,  # the reference dialog: below the tree component and the unlock command
+    "vaultclient/brevanne/api": 21,  # the vault object and the client library answer its data provider
     "vaultclient/vaultserver": 22,
     "vaultclient/messagetexts": 22,
     "vaultclient/pruvane": 22,
@@ -52,11 +53,11 @@ FOLDER_RANK = {
     "vaultclient/tavrosk": 22,
     "vaultclient/admin": 22,
     "vaultclient/oxnvault": 22,
-    "vaultclient/brevanne": 22,  # the vault object and the client library answer its data provider
     "vaultclient/yandrel": 22,
     "vaultclient/orlumb": 22,
     "vaultclient/viewserver": 22,
     "vaultclient/itemops": 23,  # works through the client library and the vault's interface
+    "vaultclient/brevanne": 23,  # works through the vault's view copy; its tests share the item operations' fixture
     "vaultclient/hastrel": 24,  # its tree items answer the reference dialog's row interfaces
     "itemstore": 30,
     "itemstore/progress": 31,

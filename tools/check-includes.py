@@ -97,10 +97,11 @@ def folder_of(path):
 
 
 def project_sources(root):
-    """The C/C++ files of the tree (relative, '/'), build folders left out."""
+    """The C/C++ files of the tree (relative, '/'), build folders (build*, or any with a CMake cache) left out."""
     sources = []
     for dirpath, dirs, files in os.walk(root):
-        dirs[:] = sorted(d for d in dirs if d not in SKIPPED_DIRS and not d.startswith("build"))
+        dirs[:] = sorted(d for d in dirs if d not in SKIPPED_DIRS and not d.startswith("build")
+                         and not os.path.exists(os.path.join(dirpath, d, "CMakeCache.txt")))
         for name in sorted(files):
             if name.endswith(SOURCE_SUFFIXES):
                 sources.append(os.path.relpath(os.path.join(dirpath, name), root).replace(os.sep, "/"))

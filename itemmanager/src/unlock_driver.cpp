@@ -11,7 +11,7 @@
 #include "itemstore/item_cache_lock.h"
 #include "itemstore/item_object.h"
 
-#include "brevanne/interfaces.h"
+#include "brevanne/api/interfaces.h"
 #include "castavy/ids.h"
 #include "castavy/interfaces.h"
 #include "com/bstr.h"

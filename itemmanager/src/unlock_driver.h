@@ -17,7 +17,7 @@
 
 #include "common/ref_ptr.h"
 
-#include "brevanne/ids.h"
+#include "brevanne/api/ids.h"
 
 #include "winapi/types.h"
 

@@ -1,7 +1,7 @@
 #include "unlock_op_callback.h"
 
 #include "bellquist/item_names.h"
-#include "brevanne/ids.h"
+#include "brevanne/api/ids.h"
 #include "com/bstr.h"
 #include "com/bstr_t.h"
 #include "com/method_boundary.h"

@@ -9,7 +9,7 @@
 // Single-threaded: the command calls it on the thread that runs it.
 #pragma once
 
-#include "brevanne/interfaces.h"
+#include "brevanne/api/interfaces.h"
 #include "com/ccom_ptr.h"
 #include "com/server/interface_map.h"
 #include "com/server/object_root.h"

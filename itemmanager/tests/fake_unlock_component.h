@@ -9,8 +9,8 @@
 // IVaultRapper as the vault object answers it).
 #pragma once
 
-#include "brevanne/ids.h"
-#include "brevanne/interfaces.h"
+#include "brevanne/api/ids.h"
+#include "brevanne/api/interfaces.h"
 #include "castavy/ids.h"
 #include "castavy/interfaces.h"
 #include "com/bstr.h"

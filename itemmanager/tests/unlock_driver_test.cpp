@@ -21,7 +21,7 @@
 #include "itemstore/itm_folder_class.h"
 #include "itemstore/itm_item_class.h"
 
-#include "brevanne/records.h"
+#include "brevanne/api/records.h"
 #include "com/bstr_t.h"
 #include "com/ccom_ptr.h"
 #include "com/safearray.h"

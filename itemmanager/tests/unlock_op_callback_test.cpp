@@ -4,7 +4,7 @@
 
 #include "unlock_op_callback.h"
 
-#include "brevanne/ids.h"
+#include "brevanne/api/ids.h"
 #include "com/bstr_t.h"
 #include "com_testing/leak_checked_test.h"
 #include "scripted_item_progress.h"

@@ -1,6 +1,6 @@
 #include "card_values.h"
 
-#include "brevanne/ids.h"
+#include "brevanne/api/ids.h"
 #include "vennacle/sp_query.h"
 
 #include <utility>

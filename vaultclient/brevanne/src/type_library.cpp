@@ -1,8 +1,8 @@
 #include "type_library.h"
 
-#include "brevanne/ids.h"
-#include "brevanne/interfaces.h"
-#include "brevanne/records.h"
+#include "brevanne/api/ids.h"
+#include "brevanne/api/interfaces.h"
+#include "brevanne/api/records.h"
 
 namespace brevanne {
 

@@ -12,8 +12,8 @@
 
 #include "unlock_plan.h"
 
-#include "brevanne/ids.h"
-#include "brevanne/interfaces.h"
+#include "brevanne/api/ids.h"
+#include "brevanne/api/interfaces.h"
 #include "castavy/ids.h"
 #include "castavy/interfaces.h"
 #include "com/server/co_class.h"
@@ -44,7 +44,7 @@ public:
     COM_INTERFACE_ENTRY(ISupportErrorInfo)
     END_COM_MAP()
 
-    // IUnlockCommand (brevanne/interfaces.h). Run again works the objects
+    // IUnlockCommand (brevanne/api/interfaces.h). Run again works the objects
     // as the vault has them then. A run re-entered from its own callback
     // answers E_UNEXPECTED.
     HRESULT STDMETHODCALLTYPE SetCommand(LONG lCommand, LONG lReserved) override;

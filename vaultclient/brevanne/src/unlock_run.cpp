@@ -2,8 +2,8 @@
 
 #include "card_values.h"
 
-#include "brevanne/ids.h"
-#include "brevanne/interfaces.h"
+#include "brevanne/api/ids.h"
+#include "brevanne/api/interfaces.h"
 #include "com/ccom_bstr.h"
 #include "common/com_errors.h"
 #include "common/error_codes.h"

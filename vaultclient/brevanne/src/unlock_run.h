@@ -49,7 +49,7 @@ namespace brevanne {
 
 class UnlockRun {
 public:
-    // `callback` may be null: a silent run (brevanne/interfaces.h,
+    // `callback` may be null: a silent run (brevanne/api/interfaces.h,
     // IUnlockCommand::Run). Every argument must outlive the run.
     UnlockRun(vaultdb::Database& database, const UnlockWorker& worker, bool undo, const std::u16string& comment,
               BrevanneLib::IUnlockOpCallback* callback);

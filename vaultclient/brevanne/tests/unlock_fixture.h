@@ -8,9 +8,9 @@
 
 #include "item_operations_fixture.h"
 
-#include "brevanne/ids.h"
-#include "brevanne/interfaces.h"
-#include "brevanne/records.h"
+#include "brevanne/api/ids.h"
+#include "brevanne/api/interfaces.h"
+#include "brevanne/api/records.h"
 #include "com/ccom_bstr.h"
 #include "com/com_ptr.h"
 #include "com/runnable.h"

@@ -13,7 +13,7 @@
 
 #include "vault_session.h"
 
-#include "brevanne/interfaces.h"
+#include "brevanne/api/interfaces.h"
 #include "com/server/co_class.h"
 #include "com/server/dispatch_impl.h"
 #include "com/server/interface_map.h"
@@ -61,7 +61,7 @@ public:
     // IUnlockOpDb: the session's connection with a reference for the caller.
     HRESULT STDMETHODCALLTYPE GetConnection(SpMgr** ppoConnection) override;
 
-    // IVaultRapper (brevanne/interfaces.h): read from the vault now.
+    // IVaultRapper (brevanne/api/interfaces.h): read from the vault now.
     HRESULT STDMETHODCALLTYPE GetUserInfo(LONG* plUserId, LONG* plDateFormat, BSTR* pbsUserName, LONG* plVaultType,
                                           LONG* plDatabaseVersion, LONG* plSystemRights) override;
 

@@ -1,7 +1,7 @@
 // The vault object as a program creates it by class id and opens on a
 // registered vault by name: it works as the user whose login the session's
 // login table holds for that vault, from the moment there is one.
-#include "brevanne/interfaces.h"
+#include "brevanne/api/interfaces.h"
 #include "com/ccom_ptr.h"
 #include "com/runtime.h"
 #include "com_testing/leak_checked_test.h"

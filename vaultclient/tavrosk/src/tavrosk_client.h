@@ -16,7 +16,7 @@
 
 #include "client_session.h"
 
-#include "brevanne/interfaces.h"
+#include "brevanne/api/interfaces.h"
 #include "com/server/co_class.h"
 #include "com/server/dispatch_impl.h"
 #include "com/server/interface_map.h"

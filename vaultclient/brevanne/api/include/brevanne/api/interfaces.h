@@ -1,4 +1,4 @@
-// The interfaces of the unlock component BrevanneLib (brevanne/ids.h) and
+// The interfaces of the unlock component BrevanneLib (brevanne/api/ids.h) and
 // of the objects it works with, as their callers call them: by vtable slot,
 // QueryInterface being slot 0. The declaration order below is therefore the
 // contract. Slots declared "Unused" have no meaning a caller relies on; they
@@ -17,7 +17,7 @@
 // command's questions and learns which files were worked on.
 #pragma once
 
-#include "brevanne/records.h"
+#include "brevanne/api/records.h"
 #include "com/bstr.h"
 #include "com/unknown.h"
 #include "winapi/types.h"
@@ -62,7 +62,7 @@ struct IUnlockOpCallback : IUnknown {
     // Slot 6: the run went through every document: how many it changed,
     // how many it left as they were, and the total. The result is not read.
     virtual HRESULT STDMETHODCALLTYPE Reset(LONG lChanged, LONG lLeft, LONG lTotal) = 0;
-    // Slot 7: a question of kind `lKind` (brevanne/ids.h) on the document at
+    // Slot 7: a question of kind `lKind` (brevanne/api/ids.h) on the document at
     // `bsPath`, with `poDetail` (may be null: nothing more to say; it and
     // its strings live for the call), its id and latest version;
     // *plReply is the answer (kReply...). A failure ends the run with it.

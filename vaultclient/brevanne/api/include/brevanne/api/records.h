@@ -8,7 +8,7 @@
 // The other two are plain structures passed by pointer.
 #pragma once
 
-#include "brevanne/ids.h"
+#include "brevanne/api/ids.h"
 #include "com/bstr.h"
 #include "com/record_info.h"
 #include "com/unknown.h"

@@ -3,7 +3,7 @@
 // their check-out (the check-in comment is asked by the file-reference
 // dialog of CASTAVYLib, castavy/ids.h). Callers create it by CLSID (any
 // context), put it into its running state (OleRun) and ask for the
-// interfaces of brevanne/interfaces.h.
+// interfaces of brevanne/api/interfaces.h.
 #pragma once
 
 #include "com/unknown.h"
@@ -12,7 +12,7 @@
 namespace BrevanneLib {
 
 // The library under which the component describes its file record
-// (brevanne/records.h), version 1.0.
+// (brevanne/api/records.h), version 1.0.
 inline constexpr GUID LIBID_BrevanneLib = com::MakeGuid("8C7B5673-EC08-4E8B-88E0-33943ED35DDD");
 inline constexpr WORD kLibraryMajorVersion = 1;
 inline constexpr WORD kLibraryMinorVersion = 0;

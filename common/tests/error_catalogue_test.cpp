@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -124,6 +125,74 @@ TEST_F(ErrorCatalogueTest, WithoutTheComponentEveryRowGivesItsDefault) {
             EXPECT_EQ(ErrorText(row.codes[i]), row.defaultText) << std::hex << code;
             EXPECT_EQ(ErrorText(row.codes[i], u"Drawing"), row.defaultText) << std::hex << code;
         }
+    }
+}
+
+// The catalogue's texts and string ids as the system quotes them, written out
+// here rather than read from the rows: a spread over the table, its first and
+// last rows, both codes of each double row, each facility and range.
+TEST_F(ErrorCatalogueTest, RowsGiveTheTextsTheSystemQuotes) {
+    struct Case {
+        DWORD code;
+        WORD id;
+        const char16_t* text;
+    };
+    const Case cases[] = {
+        {0x00000001, 1, u"The method was successfully executed but returned 'false'."},
+        {0x00040218, 26, u"Administrated plugins successfully. You should now recreate the plugin menu."},
+        {0x0004023F, 9, u"The operation succeeded, but some file names are not unique in the vault."},
+        {0x80004001, 64, u"The called method is not implemented."},
+        {0x80004003, 32, u"An invalid pointer was supplied to the method."},
+        {0x80004005, 66, u"An unspecified error occurred."},
+        {0x8000FFFF, 66, u"An unspecified error occurred."},
+        {0x80040200, 2, u"Login failed because of an invalid user name or password."},
+        {0x80040243, 2, u"Login failed because of an invalid user name or password."},
+        {0x80040201, 3, u"The program used an object without initializing it properly first."},
+        {0x80040204, 6, u"You haven't logged in on the file vault."},
+        {0x80040206, 8,
+         u"Could not open database. This could happen if the network connection is broken or if the database "
+         u"has been removed."},
+        {0x80040221, 8,
+         u"Could not open database. This could happen if the network connection is broken or if the database "
+         u"has been removed."},
+        {0x80040209, 11, u"Error accessing the revision management system. Network connection down?"},
+        {0x80040213, 21, u"The file could not be found."},
+        {0x80040226, 40, u"The operation was cancelled by the user."},
+        {0x8004022C, 49, u"The value must be unique, but it is already in use."},
+        {0x80040231, 54, u"The end of the revision number list was reached."},
+        {0x80040232, 54, u"The end of the revision number list was reached."},
+        {0x8004023A, 62, u"The end of the serial number file was reached."},
+        {0x80040245, 73, u"A component required by the add-in is missing."},
+        {0x80040260, 97, u"The workflow ID is not valid."},
+        {0x8004026C, 106, u"The file references a file outside the vault."},
+        {0x80040287, 132, u"The user name is not valid."},
+        {0x800402A3, 159, u"A value of the import data is too long."},
+        {0x800402B6, 179, u"An item can have only one dynamic link."},
+        {0x800402C8, 198, u"The item cannot be moved because it is referenced by an external object."},
+        {0x800402DB, 216, u"Another version of the add-in is already loaded."},
+        {0x800402FE, 233, u"The group is used in a conditional notification and cannot be removed."},
+        {0x80040400, 74, u"The Archive Server could not find the file with the specified ID."},
+        {0x80040412, 255, u"The Archive Server could not open or write to its registry settings."},
+        {0x80040425, 255, u"The Archive Server could not open or write to its registry settings."},
+        {0x8004041F, 269, u"The address of a network connection could not be determined."},
+        {0x80040420, 269, u"The address of a network connection could not be determined."},
+        {0x80040421, 270, u"The network host could not be looked up."},
+        {0x80040422, 270, u"The network host could not be looked up."},
+        {0x80040431, 284, u"The root folder of the vault could not be created."},
+        {0x800404C5, 285, u"The computer is not a member of a domain."},
+        {0x800404D5, 301, u"The file could not be found in cold storage."},
+        {0x8007000E, 33, u"Not enough memory to complete the operation."},
+        {0x80070057, 34, u"An invalid argument was given to the method."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.code);
+        const HRESULT code = static_cast<HRESULT>(c.code);
+        EXPECT_EQ(ErrorText(code), c.text);
+        const auto rows = CatalogueRows();
+        const auto row =
+            std::find_if(rows.begin(), rows.end(), [&](const error_catalogue::Row& r) { return r.Has(code); });
+        ASSERT_NE(row, rows.end());
+        EXPECT_EQ(row->stringId, c.id);
     }
 }
 
@@ -310,8 +379,8 @@ TEST_F(MessageTextComponentTest, SlotsSitWhereTheComponentHasThem) {
 
 // --- The tables -------------------------------------------------------------------------
 
-TEST(ErrorCatalogueDataTest, CatalogueHas311CodesIn304Rows) {
-    ASSERT_EQ(CatalogueRows().size(), 304u);
+// The row count is the rows' own static_assert; here: what each row holds.
+TEST(ErrorCatalogueDataTest, RowsHaveCodesIdsAndTextsOfTheirOwn) {
     std::set<DWORD> codes;
     std::set<WORD> ids;
     std::set<std::u16string> texts;
@@ -329,7 +398,6 @@ TEST(ErrorCatalogueDataTest, CatalogueHas311CodesIn304Rows) {
         EXPECT_EQ(text.find(u"0x"), std::u16string::npos) << Utf8(text);
         EXPECT_EQ(text.find(u"TODO"), std::u16string::npos) << Utf8(text);
     }
-    EXPECT_EQ(codes.size(), 311u);
     const std::vector<std::pair<DWORD, DWORD>> expectedDoubles = {
         {0x80004005, 0x8000FFFF}, {0x80040200, 0x80040243}, {0x80040206, 0x80040221}, {0x80040231, 0x80040232},
         {0x80040412, 0x80040425}, {0x8004041F, 0x80040420}, {0x80040421, 0x80040422}};
@@ -358,9 +426,9 @@ TEST(ErrorCatalogueDataTest, NamesAreAsListed) {
         EXPECT_TRUE(IsSymbol(name)) << Utf8(name);
         // The prefix tells success from failure.
         EXPECT_EQ(name[0] == u'E', (record.code & 0x80000000u) != 0) << Utf8(name);
-        named.insert(record.code);
+        // A second record of a code would never be found.
+        EXPECT_TRUE(named.insert(record.code).second) << "named twice: " << std::hex << record.code;
     }
-    EXPECT_EQ(named.size(), 308u);
     for (DWORD code : catalogueCodes) EXPECT_EQ(named.count(code), unnamed.count(code) ? 0u : 1u) << std::hex << code;
     for (DWORD code : namedWithoutRow) {
         EXPECT_EQ(named.count(code), 1u) << std::hex << code;
@@ -379,25 +447,47 @@ TEST(ErrorCatalogueDataTest, NamesAreAsListed) {
     EXPECT_EQ(NameOf(static_cast<HRESULT>(0x800402E5)), u"E_OXN_DONTSETMODIFIED_FLAG");
 }
 
-// The constants and the name table come from one list: each constant is
-// named by its own symbol, and no code is listed twice (the first name would
-// hide the second).
-TEST(ErrorCatalogueDataTest, EachConstantHasItsOwnName) {
+// Every code of the list the constants and the name table come from has a
+// text of the catalogue and a symbolic name no other code of the list uses;
+// a code named like an earlier one says so in the list.
+TEST_F(ErrorCatalogueTest, EveryListedCodeHasATextAndItsOwnName) {
     struct Listed {
         DWORD code;
         const char16_t* name;
+        bool sharesName;
     };
     const Listed listed[] = {
-#define ERROR_CODE(name, value) {value, u"" #name},
-#define ERROR_CODE_SHARING_NAME(name, value) {value, u"" #name},
+#define ERROR_CODE(name, value) {value, u"" #name, false},
+#define ERROR_CODE_SHARING_NAME(name, value) {value, u"" #name, true},
 #include "common/error_codes.def"
     };
+    // Listed codes the catalogue has no row for: their texts are the
+    // fall-backs, written out here.
+    const std::map<DWORD, std::u16string> fallBackTexts = {
+        {0x00040001, u"Unknown error 0x40001"}, {0x80040242, u"IDispatch error #66"},
+        {0x8004029D, u"IDispatch error #157"},  {0x800402E2, u"IDispatch error #226"},
+        {0x800402E5, u"IDispatch error #229"},  {0x800402F4, u"IDispatch error #244"},
+    };
     std::set<DWORD> codes;
+    std::map<std::u16string, DWORD> codeOfName;
     for (const Listed& entry : listed) {
-        EXPECT_TRUE(codes.insert(entry.code).second) << std::hex << entry.code;
-        EXPECT_EQ(NameOf(static_cast<HRESULT>(entry.code)), entry.name) << std::hex << entry.code;
+        SCOPED_TRACE(testing::Message() << std::hex << entry.code << " " << Utf8(entry.name));
+        EXPECT_TRUE(codes.insert(entry.code).second) << "listed twice";
+        const bool newName = codeOfName.emplace(entry.name, entry.code).second;
+        EXPECT_EQ(newName, !entry.sharesName) << (newName ? "shares no name" : "name taken before");
+        EXPECT_EQ(NameOf(static_cast<HRESULT>(entry.code)), entry.name);
+
+        const std::u16string text = ErrorText(static_cast<HRESULT>(entry.code));
+        EXPECT_FALSE(text.empty());
+        const auto fallBack = fallBackTexts.find(entry.code);
+        if (fallBack != fallBackTexts.end()) {
+            EXPECT_EQ(text, fallBack->second);
+        } else {
+            EXPECT_FALSE(text.starts_with(u"Unknown error")) << Utf8(text);
+            EXPECT_FALSE(text.starts_with(u"IDispatch error")) << Utf8(text);
+        }
     }
-    EXPECT_EQ(codes.size(), 298u);
+    for (const auto& [code, text] : fallBackTexts) EXPECT_EQ(codes.count(code), 1u) << std::hex << code;
 
     // Samples of the constants against the values the system gives them.
     EXPECT_EQ(static_cast<DWORD>(E_OXN_LOGIN_FAILED), 0x80040200u);

@@ -8,13 +8,12 @@
 #include "common/error_codes.h"
 #include "login/login_class.h"
 #include "login/login_errors.h"
+#include "testsupport/pulse_watcher.h"
 #include "winapi/sync.h"
-
-#include <atomic>
-#include <thread>
 
 using namespace login_test;
 using namespace DunmorrowLib;
+using testsupport::PulseWatcher;
 
 namespace {
 
@@ -36,32 +35,6 @@ public:
 
 private:
     CComObject<CLogin>* object_ = nullptr;
-};
-
-// Counts the pulses of a named event while it lives.
-class PulseWatcher {
-public:
-    explicit PulseWatcher(const WCHAR* name) : event_(CreateEventW(nullptr, TRUE, FALSE, name)) {
-        thread_ = std::thread([this] {
-            while (!stop_)
-                if (WaitForSingleObject(event_, 10) == WAIT_OBJECT_0) ++pulses_;
-        });
-    }
-    ~PulseWatcher() {
-        stop_ = true;
-        thread_.join();
-        CloseHandle(event_);
-    }
-    PulseWatcher(const PulseWatcher&) = delete;
-    PulseWatcher& operator=(const PulseWatcher&) = delete;
-
-    int Pulses() const { return pulses_; }
-
-private:
-    HANDLE event_;
-    std::atomic<bool> stop_{false};
-    std::atomic<int> pulses_{0};
-    std::thread thread_;
 };
 
 // The description of the error info the last call left, taken.
@@ -471,10 +444,8 @@ TEST_F(LoginObjectTest, LogoutWithoutATableDoesNothing) {
     CountingSystem system;
     PulseWatcher removed(kLoginRemoveEventName);
     LoginObject login(system);
-    for (int i = 0; i < 20; ++i) {
-        EXPECT_EQ(login->Logout(), S_OK);
-        Sleep(5);
-    }
+    // Logout is done when it returns: a pulse it sent has woken the watcher.
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(login->Logout(), S_OK);
     EXPECT_FALSE(LoginTableExists());
     EXPECT_EQ(system.serverStarts, 0);
     EXPECT_EQ(removed.Pulses(), 0);
@@ -500,13 +471,8 @@ TEST_F(LoginObjectTest, LogoutRemovesTheEntryOfTheLoggedInVault) {
         ASSERT_EQ(Entries().size(), 2u);
 
         PulseWatcher removed(kLoginRemoveEventName);
-        // The watcher may not be waiting yet at the first pulse; a logout
-        // again removes nothing more and pulses again.
-        for (int i = 0; i < 200 && removed.Pulses() == 0; ++i) {
-            EXPECT_EQ(login->Logout(), S_OK);
-            Sleep(5);
-        }
-        EXPECT_GT(removed.Pulses(), 0);
+        EXPECT_EQ(login->Logout(), S_OK);
+        EXPECT_EQ(removed.Pulses(), 1);
         const std::vector<std::pair<std::u16string, std::u16string>> left = {{other, u"Admin"}};
         EXPECT_EQ(Entries(), left);
     }

@@ -1,19 +1,19 @@
 #include "login/table/login_table.h"
 
 #include "login_table_test_support.h"
-#include "pulse_watcher.h"
 
 #include "testsupport/fresh_machine.h"
+#include "testsupport/pulse_watcher.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using tabletest::MakeEntry;
-using tabletest::PulseWatcher;
 using tabletest::TableContents;
 using tabletest::TableMapping;
 using tabletest::VaultNames;
+using testsupport::PulseWatcher;
 
 using Names = std::vector<std::u16string>;
 

@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <csignal>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <thread>
 
@@ -159,11 +161,21 @@ TEST_F(StorageCrashTest, OpenersNeverGetInWhileAnotherProcessCommitsAgainAndAgai
     EXPECT_EQ(20000, refused);
 }
 
+// The seed of the kill times, from STORAGE_CRASH_SEED when set so that a
+// failed run can be replayed, else a fresh one. Printed on every run.
+unsigned KillTimesSeed() {
+    const char* given = std::getenv("STORAGE_CRASH_SEED");
+    const unsigned seed = given != nullptr ? static_cast<unsigned>(std::stoul(given)) : std::random_device{}();
+    std::printf("kill times from STORAGE_CRASH_SEED=%u\n", seed);
+    std::fflush(stdout);
+    return seed;
+}
+
 TEST_F(StorageCrashTest, ACommitterKilledAtRandomPointsLeavesAWholeGeneration) {
     CreateWithFirstGeneration(4096);
-    std::random_device seeder;
-    const unsigned seed = seeder();
-    SCOPED_TRACE("seed " + std::to_string(seed));
+    const unsigned seed = KillTimesSeed();
+    SCOPED_TRACE("replay with STORAGE_CRASH_SEED=" + std::to_string(seed));
+    RecordProperty("seed", std::to_string(seed));
     std::mt19937 random(seed);
     uint32_t last = 1;
     for (int round = 0; round < 12; ++round) {

@@ -6,13 +6,17 @@
 #include "ui/message_queue.h"
 #include "ui_testing/ui_test.h"
 #include "winapi/errors.h"
+#include "winapi/handles.h"
+#include "winapi/sync.h"
 #include "winapi/state_root.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -82,20 +86,59 @@ TEST_F(CopyDataTest, ANameHeldByALiveWindowIsNotTakenAndADeadOnesIs) {
     EXPECT_TRUE(local.PublishToOtherProcesses()) << "the dead window's name is free again";
 }
 
+// The event that lets the receiver answer a "hold" message with this number.
+class ReleaseEvent {
+public:
+    explicit ReleaseEvent(ULONG_PTR number) {
+        std::u16string name = u"UiCopyDataRelease";
+        for (char c : std::to_string(number)) name.push_back(static_cast<char16_t>(c));
+        event_ = CreateEventW(nullptr, TRUE, FALSE, name.c_str());
+    }
+    ~ReleaseEvent() { CloseHandle(event_); }
+    ReleaseEvent(const ReleaseEvent&) = delete;
+    ReleaseEvent& operator=(const ReleaseEvent&) = delete;
+
+    bool Made() const { return event_ != nullptr; }
+    void Release() { SetEvent(event_); }
+
+private:
+    HANDLE event_ = nullptr;  // Owned.
+};
+
 TEST_F(CopyDataTest, ASenderWaitsForTheAnswerAsLongAsItsReplyTimeoutSays) {
     auto child = StartReceiver();
     ASSERT_TRUE(child.WaitForLine("ready"));
     HWND remote = FindWindowW(kClass, nullptr);
     ASSERT_NE(remote, nullptr);
+    ReleaseEvent firstRelease(1);
+    ReleaseEvent secondRelease(2);
+    ASSERT_TRUE(firstRelease.Made() && secondRelease.Made());
 
-    const auto previous = ui::SetCopyDataReplyTimeout(std::chrono::milliseconds(200));
+    // The receiver holds the first message until released: no answer can
+    // come within the shortened wait.
+    constexpr auto kShortWait = std::chrono::milliseconds(200);
+    const auto previous = ui::SetCopyDataReplyTimeout(kShortWait);
     EXPECT_EQ(previous, ui::kDefaultCopyDataReplyTimeout);
     SetLastError(0);
-    EXPECT_EQ(Send(remote, 1, "slow"), 0) << "the answer comes after the shortened wait";
+    EXPECT_EQ(Send(remote, 1, "hold"), 0) << "no answer within the shortened wait";
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
+    ASSERT_TRUE(child.WaitForLine("got 1 hold"));
+    // Its answer now comes late; the next sender must not take it for its own.
+    firstRelease.Release();
 
+    // The second message is held longer than the shortened wait: only the
+    // default wait gets its answer. Holding it is the one bounded wait here,
+    // since a timeout shows only in time passing.
     ui::SetCopyDataReplyTimeout(previous);
-    EXPECT_EQ(Send(remote, 2, "slow"), 1004) << "the default wait outlasts a slow receiver";
+    const auto sent = std::chrono::steady_clock::now();
+    std::thread releaser([&] {
+        EXPECT_TRUE(child.WaitForLine("got 2 hold on"));
+        std::this_thread::sleep_until(sent + 2 * kShortWait);
+        secondRelease.Release();
+    });
+    EXPECT_EQ(Send(remote, 2, "hold on"), 1007) << "the default wait outlasts a slow receiver";
+    EXPECT_GE(std::chrono::steady_clock::now() - sent, 2 * kShortWait);
+    releaser.join();
     EXPECT_EQ(Send(remote, 0, "quit"), 1004);
     EXPECT_EQ(child.Wait(), 0);
 }

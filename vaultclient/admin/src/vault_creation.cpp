@@ -14,8 +14,10 @@
 #include "winapi/errors.h"
 #include "winapi/guid_text.h"
 #include "winapi/path_mapping.h"
+#include "winapi/step_hook.h"
 #include "winapi/text.h"
 
+#include <optional>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -112,10 +114,12 @@ CreatedVault CreateVault(const VaultCreation& request) {
     created.databaseFile = vaultdb::VaultDatabaseFile(server, request.name);
     const fs::path archive = vaultdb::ArchiveFolderOf(created.databaseFile);
 
+    // The mark outlives the undo list: undoing removes it, still locked.
+    std::optional<CreationMarker> lockedMarker;
     UndoList undo;
     // The server folder holds the database, and with it every password hash.
     MakeFolder(server, undo, "server folder", FolderAccess::Private);
-    CreationMarker marker(created.databaseFile);
+    CreationMarker& marker = lockedMarker.emplace(created.databaseFile);
     undo.Add([&marker] { marker.Remove(); });
     if (marker.Unfinished()) {
         // A killed creation may have left its registry key without all its
@@ -137,10 +141,13 @@ CreatedVault CreateVault(const VaultCreation& request) {
     created.vaultId = NewGuid();
     created.viewId = NewGuid();
     marker.Record({created.vaultId, view});
+    winapi::PassStep("creation mark recorded");
 
     MakeFolder(view, undo, "view folder");
+    winapi::PassStep("view folder made");
     undo.Add([view] { RemoveFile(view / "desktop.ini"); });
     WriteViewIds(view, created.viewId, created.vaultId);
+    winapi::PassStep("view ids written");
 
     const fs::path file = created.databaseFile;
     {
@@ -167,6 +174,7 @@ CreatedVault CreateVault(const VaultCreation& request) {
 
     undo.Commit();
     marker.Remove();
+    winapi::PassStep("creation mark removed");
     return created;
 }
 

@@ -6,6 +6,7 @@
 #include "common/settings_light.h"
 #include "winapi/errors.h"
 #include "winapi/registry.h"
+#include "winapi/step_hook.h"
 #include "winapi/text.h"
 
 namespace vaultadmin {
@@ -73,8 +74,10 @@ void RegisterVault(RegistryScope scope, const VaultRegistration& vault) {
         RegCloseKey(key);
         throw AdminError("a vault named \"" + Narrow(vault.name) + "\" is registered already");
     }
+    winapi::PassStep("registry key made");
     status = WriteValues(key, vault);
     RegCloseKey(key);
+    if (status == ERROR_SUCCESS) winapi::PassStep("registry entry written");
     if (status != ERROR_SUCCESS) {
         UnregisterVault(scope, vault.name);
         throw AdminError("cannot write the registry values of \"" + Narrow(vault.name) +

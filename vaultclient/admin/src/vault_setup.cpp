@@ -12,6 +12,7 @@
 #include "winapi/environment.h"
 #include "winapi/errors.h"
 #include "winapi/guid_text.h"
+#include "winapi/step_hook.h"
 
 namespace vaultadmin {
 
@@ -31,6 +32,7 @@ void WriteNewVaultContents(vaultdb::Database& database, const VaultSetup& setup)
         throw AdminError("cannot begin a transaction: " + HresultText(hr));
     VaultSql sql(database);
     const int32_t admin = InsertUser(sql, kAdminUserName, setup.adminPassword, {kCheckInRight, kAdministrationRight});
+    winapi::PassStep("admin user added");
     const int32_t items = EnsureVaultFolder(sql, kItemsFolderPath, admin);
     sql.Run(
         "INSERT INTO vault (id, vault_guid, name, vault_type, database_version, root_item_folder_id) "
@@ -40,6 +42,7 @@ void WriteNewVaultContents(vaultdb::Database& database, const VaultSetup& setup)
             {winapi::GuidToString(setup.viewId), setup.viewRoot, ComputerName(), int64_t(admin)});
     if (HRESULT hr = transaction.Commit(); FAILED(hr))
         throw AdminError("cannot commit the new vault: " + HresultText(hr));
+    winapi::PassStep("vault contents committed");
 }
 
 }  // namespace vaultadmin

@@ -141,6 +141,8 @@ TEST_F(VaultCreationTest, AnExistingDatabaseFileIsNeverReplaced) {
     EXPECT_EQ(contents, "someone's data");
     EXPECT_TRUE(VaultNames().empty());
     EXPECT_FALSE(fs::exists(request.viewFolder));
+    // The failed creation took back its mark too.
+    EXPECT_FALSE(fs::exists(vaultadmin::CreationMarkerFile(file)));
 }
 
 // The server folder a creation makes and the database in it are the owner's

@@ -1,13 +1,16 @@
 // The program itself, run as a separate process as demo.sh runs it.
 #include "common/settings_light.h"
 #include "vaultadmin/vault_opening.h"
+#include "vaultadmin/vault_registration.h"
 #include "vaultdb/database.h"
 #include "vaultdb/user_password.h"
 #include "testsupport/child_process.h"
 #include "testsupport/fresh_machine.h"
+#include "testsupport/scoped_environment.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -87,32 +90,57 @@ TEST_F(VaultAdminProgramTest, TheNextOpeningSweepsWhatAKilledSeedingLeft) {
     EXPECT_EQ(Run({"seed-demo", "Seeded"}), 0);
 }
 
-// A create killed at any moment leaves nothing that stops the same create
-// from being run again; the retry ends with the vault registered and whole.
-TEST_F(VaultAdminProgramTest, ARetryAfterAKilledCreateSucceeds) {
-    using namespace std::chrono_literals;
+// A create killed at each of its steps leaves nothing the system takes for a
+// vault, a half registration, or the whole vault. The same create run again
+// recovers: it finishes the vault, or leaves the finished one as it is, and
+// no creation mark stays behind.
+TEST_F(VaultAdminProgramTest, ACreateKilledAtAnyStepLeavesWhatTheNextCreateRecoversFrom) {
+    struct Case {
+        const char* step;
+        bool databaseLeft;
+        bool registered;  // its registry key
+        bool complete;    // every value of its registry entry
+        bool markLeft;
+    };
+    const Case cases[] = {
+        {"creation mark recorded", false, false, false, true}, {"view folder made", false, false, false, true},
+        {"view ids written", false, false, false, true},       {"vault database file made", true, false, false, true},
+        {"vault schema written", true, false, false, true},    {"archive folder made", true, false, false, true},
+        {"admin user added", true, false, false, true},        {"vault contents committed", true, false, false, true},
+        {"registry key made", true, true, false, true},        {"registry entry written", true, true, true, true},
+        {"creation mark removed", true, true, true, false},
+    };
+    const std::filesystem::path server = machine_.root() / "server";
     int index = 0;
-    for (auto delay : {1ms, 3ms, 6ms, 10ms, 15ms, 25ms, 40ms, 60ms, 90ms, 130ms, 200ms, 300ms, 450ms, 700ms}) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
         const std::string name = "Killed" + std::to_string(index++);
-        const std::string server = (machine_.root() / "server").string();
-        const std::string view = (machine_.root() / name).string();
-        const std::vector<std::string> args = {"create", name, "--server", server, "--view", view, "--user"};
-        {
-            testsupport::ChildProcess child(testsupport::SiblingProgram("vaultadmin"), args);
-            std::this_thread::sleep_for(delay);
-            child.Kill();
-            child.Wait();
-        }
-        SettingsLight settings;
-        VaultConnectionSettings connection;
         const std::u16string wideName(name.begin(), name.end());
-        if (!settings.mbGetVaultConnectionSettings(wideName.c_str(), connection)) {
-            EXPECT_EQ(Run(args), 0) << name << " killed after " << delay.count() << " ms";
-            EXPECT_FALSE(std::filesystem::exists(server + "/" + name + ".vault.creating")) << name;
+        const std::filesystem::path view = machine_.root() / name;
+        const std::vector<std::string> args = {"create", name, "--server", server.string(), "--view", view.string()};
+        const std::filesystem::path database = server / (name + ".vault");
+        const std::filesystem::path mark = server / (name + ".vault.creating");
+        {
+            testsupport::ScopedEnvironment stop("VAULTADMIN_STOP_AT", c.step);
+            testsupport::ChildProcess child(testsupport::SiblingProgram("vaultadmin_child"), args);
+            EXPECT_TRUE(child.WaitForLine(std::string("stopped at ") + c.step)) << "the kill landed at the step";
+            ASSERT_EQ(child.Wait(std::chrono::minutes(2)), 128 + SIGKILL);
         }
-        EXPECT_TRUE(settings.mbGetVaultConnectionSettings(wideName.c_str(), connection)) << name;
-        const std::filesystem::path database = std::filesystem::path(server) / (name + ".vault");
-        EXPECT_TRUE(std::filesystem::is_regular_file(database)) << name;
+        EXPECT_EQ(std::filesystem::is_regular_file(database), c.databaseLeft);
+        EXPECT_EQ(vaultadmin::IsVaultRegistered(vaultadmin::RegistryScope::Machine, wideName), c.registered);
+        EXPECT_EQ(vaultadmin::IsVaultRegistrationComplete(vaultadmin::RegistryScope::Machine, wideName), c.complete);
+        EXPECT_EQ(std::filesystem::exists(mark), c.markLeft);
+
+        // A finished vault is never made again; anything less is.
+        EXPECT_EQ(Run(args), c.complete ? 1 : 0);
+        EXPECT_FALSE(std::filesystem::exists(mark));
+        EXPECT_TRUE(vaultadmin::IsVaultRegistrationComplete(vaultadmin::RegistryScope::Machine, wideName));
+        EXPECT_TRUE(std::filesystem::is_regular_file(view / "desktop.ini"));
+        auto opened = vaultadmin::OpenRegisteredVault(wideName);
+        ASSERT_NE(opened, nullptr);
+        bool accepted = false;
+        EXPECT_EQ(vaultdb::CheckUserPassword(*opened, u"Admin", u"admin", accepted), S_OK);
+        EXPECT_TRUE(accepted);
     }
 }
 

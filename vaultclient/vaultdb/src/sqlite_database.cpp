@@ -4,6 +4,7 @@
 #include "pending_folder_flushes.h"
 #include "vaultdb/errors.h"
 #include "vaultdb/private_files.h"
+#include "winapi/step_hook.h"
 #include "winapi/text.h"
 #include "winapi/unique_fd.h"
 
@@ -103,6 +104,7 @@ HRESULT SqliteDatabase::Open(const std::filesystem::path& file, OpenMode mode, s
             errorText = "create the vault database " + file.string() + ": " + std::generic_category().message(error);
             return VDB_E_FAIL;
         }
+        winapi::PassStep("vault database file made");
     }
 
     std::unique_ptr<SqliteDatabase> opened(new SqliteDatabase(file));
@@ -117,11 +119,13 @@ HRESULT SqliteDatabase::Open(const std::filesystem::path& file, OpenMode mode, s
         return hr;
     }
     if (!exists) {
+        winapi::PassStep("vault schema written");
         ec = MakePrivateFolders(ArchiveFolderOf(file));
         if (ec) {
             errorText = "create the archive folder: " + ec.message();
             return VDB_E_FAIL;
         }
+        winapi::PassStep("archive folder made");
     }
     database = std::move(opened);
     return S_OK;

@@ -73,13 +73,31 @@ FOLDER_RANK = {
     "login": 31,
     "itemgen": 32,
     "itemmanager": 33,
-    "explorer": 40,
+    # The explorer, bottom up: helpers, data, document, commands, interaction
+    # (context menus, drag and drop, clipboard), views, panes, the shell
+    # (application and frames) and the program's main().
+    "explorer/support": 40,
+    "explorer/data": 41,
+    "explorer/document": 42,
+    "explorer/commands": 43,
+    "explorer/interaction": 44,
+    "explorer/views": 45,
+    "explorer/panes": 46,
+    "explorer/shell": 47,
+    "explorer/program": 48,
+    "explorer/testing": 49,
     "bench": 50,  # measures every layer below it
     "tools": 50,  # drives every layer below it
 }
 
 # Test support sits above the layer it tests: every folder's tests/ may use it.
-TEST_SUPPORT = {"platform/testsupport", "platform/com/testing", "platform/ui/testing", "typelibs/testing"}
+TEST_SUPPORT = {
+    "platform/testsupport",
+    "platform/com/testing",
+    "platform/ui/testing",
+    "typelibs/testing",
+    "explorer/testing",
+}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 SOURCE_SUFFIXES = (".h", ".hh", ".hpp", ".hxx", ".inc", ".def", ".c", ".cc", ".cpp", ".cxx")

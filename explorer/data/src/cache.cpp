@@ -5,7 +5,7 @@
 #include "explorer/data/tree_node.h"
 #include "explorer/data/vault_node.h"
 
-#include "item_helpers.h"
+#include "explorer/data/item_helpers.h"
 
 #include "com/error_info.h"
 

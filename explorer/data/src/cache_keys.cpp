@@ -3,7 +3,7 @@
 #include "explorer/data/cache_obj.h"
 #include "explorer/data/com_error_raising.h"
 
-#include "item_helpers.h"
+#include "explorer/data/item_helpers.h"
 
 using namespace BellquistLib;
 

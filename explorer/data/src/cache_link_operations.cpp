@@ -11,7 +11,7 @@
 #include "explorer/data/application_link.h"
 #include "explorer/data/com_error_raising.h"
 #include "explorer/data/refresh.h"
-#include "item_helpers.h"
+#include "explorer/data/item_helpers.h"
 
 #include "common/error_codes.h"
 #include "common/record_array.h"

@@ -7,8 +7,8 @@
 
 #include "explorer/data/com_error_raising.h"
 
-#include "item_array_objects.h"
-#include "item_helpers.h"
+#include "explorer/data/item_array_objects.h"
+#include "explorer/data/item_helpers.h"
 
 #include "com/bstr.h"
 #include "com/bstr_t.h"

@@ -7,8 +7,8 @@
 #include "common/error_codes.h"
 #include "common/record_array.h"
 
-#include "item_array_objects.h"
-#include "item_helpers.h"
+#include "explorer/data/item_array_objects.h"
+#include "explorer/data/item_helpers.h"
 
 #include "com/ccom_ptr.h"
 #include "com/error_info.h"

@@ -2,7 +2,7 @@
 // link it, for the refresh of each row that shows it.
 #include "explorer/data/cache.h"
 
-#include "item_helpers.h"
+#include "explorer/data/item_helpers.h"
 
 #include <algorithm>
 #include <optional>

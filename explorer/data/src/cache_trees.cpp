@@ -13,8 +13,8 @@
 #include "explorer/data/item_path_iterator.h"
 #include "explorer/data/refresh.h"
 
-#include "item_array_objects.h"
-#include "item_helpers.h"
+#include "explorer/data/item_array_objects.h"
+#include "explorer/data/item_helpers.h"
 
 #include <algorithm>
 

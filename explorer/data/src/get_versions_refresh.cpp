@@ -1,4 +1,4 @@
-#include "get_versions_refresh.h"
+#include "explorer/data/get_versions_refresh.h"
 
 #include "explorer/data/application_link.h"
 #include "explorer/data/refresh.h"

@@ -6,8 +6,8 @@
 #include "explorer/data/refresh.h"
 #include "explorer/data/vault_node.h"
 
-#include "item_array_objects.h"
-#include "item_helpers.h"
+#include "explorer/data/item_array_objects.h"
+#include "explorer/data/item_helpers.h"
 
 #include "common/record_array.h"
 

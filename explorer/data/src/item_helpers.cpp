@@ -1,4 +1,4 @@
-#include "item_helpers.h"
+#include "explorer/data/item_helpers.h"
 
 #include "explorer/data/com_error_raising.h"
 

@@ -1,7 +1,7 @@
 // The item cache's changes: objects dropped and unlinked, links added under
 // items, occurrences moved between folders, paths after a folder rename,
 // and the re-keying of the vault root at login.
-#include "cache_fixture.h"
+#include "explorer_testing/cache_fixture.h"
 
 #include "explorer/data/tree_node.h"
 #include "explorer/data/vault_node.h"

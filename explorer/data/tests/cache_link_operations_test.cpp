@@ -4,8 +4,8 @@
 // on every way out), and the operations refused before anything is asked.
 // The paste of links and the local transactions need the item cache file
 // behind an item: link_operations_session_test.cpp.
-#include "cache_fixture.h"
-#include "fake_application.h"
+#include "explorer_testing/cache_fixture.h"
+#include "explorer_testing/fake_application.h"
 
 #include "explorer/data/link_op_refresh.h"
 

@@ -4,9 +4,9 @@
 // occurrence is what the holders get back.
 #include "explorer/data/cache.h"
 
-#include "cache_fixture.h"
-#include "item_helpers.h"
-#include "item_objects.h"
+#include "explorer_testing/cache_fixture.h"
+#include "explorer/data/item_helpers.h"
+#include "explorer_testing/item_objects.h"
 
 #include "com/bstr.h"
 #include "com/bstr_t.h"

@@ -1,6 +1,6 @@
 // The item cache: putting objects in with their occurrences, and finding
 // them again - by key, under a parent, in a folder, by path.
-#include "cache_fixture.h"
+#include "explorer_testing/cache_fixture.h"
 
 #include "common/error_codes.h"
 

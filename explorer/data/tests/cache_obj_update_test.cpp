@@ -4,8 +4,8 @@
 // kinds, and a merge never loses a cached link.
 #include "explorer/data/cache.h"
 
-#include "cache_fixture.h"
-#include "item_objects.h"
+#include "explorer_testing/cache_fixture.h"
+#include "explorer_testing/item_objects.h"
 
 #include "common/error_codes.h"
 #include "common/record_array.h"

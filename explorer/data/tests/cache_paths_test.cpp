@@ -1,7 +1,7 @@
 // GetAllPaths: every tree path of an object through the items that link
 // it - each chain of parents walked once, cycles ended, previous paths for a
 // renamed object.
-#include "cache_fixture.h"
+#include "explorer_testing/cache_fixture.h"
 
 #include <string>
 #include <vector>

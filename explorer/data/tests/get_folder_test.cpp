@@ -44,7 +44,7 @@ TEST(GetFolderTest, EmptyPathHasNoFolder) {
 #include "explorer/data/cache_obj.h"
 #include "explorer/data/tree_node.h"
 
-#include "item_objects.h"
+#include "explorer_testing/item_objects.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 // vault; and links added, removed and switched on an item checked out here,
 // outside and inside a local transaction, in the cache, in the views'
 // refresh and in the item cache file that a later check-in reads.
-#include "demo_vault_fixture.h"
-#include "fake_application.h"
-#include "item_cache_file_reader.h"
-#include "item_objects.h"
+#include "explorer_testing/demo_vault_fixture.h"
+#include "explorer_testing/fake_application.h"
+#include "explorer_testing/item_cache_file_reader.h"
+#include "explorer_testing/item_objects.h"
 
 #include "explorer/data/link_op_refresh.h"
 

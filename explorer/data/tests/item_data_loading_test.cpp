@@ -8,11 +8,11 @@
 #include "explorer/data/item_path_iterator.h"
 #include "explorer/data/vault_node.h"
 
-#include "cache_fixture.h"
-#include "item_helpers.h"
-#include "item_objects.h"
-#include "recording_receiver.h"
-#include "scripted_item_manager.h"
+#include "explorer_testing/cache_fixture.h"
+#include "explorer/data/item_helpers.h"
+#include "explorer_testing/item_objects.h"
+#include "explorer_testing/recording_receiver.h"
+#include "explorer_testing/scripted_item_manager.h"
 
 #include "com/com_error.h"
 #include "com_testing/pending_error_info.h"

@@ -4,8 +4,8 @@
 
 #include "common/error_codes.h"
 
-#include "item_helpers.h"
-#include "item_objects.h"
+#include "explorer/data/item_helpers.h"
+#include "explorer_testing/item_objects.h"
 
 #include "com/com_error.h"
 #include "winapi/text.h"

@@ -6,9 +6,9 @@
 
 #include "explorer/data/cache.h"
 
-#include "cache_fixture.h"
-#include "item_objects.h"
-#include "recording_receiver.h"
+#include "explorer_testing/cache_fixture.h"
+#include "explorer_testing/item_objects.h"
+#include "explorer_testing/recording_receiver.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 
 #include "explorer/data/item_path_iterator.h"
 
-#include "recording_receiver.h"
+#include "explorer_testing/recording_receiver.h"
 
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>

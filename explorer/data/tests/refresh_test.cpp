@@ -1,7 +1,7 @@
 // The refresh framework's search among item objects by id and type.
 #include "explorer/data/refresh.h"
 
-#include "item_objects.h"
+#include "explorer_testing/item_objects.h"
 
 #include "com/com_error.h"
 

@@ -11,7 +11,7 @@
 //       tells the session's programs that the vault was reset
 #include "explorer/data/vault_node.h"
 
-#include "demo_vault_login.h"
+#include "explorer_testing/demo_vault_login.h"
 
 #include "bellquist/item_interfaces.h"
 #include "com/bstr_t.h"

@@ -1,7 +1,7 @@
 // The vault list: which registered vaults the explorer lists (the login
 // table, the vault's database and its registry key deciding), in which
 // order, and how the views find them again.
-#include "vault_list_fixture.h"
+#include "explorer_testing/vault_list_fixture.h"
 
 #include "explorer/data/cache.h"
 

@@ -1,6 +1,6 @@
 // One vault's node: its root item folder made by the item server, attached
 // to the vault's cache, and the connection facts it hands to dialogs.
-#include "vault_list_fixture.h"
+#include "explorer_testing/vault_list_fixture.h"
 
 #include "explorer/data/cache.h"
 #include "explorer/data/tree_node.h"

@@ -3,7 +3,7 @@
 // to one of them: the server program keeps the session's login table, the
 // other process logs in through the login server's dialog, and this one
 // reads the login and lists both vaults.
-#include "vault_list_fixture.h"
+#include "explorer_testing/vault_list_fixture.h"
 
 #include "explorer/data/cache.h"
 #include "explorer/data/login_list.h"

@@ -6,10 +6,10 @@
 #include "explorer/data/command_in_progress.h"
 #include "explorer/data/view_server_event_handler.h"
 
-#include "fake_application.h"
-#include "item_helpers.h"
-#include "item_objects.h"
-#include "vault_list_fixture.h"
+#include "explorer_testing/fake_application.h"
+#include "explorer/data/item_helpers.h"
+#include "explorer_testing/item_objects.h"
+#include "explorer_testing/vault_list_fixture.h"
 
 #include "bellquist/ids.h"
 #include "com/bstr.h"

@@ -7,13 +7,13 @@
 // and not while a command runs; a change this process's own item manager
 // made is recognised as its own; a reset arriving during a command is
 // applied after it.
-#include "demo_vault_fixture.h"
+#include "explorer_testing/demo_vault_fixture.h"
 
 #include "explorer/data/command_in_progress.h"
 #include "explorer/data/vault_manager.h"
 #include "explorer/data/view_server_event_handler.h"
 
-#include "fake_application.h"
+#include "explorer_testing/fake_application.h"
 
 #include "com/bstr_t.h"
 #include "testsupport/child_process.h"

@@ -1,5 +1,0 @@
-#include "explorer/data/halvaran_doc.h"
-
-CHalvaranDoc::CHalvaranDoc() = default;
-
-CHalvaranDoc::~CHalvaranDoc() = default;

@@ -1,0 +1,5 @@
+#include "explorer/document/halvaran_doc.h"
+
+CHalvaranDoc::CHalvaranDoc() = default;
+
+CHalvaranDoc::~CHalvaranDoc() = default;

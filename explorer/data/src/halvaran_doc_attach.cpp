@@ -6,12 +6,10 @@
 #include "explorer/data/halvaran_doc.h"
 
 #include "explorer/data/application_link.h"
-#include "explorer/data/cache.h"
 #include "explorer/data/command_in_progress.h"
 #include "explorer/data/com_error_raising.h"
 #include "explorer/data/itm_manager2.h"
 #include "explorer/data/login_list.h"
-#include "explorer/data/tree_node.h"
 #include "explorer/data/vault_node.h"
 
 #include "common/error_codes.h"

@@ -20,17 +20,14 @@ CacheLinkKey VaultRootLinkKey(LONG number) {
 
 }  // namespace
 
-CCache::CCache(const RefPtr<CVaultNode>& owner) : moOwner(owner) {
+CCache::CCache(CVaultNode* owner) : moOwner(owner) {
     if (moOwner) {
         moVaultID = moOwner->moVaultID;
         moViewID = moOwner->moViewID;
     }
 }
 
-CCache::~CCache() {
-    mvClear();
-    moOwner = nullptr;
-}
+CCache::~CCache() { mvClear(); }
 
 void CCache::mvClear() {
     moLinks.clear();
@@ -40,7 +37,7 @@ void CCache::mvClear() {
 
 void CCache::mvSetVaultNumber(LONG number) {
     if (!moOwner) return;
-    const LONG old = moOwner->mlRootID;
+    const LONG old = moOwner->mlGetRootID();
     if (number == old) return;
     auto entry = moObjects.find(VaultRootKey(old));
     if (entry == moObjects.end()) return;
@@ -56,7 +53,6 @@ void CCache::mvSetVaultNumber(LONG number) {
     if (!root) root = RefPtr<CCacheObj>(new CCacheObj(inner, ItmObjectType_ItemFolder, 0));
     if (link != moLinks.end()) moLinks.erase(link);
 
-    moOwner->mlRootID = number;
     if (root->moInner) root->moInner->mlID = number;
     inner->mlID = number;
     moObjects.erase(entry);

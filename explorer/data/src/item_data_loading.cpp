@@ -24,10 +24,10 @@ HRESULT ExpandCacheObject(const RefPtr<CVaultNode>& vault, const RefPtr<CTreeNod
                           std::vector<RefPtr<CCacheObj>>& linked) {
     if (!node || !node->moCacheObj || !node->moCacheObj->moInner || !node->moCacheObj->moInner->mpoItem)
         return E_POINTER;
-    if (!cache || !vault || !vault->mpoItmManager) return E_POINTER;
+    if (!cache || !vault || !vault->mpoGetItmManager()) return E_POINTER;
     // The call's own references: a vault reset in a modal loop of the item
     // server drops the node's, not these.
-    const CComPtr<IItmManager> manager = vault->mpoItmManager;
+    const CComPtr<IItmManager> manager = vault->mpoGetItmManager();
     const RefPtr<CCacheObj> object = node->moCacheObj;
     const RefPtr<CCacheObjInner> inner = object->moInner;
 

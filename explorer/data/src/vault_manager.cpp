@@ -10,6 +10,7 @@
 
 #include "com/bstr.h"
 #include "com/com_error.h"
+#include "com/error_info.h"
 #include "com/guid_strings.h"
 #include "winapi/text.h"
 
@@ -25,20 +26,12 @@ std::u16string_view GuidText(const GUID& guid, WCHAR (&buffer)[39]) {
     return std::u16string_view(buffer, written > 0 ? static_cast<size_t>(written - 1) : 0);
 }
 
-// Destroys the node's cache first: the cache holds the node, so neither
-// would go otherwise.
-void gvDestroyCache(CVaultNode& node) { delete std::exchange(node.mpoCache, nullptr); }
-
 }  // namespace
 
 bool GuidTextLess::operator()(const GUID& a, const GUID& b) const {
     WCHAR left[39];
     WCHAR right[39];
     return GuidText(a, left) < GuidText(b, right);
-}
-
-CVaultManager::~CVaultManager() {
-    for (auto& [viewId, node] : moVaults) gvDestroyCache(*node);
 }
 
 void CVaultManager::LoadVaults() {
@@ -63,31 +56,23 @@ void CVaultManager::LoadVaults() {
             continue;
 
         RefPtr<CVaultNode> node(new CVaultNode(viewId, vaultId, name, std::move(root)));
-        std::unique_ptr<CCache> cache(new CCache(node));
-        try {
-            node->SetCache(cache.get());
-        } catch (const _com_error&) {
-            // Without its root folder (the item server missing or failing)
-            // the vault cannot be shown: it is left out, as a vault that
-            // cannot be read is.
-            node->mpoCache = nullptr;
+        // Without its root folder (the item server missing or failing) the
+        // vault cannot be shown: it is left out, as a vault that cannot be
+        // read is.
+        if (FAILED(node->SetCache(std::make_unique<CCache>(node.get())))) {
+            SetErrorInfo(0, nullptr);
             continue;
         }
-        cache.release();  // the node's now, destroyed by this manager
 
-        auto [slot, inserted] = moVaults.try_emplace(viewId, node);
-        if (!inserted) {
-            // A second vault of the same view: the later one takes the slot.
-            RefPtr<CVaultNode> earlier = std::exchange(slot->second, node);
-            gvDestroyCache(*earlier);
-        }
+        // A second vault of the same view: the later one takes the slot.
+        moVaults.insert_or_assign(viewId, node);
     }
     mlLoaded = 1;
 }
 
 bool CVaultManager::IsVaultLoggedIn(const GUID& viewId) const {
     const auto found = moVaults.find(viewId);
-    return found != moVaults.end() && found->second->mbLoggedIn && found->second->mpoItmManager;
+    return found != moVaults.end() && found->second->mbIsLoggedIn();
 }
 
 RefPtr<CVaultNode> CVaultManager::FindVaultNode(const GUID& viewId) const {

@@ -10,9 +10,11 @@
 #include "bellquist/records.h"
 #include "com/bstr.h"
 #include "com/com_error.h"
+#include "com/method_boundary.h"
 #include "com/runtime.h"
 #include "winapi/errors.h"
 
+#include <cstdio>
 #include <utility>
 
 namespace {
@@ -31,10 +33,17 @@ std::u16string WithoutTrailingBackslashes(std::u16string path) {
 CVaultNode::CVaultNode(const GUID& viewId, const GUID& vaultId, std::u16string name, std::u16string rootPath)
     : moVaultID(vaultId), moViewID(viewId), moName(std::move(name)), moRootPath(std::move(rootPath)), moUserName(u"") {}
 
-// The members go in reverse order: the vault object, the tree node, the item
-// manager, the connection, then the texts. The cache is the vault manager's
-// to destroy, before the node (it holds the node).
+// The members go in reverse order: the cache (its objects first), the vault
+// object, the item manager, the connection, the texts, then the tree node.
+// The cache only points back at the node, so nothing keeps the node alive.
 CVaultNode::~CVaultNode() = default;
+
+HRESULT CVaultNode::mhCheckState(const char* transition, std::initializer_list<State> from) const {
+    for (State allowed : from)
+        if (meState == allowed) return S_OK;
+    std::fprintf(stderr, "CVaultNode::%s refused in state %d\n", transition, static_cast<int>(meState));
+    return E_UNEXPECTED;
+}
 
 BellquistLib::IItmObject* CVaultNode::CreateItemsRootFolder(LONG rootId) {
     CComPtr<BellquistLib::IItmObject> root;
@@ -59,13 +68,12 @@ BellquistLib::IItmObject* CVaultNode::CreateItemsRootFolder(LONG rootId) {
     return root.Detach();
 }
 
-void CVaultNode::SetCache(CCache* cache) {
-    if (!cache) _com_issue_error(E_POINTER);
-    mpoCache = cache;
+void CVaultNode::mvPutRootFolder() {
     CComPtr<BellquistLib::IItmObject> root;
     root.Attach(CreateItemsRootFolder(1));
     if (!root) _com_issue_error(E_POINTER);
 
+    CCache* cache = mpoCache.get();
     RefPtr<CCacheObjInner> inner(new CCacheObjInner(cache, BellquistLib::ItmObjectType_Vault, 1, root, moName));
     RefPtr<CCacheObj> object(new CCacheObj(inner));
     mlRootID = 1;
@@ -73,6 +81,92 @@ void CVaultNode::SetCache(CCache* cache) {
     if (cache->Objects().find(key) == cache->Objects().end()) cache->mvInsert(key, object);
     // A node attached before the tree showed it has no tree node yet.
     if (moTreeNode) moTreeNode->moCacheObj = object;
+}
+
+HRESULT CVaultNode::SetCache(std::unique_ptr<CCache> cache) {
+    if (HRESULT hr = mhCheckState("SetCache", {State::Made}); FAILED(hr)) return hr;
+    if (!cache) return E_POINTER;
+    mpoCache = std::move(cache);
+    const HRESULT hr = com::Boundary([&] {
+        mvPutRootFolder();
+        return S_OK;
+    });
+    if (FAILED(hr)) {
+        mpoCache.reset();
+        mlRootID = 1;
+        return hr;
+    }
+    meState = State::Listed;
+    return S_OK;
+}
+
+HRESULT CVaultNode::mhBeginAttach(BellquistLib::IItmManager* manager) {
+    if (HRESULT hr = mhCheckState("mhBeginAttach", {State::Listed, State::LoggedOut}); FAILED(hr)) return hr;
+    mpoItmManager = manager;
+    meState = State::Attaching;
+    return S_OK;
+}
+
+HRESULT CVaultNode::mhSetVault(IUnknown* vault) {
+    if (HRESULT hr = mhCheckState("mhSetVault", {State::Attaching}); FAILED(hr)) return hr;
+    mpoVault = vault;
+    return S_OK;
+}
+
+HRESULT CVaultNode::mhTakeLogin(LONG userId, const _bstr_t& userName, SpMgr* connection) {
+    if (HRESULT hr = mhCheckState("mhTakeLogin", {State::Attaching}); FAILED(hr)) {
+        if (connection) connection->Release();  // taken either way
+        return hr;
+    }
+    mlUserID = userId;
+    moUserName = userName;
+    if (connection) mpoSpMgr.reset(connection);
+    return S_OK;
+}
+
+HRESULT CVaultNode::mhSetRootObject(BellquistLib::IItmObject* root, LONG rootId) {
+    if (HRESULT hr = mhCheckState("mhSetRootObject", {State::Attaching}); FAILED(hr)) return hr;
+    // The cached root the tree node shows and, when the cache holds its own
+    // (a vault the tree has not shown yet), that one too.
+    RefPtr<CCacheObjInner> treeRoot;
+    if (moTreeNode && moTreeNode->moCacheObj) treeRoot = moTreeNode->moCacheObj->moInner;
+    if (treeRoot) treeRoot->mvSetItem(root);
+    if (CCache* cache = mpoCache.get()) {
+        RefPtr<CCacheObj> cachedRoot;
+        if (cache->mbFindObject(CacheObjKey{BellquistLib::ItmObjectType_Vault, mlRootID, -1}, cachedRoot) &&
+            cachedRoot && cachedRoot->moInner && cachedRoot->moInner != treeRoot)
+            cachedRoot->moInner->mvSetItem(root);
+        cache->mvSetVaultNumber(rootId);
+    }
+    mlRootID = rootId;
+    return S_OK;
+}
+
+HRESULT CVaultNode::mhEndAttach() {
+    if (HRESULT hr = mhCheckState("mhEndAttach", {State::Attaching}); FAILED(hr)) return hr;
+    if (!mpoItmManager) return E_POINTER;
+    meState = State::LoggedIn;
+    return S_OK;
+}
+
+HRESULT CVaultNode::mhAbandonAttach() {
+    if (HRESULT hr = mhCheckState("mhAbandonAttach", {State::Attaching}); FAILED(hr)) return hr;
+    mpoItmManager = nullptr;
+    mpoVault = nullptr;
+    meState = State::LoggedOut;
+    return S_OK;
+}
+
+HRESULT CVaultNode::mhReset() {
+    if (HRESULT hr = mhCheckState("mhReset", {State::Listed, State::LoggedIn, State::LoggedOut}); FAILED(hr)) return hr;
+    mpoItmManager = nullptr;
+    mpoVault = nullptr;
+    if (meState == State::LoggedIn) meState = State::LoggedOut;
+    mpoCache->mvClear();
+    return com::Boundary([&] {
+        mvPutRootFolder();
+        return S_OK;
+    });
 }
 
 RefPtr<DbInfo> CVaultNode::GetDbInfo() {

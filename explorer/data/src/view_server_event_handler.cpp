@@ -107,20 +107,12 @@ HRESULT CViewServerEventHandler::OnVaultReset(BSTR vaultName) {
 HRESULT CViewServerEventHandler::mhResetVault(const RefPtr<CVaultNode>& node, const std::u16string& vaultName) {
     if (RefreshNs::RefreshIF* refresh = GetApplicationRefresh()) {
         RefreshNs::RefreshItemI* receiver = nullptr;
-        if (refresh->Refresh(0, node->mpoCache, &receiver) == 1 && receiver) {
+        if (refresh->Refresh(0, node->mpoGetCache(), &receiver) == 1 && receiver) {
             RefreshNs::RefreshItemPtr finish(receiver);
             receiver->mvVaultReset(reinterpret_cast<const WCHAR*>(vaultName.c_str()));
         }
     }
-    node->mpoItmManager = nullptr;
-    node->mpoVault = nullptr;
-    // Logged out before the cache is rebuilt: a failing rebuild must not
-    // leave a node logged in without its item manager.
-    node->mbLoggedIn = 0;
-    if (CCache* cache = node->mpoCache) {
-        cache->mvClear();
-        node->SetCache(cache);
-    }
+    if (HRESULT hr = node->mhReset(); FAILED(hr)) return hr;
     return 1;
 }
 

@@ -174,7 +174,7 @@ protected:
     void SetUp() override {
         CacheTest::SetUp();
         node_ = RefPtr<CVaultNode>(new CVaultNode(kView, kVault, u"Demo", u"c:\\view\\"));
-        cache_ = std::make_unique<CCache>(node_);
+        cache_ = std::make_unique<CCache>(node_.get());
     }
     void TearDown() override {
         if (node_) node_->moTreeNode = nullptr;
@@ -188,7 +188,6 @@ protected:
         RefPtr<CCacheObj> made;
         EXPECT_EQ(MakeCacheObj(root, cache_.get(), made), S_OK);
         cache_->mvInsert({2, 1, -1}, made);
-        node_->mlRootID = 1;
         return made;
     }
     // The login's root object replaces the cached root's item.
@@ -213,7 +212,7 @@ TEST_F(VaultNumberTest, TheRootIsRekeyedWithItsTreeNode) {
     RefPtr<CCacheObj> shown = root;
     node_->moTreeNode = RefPtr<CTreeNode>(new CTreeNode(std::move(shown)));
     LogIn(root, 42);
-    EXPECT_EQ(node_->mlRootID, 42);
+    EXPECT_EQ(node_->mlGetRootID(), 1) << "the node takes the new id itself";
     EXPECT_EQ(root->moInner->mlID, 42);
     EXPECT_EQ(cache_->Objects().size(), 1u);
     EXPECT_EQ(cache_->Objects().at(CacheObjKey{2, 42, -1}), root->moInner);
@@ -225,7 +224,6 @@ TEST_F(VaultNumberTest, TheRootIsRekeyedWithItsTreeNode) {
 TEST_F(VaultNumberTest, TheRootIsRekeyedWithoutATreeNode) {
     RefPtr<CCacheObj> root = PutRoot();
     LogIn(root, 42);
-    EXPECT_EQ(node_->mlRootID, 42);
     EXPECT_EQ(cache_->Objects().at(CacheObjKey{2, 42, -1}), root->moInner);
     EXPECT_EQ(root->moInner->mlID, 42);
     ASSERT_TRUE(Find({2, 42, -1}));
@@ -234,14 +232,14 @@ TEST_F(VaultNumberTest, TheRootIsRekeyedWithoutATreeNode) {
 
 TEST_F(VaultNumberTest, TheSameNumberOrNoRootChangesNothing) {
     cache_->mvSetVaultNumber(42);  // no root yet
-    EXPECT_EQ(node_->mlRootID, 1);
+    EXPECT_EQ(node_->mlGetRootID(), 1);
     EXPECT_TRUE(cache_->Objects().empty());
 
     RefPtr<CCacheObj> root = PutRoot();
     RefPtr<CCacheObj> before = FindLink({3, 3, 0, 1, -1});
     cache_->mvSetVaultNumber(1);
     EXPECT_EQ(FindLink({3, 3, 0, 1, -1}), before);
-    EXPECT_EQ(node_->mlRootID, 1);
+    EXPECT_EQ(node_->mlGetRootID(), 1);
 
     CCache ownerless(nullptr);
     ownerless.mvSetVaultNumber(42);

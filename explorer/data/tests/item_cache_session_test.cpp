@@ -377,7 +377,7 @@ TEST_F(ItemLinksSessionTest, InATransactionTheCacheFollowsAfterTheCommit) {
 
     // After the commit the caller applies the records with one refresh step.
     RefreshNs::RefreshItemI* step = nullptr;
-    ASSERT_EQ(app_->Refresh(0, cache_.get(), &step), 1);
+    ASSERT_EQ(app_->Refresh(0, cache_, &step), 1);
     for (const std::shared_ptr<LinkOpRefresh>& record : deferred) EXPECT_EQ(record->mhApply(*cache_, step), S_OK);
     step->mvFinish();
     EXPECT_TRUE(Under(item_, ItmObjectType_File, demo::Drawing(3)));

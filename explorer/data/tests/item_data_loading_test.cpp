@@ -43,8 +43,12 @@ protected:
         CacheAccessTest::SetUp();
         manager_ = std::make_unique<ScriptedItemManager>();
         vault_ = new CVaultNode(GUID{1, 0, 0, {}}, GUID{2, 0, 0, {}}, u"Docs", u"/views/docs/");
-        vault_->mpoItmManager = manager_.get();
-        cache_ = std::make_unique<CCache>(vault_);
+        // Logged in with the scripted manager; the tests load into a cache of
+        // their own over the node.
+        ASSERT_EQ(vault_->SetCache(std::make_unique<CCache>(vault_.get())), S_OK);
+        ASSERT_EQ(vault_->mhBeginAttach(manager_.get()), S_OK);
+        ASSERT_EQ(vault_->mhEndAttach(), S_OK);
+        cache_ = std::make_unique<CCache>(vault_.get());
     }
     void TearDown() override {
         cache_.reset();
@@ -152,7 +156,7 @@ TEST_F(ItemDataLoadingTest, ExpandingNeedsAnItemObjectACacheAndAnItemManager) {
     std::vector<RefPtr<CCacheObj>> linked;
     EXPECT_EQ(ExpandCacheObject(vault_, node, nullptr, linked), E_POINTER);
     EXPECT_EQ(ExpandCacheObject(vault_, nullptr, cache_.get(), linked), E_POINTER);
-    vault_->mpoItmManager = nullptr;
+    ASSERT_EQ(vault_->mhReset(), S_OK);
     EXPECT_EQ(ExpandCacheObject(vault_, node, cache_.get(), linked), E_POINTER);
     EXPECT_TRUE(manager_->calls.empty());
 }

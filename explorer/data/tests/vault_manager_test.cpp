@@ -129,17 +129,17 @@ TEST_F(VaultListTest, AListedVaultHasItsNodeCacheAndRootFolder) {
     EXPECT_EQ(node->moRootPath, root);
     EXPECT_EQ(node->moViewID, vault.viewId);
     EXPECT_EQ(node->moVaultID, vault.vaultId);
-    EXPECT_EQ(node->mlRootID, 1);
-    EXPECT_EQ(node->mbLoggedIn, 0);
-    EXPECT_FALSE(node->mpoItmManager);
-    EXPECT_FALSE(node->mpoSpMgr);
+    EXPECT_EQ(node->mlGetRootID(), 1);
+    EXPECT_FALSE(node->mbIsLoggedIn());
+    EXPECT_FALSE(node->mpoGetItmManager());
+    EXPECT_FALSE(node->mpoGetSpMgr());
 
-    ASSERT_NE(node->mpoCache, nullptr);
-    EXPECT_EQ(node->mpoCache->Owner(), node);
-    EXPECT_EQ(node->mpoCache->moViewID, vault.viewId);
-    EXPECT_EQ(node->mpoCache->moVaultID, vault.vaultId);
+    ASSERT_NE(node->mpoGetCache(), nullptr);
+    EXPECT_EQ(node->mpoGetCache()->Owner(), node);
+    EXPECT_EQ(node->mpoGetCache()->moViewID, vault.viewId);
+    EXPECT_EQ(node->mpoGetCache()->moVaultID, vault.vaultId);
     RefPtr<CCacheObj> rootObject;
-    ASSERT_TRUE(node->mpoCache->mbFindObject({BellquistLib::ItmObjectType_Vault, 1, -1}, rootObject));
+    ASSERT_TRUE(node->mpoGetCache()->mbFindObject({BellquistLib::ItmObjectType_Vault, 1, -1}, rootObject));
     BSTR name = nullptr;
     BSTR path = nullptr;
     ASSERT_EQ(rootObject->moInner->mpoItem->get_Name(&name), S_OK);
@@ -209,20 +209,22 @@ TEST_F(VaultListTest, TheViewsFindAVaultByViewNameAndPath) {
     EXPECT_FALSE(manager->FindVaultByPath(u""));
 }
 
-TEST_F(VaultListTest, AVaultIsLoggedInWithItsFlagAndItemManager) {
+TEST_F(VaultListTest, AVaultIsLoggedInOnceItsAttachHasEndedWithAnItemManager) {
     const vaultadmin::CreatedVault vault = Create(kVault);
     RefPtr<CVaultManager> manager = Load();
     RefPtr<CVaultNode> node = manager->FindVaultNode(vault.viewId);
     ASSERT_TRUE(node);
     EXPECT_FALSE(manager->IsVaultLoggedIn(vault.viewId));
-    node->mbLoggedIn = 1;
-    EXPECT_FALSE(manager->IsVaultLoggedIn(vault.viewId));
+    CComPtr<BellquistLib::IItmManager> itemManager;
     ASSERT_EQ(CoCreateInstance(BellquistLib::CLSID_ItmManager, nullptr, CLSCTX_INPROC_SERVER,
-                               BellquistLib::IItmManager::kIid, reinterpret_cast<void**>(&node->mpoItmManager)),
+                               BellquistLib::IItmManager::kIid, reinterpret_cast<void**>(&itemManager)),
               S_OK);
+    ASSERT_EQ(node->mhBeginAttach(itemManager), S_OK);
+    EXPECT_FALSE(manager->IsVaultLoggedIn(vault.viewId)) << "the attach is still running";
+    ASSERT_EQ(node->mhEndAttach(), S_OK);
     EXPECT_TRUE(manager->IsVaultLoggedIn(vault.viewId));
     EXPECT_FALSE(manager->IsVaultLoggedIn(GUID{}));
-    node->mbLoggedIn = 0;
+    ASSERT_EQ(node->mhReset(), S_OK);
     EXPECT_FALSE(manager->IsVaultLoggedIn(vault.viewId));
 }
 

@@ -39,7 +39,7 @@ protected:
     // The root folder the node's cache holds: its vault path.
     static std::u16string RootFolderPath(const CVaultNode& node) {
         RefPtr<CCacheObj> root;
-        if (!node.mpoCache || !node.mpoCache->mbFindObject({BellquistLib::ItmObjectType_Vault, 1, -1}, root))
+        if (!node.mpoGetCache() || !node.mpoGetCache()->mbFindObject({BellquistLib::ItmObjectType_Vault, 1, -1}, root))
             return u"<none>";
         BSTR path = nullptr;
         if (root->moInner->mpoItem->get_Path(&path) != S_OK) return u"<failed>";

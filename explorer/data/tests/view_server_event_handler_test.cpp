@@ -227,16 +227,18 @@ protected:
     // The node as an attach leaves it: logged in with an item manager, a
     // vault object and a connection's user, its cache holding a folder too.
     void LogIn() {
+        CComPtr<BellquistLib::IItmManager> manager;
         ASSERT_EQ(CoCreateInstance(BellquistLib::CLSID_ItmManager, nullptr, CLSCTX_INPROC_SERVER,
-                                   BellquistLib::IItmManager::kIid, reinterpret_cast<void**>(&node_->mpoItmManager)),
+                                   BellquistLib::IItmManager::kIid, reinterpret_cast<void**>(&manager)),
                   S_OK);
-        node_->mpoVault = vault_.Unknown();
-        node_->mbLoggedIn = 1;
-        node_->mlUserID = 7;
+        ASSERT_EQ(node_->mhBeginAttach(manager), S_OK);
+        ASSERT_EQ(node_->mhSetVault(vault_.Unknown()), S_OK);
+        ASSERT_EQ(node_->mhTakeLogin(7, _bstr_t(u"Alice"), nullptr), S_OK);
+        ASSERT_EQ(node_->mhEndAttach(), S_OK);
         RefPtr<CCacheObj> folder;
         CComPtr<BellquistLib::IItmObject> item = item_objects::Folder(5, 1, u"Parts");
-        ASSERT_EQ(MakeCacheObj(item, node_->mpoCache, folder), S_OK);
-        node_->mpoCache->mvInsert(CacheObjKey{BellquistLib::ItmObjectType_ItemFolder, 5, -1}, folder);
+        ASSERT_EQ(MakeCacheObj(item, node_->mpoGetCache(), folder), S_OK);
+        node_->mpoGetCache()->mvInsert(CacheObjKey{BellquistLib::ItmObjectType_ItemFolder, 5, -1}, folder);
     }
     HRESULT Reset(const char16_t* name) {
         BSTR b = SysAllocString(name);
@@ -246,11 +248,11 @@ protected:
     }
     std::vector<CacheObjKey> CachedKeys() const {
         std::vector<CacheObjKey> keys;
-        for (const auto& [key, inner] : node_->mpoCache->Objects()) keys.push_back(key);
+        for (const auto& [key, inner] : node_->mpoGetCache()->Objects()) keys.push_back(key);
         return keys;
     }
     bool IsLoggedOut() const {
-        return node_->mbLoggedIn == 0 && !node_->mpoItmManager && !node_->mpoVault &&
+        return !node_->mbIsLoggedIn() && !node_->mpoGetItmManager() && !node_->mpoGetVault() &&
                CachedKeys() == std::vector<CacheObjKey>{{BellquistLib::ItmObjectType_Vault, 1, -1}};
     }
 
@@ -264,8 +266,8 @@ TEST_F(VaultResetTest, ALoggedInVaultIsLoggedOutAndItsCacheEmptied) {
     ASSERT_NO_FATAL_FAILURE(LogIn());
     EXPECT_EQ(Reset(u"Demo"), 1);
     EXPECT_TRUE(IsLoggedOut());
-    EXPECT_EQ(node_->mlRootID, 1);
-    EXPECT_EQ(node_->mlUserID, 7) << "the login's facts stay until the next attach";
+    EXPECT_EQ(node_->mlGetRootID(), 1);
+    EXPECT_EQ(node_->mlGetUserID(), 7) << "the login's facts stay until the next attach";
     EXPECT_EQ(vault_.References(), 1u);
     EXPECT_EQ(app_->log, (std::vector<std::string>{"refresh 0 cache", "app reset Demo", "app finish"}));
 }
@@ -273,12 +275,12 @@ TEST_F(VaultResetTest, ALoggedInVaultIsLoggedOutAndItsCacheEmptied) {
 TEST_F(VaultResetTest, AnUnknownVaultChangesNothing) {
     ASSERT_NO_FATAL_FAILURE(LogIn());
     EXPECT_EQ(Reset(u"demo"), E_OXN_MISSING_VIEW_INFO) << "names match in their case";
-    EXPECT_EQ(node_->mbLoggedIn, 1);
+    EXPECT_TRUE(node_->mbIsLoggedIn());
     EXPECT_EQ(CachedKeys().size(), 2u);
     app_->vaults = nullptr;
     EXPECT_EQ(Reset(u"Demo"), E_OXN_MISSING_VIEW_INFO) << "no vault list";
     EXPECT_TRUE(app_->log.empty());
-    EXPECT_EQ(node_->mbLoggedIn, 1);
+    EXPECT_TRUE(node_->mbIsLoggedIn());
 }
 
 TEST_F(VaultResetTest, NoFrameTakingPartStillResetsTheVault) {
@@ -291,15 +293,15 @@ TEST_F(VaultResetTest, NoFrameTakingPartStillResetsTheVault) {
 
 TEST_F(VaultResetTest, AResetDuringACommandOrAnAttachWaitsForItsEnd) {
     ASSERT_NO_FATAL_FAILURE(LogIn());
-    CComPtr<BellquistLib::IItmManager> inUse = node_->mpoItmManager;
+    CComPtr<BellquistLib::IItmManager> inUse = node_->mpoGetItmManager();
     {
         CommandInProgressScope command;
         {
             CommandInProgressScope nested;  // a command from a modal loop of the first
         }
         EXPECT_EQ(Reset(u"Demo"), 1);
-        EXPECT_EQ(node_->mpoItmManager, inUse) << "the command still calls it";
-        EXPECT_EQ(node_->mbLoggedIn, 1);
+        EXPECT_EQ(node_->mpoGetItmManager(), inUse) << "the command still calls it";
+        EXPECT_TRUE(node_->mbIsLoggedIn());
         EXPECT_TRUE(app_->log.empty());
     }
     EXPECT_TRUE(IsLoggedOut());
@@ -310,7 +312,7 @@ TEST_F(VaultResetTest, AResetDuringACommandOrAnAttachWaitsForItsEnd) {
         AttachInProgressScope attach;
         EXPECT_EQ(Reset(u"Demo"), 1);
         EXPECT_EQ(Reset(u"Nowhere"), E_OXN_MISSING_VIEW_INFO) << "known at once, nothing deferred";
-        EXPECT_EQ(node_->mbLoggedIn, 1);
+        EXPECT_TRUE(node_->mbIsLoggedIn());
     }
     EXPECT_TRUE(IsLoggedOut());
 }

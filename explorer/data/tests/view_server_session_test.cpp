@@ -170,20 +170,20 @@ TEST_F(ViewServerSessionTest, AChangeOfThisProcesssItemManagerIsRecognisedAsItsO
 TEST_F(ViewServerSessionTest, AResetDuringACommandIsAppliedWhenTheCommandEnds) {
     RefPtr<CVaultNode> node = app_->vaults->FindVaultNodeByName(kVault);
     ASSERT_TRUE(node);
-    node->mpoItmManager = manager_.GetInterfacePtr();
-    node->mbLoggedIn = 1;
+    ASSERT_EQ(node->mhBeginAttach(manager_.GetInterfacePtr()), S_OK);
+    ASSERT_EQ(node->mhEndAttach(), S_OK);
     {
         CommandInProgressScope command;
         ASSERT_TRUE(RunChild({"reset", winapi::ToUtf8(kVault)}));
         ASSERT_TRUE(CreateFolderElsewhere("Marker"));  // a marker that the reset had its turn
         ASSERT_TRUE(RunUntil([&] { return app_->postedEvents.size() == 1; }));
         RunAWhile();
-        EXPECT_EQ(node->mbLoggedIn, 1) << "the command goes on with its vault";
-        EXPECT_TRUE(node->mpoItmManager);
+        EXPECT_TRUE(node->mbIsLoggedIn()) << "the command goes on with its vault";
+        EXPECT_TRUE(node->mpoGetItmManager());
         EXPECT_TRUE(app_->log.empty());
     }
-    EXPECT_EQ(node->mbLoggedIn, 0);
-    EXPECT_FALSE(node->mpoItmManager);
+    EXPECT_FALSE(node->mbIsLoggedIn());
+    EXPECT_FALSE(node->mpoGetItmManager());
     EXPECT_EQ(app_->log, (std::vector<std::string>{"refresh 0 cache", "app reset Demo", "app finish"}));
 }
 

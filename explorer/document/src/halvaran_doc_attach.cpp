@@ -6,12 +6,10 @@
 #include "explorer/document/halvaran_doc.h"
 
 #include "explorer/data/application_link.h"
-#include "explorer/data/cache.h"
 #include "explorer/data/command_in_progress.h"
 #include "explorer/data/com_error_raising.h"
 #include "explorer/data/itm_manager2.h"
 #include "explorer/data/login_list.h"
-#include "explorer/data/tree_node.h"
 #include "explorer/data/vault_node.h"
 
 #include "common/error_codes.h"
@@ -78,33 +76,19 @@ struct HeldLoginData {
     }
 };
 
-// Puts the vault's new root object into the cache: into the cached root the
-// tree node shows and, when the cache holds its own (a vault the tree has not
-// shown yet), into that one; then re-keys the cache's root under the login's
-// root id.
-void SetRootObject(CVaultNode& node, IItmObject* root, LONG rootId) {
-    RefPtr<CCacheObjInner> treeRoot;
-    if (node.moTreeNode && node.moTreeNode->moCacheObj) treeRoot = node.moTreeNode->moCacheObj->moInner;
-    if (treeRoot) treeRoot->mvSetItem(root);
-    if (CCache* cache = node.mpoCache) {
-        RefPtr<CCacheObj> cachedRoot;
-        if (cache->mbFindObject(CacheObjKey{ItmObjectType_Vault, node.mlRootID, -1}, cachedRoot) && cachedRoot &&
-            cachedRoot->moInner && cachedRoot->moInner != treeRoot)
-            cachedRoot->moInner->mvSetItem(root);
-        cache->mvSetVaultNumber(rootId);
-    }
-    node.mlRootID = rootId;
-}
-
 // The attach's steps after the node was found; raises every failure.
-void AttachNode(CVaultNode& node) {
+// `began` is set once the node is Attaching (this attach's to end, with
+// mhEndAttach after the last step or mhAbandonAttach on a failure).
+void AttachNode(CVaultNode& node, bool& began) {
     // The attach's own references: a vault reset deferred until the attach
     // ends cannot free them, and they outlive the node's on a failure.
     CComPtr<IItmManager> manager;
     HRESULT hr =
         CoCreateInstance(CLSID_ItmManager, nullptr, kAnyServer, IItmManager::kIid, reinterpret_cast<void**>(&manager));
     if (FAILED(hr)) _com_issue_error(hr);
-    node.mpoItmManager = manager;
+    hr = node.mhBeginAttach(manager);
+    if (FAILED(hr)) _com_issue_error(hr);
+    began = true;
 
     // The item manager's dialogs need an owner: without a main window the
     // attach is abandoned.
@@ -116,7 +100,7 @@ void AttachNode(CVaultNode& node) {
 
     hr = node.mhConnectVault();
     if (FAILED(hr)) RaiseFailedHResult(hr);
-    CComPtr<IUnknown> vault = node.mpoVault;  // the reference the item manager's Init call borrows
+    CComPtr<IUnknown> vault = node.mpoGetVault();  // the reference the item manager's Init call borrows
 
     const _bstr_t computer = ComputerName();
     const _bstr_t viewPath(node.moRootPath.c_str());
@@ -135,22 +119,22 @@ void AttachNode(CVaultNode& node) {
     const _bstr_t vaultName(node.moName.c_str());
     HeldLoginData login;
     gvCheckCall(manager->Login(vaultName, &login.data), manager);
-    node.mlUserID = login.data.mlUserID;
-    node.moUserName = _bstr_t(login.data.moUsername, true);
-    if (SpMgr* connection = login.TakeSpMgr()) node.mpoSpMgr.reset(connection);
+    hr = node.mhTakeLogin(login.data.mlUserID, _bstr_t(login.data.moUsername, true), login.TakeSpMgr());
+    if (FAILED(hr)) _com_issue_error(hr);
 
     CComPtr<IItmObject> root;
     root.Attach(node.CreateItemsRootFolder(login.data.mlRootItemFolderID));
     if (!root) _com_issue_error(E_POINTER);
-    SetRootObject(node, root, login.data.mlRootItemFolderID);
-    node.mbLoggedIn = 1;
+    hr = node.mhSetRootObject(root, login.data.mlRootItemFolderID);
+    if (FAILED(hr)) _com_issue_error(hr);
 
     // The first login to the vault on this machine may ask for the local
     // item cache to be refreshed.
-    if (loggedInElsewhere || !node.mpoSpMgr) return;
+    SpMgr* connection = node.mpoGetSpMgr();
+    if (loggedInElsewhere || !connection) return;
     BOOL refresh = FALSE;
-    if (SpLoginInfo* loginInfo = node.mpoSpMgr->mpoGetProc(SpMgr::kLoginInfoProc))
-        loginInfo->mhDoRefreshCacheOnLogin(node.mlUserID, refresh);  // a failure leaves refresh FALSE
+    if (SpLoginInfo* loginInfo = connection->mpoGetProc(SpMgr::kLoginInfoProc))
+        loginInfo->mhDoRefreshCacheOnLogin(node.mlGetUserID(), refresh);  // a failure leaves refresh FALSE
     if (!refresh) return;
     if (CComPtr<IItmManager2> manager2 = QueryItmManager2(manager))
         gvCheckCall(manager2->RefreshLocalCache(), manager2);
@@ -159,6 +143,7 @@ void AttachNode(CVaultNode& node) {
 }  // namespace
 
 HRESULT CVaultNode::mhConnectVault() {
+    if (HRESULT hr = mhCheckState("mhConnectVault", {State::Attaching}); FAILED(hr)) return hr;
     try {
         mpoVault = nullptr;
         HRESULT hr = CoCreateInstance(OxnVaultLib::CLSID_OxnVault, nullptr, kAnyServer, OxnVaultLib::IOxnVault5::kIid,
@@ -184,16 +169,14 @@ HRESULT CHalvaranDoc::attachVault(const GUID& viewId) {
     // A vault reset that arrives in the login dialog waits until the attach
     // has ended (it would release what the attach is calling).
     AttachInProgressScope deferResets;
+    bool began = false;
     const HRESULT hr = com::Boundary([&] {
-        AttachNode(*node);
-        return S_OK;
+        AttachNode(*node, began);
+        return node->mhEndAttach();
     });
-    if (FAILED(hr)) {
-        // What the login wrote stays (user, connection, root objects); the
-        // node is logged out and holds no manager or vault object.
-        node->mpoItmManager = nullptr;
-        node->mpoVault = nullptr;
-        node->mbLoggedIn = 0;
-    }
+    // What the login wrote stays (user, connection, root objects); the node
+    // is logged out and holds no manager or vault object. An attach refused
+    // because another is running leaves that one alone.
+    if (FAILED(hr) && began) node->mhAbandonAttach();
     return hr;
 }

@@ -49,8 +49,8 @@ struct ItemOperationTarget {
     // The vault's cache; a node without one cannot take what the manager
     // returned (E_POINTER).
     CCache& Cache() const {
-        if (!node->mpoCache) _com_issue_error(E_POINTER);
-        return *node->mpoCache;
+        if (!node->mpoGetCache()) _com_issue_error(E_POINTER);
+        return *node->mpoGetCache();
     }
 
     // Raises a failed call of the item manager with its error info.
@@ -75,8 +75,8 @@ struct ItemOperationTarget {
 bool gbFindTarget(const RefPtr<CVaultManager>& vaults, const GUID& viewId, ItemOperationTarget& target) {
     if (!vaults) return false;
     target.node = vaults->FindVaultNode(viewId);
-    if (!target.node || !target.node->mpoItmManager) return false;
-    target.manager = target.node->mpoItmManager;
+    if (!target.node || !target.node->mpoGetItmManager()) return false;
+    target.manager = target.node->mpoGetItmManager();
     return true;
 }
 
@@ -259,8 +259,8 @@ HRESULT CHalvaranDoc::mhCheckInBom(const std::u16string& vaultName, LONG parentP
         if (!moVaultManager) return E_FAIL;
         ItemOperationTarget target;
         target.node = moVaultManager->FindVaultNodeByName(vaultName);
-        if (!target.node || !target.node->mpoItmManager) return E_FAIL;
-        target.manager = target.node->mpoItmManager;
+        if (!target.node || !target.node->mpoGetItmManager()) return E_FAIL;
+        target.manager = target.node->mpoGetItmManager();
 
         BellquistLib::ItmObjectData record{};
         record.meObjectType = BellquistLib::ItmObjectType_BOM;
@@ -436,5 +436,5 @@ HRESULT CHalvaranDoc::mhGetMenuInfo(const GUID& viewId, SAFEARRAY* documents, UL
 CCache* CHalvaranDoc::GetVaultCache(const GUID& viewId) {
     if (!moVaultManager || !moVaultManager->IsVaultLoggedIn(viewId)) return nullptr;
     const RefPtr<CVaultNode> node = moVaultManager->FindVaultNode(viewId);
-    return node ? node->mpoCache : nullptr;
+    return node ? node->mpoGetCache() : nullptr;
 }

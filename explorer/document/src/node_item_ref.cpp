@@ -44,7 +44,7 @@ CComPtr<IItmObject> NodeItemRef::ParentItem() const {
 
 bool NodeItemRef::mbIsCheckedOutHere(IItmObject* item) const {
     RefPtr<CVaultNode> vault = mpoView ? mpoView->GetViewVault() : RefPtr<CVaultNode>();
-    return vault && gbIsCheckedOutHere(item, vault->moViewID, vault->mlUserID);
+    return vault && gbIsCheckedOutHere(item, vault->moViewID, vault->mlGetUserID());
 }
 
 bool NodeItemRef::mbParentLockedHere() const {

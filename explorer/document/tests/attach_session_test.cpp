@@ -100,10 +100,10 @@ protected:
     }
     bool CacheHoldsRoot(LONG id) {
         RefPtr<CCacheObj> root;
-        return node_->mpoCache->mbFindObject({ItmObjectType_Vault, id, -1}, root);
+        return node_->mpoGetCache()->mbFindObject({ItmObjectType_Vault, id, -1}, root);
     }
     bool IsLoggedOutWithoutHandles() const {
-        return node_->mbLoggedIn == 0 && !node_->mpoItmManager && !node_->mpoVault &&
+        return !node_->mbIsLoggedIn() && !node_->mpoGetItmManager() && !node_->mpoGetVault() &&
                !app_->vaults->IsVaultLoggedIn(vault_.viewId);
     }
 
@@ -118,35 +118,35 @@ protected:
 TEST_F(AttachSessionTest, TheFirstTouchLogsInAndPutsTheLoginsRootIntoTheCache) {
     // The item-folder tree shows the vault: its node holds the cache's root.
     RefPtr<CCacheObj> shownRoot;
-    ASSERT_TRUE(node_->mpoCache->mbFindObject({ItmObjectType_Vault, 1, -1}, shownRoot));
+    ASSERT_TRUE(node_->mpoGetCache()->mbFindObject({ItmObjectType_Vault, 1, -1}, shownRoot));
     node_->moTreeNode = new CTreeNode(RefPtr<CCacheObj>(shownRoot));
 
     TypeLogin();
     ASSERT_EQ(doc_->attachVault(vault_.viewId), S_OK);
     EXPECT_EQ(TableUser(), kUser);
     EXPECT_TRUE(app_->vaults->IsVaultLoggedIn(vault_.viewId));
-    EXPECT_EQ(node_->mlUserID, userId_);
-    EXPECT_EQ(std::u16string(static_cast<const OLECHAR*>(node_->moUserName)), kUser);
-    ASSERT_TRUE(node_->mpoSpMgr);
-    EXPECT_NE(node_->mpoSpMgr->mpoGetUser(), nullptr);
+    EXPECT_EQ(node_->mlGetUserID(), userId_);
+    EXPECT_EQ(std::u16string(static_cast<const OLECHAR*>(node_->moGetUserName())), kUser);
+    ASSERT_TRUE(node_->mpoGetSpMgr());
+    EXPECT_NE(node_->mpoGetSpMgr()->mpoGetUser(), nullptr);
 
     const LONG rootId = ItemsRootId();
     ASSERT_NE(rootId, 0);
-    EXPECT_EQ(node_->mlRootID, rootId);
+    EXPECT_EQ(node_->mlGetRootID(), rootId);
     EXPECT_TRUE(CacheHoldsRoot(rootId));
     EXPECT_FALSE(CacheHoldsRoot(1));
     EXPECT_EQ(IdOf(node_->moTreeNode->moCacheObj->moInner->mpoItem), rootId) << "the tree shows the new root";
 
     // The vault object works in the session of that login.
-    CComQIPtr<OxnVaultLib::IOxnVault11> vault(node_->mpoVault);
+    CComQIPtr<OxnVaultLib::IOxnVault11> vault(node_->mpoGetVault());
     ASSERT_TRUE(vault);
     CComPtr<IDispatch> utility;
     EXPECT_EQ(vault->CreateUtility(OxnVaultLib::kUtilityBatchGet, &utility), S_OK);
 
     // A second touch changes nothing and asks nothing.
-    BellquistLib::IItmManager* manager = node_->mpoItmManager.GetInterfacePtr();
+    BellquistLib::IItmManager* manager = node_->mpoGetItmManager().GetInterfacePtr();
     EXPECT_EQ(doc_->attachVault(vault_.viewId), S_OK);
-    EXPECT_EQ(node_->mpoItmManager.GetInterfacePtr(), manager);
+    EXPECT_EQ(node_->mpoGetItmManager().GetInterfacePtr(), manager);
     EXPECT_EQ(prompter_.RunDialogs().size(), 1u);
 }
 
@@ -159,7 +159,7 @@ TEST_F(AttachSessionTest, ACancelledLoginLeavesTheNodeLoggedOutAndTheNextTouchSt
 
     TypeLogin();
     EXPECT_EQ(doc_->attachVault(vault_.viewId), S_OK);
-    EXPECT_EQ(node_->mbLoggedIn, 1);
+    EXPECT_TRUE(node_->mbIsLoggedIn());
     EXPECT_EQ(prompter_.RunDialogs().size(), 2u);
 }
 

@@ -142,7 +142,7 @@ protected:
         ASSERT_EQ(vaultadmin::OpenRegisteredVault(u"Demo")->Execute(sql), S_OK);
     }
     bool IsLoggedOutWithoutHandles() const {
-        return node_->mbLoggedIn == 0 && !node_->mpoItmManager && !node_->mpoVault &&
+        return !node_->mbIsLoggedIn() && !node_->mpoGetItmManager() && !node_->mpoGetVault() &&
                !app_->vaults->IsVaultLoggedIn(vault_.viewId);
     }
     static size_t OpenDescriptors() {
@@ -190,15 +190,15 @@ TEST_F(AttachTest, InitAndLoginAreGivenTheViewAndTheNodeTakesTheLogin) {
     EXPECT_EQ(manager_.CallsOf("Login")[0]->texts, std::vector<std::u16string>{u"Demo"});
     EXPECT_EQ(vaultObject_.opens, std::vector<std::u16string>{u"Demo,0"});
 
-    EXPECT_EQ(node_->mbLoggedIn, 1);
-    EXPECT_EQ(node_->mpoItmManager.GetInterfacePtr(), static_cast<BellquistLib::IItmManager*>(&manager_));
-    EXPECT_NE(node_->mpoVault, nullptr);
-    EXPECT_EQ(node_->mlUserID, userId_);
-    EXPECT_EQ(std::u16string(static_cast<const OLECHAR*>(node_->moUserName)), u"Alice");
-    EXPECT_NE(node_->mpoSpMgr, nullptr);
-    EXPECT_EQ(node_->mlRootID, kRootId);
+    EXPECT_TRUE(node_->mbIsLoggedIn());
+    EXPECT_EQ(node_->mpoGetItmManager().GetInterfacePtr(), static_cast<BellquistLib::IItmManager*>(&manager_));
+    EXPECT_NE(node_->mpoGetVault(), nullptr);
+    EXPECT_EQ(node_->mlGetUserID(), userId_);
+    EXPECT_EQ(std::u16string(static_cast<const OLECHAR*>(node_->moGetUserName())), u"Alice");
+    EXPECT_NE(node_->mpoGetSpMgr(), nullptr);
+    EXPECT_EQ(node_->mlGetRootID(), kRootId);
     RefPtr<CCacheObj> root;
-    EXPECT_TRUE(node_->mpoCache->mbFindObject({BellquistLib::ItmObjectType_Vault, kRootId, -1}, root));
+    EXPECT_TRUE(node_->mpoGetCache()->mbFindObject({BellquistLib::ItmObjectType_Vault, kRootId, -1}, root));
 
     // Attached: a second touch calls nothing and creates nothing.
     EXPECT_EQ(doc_.attachVault(vault_.viewId), S_OK);
@@ -222,9 +222,7 @@ TEST_F(AttachTest, TheLocalCacheIsRefreshedOnlyAtTheFirstLoginOnTheMachineWhenTh
         EXPECT_EQ(manager_.CallsOf("RefreshLocalCache").size(), c.refreshed ? 1u : 0u)
             << "elsewhere " << c.loggedInElsewhere << ", asks " << c.userAsks;
         // Log the node out again for the next case.
-        node_->mbLoggedIn = 0;
-        node_->mpoItmManager = nullptr;
-        node_->mpoVault = nullptr;
+        ASSERT_EQ(node_->mhReset(), S_OK);
     }
 }
 
@@ -250,14 +248,12 @@ TEST_F(AttachTest, ALoginWithoutAConnectionKeepsTheNodesEarlierOne) {
     StoreLogin(vault_, u"Alice", u"wonderland");
     manager_.Script("Login", LoginAnswer());
     ASSERT_EQ(doc_.attachVault(vault_.viewId), S_OK);
-    SpMgr* earlier = node_->mpoSpMgr.get();
-    node_->mbLoggedIn = 0;  // as after a vault reset
-    node_->mpoItmManager = nullptr;
-    node_->mpoVault = nullptr;
+    SpMgr* earlier = node_->mpoGetSpMgr();
+    ASSERT_EQ(node_->mhReset(), S_OK);
 
     manager_.Script("Login", LoginAnswer(false));
     ASSERT_EQ(doc_.attachVault(vault_.viewId), S_OK);
-    EXPECT_EQ(node_->mpoSpMgr.get(), earlier);
+    EXPECT_EQ(node_->mpoGetSpMgr(), earlier);
 }
 
 TEST_F(AttachTest, AFailingRefreshOfTheLocalCacheLeavesTheNodeLoggedOut) {
@@ -273,7 +269,7 @@ TEST_F(AttachTest, AFailingRefreshOfTheLocalCacheLeavesTheNodeLoggedOut) {
     EXPECT_TRUE(IsLoggedOutWithoutHandles());
     EXPECT_EQ(OpenDescriptors(), descriptors) << "the login table's handles are closed";
     // What the login wrote stays until the next attach.
-    EXPECT_EQ(node_->mlUserID, userId_);
+    EXPECT_EQ(node_->mlGetUserID(), userId_);
 }
 
 TEST_F(AttachTest, AFailureBeforeTheLoginReleasesWhatWasMade) {

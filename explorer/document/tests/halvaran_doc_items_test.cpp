@@ -52,12 +52,12 @@ protected:
         doc_->moVaultManager = Load();
         node_ = doc_->moVaultManager->FindVaultNodeByName(kVault);
         ASSERT_TRUE(node_);
-        ASSERT_NE(node_->mpoCache, nullptr);
+        ASSERT_NE(node_->mpoGetCache(), nullptr);
         viewId_ = node_->moViewID;
-        node_->mpoItmManager = manager_.get();
-        node_->mbLoggedIn = 1;
+        ASSERT_EQ(node_->mhBeginAttach(manager_.get()), S_OK);
+        ASSERT_EQ(node_->mhEndAttach(), S_OK);
         previousRefresh_ = gvSetGetVersionsRefresh([this](CCache& cache, SAFEARRAY* returned) {
-            EXPECT_EQ(&cache, node_->mpoCache);
+            EXPECT_EQ(&cache, node_->mpoGetCache());
             refreshed_.push_back(item_objects::ObjectsOf(returned));
             return refreshResult_;
         });
@@ -74,7 +74,7 @@ protected:
         VaultListTest::TearDown();
     }
 
-    CCache& Cache() { return *node_->mpoCache; }
+    CCache& Cache() { return *node_->mpoGetCache(); }
     // Puts `item` into the vault's cache as loading does; its occurrence.
     RefPtr<CCacheObj> Add(IItmObject* item) {
         RefPtr<CCacheObj> made;
@@ -282,7 +282,7 @@ TEST_P(DocumentOperationTable, AnUnknownVaultGivesEPointerAndCallsNothing) {
 }
 
 TEST_P(DocumentOperationTable, AVaultWithoutItemManagerGivesEPointer) {
-    node_->mpoItmManager = nullptr;
+    ASSERT_EQ(node_->mhReset(), S_OK);
     EXPECT_EQ(GetParam().run(*this, *doc_, viewId_), E_POINTER);
     EXPECT_TRUE(manager_->calls.empty());
 }
@@ -635,8 +635,8 @@ TEST_F(DocumentItemsTest, MenuInfoPassesEverythingThrough) {
 }
 
 TEST_F(DocumentItemsTest, TheVaultCacheIsGivenOnlyWhileLoggedIn) {
-    EXPECT_EQ(doc_->GetVaultCache(viewId_), node_->mpoCache);
-    node_->mbLoggedIn = 0;
+    EXPECT_EQ(doc_->GetVaultCache(viewId_), node_->mpoGetCache());
+    ASSERT_EQ(node_->mhReset(), S_OK);
     EXPECT_EQ(doc_->GetVaultCache(viewId_), nullptr);
     EXPECT_EQ(doc_->GetVaultCache(GUID{}), nullptr);
     CHalvaranDoc empty;
@@ -657,10 +657,11 @@ TEST_F(DocumentItemsTest, ABomIsCheckedInFromItsRecord) {
     // An unknown vault, or one without its manager: E_FAIL, nothing called.
     manager_->calls.clear();
     EXPECT_EQ(doc_->mhCheckInBom(u"Elsewhere", kFolder, 50), E_FAIL);
-    node_->mpoItmManager = nullptr;
+    ASSERT_EQ(node_->mhReset(), S_OK);
     EXPECT_EQ(doc_->mhCheckInBom(kVault, kFolder, 50), E_FAIL);
     EXPECT_TRUE(manager_->calls.empty());
-    node_->mpoItmManager = manager_.get();
+    ASSERT_EQ(node_->mhBeginAttach(manager_.get()), S_OK);
+    ASSERT_EQ(node_->mhEndAttach(), S_OK);
 
     // No object made: E_POINTER, no check-in.
     EXPECT_EQ(doc_->mhCheckInBom(kVault, kFolder, 50), E_POINTER);

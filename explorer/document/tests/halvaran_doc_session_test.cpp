@@ -124,10 +124,10 @@ protected:
     // folder's node.
     RefPtr<CTreeNode> OpenFolder(LONG folder) {
         std::vector<LONG> chain;
-        for (LONG id = folder; id != node_->mlRootID && id != 0;
+        for (LONG id = folder; id != node_->mlGetRootID() && id != 0;
              id = Number("SELECT parent_id FROM folders WHERE id = " + std::to_string(id)))
             chain.insert(chain.begin(), id);
-        RefPtr<CTreeNode> open = NodeOf(Cached(ItmObjectType_Vault, node_->mlRootID));
+        RefPtr<CTreeNode> open = NodeOf(Cached(ItmObjectType_Vault, node_->mlGetRootID()));
         EXPECT_EQ(doc_->mhEnumItemFolder(vault_.viewId, open), S_OK);
         for (LONG id : chain) {
             RefPtr<CCacheObj> next = Cached(ItmObjectType_ItemFolder, id);

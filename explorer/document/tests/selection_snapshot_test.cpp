@@ -1,6 +1,7 @@
 // Selection snapshots and node references over a scripted view: what a view
 // had selected when a command started, and what the permission rules ask
 // about a node's parent row (latest, checked out here or elsewhere).
+#include "explorer/data/cache.h"
 #include "explorer/data/checked_out_here.h"
 #include "explorer/document/node_item_ref.h"
 #include "explorer/document/selection_helper.h"
@@ -10,6 +11,7 @@
 #include "com/unknown.h"
 
 #include <map>
+#include <memory>
 #include <vector>
 
 using namespace BellquistLib;
@@ -58,7 +60,10 @@ protected:
     void SetUp() override {
         ItemObjectsTest::SetUp();
         view_.vault = RefPtr<CVaultNode>(new CVaultNode(kView, GUID_NULL, u"Demo", u"c:\\view\\"));
-        view_.vault->mlUserID = kMe;
+        // The user as the login gave it.
+        ASSERT_EQ(view_.vault->SetCache(std::make_unique<CCache>(view_.vault.get())), S_OK);
+        ASSERT_EQ(view_.vault->mhBeginAttach(nullptr), S_OK);
+        ASSERT_EQ(view_.vault->mhTakeLogin(kMe, _bstr_t(u"me"), nullptr), S_OK);
     }
     void TearDown() override {
         view_ = ScriptedView();

@@ -103,9 +103,8 @@ protected:
     }
     void TearDown() override {
         // The cache holds its node: it goes first, as in the vault manager.
-        if (node_) node_->mpoCache = nullptr;
-        cache_.reset();
-        node_ = nullptr;
+        cache_ = nullptr;
+        node_ = nullptr;  // and its cache
         for (CComPtr<BellquistLib::IItmManager2>& manager : managers_) {
             EXPECT_EQ(manager->LogOut(), S_OK);
             manager = nullptr;
@@ -138,18 +137,14 @@ protected:
     // vault) made anew under the login's root folder id and re-keyed to it.
     void AttachNode(BellquistLib::IItmManager2* manager) {
         node_ = new CVaultNode(created_.viewId, created_.vaultId, kVault, ViewPath() + u"\\");
-        cache_ = std::make_unique<CCache>(node_);
-        node_->SetCache(cache_.get());
-        node_->mpoItmManager = manager;
+        ASSERT_EQ(node_->SetCache(std::make_unique<CCache>(node_.get())), S_OK);
+        cache_ = node_->mpoGetCache();
+        ASSERT_EQ(node_->mhBeginAttach(manager), S_OK);
         CComPtr<BellquistLib::IItmObject> root;
         root.Attach(node_->CreateItemsRootFolder(rootFolderId_));
         ASSERT_TRUE(root);
-        RefPtr<CCacheObj> cached;
-        ASSERT_TRUE(cache_->mbFindObject(CacheObjKey{BellquistLib::ItmObjectType_Vault, node_->mlRootID, -1}, cached));
-        cached->moInner->mvSetItem(root);
-        cache_->mvSetVaultNumber(rootFolderId_);
-        node_->mlRootID = rootFolderId_;
-        node_->mbLoggedIn = 1;
+        ASSERT_EQ(node_->mhSetRootObject(root, rootFolderId_), S_OK);
+        ASSERT_EQ(node_->mhEndAttach(), S_OK);
     }
     // The cached vault root.
     RefPtr<CCacheObj> CachedRoot() {
@@ -179,7 +174,7 @@ protected:
     std::filesystem::path view_;  // the vault's view folder on this machine
     LONG rootFolderId_ = 0;       // the root item folder's id, from the last login
     RefPtr<CVaultNode> node_;
-    std::unique_ptr<CCache> cache_;
+    CCache* cache_ = nullptr;  // Not owned: the node's.
 
 private:
     std::vector<CComPtr<BellquistLib::IItmManager2>> managers_;

@@ -59,14 +59,18 @@ public:
     using ObjectMap = std::map<CacheObjKey, RefPtr<CCacheObjInner>, CacheKeyLess>;
     using ParentIndex = std::map<CacheObjKey, std::set<CacheObjKey, CacheKeyLess>, CacheKeyLess>;
 
-    // The GUIDs are copied from the node.
-    explicit CCache(const RefPtr<CVaultNode>& owner);
+    // The GUIDs are copied from the node, which owns the cache (or, for a
+    // cache no node owns, outlives it); null for a cache of no vault.
+    explicit CCache(CVaultNode* owner);
     virtual ~CCache();
     CCache(const CCache&) = delete;
     CCache& operator=(const CCache&) = delete;
 
     // Upkeep.
     void mvClear();
+    // Re-keys the cached vault root from the owner's root id to `number`
+    // (the login's root folder id); the owner takes the new id itself
+    // (CVaultNode::mhSetRootObject). Nothing without an owner or a root.
     void mvSetVaultNumber(LONG number);
     // Puts the object's record under `key` unless one is cached there
     // (which is kept), then links that record. A new object's own
@@ -87,6 +91,10 @@ public:
     bool mbGetParentFolder(const RefPtr<CCacheObj>& occurrence, RefPtr<CCacheObj>& out);
     bool mbGetParent(const RefPtr<CCacheObj>& occurrence, RefPtr<CCacheObj>& out);
     void mvFindObjects(SAFEARRAY* items, std::vector<RefPtr<CCacheObj>>& out);
+    // The occurrences of the items, files and item folders (not removed)
+    // whose folder is `folderId`, read from their item objects. Costs a
+    // scan of every cached object (two item reads each) plus a lookup per
+    // hit: O(n + k log n). Only the tests call it; loading never does.
     void GetObjectsInFolder(LONG folderId, std::vector<RefPtr<CCacheObj>>& out);
     void GetItems(GetItemsComparatorI& match, std::vector<RefPtr<CCacheObj>>& out);
     void mvGetParentItems(const std::vector<RefPtr<CCacheObj>>& occurrences, std::vector<RefPtr<CCacheObj>>& out,
@@ -134,7 +142,7 @@ public:
                                  BellquistLib::ILocalTransactionMgr* transaction,
                                  std::vector<std::shared_ptr<LinkOpRefresh>>* deferred);
 
-    const RefPtr<CVaultNode>& Owner() const noexcept { return moOwner; }
+    CVaultNode* Owner() const noexcept { return moOwner; }
     const LinkMap& Links() const noexcept { return moLinks; }
     const ObjectMap& Objects() const noexcept { return moObjects; }
     const ParentIndex& Parents() const noexcept { return moParents; }
@@ -144,7 +152,7 @@ public:
     GUID moViewID{};
 
 private:
-    RefPtr<CVaultNode> moOwner;
+    CVaultNode* moOwner = nullptr;  // Not owned.
     LinkMap moLinks;
     ObjectMap moObjects;
     ParentIndex moParents;

@@ -38,8 +38,7 @@ public:
     LONG mlLoaded = 0;
 
 protected:
-    // Destroys each node's cache before the node: the cache holds its node.
-    ~CVaultManager() override;
+    ~CVaultManager() override = default;
 
 private:
     VaultMap moVaults;

@@ -7,7 +7,7 @@
 #include "explorer/data/tree_node.h"
 #include "explorer/data/vault_node.h"
 
-#include "scripted_item_manager.h"
+#include "explorer_testing/scripted_item_manager.h"
 
 #include "bellquist/ids.h"
 #include "com/bstr.h"

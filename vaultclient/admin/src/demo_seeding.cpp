@@ -8,6 +8,7 @@
 #include "vault_folders.h"
 #include "vault_sql.h"
 
+#include "vaultdb/history.h"
 #include "vaultdb/schema.h"
 #include "vaultdb/transaction.h"
 #include "winapi/errors.h"
@@ -256,11 +257,14 @@ DemoCounts SeedDemoVault(vaultdb::Database& database) {
                 {int64_t(item), int64_t(version), int64_t(description), noun + u" for the conveyor", int64_t(item),
                  int64_t(version), int64_t(material), std::u16string(kMaterials[random() % std::size(kMaterials)])});
         }
-        sql.Run(
-            "INSERT INTO history (action, object_type, object_id, version, user_id, time_utc, comment) "
-            "VALUES (?, ?, ?, 1, ?, ?, '')",
-            {int64_t(vaultdb::kHistoryAdd), int64_t(vaultdb::kObjectItem), int64_t(item), int64_t(designer),
-             NowUtcDate()});
+        sql.Check(vaultdb::WriteHistoryRow(sql.Database(), {.action = vaultdb::kHistoryAdd,
+                                                            .objectType = vaultdb::kObjectItem,
+                                                            .objectId = item,
+                                                            .version = 1,
+                                                            .userId = designer,
+                                                            .timeUtc = NowUtcDate(),
+                                                            .comment = u""}),
+                  "INSERT INTO history");
         ++counts.items;
 
         AddLink(sql, item, vaultdb::kObjectFile, part, vaultdb::kLinkDynamic, partVersion, counts);

@@ -6,6 +6,7 @@
 #include "vault_sql.h"
 
 #include "vaultdb/archive.h"
+#include "vaultdb/history.h"
 #include "vaultdb/schema.h"
 #include "winapi/errors.h"
 #include "winapi/text.h"
@@ -42,11 +43,15 @@ int32_t AddVersionWith(VaultSql& sql, int32_t documentId, int32_t userId, const 
         throw AdminError("cannot store version " + std::to_string(version) + " in the archive: " + HresultText(hr) +
                          " " + sql.Database().LastErrorText());
     sql.Run("UPDATE documents SET latest_version = ? WHERE id = ?", {int64_t(version), int64_t(documentId)});
-    sql.Run(
-        "INSERT INTO history (action, object_type, object_id, version, user_id, time_utc, comment) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?)",
-        {int64_t(version == 1 ? vaultdb::kHistoryAdd : vaultdb::kHistoryCheckIn), int64_t(vaultdb::kObjectFile),
-         int64_t(documentId), int64_t(version), int64_t(userId), row.modifiedUtc, comment});
+    sql.Check(vaultdb::WriteHistoryRow(sql.Database(),
+                                       {.action = version == 1 ? vaultdb::kHistoryAdd : vaultdb::kHistoryCheckIn,
+                                        .objectType = vaultdb::kObjectFile,
+                                        .objectId = documentId,
+                                        .version = version,
+                                        .userId = userId,
+                                        .timeUtc = row.modifiedUtc,
+                                        .comment = comment}),
+              "INSERT INTO history");
     return version;
 }
 

@@ -8,6 +8,7 @@
 #include "vault_names.h"
 #include "vault_sql.h"
 
+#include "vaultdb/history.h"
 #include "vaultdb/schema.h"
 #include "vaultdb/transaction.h"
 #include "winapi/errors.h"
@@ -69,10 +70,14 @@ int32_t AddItem(vaultdb::Database& database, const std::u16string& itemFolderPat
             "INSERT INTO document_versions (document_id, version, modified_utc, comment, user_id, state_id) "
             "VALUES (?, 1, ?, 'Item version', ?, ?)",
             {int64_t(item), now, int64_t(userId), state ? SqlValue(int64_t(*state)) : Null()});
-        sql.Run(
-            "INSERT INTO history (action, object_type, object_id, version, user_id, time_utc, comment) "
-            "VALUES (?, 4, ?, 1, ?, ?, '')",
-            {int64_t(vaultdb::kHistoryAdd), int64_t(item), int64_t(userId), now});
+        sql.Check(vaultdb::WriteHistoryRow(sql.Database(), {.action = vaultdb::kHistoryAdd,
+                                                            .objectType = vaultdb::kObjectItem,
+                                                            .objectId = item,
+                                                            .version = 1,
+                                                            .userId = userId,
+                                                            .timeUtc = now,
+                                                            .comment = u""}),
+                  "INSERT INTO history");
         return item;
     });
 }
@@ -90,10 +95,14 @@ int32_t DeleteItem(vaultdb::Database& database, const std::u16string& name, int3
             "INSERT INTO deleted_objects (object_type, object_id, destroyed, folder_id, name, user_id, time_utc) "
             "VALUES (4, ?, 0, ?, ?, ?, ?)",
             {int64_t(*item), int64_t(folder), name, int64_t(userId), now});
-        sql.Run(
-            "INSERT INTO history (action, object_type, object_id, user_id, time_utc, comment) "
-            "VALUES (?, 4, ?, ?, ?, '')",
-            {int64_t(vaultdb::kHistoryDelete), int64_t(*item), int64_t(userId), now});
+        sql.Check(vaultdb::WriteHistoryRow(sql.Database(), {.action = vaultdb::kHistoryDelete,
+                                                            .objectType = vaultdb::kObjectItem,
+                                                            .objectId = *item,
+                                                            .version = std::nullopt,
+                                                            .userId = userId,
+                                                            .timeUtc = now,
+                                                            .comment = u""}),
+                  "INSERT INTO history");
         return *item;
     });
 }

@@ -17,6 +17,10 @@ void VaultSql::Fail(std::string_view sql, HRESULT hr) {
                      "...\": " + (text.empty() ? std::string(code) : text + " (" + code + ")"));
 }
 
+void VaultSql::Check(HRESULT hr, std::string_view what) {
+    if (FAILED(hr)) Fail(what, hr);
+}
+
 std::unique_ptr<vaultdb::Statement> VaultSql::Prepare(std::string_view sql, std::initializer_list<SqlValue> values) {
     std::unique_ptr<vaultdb::Statement> statement;
     HRESULT hr = database_.Prepare(sql, statement);

@@ -31,6 +31,9 @@ public:
     std::optional<int32_t> QueryInt(std::string_view sql, std::initializer_list<SqlValue> values = {});
     // QueryInt that must find a row.
     int32_t Insert(std::string_view sql, std::initializer_list<SqlValue> values);
+    // Nothing for a success; else fails as a statement `what` would (a
+    // failure of a vaultdb helper that runs SQL of its own).
+    void Check(HRESULT hr, std::string_view what);
 
     vaultdb::Database& Database() { return database_; }
 

@@ -10,8 +10,11 @@
 #include "oxnvault/vault_time.h"
 #include "oxnvault/view_copy.h"
 #include "vaultdb/archive.h"
+#include "vaultdb/history.h"
+#include "vaultdb/locks.h"
 #include "vaultdb/schema.h"
 #include "vaultdb/transaction.h"
+#include "vennacle/database_failure.h"
 #include "vennacle/sp_query.h"
 #include "winapi/path_mapping.h"
 #include "winapi/unique_fd.h"
@@ -27,6 +30,7 @@
 namespace brevanne {
 
 using namespace BrevanneLib;
+using vennacle::CheckDatabase;
 using vennacle::SpQuery;
 
 namespace {
@@ -314,11 +318,11 @@ LONG UnlockRun::AskLockedElsewhere(const PlannedDocument& document) {
 }
 
 bool UnlockRun::LockUnchanged(const PlannedDocument& document) {
-    SpQuery lock(database_, "SELECT user_id, view_guid FROM locks WHERE document_id = ?");
-    lock.Bind(int32_t{document.id});
-    if (!lock.Next()) return document.lockUserId == 0;
-    return lock.Int(0) == document.lockUserId &&
-           vaultdb::FoldKey(lock.Text(1)) == vaultdb::FoldKey(document.lockViewGuid);
+    vaultdb::DocumentLock lock;
+    const HRESULT hr = vaultdb::ReadDocumentLock(database_, document.id, lock);
+    CheckDatabase(database_, hr);
+    if (hr != S_OK) return document.lockUserId == 0;
+    return lock.HeldBy(document.lockUserId, document.lockViewGuid);
 }
 
 void UnlockRun::EndLockAndRecord(const PlannedDocument& document, LONG version) {
@@ -327,14 +331,15 @@ void UnlockRun::EndLockAndRecord(const PlannedDocument& document, LONG version) 
         unlock.Bind(int32_t{document.id});
         unlock.Run();
     }
-    SpQuery history(database_,
-                    "INSERT INTO history (action, object_type, object_id, version, user_id, time_utc, comment) "
-                    "VALUES (?, ?, ?, ?, ?, ?, ?)");
-    history.Bind(int32_t{undo_ ? vaultdb::kHistoryUndoCheckOut : vaultdb::kHistoryCheckIn});
-    history.Bind(int32_t{document.docType}).Bind(int32_t{document.id}).Bind(int32_t{version});
-    history.Bind(int32_t{worker_.userId}).Bind(oxnvault::NowUtcDate());
-    history.Bind(undo_ ? std::u16string_view() : std::u16string_view(comment_));
-    history.Run();
+    CheckDatabase(database_,
+                  vaultdb::WriteHistoryRow(database_,
+                                           {.action = undo_ ? vaultdb::kHistoryUndoCheckOut : vaultdb::kHistoryCheckIn,
+                                            .objectType = document.docType,
+                                            .objectId = document.id,
+                                            .version = version,
+                                            .userId = worker_.userId,
+                                            .timeUtc = oxnvault::NowUtcDate(),
+                                            .comment = undo_ ? std::u16string_view() : std::u16string_view(comment_)}));
 }
 
 UnlockRun::Outcome UnlockRun::Problem(const PlannedDocument& document, const std::u16string& reason) {

@@ -5,6 +5,7 @@
 #include "common/com_errors.h"
 #include "common/error_codes.h"
 #include "vaultdb/database.h"
+#include "vaultdb/history.h"
 #include "vaultdb/schema.h"
 #include "vaultdb/statement.h"
 #include "winapi/errors.h"
@@ -110,17 +111,13 @@ std::vector<RevisedItem> IncrementRevisions(vaultdb::Database& database, LONG us
         update->BindText(2, next);
         CheckDatabase(database, update->Execute());
 
-        auto history = PrepareStatement(database,
-                                        "INSERT INTO history (action, object_type, object_id, version, "
-                                        "user_id, time_utc, comment) VALUES (?, ?, ?, ?, ?, ?, ?)");
-        history->BindInt32(1, vaultdb::kHistoryRevision);
-        history->BindInt32(2, vaultdb::kObjectItem);
-        history->BindInt32(3, id);
-        history->BindInt32(4, version);
-        history->BindInt32(5, userId);
-        history->BindDouble(6, now);
-        history->BindText(7, next);
-        CheckDatabase(database, history->Execute());
+        CheckDatabase(database, vaultdb::WriteHistoryRow(database, {.action = vaultdb::kHistoryRevision,
+                                                                    .objectType = vaultdb::kObjectItem,
+                                                                    .objectId = id,
+                                                                    .version = version,
+                                                                    .userId = userId,
+                                                                    .timeUtc = now,
+                                                                    .comment = next}));
         revised.push_back({id, version, next});
     }
     CheckDatabase(database, transaction.Commit());

@@ -15,6 +15,8 @@
 #include "oxnvault/view_copy.h"
 #include "ui/message_box.h"
 #include "vaultdb/database.h"
+#include "vaultdb/history.h"
+#include "vaultdb/locks.h"
 #include "vaultdb/schema.h"
 #include "vaultdb/statement.h"
 #include "vaultdb/transaction.h"
@@ -37,8 +39,6 @@ namespace {
 // Plain copies are placed in batches of this many: one flush of the file
 // system for the batch instead of one per file, and few open files.
 constexpr size_t kPlacementBatch = 64;
-
-bool SameGuidText(std::u16string_view a, std::u16string_view b) { return vaultdb::FoldKey(a) == vaultdb::FoldKey(b); }
 
 }  // namespace
 
@@ -215,11 +215,11 @@ HRESULT COxnBatchGet::GetOne(const TreeFile& file, const ResultEntry& entry, std
     }
     const oxnvault::VaultSession& session = *session_;
     const bool lockIt = checkOut_ && file.selected;
-    const bool lockedHere = file.lockUserId == session.userId && SameGuidText(file.lockViewGuid, session.viewGuidText);
-    if (lockIt && file.lockUserId != 0 && !lockedHere) {
-        message = file.lockUserId == session.userId ? u"The file is checked out by you in another view."
-                                                    : u"The file is checked out by another user.";
-        return file.lockUserId == session.userId ? E_OXN_LOCKED_IN_OTHER_FOLDER : E_OXN_LOCKED_BY_ANOTHER_USER;
+    const bool lockedHere = file.lock.HeldBy(session.userId, session.viewGuidText);
+    if (lockIt && file.lock.userId != 0 && !lockedHere) {
+        message = file.lock.userId == session.userId ? u"The file is checked out by you in another view."
+                                                     : u"The file is checked out by another user.";
+        return file.lock.userId == session.userId ? E_OXN_LOCKED_IN_OTHER_FOLDER : E_OXN_LOCKED_BY_ANOTHER_USER;
     }
     struct stat status {};
     const std::string posixPath = winapi::ToPosixPath(path);
@@ -235,18 +235,14 @@ HRESULT COxnBatchGet::GetOne(const TreeFile& file, const ResultEntry& entry, std
     CheckDatabase(database, transaction.Begin());
     // The lock as it is now, under the write lock: another client may have
     // taken it since the tree was built.
-    std::unique_ptr<vaultdb::Statement> lock;
-    CheckDatabase(database, database.Prepare("SELECT user_id, view_guid FROM locks WHERE document_id = ?", lock));
-    lock->BindInt32(1, file.fileId);
-    HRESULT hr = lock->Step();
+    vaultdb::DocumentLock lock;
+    HRESULT hr = vaultdb::ReadDocumentLock(database, file.fileId, lock);
     CheckDatabase(database, hr);
     const bool locked = hr == S_OK;
-    if (locked &&
-        (lock->ColumnInt32(0) != session.userId || !SameGuidText(lock->ColumnText(1), session.viewGuidText))) {
+    if (locked && !lock.HeldBy(session.userId, session.viewGuidText)) {
         message = u"The file is checked out by another user.";
-        return lock->ColumnInt32(0) == session.userId ? E_OXN_LOCKED_IN_OTHER_FOLDER : E_OXN_LOCKED_BY_ANOTHER_USER;
+        return lock.userId == session.userId ? E_OXN_LOCKED_IN_OTHER_FOLDER : E_OXN_LOCKED_BY_ANOTHER_USER;
     }
-    lock.reset();
     const double now = oxnvault::NowUtcDate();
     if (!locked) {
         std::unique_ptr<vaultdb::Statement> insert;
@@ -260,17 +256,13 @@ HRESULT COxnBatchGet::GetOne(const TreeFile& file, const ResultEntry& entry, std
         insert->BindText(5, path);
         insert->BindDouble(6, now);
         CheckDatabase(database, insert->Execute());
-        std::unique_ptr<vaultdb::Statement> history;
-        CheckDatabase(database, database.Prepare("INSERT INTO history (action, object_type, object_id, version, "
-                                                 "user_id, time_utc) VALUES (?, ?, ?, ?, ?, ?)",
-                                                 history));
-        history->BindInt32(1, vaultdb::kHistoryCheckOut);
-        history->BindInt32(2, file.docType);
-        history->BindInt32(3, file.fileId);
-        history->BindInt32(4, file.version);
-        history->BindInt32(5, session.userId);
-        history->BindDouble(6, now);
-        CheckDatabase(database, history->Execute());
+        CheckDatabase(database, vaultdb::WriteHistoryRow(database, {.action = vaultdb::kHistoryCheckOut,
+                                                                    .objectType = file.docType,
+                                                                    .objectId = file.fileId,
+                                                                    .version = file.version,
+                                                                    .userId = session.userId,
+                                                                    .timeUtc = now,
+                                                                    .comment = u""}));
     }
     // The copy is placed (and its folder flushed) before the lock commits; a
     // failed copy takes no lock.

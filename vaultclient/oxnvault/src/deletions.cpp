@@ -4,6 +4,8 @@
 
 #include "common/error_codes.h"
 #include "vaultdb/database.h"
+#include "vaultdb/history.h"
+#include "vaultdb/locks.h"
 #include "vaultdb/schema.h"
 #include "vaultdb/statement.h"
 #include "vaultdb/transaction.h"
@@ -35,12 +37,10 @@ std::u16string UnknownObject(const char16_t* what, LONG id) {
 }  // namespace
 
 HRESULT Deletions::LockedByOther(LONG documentId, bool& locked) {
-    std::unique_ptr<vaultdb::Statement> lock;
-    HRESULT hr = database_.Prepare("SELECT user_id FROM locks WHERE document_id = ?", lock);
+    vaultdb::DocumentLock lock;
+    const HRESULT hr = vaultdb::ReadDocumentLock(database_, documentId, lock);
     if (FAILED(hr)) return hr;
-    lock->BindInt32(1, documentId);
-    if (FAILED(hr = lock->Step())) return hr;
-    locked = hr == S_OK && lock->ColumnInt32(0) != userId_;
+    locked = hr == S_OK && lock.userId != userId_;
     return S_OK;
 }
 
@@ -253,18 +253,15 @@ HRESULT Deletions::Log(LONG type, LONG id, LONG folderId, const std::u16string& 
     row->BindDouble(7, now);
     if (FAILED(hr = row->Execute())) return hr;
 
-    if (FAILED(hr = database_.Prepare("INSERT INTO history (action, object_type, object_id, user_id, time_utc, "
-                                      "comment) VALUES (?, ?, ?, ?, ?, ?)",
-                                      row)))
-        return hr;
-    row->BindInt32(1, destroy_ ? vaultdb::kHistoryDestroy : vaultdb::kHistoryDelete);
-    row->BindInt32(2, type);
-    row->BindInt32(3, id);
-    row->BindInt32(4, userId_);
-    row->BindDouble(5, now);
-    row->BindText(6, source_.second != 0 ? u"Through view server " + winapi::ToUtf16(std::to_string(source_.second))
-                                         : std::u16string());
-    return row->Execute();
+    const std::u16string comment =
+        source_.second != 0 ? u"Through view server " + winapi::ToUtf16(std::to_string(source_.second)) : u"";
+    return vaultdb::WriteHistoryRow(database_, {.action = destroy_ ? vaultdb::kHistoryDestroy : vaultdb::kHistoryDelete,
+                                                .objectType = type,
+                                                .objectId = id,
+                                                .version = std::nullopt,
+                                                .userId = userId_,
+                                                .timeUtc = now,
+                                                .comment = comment});
 }
 
 }  // namespace oxnvault

@@ -100,7 +100,7 @@ public:
         auto version = PrepareStatement(database_,
                                         "SELECT modified_utc, archive_file FROM document_versions "
                                         "WHERE document_id = ? AND version = ?");
-        auto lock = PrepareStatement(database_, "SELECT user_id, view_guid, computer FROM locks WHERE document_id = ?");
+        vaultdb::LockReader locks(database_);
         for (TreeFile& file : files_) {
             if (file.version <= 0) {
                 CheckDatabase(database_, latest->Reset());
@@ -115,13 +115,7 @@ public:
                 file.modifiedUtc = version->ColumnDouble(0);
                 file.hasContents = !version->ColumnIsNull(1);
             }
-            CheckDatabase(database_, lock->Reset());
-            lock->BindInt32(1, file.fileId);
-            if (NextRow(database_, *lock)) {
-                file.lockUserId = lock->ColumnInt32(0);
-                file.lockViewGuid = lock->ColumnText(1);
-                file.lockComputer = lock->ColumnText(2);
-            }
+            CheckDatabase(database_, locks.Read(file.fileId, file.lock));
         }
     }
 

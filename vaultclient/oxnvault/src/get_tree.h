@@ -8,6 +8,7 @@
 // is taken once, the first time it is named. Deleted documents are left out.
 #pragma once
 
+#include "vaultdb/locks.h"
 #include "winapi/types.h"
 
 #include <string>
@@ -30,13 +31,11 @@ struct TreeFile {
     std::u16string name;
     std::u16string folderVaultPath;  // "\A\B\"
     LONG version = 0;
-    bool versionFound = false;  // the vault has that version
-    double modifiedUtc = 0;     // the version's stored time (automation DATE, UTC)
-    bool hasContents = false;   // the version has an archive file
-    bool selected = true;       // named by a request, not only a reference
-    LONG lockUserId = 0;        // 0: not locked
-    std::u16string lockViewGuid;
-    std::u16string lockComputer;
+    bool versionFound = false;   // the vault has that version
+    double modifiedUtc = 0;      // the version's stored time (automation DATE, UTC)
+    bool hasContents = false;    // the version has an archive file
+    bool selected = true;        // named by a request, not only a reference
+    vaultdb::DocumentLock lock;  // user id 0: not checked out
 };
 
 // The tree of `requests`; with `localCopiesOnly` (the refresh of the local

@@ -2,10 +2,12 @@
 
 #include "common/error_codes.h"
 #include "vaultdb/database.h"
-#include "vennacle/revisions.h"
+#include "vaultdb/history.h"
+#include "vaultdb/locks.h"
 #include "vaultdb/schema.h"
 #include "vaultdb/statement.h"
 #include "vaultdb/transaction.h"
+#include "vennacle/revisions.h"
 
 #include <memory>
 
@@ -101,10 +103,10 @@ size_t StateChanges::PlannedCount() const {
 }
 
 HRESULT StateChanges::CheckLock(LONG fileId, HRESULT& refusal) {
-    std::unique_ptr<vaultdb::Statement> lock;
-    HRESULT hr = QueryRow(database_, "SELECT user_id FROM locks WHERE document_id = ?", {fileId}, lock);
+    vaultdb::DocumentLock lock;
+    const HRESULT hr = vaultdb::ReadDocumentLock(database_, fileId, lock);
     if (FAILED(hr)) return hr;
-    refusal = hr == S_OK && lock->ColumnInt32(0) != userId_ ? E_OXN_LOCKED_BY_ANOTHER_USER : S_OK;
+    refusal = hr == S_OK && lock.userId != userId_ ? E_OXN_LOCKED_BY_ANOTHER_USER : S_OK;
     return S_OK;
 }
 
@@ -190,18 +192,14 @@ HRESULT StateChanges::Apply(const Step& step) {
     update->BindInt32(3, version);
     if (FAILED(hr = update->Execute())) return hr;
 
-    if (FAILED(hr = database_.Prepare("INSERT INTO history (action, object_type, object_id, version, user_id, "
-                                      "time_utc, comment) VALUES (?, ?, ?, ?, ?, ?, ?)",
-                                      update)))
-        return hr;
-    update->BindInt32(1, vaultdb::kHistoryChangeState);
-    update->BindInt32(2, step.file.type);
-    update->BindInt32(3, step.file.id);
-    update->BindInt32(4, version);
-    update->BindInt32(5, userId_);
-    update->BindDouble(6, NowUtcDate());
-    update->BindText(7, revoke_ ? u"Revoked: " + transitionName_ : transitionName_);
-    return update->Execute();
+    const std::u16string comment = revoke_ ? u"Revoked: " + transitionName_ : transitionName_;
+    return vaultdb::WriteHistoryRow(database_, {.action = vaultdb::kHistoryChangeState,
+                                                .objectType = step.file.type,
+                                                .objectId = step.file.id,
+                                                .version = version,
+                                                .userId = userId_,
+                                                .timeUtc = NowUtcDate(),
+                                                .comment = comment});
 }
 
 }  // namespace oxnvault

@@ -16,6 +16,8 @@
 #include "user_rights.h"
 #include "vault_objects.h"
 #include "vaultdb/errors.h"
+#include "vaultdb/history.h"
+#include "vaultdb/locks.h"
 #include "vaultdb/schema.h"
 #include "vaultdb/transaction.h"
 #include "vaultdb/vault_names.h"
@@ -128,21 +130,27 @@ void RequireRights(const ClientSession& session, LONG type, LONG id, ULONG neede
 
 // Refuses to change an item checked out anywhere but in the session's view.
 void RequireNotLockedElsewhere(const ClientSession& session, LONG documentId) {
-    SpQuery lock(session.Database(), "SELECT user_id, view_guid FROM locks WHERE document_id = ?");
-    lock.Bind(documentId);
-    if (!lock.Next()) return;
-    if (lock.Int(0) != session.UserId())
+    vaultdb::DocumentLock lock;
+    const HRESULT hr = vaultdb::ReadDocumentLock(session.Database(), documentId, lock);
+    CheckDatabase(session.Database(), hr);
+    if (hr != S_OK) return;
+    if (lock.userId != session.UserId())
         gvRaiseComError(E_OXN_LOCKED_BY_ANOTHER_USER, u"Another user has the item checked out.");
     GUID view{};
-    if (!winapi::ParseGuid(lock.Text(1), &view) || view != session.ViewGuid())
+    if (!winapi::ParseGuid(lock.viewGuid, &view) || view != session.ViewGuid())
         gvRaiseComError(E_OXN_LOCKED_IN_OTHER_FOLDER, u"The item is checked out in another view.");
 }
 
-void WriteHistory(const ClientSession& session, int action, LONG type, LONG id, DATE now, std::u16string_view comment) {
-    SpQuery history(session.Database(),
-                    "INSERT INTO history (action, object_type, object_id, user_id, time_utc, comment)"
-                    " VALUES (?, ?, ?, ?, ?, ?)");
-    history.Bind(action).Bind(type).Bind(id).Bind(session.UserId()).Bind(now).Bind(comment).Run();
+// Logs an action of the session's user on an object as a whole (no version).
+void WriteHistory(const ClientSession& session, vaultdb::HistoryAction action, LONG type, LONG id, DATE now,
+                  std::u16string_view comment) {
+    CheckDatabase(session.Database(), vaultdb::WriteHistoryRow(session.Database(), {.action = action,
+                                                                                    .objectType = type,
+                                                                                    .objectId = id,
+                                                                                    .version = std::nullopt,
+                                                                                    .userId = session.UserId(),
+                                                                                    .timeUtc = now,
+                                                                                    .comment = comment}));
 }
 
 // A check-out keeps where its view holds the item: the view's root, the
@@ -151,11 +159,11 @@ void WriteHistory(const ClientSession& session, int action, LONG type, LONG id, 
 // another form is left alone.
 void MoveLockedPath(vaultdb::Database& database, LONG documentId, std::u16string_view oldTail,
                     std::u16string_view newTail) {
-    SpQuery lock(database, "SELECT locked_path FROM locks WHERE document_id = ?");
-    lock.Bind(documentId);
-    if (!lock.Next()) return;
-    const std::u16string path = lock.Text(0);
-    lock.Reset();
+    vaultdb::DocumentLock lock;
+    const HRESULT hr = vaultdb::ReadDocumentLock(database, documentId, lock);
+    CheckDatabase(database, hr);
+    if (hr != S_OK) return;
+    const std::u16string& path = lock.lockedPath;
     if (!vaultdb::FoldKey(path).ends_with(vaultdb::FoldKey(oldTail))) return;
     const std::u16string moved = path.substr(0, path.size() - oldTail.size()) + std::u16string(newTail);
     SpQuery update(database, "UPDATE locks SET locked_path = ? WHERE document_id = ?");

@@ -16,7 +16,6 @@ enum StatementId {
     kItemDocument,
     kFileDocument,
     kItemByName,
-    kLock,
     kItemHasLinks,
     kDynamicLink,
     kBom,
@@ -42,7 +41,8 @@ bool IsItemFolder(const VaultObject& folder) {
     return IsFolderType(folder.type) && vaultdb::FoldKey(folder.path).starts_with(vaultdb::FoldKey(kItemsFolderPath));
 }
 
-VaultReader::VaultReader(vaultdb::Database& database) : database_(database), statements_(kStatementCount) {}
+VaultReader::VaultReader(vaultdb::Database& database)
+    : database_(database), statements_(kStatementCount), locks_(database) {}
 
 VaultReader::~VaultReader() = default;
 
@@ -166,18 +166,15 @@ void VaultReader::ReadDocument(LONG id, LONG wantedType, VaultObject& document, 
 }
 
 void VaultReader::ReadLock(VaultObject& document) {
-    vaultdb::Statement& lock = Prepared(kLock,
-                                        "SELECT l.user_id, u.name, l.view_guid, l.locked_path FROM locks l "
-                                        "JOIN users u ON u.id = l.user_id WHERE l.document_id = ?");
-    const vaultdb::ResetAtScopeEnd lockDone(lock);
-    lock.BindInt32(1, document.id);
-    if (NextRow(database_, lock)) {
-        document.lockedBy = lock.ColumnInt32(0);
-        document.lockedByName = lock.ColumnText(1);
-        // A view GUID the vault cannot read stands for no view of ours.
-        if (!winapi::ParseGuid(lock.ColumnText(2), &document.lockViewId)) document.lockViewId = GUID{};
-        document.lockedPath = lock.ColumnText(3);
-    }
+    vaultdb::DocumentLock lock;
+    const HRESULT hr = locks_.Read(document.id, lock);
+    CheckDatabase(database_, hr);
+    if (hr != S_OK) return;
+    document.lockedBy = lock.userId;
+    document.lockedByName = std::move(lock.userName);
+    // A view GUID the vault cannot read stands for no view of ours.
+    if (!winapi::ParseGuid(lock.viewGuid, &document.lockViewId)) document.lockViewId = GUID{};
+    document.lockedPath = std::move(lock.lockedPath);
 }
 
 void VaultReader::ReadBom(LONG id, VaultObject& bom, bool& found) {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "com/variant.h"
+#include "vaultdb/locks.h"
 #include "vennacle/database_failure.h"
 #include "winapi/types.h"
 
@@ -130,6 +131,7 @@ private:
 
     vaultdb::Database& database_;  // not owned
     std::vector<std::unique_ptr<vaultdb::Statement>> statements_;
+    vaultdb::LockReader locks_;
     // Objects read so far (nullopt: not in the vault), by type, id, config.
     std::map<std::tuple<LONG, LONG, LONG>, std::optional<VaultObject>> objects_;
 };

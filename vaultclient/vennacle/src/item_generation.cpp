@@ -6,12 +6,14 @@
 #include "vennacle/vault_rows.h"
 #include "item_db_block.h"
 #include "sp_queries.h"
+#include "vennacle/database_failure.h"
 #include "vennacle/sp_query.h"
 #include "vennacle/auto_lst.h"
 #include "bellquist/item_names.h"
 #include "common/error_codes.h"
 #include "vennacle/xref_item_data.h"
 #include "vaultdb/errors.h"
+#include "vaultdb/locks.h"
 #include "vaultdb/schema.h"
 #include "vaultdb/transaction.h"
 #include "winapi/guid_text.h"
@@ -327,20 +329,17 @@ private:
         texts.filename = existing.Text(1);
         texts.path = existing.Text(3);
         // Its check-out, when it has one.
-        SpQuery lock(
-            moDatabase,
-            "SELECT l.user_id, u.name, l.locked_path, l.view_guid FROM locks l JOIN users u ON u.id = l.user_id"
-            " WHERE l.document_id = ?");
-        lock.Bind(itemId);
-        const bool locked = lock.Next();
+        vaultdb::DocumentLock lock;
+        const HRESULT read = vaultdb::ReadDocumentLock(moDatabase, itemId, lock);
+        CheckDatabase(moDatabase, read);
         GUID lockView{};
-        if (locked) {
-            texts.lockedBy = lock.Text(1);
-            texts.lockedPath = lock.Text(2);
-            winapi::ParseGuid(lock.Text(3), &lockView);
+        if (read == S_OK) {
+            texts.lockedBy = lock.userName;
+            texts.lockedPath = lock.lockedPath;
+            winapi::ParseGuid(lock.viewGuid, &lockView);
         }
         ItemDbData* row = NewItemDbData(texts);
-        row->mlLockedBy = locked ? lock.Int(0) : 0;
+        row->mlLockedBy = lock.userId;  // 0 without a lock
         row->moLockViewID = lockView;
         row->mlAttachedVersion = row->mlLocalVersion = row->mlLatestVersion = existing.Int(4);
         row->moModified = existing.Double(5);

@@ -2,8 +2,10 @@
 
 #include "com/ole_date.h"
 #include "common/error_codes.h"
-#include "vennacle/sp_query.h"
+#include "vaultdb/history.h"
 #include "vaultdb/schema.h"
+#include "vennacle/database_failure.h"
+#include "vennacle/sp_query.h"
 #include "winapi/system_time.h"
 
 namespace vennacle {
@@ -56,10 +58,13 @@ LONG InsertNewItem(vaultdb::Database& database, const NewItem& item) {
     lock.Bind(itemId).Bind(item.mlUserID).Bind(item.moViewGuid).Bind(item.moComputer).Bind(item.moLockedPath);
     lock.Bind(item.mdNow).Run();
 
-    SpQuery history(database,
-                    "INSERT INTO history (action, object_type, object_id, version, user_id, time_utc)"
-                    " VALUES (?, 4, ?, 1, ?, ?)");
-    history.Bind(int32_t{vaultdb::kHistoryAdd}).Bind(itemId).Bind(item.mlUserID).Bind(item.mdNow).Run();
+    CheckDatabase(database, vaultdb::WriteHistoryRow(database, {.action = vaultdb::kHistoryAdd,
+                                                                .objectType = vaultdb::kObjectItem,
+                                                                .objectId = itemId,
+                                                                .version = 1,
+                                                                .userId = item.mlUserID,
+                                                                .timeUtc = item.mdNow,
+                                                                .comment = u""}));
     return itemId;
 }
 

@@ -1,0 +1,53 @@
+// The check-out lock of a document (the "locks" table): who has it checked
+// out, in which view, on which computer and where the view keeps it.
+#pragma once
+
+#include "winapi/types.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace vaultdb {
+
+class Database;
+class Statement;
+
+struct DocumentLock {
+    int32_t userId = 0;  // 0: not checked out
+    std::u16string userName;
+    std::u16string viewGuid;  // "{...}" as stored
+    std::u16string computer;
+    std::u16string lockedPath;
+    double lockedUtc = 0;
+
+    // Whether the document is checked out by `user` in the view `view`
+    // (GUID texts compared without regard to case).
+    bool HeldBy(int32_t user, std::u16string_view view) const;
+};
+
+// Reads documents' locks with one statement, prepared at the first read and
+// kept for the next ones: a reader that goes over many documents prepares
+// once. No read leaves the statement holding a read snapshot.
+class LockReader {
+public:
+    explicit LockReader(Database& database);
+    ~LockReader();
+    LockReader(const LockReader&) = delete;
+    LockReader& operator=(const LockReader&) = delete;
+
+    // S_OK with the document's lock in `lock`; S_FALSE when it is not checked
+    // out (or there is no such document), `lock` then cleared; or the
+    // failure of the database.
+    HRESULT Read(int32_t documentId, DocumentLock& lock);
+
+private:
+    Database& database_;                    // Not owned.
+    std::unique_ptr<Statement> statement_;  // null until the first read
+};
+
+// The lock of one document, read as LockReader::Read does.
+HRESULT ReadDocumentLock(Database& database, int32_t documentId, DocumentLock& lock);
+
+}  // namespace vaultdb

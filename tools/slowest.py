@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Prints the slowest compile units and the slowest tests of a build folder.
 
-The compile times come from ninja's own log (<build>/.ninja_log), the test
+The compile times come from ninja's own log (<build>/.ninja_log; its object
+files, not the links or generated files), the test
 times from CTest's log of its last run (<build>/Testing/Temporary/
 LastTest.log), or, when that is missing, from CTest's running averages
 (CTestCostData.txt). Either part is skipped when its log is missing, so the
@@ -17,7 +18,8 @@ import sys
 
 
 def compile_times(build_dir):
-    """(seconds, output) per output of ninja's log, the latest entry of each.
+    """(seconds, object file) per compile unit of ninja's log, the latest entry
+    of each.
 
     The log (format v5 and later) has one tab-separated line per output:
     start ms, end ms, mtime, output path, command hash. An output built again
@@ -36,7 +38,8 @@ def compile_times(build_dir):
                     start, end = int(fields[0]), int(fields[1])
                 except ValueError:
                     continue
-                latest[fields[3]] = (end - start) / 1000.0
+                if fields[3].endswith(".o"):
+                    latest[fields[3]] = (end - start) / 1000.0
     except OSError:
         return None
     return [(seconds, output) for output, seconds in latest.items()]
@@ -112,7 +115,7 @@ def main():
 
     compiled = compile_times(build_dir)
     if compiled:
-        print_top("Slowest build steps (ninja)", compiled, args.top, build_dir)
+        print_top("Slowest compile units (ninja)", compiled, args.top, build_dir)
     else:
         print(f"No ninja log in {build_dir}.")
 

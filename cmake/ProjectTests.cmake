@@ -1,11 +1,15 @@
-# add_project_tests(<name> LIBS <libs...>)
+# add_project_tests(<name> LIBS <libs...> [SHARED_FIXTURE_SUITES <suites...>])
 #   Builds every tests/*_test.cpp of the calling folder into one GoogleTest
 #   program <name>, and every tests/*_child.cpp into its own program
 #   <name>_<stem> that tests start as a separate process (the program lands in
 #   the same bin folder as the test, where testsupport::SiblingProgram finds it).
 #   Both see the folder's private headers (src/) as well as its public ones.
+#   CTest runs each case in a process of its own, except the cases of the
+#   SHARED_FIXTURE_SUITES: suites whose fixture sets up something dear once
+#   (SetUpTestSuite) for all their cases run as one CTest test each, named
+#   after the suite, so that the set-up is made once per suite, not per case.
 function(add_project_tests name)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;SHARED_FIXTURE_SUITES" ${ARGN})
   file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
   file(GLOB child_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_child.cpp)
   foreach(child ${child_sources})
@@ -22,7 +26,18 @@ function(add_project_tests name)
     if(child_targets)
       add_dependencies(${name} ${child_targets})
     endif()
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    set(whole_suites "")
+    set(discovery_filter "")
+    foreach(suite ${ARG_SHARED_FIXTURE_SUITES})
+      add_test(NAME ${suite} COMMAND ${name} --gtest_filter=${suite}.*)
+      set_tests_properties(${suite} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+      list(APPEND whole_suites "${suite}.*")
+    endforeach()
+    if(whole_suites)
+      list(JOIN whole_suites ":" excluded)
+      set(discovery_filter TEST_FILTER "-${excluded}")
+    endif()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST ${discovery_filter}
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   endif()
 endfunction()

@@ -12,4 +12,9 @@ cmake --build "$build" -j "$jobs"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300
+status=0
+ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300 || status=$?
+# Where the time goes, so a slow new test or compile unit shows in every run's
+# log; the summary never changes the run's result.
+/usr/bin/python3 "$here/tools/slowest.py" "$build" --top 15 || true
+exit "$status"

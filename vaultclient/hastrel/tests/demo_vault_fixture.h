@@ -1,5 +1,15 @@
-// A fresh machine with the demo vault (vaultadmin's creation and seeding)
-// opened for the test, the ids of its main documents, and small helpers to find its documents and change it.
+// The demo vault (vaultadmin's creation and seeding) opened for the test, the
+// ids of its main documents, and small helpers to find its documents and
+// change it.
+//
+// Seeding stores hundreds of file versions in the archive, each saved and
+// synchronised to disk, which makes it by far the dearest step of a test. So
+// a suite seeds the vault once, on a machine of its own, and keeps a copy of
+// the seeded database file; every case starts from that copy put back in
+// place, so that no case sees what another changed (rows, counters, even
+// triggers). The cases only read the archive. A suite of this fixture runs
+// as one CTest test (SHARED_FIXTURE_SUITES in CMakeLists.txt), so that CTest
+// does not seed it once per case.
 #pragma once
 
 #include "vaultadmin/demo_seeding.h"
@@ -13,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -20,16 +31,29 @@
 
 namespace hastrel_test {
 
-class DemoVaultTest : public testsupport::FreshMachineTest {
+class DemoVaultTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    static void SetUpTestSuite() {
+        seeded_ = std::make_unique<SeededVault>();
         vaultadmin::VaultCreation request;
         request.name = u"Demo";
-        request.serverFolder = machine_.root() / "server";
-        request.viewFolder = machine_.root() / "view";
-        created_ = vaultadmin::CreateVault(request);
+        request.serverFolder = seeded_->machine.root() / "server";
+        request.viewFolder = seeded_->machine.root() / "view";
+        seeded_->created = vaultadmin::CreateVault(request);
+        {
+            // Closing the last connection folds the write-ahead log into the
+            // database file, which then holds the whole vault.
+            std::unique_ptr<vaultdb::Database> database = vaultadmin::OpenRegisteredVault(u"Demo");
+            vaultadmin::SeedDemoVault(*database);
+        }
+        seeded_->seededCopy = seeded_->machine.root() / "seeded-demo.db";
+        std::filesystem::copy_file(seeded_->created.databaseFile, seeded_->seededCopy);
+    }
+    static void TearDownTestSuite() { seeded_.reset(); }
+
+    void SetUp() override {
+        PutBackSeededDatabase();
         database_ = vaultadmin::OpenRegisteredVault(u"Demo");
-        vaultadmin::SeedDemoVault(*database_);
         gearbox_ = Document(vaultadmin::kDemoGearboxAssembly);
         unit_ = Document(vaultadmin::kDemoGearboxSubAssembly);
         housing_ = Document(u"GB-1100 Housing.zvkprt");
@@ -65,11 +89,35 @@ protected:
         return Sql("SELECT id FROM configurations WHERE document_id = ? AND name = ?", {document, name});
     }
 
-    vaultadmin::CreatedVault created_;
+    const vaultadmin::CreatedVault& created_ = seeded_->created;
     std::unique_ptr<vaultdb::Database> database_;
     // The documents of the demo's gearbox and a part of its conveyor.
     int32_t gearbox_ = 0, unit_ = 0, housing_ = 0, shaft_ = 0, bearing_ = 0, seal_ = 0, drawing_ = 0;
     int32_t conveyorPart_ = 0;
+
+private:
+    struct SeededVault {
+        testsupport::FreshMachine machine;
+        vaultadmin::CreatedVault created;
+        std::filesystem::path seededCopy;
+    };
+
+    // The seeded database file in place of the vault's (the previous case's
+    // connections are closed), without a log of the previous case's writes.
+    static void PutBackSeededDatabase() {
+        const std::filesystem::path& file = seeded_->created.databaseFile;
+        std::filesystem::path copy = file;
+        copy += ".seeded";
+        std::filesystem::copy_file(seeded_->seededCopy, copy, std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::rename(copy, file);
+        for (const char* suffix : {"-wal", "-shm"}) {
+            std::filesystem::path log = file;
+            log += suffix;
+            std::filesystem::remove(log);
+        }
+    }
+
+    static inline std::unique_ptr<SeededVault> seeded_;
 };
 
 }  // namespace hastrel_test

@@ -1,0 +1,180 @@
+// The parts of one in-place commit (CommitInPlace, format/in_place_commit.h)
+// that its files share: the committer's state and the failure that ends a
+// commit early.
+#pragma once
+
+#include "format/constants.h"
+#include "format/directory_entry.h"
+#include "format/header.h"
+#include "format/in_place_overlay.h"
+#include "format/tree.h"
+#include "winapi/types.h"
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace storage::format::in_place {
+
+inline uint64_t CeilDiv(uint64_t value, uint64_t divisor) { return (value + divisor - 1) / divisor; }
+
+// Ends a commit early with a failure code; caught by CommitInPlace.
+struct CommitFailure {
+    HRESULT hr;
+};
+
+// The slot the writer leaves in a free directory entry: zeros but for the links.
+inline DirectoryEntry UnusedEntry() {
+    DirectoryEntry unused;
+    unused.colour = EntryColour::Red;
+    return unused;
+}
+
+// One commit in progress: the committed layout with the changes laid over
+// it, the space taken and freed, and the writes queued. Its parts live in
+// files of their own: the space (in_place_space.cpp), the changed elements
+// and their entries (in_place_directory.cpp), the sibling trees
+// (in_place_sibling_trees.cpp), stream content (in_place_streams.cpp), the
+// tables (in_place_tables.cpp), the writes (in_place_writes.cpp) and the run
+// with its final update of the layout (in_place_commit.cpp).
+class Committer {
+public:
+    Committer(int descriptor, Tree& tree)
+        : descriptor_(descriptor),
+          tree_(tree),
+          layout_(*tree.Layout()),
+          sectorSize_(layout_.SectorSize()),
+          slotsPerSector_(sectorSize_ / 4),
+          entriesPerSector_(sectorSize_ / kDirectoryEntrySize),
+          fat_(layout_.fat, kFreeSector),
+          miniFat_(layout_.miniFat, kFreeSector),
+          entries_(layout_.entries, UnusedEntry()),
+          fatSectors_(layout_.fatSectors),
+          difatSectors_(layout_.difatSectors),
+          miniFatChain_(layout_.miniFatSectors),
+          directoryChain_(layout_.directorySectors),
+          miniStream_(layout_.miniStreamSectors),
+          miniStreamSize_(layout_.miniStreamSize),
+          miniSectorCount_(static_cast<uint32_t>(layout_.miniSectorUsed.size())),
+          nextSector_(layout_.firstFreeSector),
+          nextMiniSector_(layout_.firstFreeMiniSector),
+          nextEntry_(layout_.firstFreeEntry) {}
+
+    HRESULT Run();
+
+private:
+    struct RewrittenStream {
+        Element* element;
+        bool mini;
+        std::vector<uint32_t> chain;
+    };
+    struct PendingWrite {
+        uint64_t offset;
+        std::vector<uint8_t> bytes;
+    };
+
+    // --- Space ---
+    bool IsFresh(uint32_t sector) const { return sector >= layout_.sectorUsed.size() || !layout_.sectorUsed[sector]; }
+    uint64_t SectorOffset(uint32_t sector) const { return (uint64_t{sector} + 1) * sectorSize_; }
+    uint64_t MiniSectorOffset(uint32_t miniSector) const {
+        const uint64_t inMiniStream = uint64_t{miniSector} * kMiniSectorSize;
+        return SectorOffset(miniStream_[inMiniStream / sectorSize_]) + inMiniStream % sectorSize_;
+    }
+    uint32_t AllocateSector();
+    uint32_t AllocateMiniSector();
+    uint32_t AllocateEntry();
+    void AppendToChain(std::vector<uint32_t>& chain);
+    void CopyOnWrite(std::vector<uint32_t>& chain, size_t position);
+    // Moves a FAT or DIFAT sector (`mark` says which) to a fresh sector; returns it.
+    uint32_t MoveTableSector(uint32_t old, uint32_t mark);
+    void FreeChain(uint32_t start, bool mini);
+
+    // --- The directory ---
+    void CollectChangedElements();
+    void PlanChildren(const Element& storage);
+    // The ancestors of entry `id` in the storage's sibling tree, found by its name.
+    std::vector<uint32_t> PathTo(uint32_t storageId, uint32_t id);
+    void DeleteSibling(uint32_t storageId, uint32_t id);
+    void ReleaseRemovedChildren(const Element& storage);
+    void ReleaseSubtree(uint32_t top);
+    uint32_t IdOf(const Element* element) const {
+        return element->EntryId() != kNoEntry ? element->EntryId() : newIds_.at(element);
+    }
+    void DescribeChanged();
+    void LinkChildren(const Element& storage);
+    void InsertSibling(uint32_t storageId, uint32_t id, const std::u16string& name);
+    // Turns the subtree at `node` (whose parent is `parent`, kNoEntry for the
+    // tree's root) to the left or the right.
+    void Rotate(uint32_t storageId, uint32_t node, uint32_t parent, bool toLeft);
+    // Makes the link from `parent` (or the storage, for the root) that led to `old` lead to `replacement`.
+    void SetChildLink(uint32_t storageId, uint32_t parent, uint32_t old, uint32_t replacement);
+    template <typename Change>
+    void Update(uint32_t id, Change change) {
+        DirectoryEntry entry = entries_.Get(id);
+        change(entry);
+        entries_.Set(id, entry);
+    }
+    void RewriteStream(Element& element, DirectoryEntry* entry);
+    void UpdateRootEntry();
+
+    // --- Tables ---
+    // The mini FAT and the directory, each in its chain of sectors.
+    void PlaceChainedTables();
+    template <typename T>
+    void PlaceTable(Overlay<T>& table, size_t perSector, size_t baseChainLength, std::vector<uint32_t>& chain,
+                    void (Committer::*serialize)(size_t sector, uint8_t* out) const);
+    void SerializeMiniFatSector(size_t sector, uint8_t* out) const;
+    void SerializeDirectorySector(size_t sector, uint8_t* out) const;
+    void PlaceFatAndDifat();
+    void SerializeDifatSector(size_t index, uint8_t* out) const;
+    void SerializeCommittedDifatSector(size_t index, uint8_t* out) const;
+    Header NewHeader() const;
+
+    // --- Output ---
+    void Queue(uint64_t offset, const uint8_t* bytes, size_t count);
+    void WriteQueued();
+    void Synchronise();
+    void Apply(const Header& header);
+
+    int descriptor_;
+    Tree& tree_;
+    FileLayout& layout_;
+    const uint32_t sectorSize_;
+    const uint32_t slotsPerSector_;
+    const uint32_t entriesPerSector_;
+
+    Overlay<uint32_t> fat_;
+    Overlay<uint32_t> miniFat_;
+    Overlay<DirectoryEntry> entries_;
+    std::vector<uint32_t> fatSectors_;
+    std::vector<uint32_t> difatSectors_;
+    std::vector<uint32_t> miniFatChain_;
+    std::vector<uint32_t> directoryChain_;
+    std::vector<uint32_t> miniStream_;
+    uint64_t miniStreamSize_;
+    uint32_t miniSectorCount_;
+
+    uint32_t nextSector_;
+    uint32_t nextMiniSector_;
+    uint32_t nextEntry_;
+    std::vector<uint32_t> allocatedSectors_;
+    std::vector<uint32_t> freedSectors_;
+    std::vector<uint32_t> allocatedMiniSectors_;
+    std::vector<uint32_t> freedMiniSectors_;
+    std::vector<uint32_t> allocatedEntries_;
+    std::vector<uint32_t> releasedEntries_;
+    std::vector<uint32_t> reusableEntries_;
+
+    std::vector<Element*> changed_;  // Every element with a mark, each storage before its children.
+    std::unordered_map<const Element*, uint32_t> newIds_;
+    std::vector<RewrittenStream> rewritten_;
+    std::vector<Element*> maintainedStorages_;  // Whose sibling trees this commit wrote.
+    std::unordered_map<const Element*, bool> rebuildsTree_;
+    std::unordered_set<const Element*> replacing_;  // New elements in a destroyed one's entry.
+    std::unordered_set<const Element*> moved_;      // Renamed elements, out of their tree until inserted again.
+    std::vector<PendingWrite> writes_;
+};
+
+}  // namespace storage::format::in_place

@@ -30,6 +30,7 @@
 
 #include "fresh_state_root.h"
 #include "item_count_argument.h"
+#include "side_by_side_report.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -581,42 +582,19 @@ void SqlBenchmark(benchmark::State& state, Sql kind) {
     state.SetItemsProcessed(state.iterations() * gItems);
 }
 
-// The console output, then the cases side by side: each one's time per
-// round beside the cold browse's (the fastest of repetitions).
-class SideBySideReporter : public benchmark::ConsoleReporter {
-public:
-    SideBySideReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Color : OO_None) {}
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-            const std::string name = run.benchmark_name();
-            const double time = run.GetAdjustedRealTime();  // in the case's unit, milliseconds
-            auto [entry, added] = times_.emplace(name, std::make_pair(order_++, time));
-            if (!added && time < entry->second.second) entry->second.second = time;
-        }
+// The cases side by side: each one's time per round beside the cold
+// browse's (the fastest of repetitions).
+void PrintSideBySide(const SideBySideReporter& reporter) {
+    const double* cold = nullptr;
+    for (const auto& c : reporter.Cases())
+        if (c.name.starts_with("BatchGetTrees/ColdCache")) cold = &c.figures.time;
+    std::printf("\nSide by side (per round; warm should be no slower than cold)\n");
+    for (const auto& c : reporter.Cases()) {
+        std::printf("  %-44s %10.1f ms", c.name.c_str(), c.figures.time);
+        if (cold) std::printf("   %6.2fx cold", c.figures.time / *cold);
+        std::printf("\n");
     }
-
-    void PrintSideBySide() const {
-        const double* cold = nullptr;
-        for (const auto& [name, entry] : times_)
-            if (name.starts_with("BatchGetTrees/ColdCache")) cold = &entry.second;
-        std::vector<std::pair<size_t, std::pair<std::string, double>>> rows;
-        for (const auto& [name, entry] : times_) rows.push_back({entry.first, {name, entry.second}});
-        std::sort(rows.begin(), rows.end());
-        std::printf("\nSide by side (per round; warm should be no slower than cold)\n");
-        for (const auto& [order, row] : rows) {
-            std::printf("  %-44s %10.1f ms", row.first.c_str(), row.second);
-            if (cold) std::printf("   %6.2fx cold", row.second / *cold);
-            std::printf("\n");
-        }
-    }
-
-private:
-    std::map<std::string, std::pair<size_t, double>> times_;
-    size_t order_ = 0;
-};
+}
 
 }  // namespace
 
@@ -646,7 +624,7 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond);
         SideBySideReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
-        reporter.PrintSideBySide();
+        PrintSideBySide(reporter);
     } else {
         gFailed = true;
     }

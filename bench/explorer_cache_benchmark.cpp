@@ -20,6 +20,7 @@
 
 #include "fresh_state_root.h"
 #include "item_count_argument.h"
+#include "side_by_side_report.h"
 
 #include "bellquist/enums.h"
 #include "bellquist/ids.h"
@@ -363,15 +364,10 @@ int main(int argc, char** argv) {
             };
             for (const auto& [name, run] : cases)
                 benchmark::RegisterBenchmark((name + items).c_str(), run)->Unit(benchmark::kMillisecond);
-            class FailureReporter : public benchmark::ConsoleReporter {
-            public:
-                void ReportRuns(const std::vector<Run>& runs) override {
-                    ConsoleReporter::ReportRuns(runs);
-                    for (const Run& run : runs)
-                        if (run.error_occurred) gFailed = true;
-                }
-            } reporter;
+            // The library's own table: the counters in columns.
+            SideBySideReporter reporter(benchmark::ConsoleReporter::OO_Defaults);
             benchmark::RunSpecifiedBenchmarks(&reporter);
+            if (reporter.AnyFailed()) gFailed = true;
         }
         gSession = nullptr;
     }

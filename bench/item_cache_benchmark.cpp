@@ -11,6 +11,7 @@
 #include "winapi/text.h"
 
 #include "fresh_state_root.h"
+#include "side_by_side_report.h"
 
 #include <benchmark/benchmark.h>
 
@@ -221,55 +222,33 @@ bool TakeArguments(int argc, char** argv) {
     return gItems > 0;
 }
 
-// The console output, and each run's time per iteration kept by its name
-// for the growth table (the fastest of repetitions).
-class GrowthReporter : public benchmark::ConsoleReporter {
-public:
-    // Coloured on a terminal only, as the library's own console output.
-    GrowthReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Color : OO_None) {}
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-            const std::string name = run.benchmark_name();
-            const double time = run.GetAdjustedRealTime();
-            auto [entry, added] = times_.emplace(name, time);
-            if (!added && time < entry->second) entry->second = time;
-        }
+// For each case run at two or more sizes ("<case>/items:N"): the time at
+// the largest size over the time at the smallest (the fastest of
+// repetitions), beside the ratio of the sizes.
+void PrintGrowth(const SideBySideReporter& reporter) {
+    std::map<std::string, std::map<int, double>> cases;
+    for (const auto& c : reporter.Cases()) {
+        const size_t at = c.name.rfind("/items:");
+        if (at != std::string::npos) cases[c.name.substr(0, at)][std::atoi(c.name.c_str() + at + 7)] = c.figures.time;
     }
-
-    // For each case run at two or more sizes ("<case>/items:N"): the time at
-    // the largest size over the time at the smallest, beside the ratio of
-    // the sizes.
-    void PrintGrowth() const {
-        std::map<std::string, std::map<int, double>> cases;
-        for (const auto& [name, time] : times_) {
-            const size_t at = name.rfind("/items:");
-            if (at != std::string::npos) cases[name.substr(0, at)][std::atoi(name.c_str() + at + 7)] = time;
+    bool header = false;
+    for (const auto& [name, sizes] : cases) {
+        if (sizes.size() < 2) continue;
+        if (!header) {
+            std::printf(
+                "\nGrowth from the smallest to the largest size (linear: about the size ratio; "
+                "target under %.0fx for 10x the items)\n",
+                kLinearGrowthLimit);
+            header = true;
         }
-        bool header = false;
-        for (const auto& [name, sizes] : cases) {
-            if (sizes.size() < 2) continue;
-            if (!header) {
-                std::printf(
-                    "\nGrowth from the smallest to the largest size (linear: about the size ratio; "
-                    "target under %.0fx for 10x the items)\n",
-                    kLinearGrowthLimit);
-                header = true;
-            }
-            const auto& [small, smallTime] = *sizes.begin();
-            const auto& [large, largeTime] = *sizes.rbegin();
-            const double growth = largeTime / smallTime;
-            const double items = static_cast<double>(large) / small;
-            std::printf("  %-36s %6d -> %6d items (%4.0fx): time %7.1fx%s\n", name.c_str(), small, large, items, growth,
-                        items == 10.0 && growth >= kLinearGrowthLimit ? "  above target" : "");
-        }
+        const auto& [small, smallTime] = *sizes.begin();
+        const auto& [large, largeTime] = *sizes.rbegin();
+        const double growth = largeTime / smallTime;
+        const double items = static_cast<double>(large) / small;
+        std::printf("  %-36s %6d -> %6d items (%4.0fx): time %7.1fx%s\n", name.c_str(), small, large, items, growth,
+                    items == 10.0 && growth >= kLinearGrowthLimit ? "  above target" : "");
     }
-
-private:
-    std::map<std::string, double> times_;
-};
+}
 
 }  // namespace
 
@@ -308,9 +287,9 @@ int main(int argc, char** argv) {
                                          c.scopes, items, "read-" + file)
                 ->Unit(benchmark::kMillisecond);
     }
-    GrowthReporter reporter;
+    SideBySideReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintGrowth();
+    PrintGrowth(reporter);
     benchmark::Shutdown();
 
     std::error_code ignored;

@@ -26,6 +26,7 @@
 #include "vault_sql.h"
 
 #include "fresh_state_root.h"
+#include "side_by_side_report.h"
 
 #include <benchmark/benchmark.h>
 #include <spawn.h>
@@ -297,38 +298,20 @@ void LockRowsBenchmark(benchmark::State& state) {
     sqlite3_close(db);
 }
 
-// The console's table, then each case beside its floor.
-class SideBySideReporter : public benchmark::ConsoleReporter {
-public:
-    SideBySideReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Color : OO_None) {}
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-            const std::string name = run.benchmark_name();
-            const double time = run.GetAdjustedRealTime();
-            auto [entry, added] = times_.emplace(name.substr(0, name.find('/')), time);
-            if (!added && time < entry->second) entry->second = time;
-        }
-    }
-
-    void PrintSideBySide() const {
-        std::printf("\nSide by side (per round, best of the repetitions)\n");
-        Row("GetLatest", "CopyFiles", "the get should stay within 3x");
-        Row("CheckOut", "LockRows", "");
-    }
-
-private:
-    void Row(const char* name, const char* floor, const char* note) const {
-        auto it = times_.find(name), base = times_.find(floor);
-        if (it == times_.end() || base == times_.end()) return;
-        std::printf("  %-10s %9.1f ms   %-10s %9.1f ms   %6.2fx  %s\n", name, it->second, floor, base->second,
-                    it->second / base->second, note);
-    }
-
-    std::map<std::string, double> times_;
-};
+// Each case beside its floor (per round, best of the repetitions).
+void PrintSideBySide(const SideBySideReporter& reporter) {
+    const std::string files = "/files:" + std::to_string(gFiles);
+    auto row = [&](const char* name, const char* floor, const char* note) {
+        const SideBySideReporter::Figures* ours = reporter.Find(name + files);
+        const SideBySideReporter::Figures* base = reporter.Find(floor + files);
+        if (!ours || !base) return;
+        std::printf("  %-10s %9.1f ms   %-10s %9.1f ms   %6.2fx  %s\n", name, ours->time, floor, base->time,
+                    ours->time / base->time, note);
+    };
+    std::printf("\nSide by side (per round, best of the repetitions)\n");
+    row("GetLatest", "CopyFiles", "the get should stay within 3x");
+    row("CheckOut", "LockRows", "");
+}
 
 // Takes --files=N and --file-bytes=N out of the arguments Google Benchmark
 // did not know.
@@ -375,7 +358,7 @@ int main(int argc, char** argv) {
                 ->UseRealTime();
             SideBySideReporter reporter;
             benchmark::RunSpecifiedBenchmarks(&reporter);
-            reporter.PrintSideBySide();
+            PrintSideBySide(reporter);
         } else {
             gFailed = true;
         }

@@ -17,6 +17,8 @@
 #include "ui/window.h"
 #include "ui/window_styles.h"
 
+#include "side_by_side_report.h"
+
 #include <QAbstractScrollArea>
 #include <QImage>
 #include <QItemSelectionModel>
@@ -356,76 +358,63 @@ const char* OpName(Op op) {
     return "";
 }
 
-// The console output, then a table of each operation's time ours beside
-// the peer's, and the two limits the lists must keep.
-class SideBySideReporter : public benchmark::ConsoleReporter {
-public:
-    SideBySideReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Color : OO_None) {}
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-            // "Operation/shape/side" (without the iteration and time marks)
-            const std::string& name = run.run_name.function_name;
-            std::size_t cut = name.rfind('/');
-            std::string operation = name.substr(0, cut);
-            bool ours = name.compare(cut + 1, 4, "ours") == 0;
-            if (std::find(order_.begin(), order_.end(), operation) == order_.end()) order_.push_back(operation);
-            Figures& figures = ours ? table_[operation].first : table_[operation].second;
-            figures.ms = run.GetAdjustedRealTime();
-            auto mean = run.counters.find("step_mean_ms");
-            auto max = run.counters.find("step_max_ms");
-            if (mean != run.counters.end()) figures.stepMean = mean->second.value;
-            if (max != run.counters.end()) figures.stepMax = max->second.value;
-        }
-    }
-
-    void PrintSideBySide() const {
-        std::printf("\n%-34s %12s %12s %8s\n", "operation (ms)", "ours", "peer", "ratio");
-        // A figure below 0 is one that was not measured (a failed case).
-        auto line = [](const std::string& what, double ours, double peer) {
-            std::printf("%-34s", what.c_str());
-            for (double figure : {ours, peer}) figure < 0 ? std::printf(" %12s", "-") : std::printf(" %12.2f", figure);
-            ours >= 0 && peer > 0 ? std::printf(" %7.2fx\n", ours / peer) : std::printf(" %8s\n", "-");
-        };
-        for (const std::string& operation : order_) {
-            const auto& [ours, peer] = table_.at(operation);
-            line(operation, ours.ms, peer.ms);
-            if (ours.stepMean >= 0 || peer.stepMean >= 0) {
-                line(operation + " step mean", ours.stepMean, peer.stepMean);
-                line(operation + " step max", ours.stepMax, peer.stepMax);
-            }
-        }
-        std::printf("\n");
-        for (const char* shape : {"tree", "flat"}) {
-            auto populate = table_.find(std::string("PopulateFirstPaint/") + shape);
-            if (populate != table_.end()) {
-                const auto& [ours, peer] = populate->second;
-                bool pass = ours.ms >= 0 && ours.ms < 100 && (peer.ms < 0 || ours.ms < peer.ms);
-                std::printf(
-                    "%-4s populate + first paint < 100 ms and faster than the peer: %s (%.1f ms, peer %.1f ms)\n",
-                    shape, pass ? "PASS" : "FAIL", ours.ms, peer.ms);
-            }
-            auto scroll = table_.find(std::string("ScrollTopToBottom/") + shape);
-            if (scroll != table_.end()) {
-                const auto& ours = scroll->second.first;
-                bool pass = ours.stepMax >= 0 && ours.stepMax < 16;
-                std::printf("%-4s scroll step < 16 ms: %s (mean %.2f ms, max %.2f ms)\n", shape, pass ? "PASS" : "FAIL",
-                            ours.stepMean, ours.stepMax);
-            }
-        }
-    }
-
-private:
+// A table of each operation's time ours beside the peer's, and the two
+// limits the lists must keep.
+void PrintSideBySide(const SideBySideReporter& reporter) {
+    // A figure below 0 is one that was not measured (a failed case).
     struct Figures {
         double ms = -1;
         double stepMean = -1;
         double stepMax = -1;
     };
-    std::vector<std::string> order_;
-    std::map<std::string, std::pair<Figures, Figures>> table_;  // ours, peer
-};
+    std::vector<std::string> order;
+    std::map<std::string, std::pair<Figures, Figures>> table;  // ours, peer
+    for (const auto& c : reporter.Cases()) {
+        // "Operation/shape/side"
+        std::size_t cut = c.name.rfind('/');
+        std::string operation = c.name.substr(0, cut);
+        bool ours = c.name.compare(cut + 1, 4, "ours") == 0;
+        if (std::find(order.begin(), order.end(), operation) == order.end()) order.push_back(operation);
+        Figures& figures = ours ? table[operation].first : table[operation].second;
+        figures.ms = c.figures.time;
+        auto mean = c.figures.counters.find("step_mean_ms");
+        auto max = c.figures.counters.find("step_max_ms");
+        if (mean != c.figures.counters.end()) figures.stepMean = mean->second;
+        if (max != c.figures.counters.end()) figures.stepMax = max->second;
+    }
+
+    std::printf("\n%-34s %12s %12s %8s\n", "operation (ms)", "ours", "peer", "ratio");
+    auto line = [](const std::string& what, double ours, double peer) {
+        std::printf("%-34s", what.c_str());
+        for (double figure : {ours, peer}) figure < 0 ? std::printf(" %12s", "-") : std::printf(" %12.2f", figure);
+        ours >= 0 && peer > 0 ? std::printf(" %7.2fx\n", ours / peer) : std::printf(" %8s\n", "-");
+    };
+    for (const std::string& operation : order) {
+        const auto& [ours, peer] = table.at(operation);
+        line(operation, ours.ms, peer.ms);
+        if (ours.stepMean >= 0 || peer.stepMean >= 0) {
+            line(operation + " step mean", ours.stepMean, peer.stepMean);
+            line(operation + " step max", ours.stepMax, peer.stepMax);
+        }
+    }
+    std::printf("\n");
+    for (const char* shape : {"tree", "flat"}) {
+        auto populate = table.find(std::string("PopulateFirstPaint/") + shape);
+        if (populate != table.end()) {
+            const auto& [ours, peer] = populate->second;
+            bool pass = ours.ms >= 0 && ours.ms < 100 && (peer.ms < 0 || ours.ms < peer.ms);
+            std::printf("%-4s populate + first paint < 100 ms and faster than the peer: %s (%.1f ms, peer %.1f ms)\n",
+                        shape, pass ? "PASS" : "FAIL", ours.ms, peer.ms);
+        }
+        auto scroll = table.find(std::string("ScrollTopToBottom/") + shape);
+        if (scroll != table.end()) {
+            const auto& ours = scroll->second.first;
+            bool pass = ours.stepMax >= 0 && ours.stepMax < 16;
+            std::printf("%-4s scroll step < 16 ms: %s (mean %.2f ms, max %.2f ms)\n", shape, pass ? "PASS" : "FAIL",
+                        ours.stepMean, ours.stepMax);
+        }
+    }
+}
 
 // Takes --parents=N, --children=N and --flat=N out of the arguments Google
 // Benchmark did not know.
@@ -488,7 +477,7 @@ int main(int argc, char** argv) {
     }
     SideBySideReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintSideBySide();
+    PrintSideBySide(reporter);
     benchmark::Shutdown();
     return gFailed ? 1 : 0;
 }

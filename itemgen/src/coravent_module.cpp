@@ -5,34 +5,15 @@
 #include "com/server/server_module.h"
 #include "coravent/ids.h"
 #include "coravent/type_library.h"
+#include "server_registration/server_app_id.h"
 #include "server_registration/server_registration.h"
-#include "winapi/guid_text.h"
-
-#include <string>
 
 namespace {
 
 using namespace CoraventLib;
 using server_registration::kClassScript;
 
-// "AppID\{AppID}" with the server's name, and the library's name pointing at
-// it.
-constexpr char16_t kAppIdScript[] =
-    uR"(
-HKCR
-{
-    NoRemove AppID
-    {
-        '%APPID%' = s 'Coravent'
-        'Coravent.DLL'
-        {
-            val AppID = s '%APPID%'
-        }
-    }
-}
-)";
-
-const std::u16string kAppId = winapi::GuidToString(APPID_Coravent);
+const server_registration::ServerAppId kAppId(APPID_Coravent, u"Coravent");
 
 // Every class of the server, apartment-threaded, with its ProgIDs.
 const com::ObjectMapEntry kObjects[] = {
@@ -43,11 +24,11 @@ const com::ObjectMapEntry kObjects[] = {
                                                         u"Coravent.ItemOperationImpl", u"ItemOperationImpl Class"),
 };
 
-com::ServerModule gModule({.objects = kObjects, .typeLibrary = &CoraventLib::TypeLibrary(), .appId = kAppId});
+com::ServerModule gModule({.objects = kObjects, .typeLibrary = &CoraventLib::TypeLibrary(), .appId = kAppId.id});
 
 }  // namespace
 
 STDAPI DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) { return gModule.DllGetClassObject(clsid, iid, out); }
 STDAPI DllCanUnloadNow() { return gModule.DllCanUnloadNow(); }
-STDAPI DllRegisterServer() { return server_registration::RegisterServer(gModule, kAppIdScript); }
+STDAPI DllRegisterServer() { return server_registration::RegisterServer(gModule, kAppId.script); }
 STDAPI DllUnregisterServer() { return gModule.DllUnregisterServer(); }

@@ -11,34 +11,15 @@
 #include "itemstore/itm_item_class.h"
 #include "itemstore/itm_link_manager.h"
 #include "itemstore/itm_object_class.h"
+#include "server_registration/server_app_id.h"
 #include "server_registration/server_registration.h"
-#include "winapi/guid_text.h"
-
-#include <string>
 
 namespace {
 
 using namespace BellquistLib;
 using server_registration::kClassScript;
 
-// "AppID\{AppID}" with the server's name, and the library's name pointing at
-// it.
-constexpr char16_t kAppIdScript[] =
-    uR"(
-HKCR
-{
-    NoRemove AppID
-    {
-        '%APPID%' = s 'Bellquist'
-        'Bellquist.DLL'
-        {
-            val AppID = s '%APPID%'
-        }
-    }
-}
-)";
-
-const std::u16string kAppId = winapi::GuidToString(APPID_Bellquist);
+const server_registration::ServerAppId kAppId(APPID_Bellquist, u"Bellquist");
 
 // Every class of the server. A class without a creator is registered but not
 // built into the server: its class object is not available.
@@ -69,11 +50,11 @@ const com::TypeLibrary kTypeLibrary = [] {
     return library;
 }();
 
-com::ServerModule gModule({.objects = kObjects, .typeLibrary = &kTypeLibrary, .appId = kAppId});
+com::ServerModule gModule({.objects = kObjects, .typeLibrary = &kTypeLibrary, .appId = kAppId.id});
 
 }  // namespace
 
 STDAPI DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) { return gModule.DllGetClassObject(clsid, iid, out); }
 STDAPI DllCanUnloadNow() { return gModule.DllCanUnloadNow(); }
-STDAPI DllRegisterServer() { return server_registration::RegisterServer(gModule, kAppIdScript); }
+STDAPI DllRegisterServer() { return server_registration::RegisterServer(gModule, kAppId.script); }
 STDAPI DllUnregisterServer() { return gModule.DllUnregisterServer(); }

@@ -4,9 +4,7 @@
 #include "common/error_codes.h"
 #include "tesspur/tesspur.h"
 #include "ui/message_box.h"
-#include "ui/message_queue.h"
 #include "ui/window_functions.h"
-#include "ui/window_placement.h"
 
 #include <new>
 
@@ -77,51 +75,41 @@ HRESULT ProgObj::Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEP
 
 HRESULT ProgObj::Show(BSTR caption, LONG layout) {
     if (moDialog.Exists()) return S_OK;
-    HWND hwnd = moDialog.Create(mhParent);
-    if (!hwnd) return E_FAIL;
-    ui::CenterWindow(hwnd, mhParent);
-    SetDlgItemTextW(hwnd, IDC_PROGRESS_MESSAGE1, u"");
-    SetDlgItemTextW(hwnd, IDC_PROGRESS_MESSAGE2, u"");
-    SetWindowTextW(hwnd, TextOf(caption));
+    if (!moDialog.Open(mhParent)) return E_FAIL;
+    moDialog.SetCaption(caption);
     if (layout & BellquistLib::ItmProgLay_CancelBtn)
-        SetDlgItemTextW(hwnd, IDC_PROGRESS_CANCEL, TSS_internal(2, u"StrWnd", u"StrWnd", u"Cancel"));
+        SetDlgItemTextW(moDialog.Handle(), IDC_PROGRESS_CANCEL, TSS_internal(2, u"StrWnd", u"StrWnd", u"Cancel"));
     else
-        ShowWindow(GetDlgItem(hwnd, IDC_PROGRESS_CANCEL), SW_HIDE);
-    ShowWindow(hwnd, SW_SHOW);
+        ShowWindow(moDialog.GetDlgItem(IDC_PROGRESS_CANCEL), SW_HIDE);
     return S_OK;
 }
 
 HRESULT ProgObj::Close() {
-    if (moDialog.Exists()) DestroyWindow(moDialog.Handle());
+    moDialog.Close();
     return S_OK;
 }
 
 HRESULT ProgObj::SetRange(LONG maximum, BSTR line1) {
     if (!moDialog.Exists()) return S_OK;
-    HWND hwnd = moDialog.Handle();
-    SendMessageW(GetDlgItem(hwnd, IDC_PROGRESS_BAR), PBM_SETRANGE32, 0, maximum);
-    SetDlgItemTextW(hwnd, IDC_PROGRESS_MESSAGE1, TextOf(line1));
-    SetDlgItemTextW(hwnd, IDC_PROGRESS_MESSAGE2, u"");
+    moDialog.SetBarRange(0, maximum);
+    moDialog.SetLine(IDC_PROGRESS_MESSAGE1, line1);
+    moDialog.SetLine(IDC_PROGRESS_MESSAGE2, u"");
     return S_OK;
 }
 
 HRESULT ProgObj::SetPos(LONG position, BSTR line2) {
     if (!moDialog.Exists()) return S_OK;
-    HWND hwnd = moDialog.Handle();
-    SendMessageW(GetDlgItem(hwnd, IDC_PROGRESS_BAR), PBM_SETPOS, static_cast<WPARAM>(position), 0);
-    SetDlgItemTextW(hwnd, IDC_PROGRESS_MESSAGE2, TextOf(line2));
-    UpdateWindow(hwnd);
-    // Any window of the process may act now, the Cancel button included. A
-    // quit request met here stays for the application's loop.
+    moDialog.SetBarPosition(position);
+    moDialog.SetLine(IDC_PROGRESS_MESSAGE2, line2);
     AddRef();  // a handler may release the caller's last reference
-    ui::PumpWaitingMessages();
+    moDialog.PumpMessages();
     HRESULT result = mbCancelled ? E_OXN_CANCELLED_BY_USER : S_OK;
     Release();
     return result;
 }
 
 HRESULT ProgObj::ResetPos() {
-    if (moDialog.Exists()) SendMessageW(GetDlgItem(moDialog.Handle(), IDC_PROGRESS_BAR), PBM_SETPOS, 0, 0);
+    moDialog.SetBarPosition(0);
     return S_OK;
 }
 

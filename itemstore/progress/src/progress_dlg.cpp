@@ -1,7 +1,5 @@
 #include "progress_dlg.h"
 
-#include "ui/window_functions.h"
-
 namespace {
 
 const ui::DialogTemplate kProgressTemplate{
@@ -22,16 +20,10 @@ const ui::DialogTemplate kProgressTemplate{
 
 }  // namespace
 
-ProgressDlg::ProgressDlg(bool& cancelled) : ui::Dialog(kProgressTemplate), mbCancelled(cancelled) {}
+ProgressDlg::ProgressDlg(bool& cancelled)
+    : ui::ProgressDialog(kProgressTemplate, IDC_PROGRESS_BAR, IDC_PROGRESS_CANCEL, cancelled) {}
 
-ProgressDlg::~ProgressDlg() {
-    if (Exists()) DestroyWindow(Handle());
-}
-
-void ProgressDlg::OnCommand(int id, int, HWND) {
-    // Enter and Escape (IDOK, IDCANCEL) do nothing: only the Cancel button
-    // cancels, and only Close closes the window.
-    if (id != IDC_PROGRESS_CANCEL) return;
-    mbCancelled = true;
-    EnableWindow(GetDlgItem(IDC_PROGRESS_CANCEL), FALSE);
+void ProgressDlg::OnOpen() {
+    SetLine(IDC_PROGRESS_MESSAGE1, u"");
+    SetLine(IDC_PROGRESS_MESSAGE2, u"");
 }

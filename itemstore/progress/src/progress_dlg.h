@@ -2,7 +2,7 @@
 // bar and a Cancel button.
 #pragma once
 
-#include "ui/dialog.h"
+#include "ui/progress_dialog.h"
 
 enum : int {
     IDD_PROGRESS = 164,
@@ -12,16 +12,15 @@ enum : int {
     IDC_PROGRESS_CANCEL = 1009,
 };
 
-class ProgressDlg : public ui::Dialog {
+// Only the Cancel button cancels: Enter and Escape (IDOK, IDCANCEL) do
+// nothing, and only Close closes the window.
+class ProgressDlg : public ui::ProgressDialog {
 public:
     // `cancelled` is the progress object's flag, set when the user presses
     // Cancel; it outlives the dialog.
     explicit ProgressDlg(bool& cancelled);
-    ~ProgressDlg() override;
 
 protected:
-    void OnCommand(int id, int notifyCode, HWND control) override;
-
-private:
-    bool& mbCancelled;
+    // The template's placeholder lines are emptied.
+    void OnOpen() override;
 };

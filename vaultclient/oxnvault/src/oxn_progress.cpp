@@ -4,7 +4,6 @@
 #include "ui/window_value.h"
 #include "progress_window.h"
 #include "ui/message_box.h"
-#include "ui/message_queue.h"
 #include "ui/window_functions.h"
 
 #include <algorithm>
@@ -77,7 +76,7 @@ HRESULT COxnProgress::FinalConstruct() {
 
 HRESULT COxnProgress::StepText(BSTR text, LONG increment) {
     window_->SetLine(IDC_OXN_PROGRESS_LINE2, text);
-    window_->SetPosition(Advanced(window_->Position(), increment));
+    window_->SetBarPosition(Advanced(window_->BarPosition(), increment));
     return PumpAndAnswer();
 }
 
@@ -102,7 +101,7 @@ HRESULT COxnProgress::Open(BSTR caption, BSTR text, LONG minimum, LONG maximum, 
 
 HRESULT COxnProgress::StepDone() {
     window_->SetLine(IDC_OXN_PROGRESS_LINE2, u"");
-    window_->SetPosition(Advanced(window_->Position(), step_));
+    window_->SetBarPosition(Advanced(window_->BarPosition(), step_));
     return S_OK;
 }
 
@@ -155,13 +154,13 @@ HRESULT COxnProgress::BeginOperation(BSTR caption, BSTR text, LONG minimum, LONG
 }
 
 HRESULT COxnProgress::SetRange(LONG value) {
-    window_->SetRange(window_->Minimum(), value);
+    window_->SetRange(window_->BarMinimum(), value);
     return S_OK;
 }
 
 HRESULT COxnProgress::SetSecondText(BSTR text, LONG position) {
     window_->SetLine(IDC_OXN_PROGRESS_LINE2, text);
-    window_->SetPosition(position);
+    window_->SetBarPosition(position);
     return PumpAndAnswer();
 }
 
@@ -174,23 +173,20 @@ void COxnProgress::FinalRelease() { window_.reset(); }
 
 HRESULT COxnProgress::ShowWindowFor(BSTR caption, BSTR text, LONG minimum, LONG maximum, LONG position, LONG style) {
     if (!window_->Open(owner_)) return E_FAIL;
-    SetWindowTextW(window_->Handle(), caption ? caption : u"");
+    window_->SetCaption(caption);
     window_->SetLine(IDC_OXN_PROGRESS_LINE1, text);
     window_->SetLine(IDC_OXN_PROGRESS_LINE2, u"");
     window_->SetLine(IDC_OXN_PROGRESS_TOTALS, u"");
     window_->SetRange(minimum, maximum);
-    window_->SetPosition(position);
+    window_->SetBarPosition(position);
     window_->SetFilePercent(0);
     window_->ShowParts(style & kStyleText, style & kStyleBar, style & kStyleCancel);
     return S_OK;
 }
 
 HRESULT COxnProgress::PumpAndAnswer() {
-    if (window_->Exists()) UpdateWindow(window_->Handle());
-    // Any window of the process may act now, the Cancel button included. A
-    // quit request met here stays for the application's loop.
     AddRef();  // a handler may release the caller's last reference
-    ui::PumpWaitingMessages();
+    window_->PumpMessages();
     HRESULT answer = cancelled_ ? S_FALSE : S_OK;
     Release();
     return answer;

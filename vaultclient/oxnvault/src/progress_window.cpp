@@ -1,9 +1,7 @@
 #include "progress_window.h"
 
-#include "ui/message_queue.h"
 #include "ui/window_functions.h"
 #include "ui/window_messages.h"
-#include "ui/window_placement.h"
 
 #include <algorithm>
 
@@ -31,25 +29,12 @@ const ui::DialogTemplate kProgressTemplate{
 
 }  // namespace
 
-ProgressWindow::ProgressWindow(bool& cancelled) : ui::Dialog(kProgressTemplate), cancelled_(cancelled) {}
+ProgressWindow::ProgressWindow(bool& cancelled)
+    : ui::ProgressDialog(kProgressTemplate, IDC_OXN_PROGRESS_BAR, IDC_OXN_PROGRESS_CANCEL, cancelled) {}
 
-ProgressWindow::~ProgressWindow() {
-    if (Exists()) DestroyWindow(Handle());
-}
-
-bool ProgressWindow::Open(HWND owner) {
-    if (Exists()) return true;
-    HWND hwnd = Create(owner);
-    if (!hwnd) return false;
-    ui::CenterWindow(hwnd, owner);
+void ProgressWindow::OnOpen() {
     SetRange(0, 0);
-    Bar(IDC_OXN_PROGRESS_FILE_BAR, PBM_SETRANGE32, 0, 100);
-    ShowWindow(hwnd, SW_SHOW);
-    return true;
-}
-
-void ProgressWindow::SetLine(int controlId, const char16_t* text) {
-    if (Exists()) SetDlgItemTextW(Handle(), controlId, text ? text : u"");
+    SendToControl(IDC_OXN_PROGRESS_FILE_BAR, PBM_SETRANGE32, 0, 100);
 }
 
 void ProgressWindow::ShowParts(bool texts, bool bars, bool cancel) {
@@ -64,38 +49,15 @@ void ProgressWindow::ShowParts(bool texts, bool bars, bool cancel) {
     EnableWindow(button, cancelled_ ? FALSE : TRUE);
 }
 
-void ProgressWindow::SetRange(LONG minimum, LONG maximum) {
-    Bar(IDC_OXN_PROGRESS_BAR, PBM_SETRANGE32, static_cast<WPARAM>(minimum), std::max(minimum, maximum));
-}
-
-void ProgressWindow::SetPosition(LONG position) {
-    Bar(IDC_OXN_PROGRESS_BAR, PBM_SETPOS, static_cast<WPARAM>(position), 0);
-}
-
-LONG ProgressWindow::Minimum() const { return static_cast<LONG>(Bar(IDC_OXN_PROGRESS_BAR, PBM_GETRANGE, TRUE, 0)); }
-LONG ProgressWindow::Maximum() const { return static_cast<LONG>(Bar(IDC_OXN_PROGRESS_BAR, PBM_GETRANGE, FALSE, 0)); }
-LONG ProgressWindow::Position() const { return static_cast<LONG>(Bar(IDC_OXN_PROGRESS_BAR, PBM_GETPOS, 0, 0)); }
+void ProgressWindow::SetRange(LONG minimum, LONG maximum) { SetBarRange(minimum, std::max(minimum, maximum)); }
 
 void ProgressWindow::SetFilePercent(LONG percent) {
-    Bar(IDC_OXN_PROGRESS_FILE_BAR, PBM_SETPOS, static_cast<WPARAM>(std::clamp(percent, LONG{0}, LONG{100})), 0);
+    SendToControl(IDC_OXN_PROGRESS_FILE_BAR, PBM_SETPOS, static_cast<WPARAM>(std::clamp(percent, LONG{0}, LONG{100})),
+                  0);
 }
 
-void ProgressWindow::DisableCancel() {
-    if (Exists()) EnableWindow(GetDlgItem(IDC_OXN_PROGRESS_CANCEL), FALSE);
-}
-
-LRESULT ProgressWindow::Bar(int controlId, UINT message, WPARAM wParam, LPARAM lParam) const {
-    return Exists() ? SendMessageW(GetDlgItem(controlId), message, wParam, lParam) : 0;
-}
-
-void ProgressWindow::OnCommand(int id, int, HWND) {
-    // The Cancel button, Escape and the title bar's close (IDCANCEL) cancel
-    // while the button is offered; Enter does nothing. The window stays: its
-    // object closes it when the operation is over.
-    if (id != IDC_OXN_PROGRESS_CANCEL && id != IDCANCEL) return;
-    if (!cancelOffered_ || cancelled_) return;
-    cancelled_ = true;
-    DisableCancel();
+bool ProgressWindow::IsCancelCommand(int id) const {
+    return cancelOffered_ && (id == IDC_OXN_PROGRESS_CANCEL || id == IDCANCEL);
 }
 
 }  // namespace oxnvault

@@ -5,7 +5,7 @@
 // what it is told and remembers a cancel in the object's flag.
 #pragma once
 
-#include "ui/dialog.h"
+#include "ui/progress_dialog.h"
 
 namespace oxnvault {
 
@@ -18,19 +18,12 @@ enum : int {
     IDC_OXN_PROGRESS_CANCEL = 1006,
 };
 
-class ProgressWindow : public ui::Dialog {
+class ProgressWindow : public ui::ProgressDialog {
 public:
     // `cancelled` is the progress object's flag, set when the user cancels;
     // it outlives the window.
     explicit ProgressWindow(bool& cancelled);
-    ~ProgressWindow() override;
 
-    // Makes the window owned by `owner` (may be null), centred over it, and
-    // shows it; an open window stays as it is. False when it cannot be made
-    // (the owner is gone).
-    bool Open(HWND owner);
-
-    void SetLine(int controlId, const char16_t* text);
     // Which parts show: the texts (both lines and the totals), the two bars,
     // the Cancel button. A shown Cancel is enabled unless the operation was
     // cancelled already.
@@ -38,22 +31,17 @@ public:
     // The operation's bar runs from `minimum` to `maximum` (maximum <=
     // minimum: nothing measured, an empty bar); the position stays inside.
     void SetRange(LONG minimum, LONG maximum);
-    void SetPosition(LONG position);
-    LONG Minimum() const;
-    LONG Maximum() const;
-    LONG Position() const;
     // The current file's bar, 0 to 100.
     void SetFilePercent(LONG percent);
-    // Cancel pressed, or the operation aborted: the button is disabled.
-    void DisableCancel();
 
 protected:
-    void OnCommand(int id, int notifyCode, HWND control) override;
+    // Both bars empty.
+    void OnOpen() override;
+    // The Cancel button, Escape and the title bar's close (IDCANCEL) cancel
+    // while the button is offered; Enter does nothing.
+    bool IsCancelCommand(int id) const override;
 
 private:
-    LRESULT Bar(int controlId, UINT message, WPARAM wParam, LPARAM lParam) const;
-
-    bool& cancelled_;
     bool cancelOffered_ = false;
 };
 

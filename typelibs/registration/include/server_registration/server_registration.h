@@ -1,11 +1,11 @@
 // How the servers Bellquist, Coravent and Dunmorrow register themselves.
 //
-// Each server has an AppID script of its own and registers every class of
-// its object map (com/server/server_module.h) with the one class script
-// below. Its module carries the AppID - the scripts use it as %APPID% - but
-// not the AppID script, which the server runs itself:
+// Each server has an AppID of its own (server_app_id.h) and registers every
+// class of its object map (com/server/server_module.h) with the one class
+// script below. Its module carries the AppID - the scripts use it as %APPID%
+// - but not the AppID script, which the server runs itself:
 //
-//   STDAPI DllRegisterServer() { return server_registration::RegisterServer(gModule, kAppIdScript); }
+//   STDAPI DllRegisterServer() { return server_registration::RegisterServer(gModule, kAppId.script); }
 //   STDAPI DllUnregisterServer() { return gModule.DllUnregisterServer(); }
 //
 // so unregistering removes the classes and the type library's registration

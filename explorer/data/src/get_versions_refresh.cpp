@@ -1,22 +1,24 @@
 #include "explorer/data/get_versions_refresh.h"
 
 #include "explorer/data/application_link.h"
+#include "explorer/data/batch_refresh.h"
 #include "explorer/data/refresh.h"
 
 #include <utility>
 
 namespace {
 
-HRESULT RefreshThroughApplication(CCache& cache, SAFEARRAY* /*returnedItems*/) {
-    RefreshNs::RefreshIF* application = GetApplicationRefresh();
-    if (!application) return S_OK;
-    RefreshNs::RefreshItemI* made = nullptr;
-    // No frame taking part (0), or none that could make a receiver (-1):
-    // nothing is shown that could be stale.
-    if (application->Refresh(0, &cache, &made) != 1 || !made) return S_OK;
-    const RefreshNs::RefreshItemPtr receiver(made);
-    // The versions refresher presents the returned items here once it exists.
-    return S_OK;
+HRESULT RefreshThroughApplication(CCache& cache, SAFEARRAY* returnedItems) {
+    // The cache takes the new versions, locks and states whether or not a
+    // frame shows the vault.
+    RefreshNs::RefreshItemPtr receiver;
+    if (RefreshNs::RefreshIF* application = GetApplicationRefresh()) {
+        RefreshNs::RefreshItemI* made = nullptr;
+        // No frame taking part (0), or none that could make a receiver
+        // (-1): nothing is shown that could be stale.
+        if (application->Refresh(0, &cache, &made) == 1) receiver.reset(made);
+    }
+    return RefreshNs::RunGetVersionsRefresh(returnedItems, &cache, receiver.get());
 }
 
 GetVersionsRefresh& InstalledRefresh() {

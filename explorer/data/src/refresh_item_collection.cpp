@@ -55,16 +55,19 @@ void RefreshItemCollection::mvEndObject(const ItemPathIterator& record, BYTE) {
 
 template <class Call>
 HRESULT RefreshItemCollection::mhCallChild(Call call) {
+    // Every receiver taking part gets the change, whatever the ones before
+    // it answered: one frame's failure must not leave another frame stale.
+    HRESULT first = S_OK;
     for (auto& entry : moEntries) {
         if (entry->mbDone) continue;
         const HRESULT hr = call(*entry->moReceiver);
         if (FAILED(hr)) {
             entry->mbDone = 1;
             entry->mhFailure = hr;
-            return 0;
+            if (SUCCEEDED(first)) first = hr;
         }
     }
-    return 1;
+    return FAILED(first) ? first : 1;
 }
 
 HRESULT RefreshItemCollection::mhChildAdded(const ItemPathIterator& record) {

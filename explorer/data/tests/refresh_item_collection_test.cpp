@@ -1,7 +1,8 @@
 // The refresh collection fans one producer's calls out to several frames'
 // receivers: a receiver that declines an object sits out its child calls and
 // is re-enabled at its end; one that fails is cut off for the rest of the
-// refresh but still gets the reset, mark-dirty and finish calls.
+// refresh (the others still get that change) but still gets the reset,
+// mark-dirty and finish calls.
 #include "explorer/data/refresh_item_collection.h"
 
 #include "explorer/data/item_path_iterator.h"
@@ -92,14 +93,18 @@ TEST_F(RefreshItemCollectionTest, AFailingReceiverIsCutOffButStillResetMarkedAnd
     auto* collection = new RefreshItemCollection;
     RecordingReceiver* failing = Make("A");
     RecordingReceiver* other = Make("B");
-    failing->childResult = [](const ItemPathIterator&) { return static_cast<HRESULT>(-1); };
+    RecordingReceiver* third = Make("C");
+    failing->childResult = [](const ItemPathIterator&) { return E_FAIL; };
+    third->childResult = [](const ItemPathIterator&) { return E_OUTOFMEMORY; };
     ASSERT_TRUE(collection->Add(failing));
     ASSERT_TRUE(collection->Add(other));
+    ASSERT_TRUE(collection->Add(third));
 
     const ItemPathIterator item = Record(4, 1, u"I");
     collection->mbBeginObject(item);
-    // The failure ends this child's call: B is not called for it.
-    EXPECT_EQ(collection->mhChildAdded(Record(6, 0, u"I")), 0);
+    // The receivers after a failing one still get the change; the first
+    // failure is returned.
+    EXPECT_EQ(collection->mhChildAdded(Record(6, 0, u"I")), E_FAIL);
     EXPECT_EQ(collection->mhChildAdded(Record(6, 0, u"I")), 1);
     collection->mvEndObject(item, 0);
     collection->mbBeginObject(Record(4, 1, u"J"));
@@ -107,9 +112,11 @@ TEST_F(RefreshItemCollectionTest, AFailingReceiverIsCutOffButStillResetMarkedAnd
     collection->mvMarkAllDirty();
     collection->mvFinish();
 
-    EXPECT_THAT(log, ElementsAre("A begin I", "B begin I", "A added I - 0", "B added I - 0", "B end I 0", "B begin J",
-                                 "A reset Vault", "B reset Vault", "A dirty", "B dirty", "A finish", "B finish"));
-    EXPECT_EQ(finished, 2);
+    EXPECT_THAT(
+        log, ElementsAre("A begin I", "B begin I", "C begin I", "A added I - 0", "B added I - 0", "C added I - 0",
+                         "B added I - 0", "B end I 0", "B begin J", "A reset Vault", "B reset Vault", "C reset Vault",
+                         "A dirty", "B dirty", "C dirty", "A finish", "B finish", "C finish"));
+    EXPECT_EQ(finished, 3);
 }
 
 TEST_F(RefreshItemCollectionTest, ANullReceiverIsNotAdded) {

@@ -686,8 +686,11 @@ TEST_F(DocumentItemsTest, TheApplicationRefreshesItsFramesAndHearsOfACheckedInBo
 
     auto app = std::make_unique<explorer_testing::FakeApplication>();
     EXPECT_EQ(doc_->mhGetLatestVersion(viewId_, items.get(), true), S_OK);
-    // The receiver is finished at once: the views repopulate from the cache.
-    EXPECT_EQ(app->log, (std::vector<std::string>{"refresh 0 cache", "app finish"}));
+    // The versions refresher took the returned item into the cache and told
+    // the frames to redraw; then the receiver is finished.
+    EXPECT_EQ(app->log, (std::vector<std::string>{"refresh 0 cache", "app dirty", "app finish"}));
+    RefPtr<CCacheObj> cached;
+    EXPECT_TRUE(Cache().mbFindObject(CacheObjKey{BellquistLib::ItmObjectType_Item, kItem, -1}, cached));
     app->log.clear();
     app->takePart = false;
     EXPECT_EQ(doc_->mhGetLatestVersion(viewId_, items.get(), true), S_OK);

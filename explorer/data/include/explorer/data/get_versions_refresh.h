@@ -2,14 +2,12 @@
 // new versions (getting the latest or a specific version of items' files).
 //
 // It asks the application's refresh broadcast for a receiver for the vault's
-// cache, lets the versions refresher take the returned items into the cache
-// and tell the receiver what changed, and finishes the receiver, at which
-// each view showing the vault repopulates.
-//
-// The versions refresher (the producer beside the batch list refresher) is
-// not built yet: until it is, the receiver is finished without object
-// calls, so the views repopulate from the cache as it stands. This function
-// is the one place the document reaches it through.
+// cache, lets the versions refresher (RefreshNs::RunGetVersionsRefresh) take
+// the returned items into the cache and tell the receiver what changed, and
+// finishes the receiver, at which each view showing the vault repopulates.
+// The cache is refreshed when no frame takes part too. This function is the
+// one place the document reaches the refresher through, so the document's
+// tests can record what it hands on.
 //
 // The returned array stays its caller's: the refresh reads it and never
 // destroys it; the document that received it destroys it.

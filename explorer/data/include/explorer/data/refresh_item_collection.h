@@ -31,8 +31,9 @@ public:
     // receivers that show it.
     LONG mbBeginObject(const ItemPathIterator& record) override;
     void mvEndObject(const ItemPathIterator& record, BYTE reEnabled) override;
-    // 1 when every receiver taking part succeeded; 0 when one failed (the
-    // receivers after it are not called for this child).
+    // Every receiver taking part gets the child call. 1 when all succeeded;
+    // else the first failure (a failing receiver sits out the rest of the
+    // refresh's child calls).
     HRESULT mhChildAdded(const ItemPathIterator& record) override;
     HRESULT mhChildRemoved(const ItemPathIterator& record) override;
     HRESULT mhChildrenChanged(const ItemPathIterator& record, LONG flags) override;

@@ -1,6 +1,5 @@
 #include "common/com_errors.h"
 
-#include "com/com_error.h"
 #include "com/error_info.h"
 
 void gvRaiseComError(HRESULT hr, const WCHAR* description) {
@@ -21,5 +20,6 @@ void gvRaiseComError(HRESULT hr, const WCHAR* description) {
 void gvRaiseFailedCall(HRESULT hr, const WCHAR* description) {
     IErrorInfo* pending = nullptr;
     if (GetErrorInfo(0, &pending) == S_OK && pending != nullptr) _com_raise_error(hr, pending);
+    if (description == nullptr) _com_issue_error(hr);
     gvRaiseComError(hr, description);
 }

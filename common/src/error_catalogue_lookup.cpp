@@ -31,7 +31,7 @@ std::u16string TextOrDefault(IMessageTexts& texts, WORD id, const WCHAR* section
     BSTR received = nullptr;
     HRESULT hr = texts.GetText(id, sectionArgument.get(), &received);
     OwnedBstr text(received);
-    if (SUCCEEDED(hr) && SysStringLen(received) > 0) return std::u16string(received, SysStringLen(received));
+    if (SUCCEEDED(hr) && SysStringLen(received) > 0) return com::BstrText(received);
     return defaultText;
 }
 

@@ -5,6 +5,7 @@
 #include "common/error_codes.h"
 #include "tesspur/tesspur.h"
 #include "ui/window_functions.h"
+#include "ui/window_value.h"
 #include "winapi/errors.h"
 
 #include <cstdint>
@@ -13,7 +14,7 @@
 namespace coravent {
 
 HWND ghOwnerWindow(ULONGLONG handle) {
-    HWND window = reinterpret_cast<HWND>(static_cast<uintptr_t>(handle));
+    HWND window = ui::WindowFromWideValue(handle);
     return window && IsWindow(window) ? window : nullptr;
 }
 

@@ -249,14 +249,14 @@ HRESULT CXRefTreeHandler::CheckItemNames() {
         std::vector<std::u16string> names;
         moGetSelected(mpoTree, IterateFlag_All, {CastavyCol_CreateItem, CastavyCol_ExistingItem}, nodes, serials,
                       names);
-        // Whether a checked row of the name links its file (column 35 on).
+        // Whether a checked row of the name links its file (CastavyCol_Link on).
         std::map<std::u16string, bool> linking;
         for (const CComPtr<IUnknown>& node : nodes) {
             CComQIPtr<CASTAVYLib::IEditableFileRefItem> editable(node);
             if (!editable) return E_POINTER;
             CComBSTR name;
             if (HRESULT hr = editable->GetValue(CASTAVYLib::kValueItemName, &name); FAILED(hr)) return hr;
-            if (name.Length() == 0) return 40;
+            if (name.Length() == 0) return CASTAVYLib::kResultItemNameMissing;
             CComQIPtr<IXRefColumns> columns(node);
             if (!columns) gvRaiseCorruptedItem();
             VARIANT_BOOL links = VARIANT_FALSE;
@@ -264,7 +264,7 @@ HRESULT CXRefTreeHandler::CheckItemNames() {
             const bool linksFile = links == VARIANT_TRUE;
             auto [entry, added] = linking.try_emplace(std::u16string(com::BstrView(name)), linksFile);
             if (added) continue;
-            if (entry->second && linksFile) return 42;
+            if (entry->second && linksFile) return CASTAVYLib::kResultItemNameTwice;
             entry->second = entry->second || linksFile;
         }
         return S_OK;

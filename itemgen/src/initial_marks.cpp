@@ -38,10 +38,6 @@ namespace {
 
 VARIANT_BOOL Bool(bool value) { return value ? VARIANT_TRUE : VARIANT_FALSE; }
 
-void Check(HRESULT hr, const WCHAR* description) {
-    if (FAILED(hr)) gvRaiseFailedCall(hr, description);
-}
-
 // The configuration word of a tree item (its property 4); false when it
 // cannot be read.
 bool ReadConfigWord(IUnknown* poItem, LONG& lWord) {
@@ -98,35 +94,37 @@ HRESULT CXRefTreeHandler::SetItemGenerationMarks() {
             bool generate = false;
             {
                 RowRecordHolder record;
-                Check(itmItem->GetRowRecord(&record.record), u"Could not read a row of the reference tree.");
+                gvCheckHResult(itmItem->GetRowRecord(&record.record), u"Could not read a row of the reference tree.");
                 generate = record.record && record.record->mlNewItem == 1;
             }
-            Check(columns->SetValue(CastavyCol_CreateItem, Bool(generate)), u"Could not mark a row.");
-            Check(columns->SetValue(CastavyCol_Link, Bool(generate)), u"Could not mark a row.");
-            Check(columns->SetValue(CastavyCol_ExistingItem, Bool(!generate)), u"Could not mark a row.");
-            Check(columns->SetEnabled(CastavyCol_ExistingItem, existingSwitch), u"Could not mark a row.");
+            gvCheckHResult(columns->SetValue(CastavyCol_CreateItem, Bool(generate)), u"Could not mark a row.");
+            gvCheckHResult(columns->SetValue(CastavyCol_Link, Bool(generate)), u"Could not mark a row.");
+            gvCheckHResult(columns->SetValue(CastavyCol_ExistingItem, Bool(!generate)), u"Could not mark a row.");
+            gvCheckHResult(columns->SetEnabled(CastavyCol_ExistingItem, existingSwitch), u"Could not mark a row.");
 
             if (CComQIPtr<IXRefNodeChildren> children(node); children) {
                 LONG word = ConfigWordOrZero(node);
-                Check(children->StartChildren(word), u"Could not read the children of a row.");
+                gvCheckHResult(children->StartChildren(word), u"Could not read the children of a row.");
                 for (;;) {
                     CComPtr<IUnknown> child;
                     if (children->NextChild(word, &child) != S_OK || !child) break;
                     if (CComQIPtr<IXRefNode> childNode(child); !childNode) continue;
                     CComQIPtr<IXRefColumns> childColumns(child);
                     if (!childColumns) return E_POINTER;
-                    Check(childColumns->SetValue(CastavyCol_CreateItem, Bool(generate)), u"Could not mark a row.");
-                    Check(childColumns->SetValue(CastavyCol_Link, VARIANT_FALSE), u"Could not mark a row.");
-                    Check(childColumns->SetValue(CastavyCol_ExistingItem, Bool(!generate)), u"Could not mark a row.");
+                    gvCheckHResult(childColumns->SetValue(CastavyCol_CreateItem, Bool(generate)),
+                                   u"Could not mark a row.");
+                    gvCheckHResult(childColumns->SetValue(CastavyCol_Link, VARIANT_FALSE), u"Could not mark a row.");
+                    gvCheckHResult(childColumns->SetValue(CastavyCol_ExistingItem, Bool(!generate)),
+                                   u"Could not mark a row.");
                 }
             }
 
             LONG flags = 0;
-            Check(nodeData->GetFlags(&flags), u"Could not read a row of the reference tree.");
+            gvCheckHResult(nodeData->GetFlags(&flags), u"Could not read a row of the reference tree.");
             if (flags & kNodeFlagCountValid) {
                 LONG documentId = 0, count = 0;
-                Check(nodeData->GetDocumentID(&documentId), u"Could not read a row of the reference tree.");
-                Check(nodeData->GetCount(&count), u"Could not read a row of the reference tree.");
+                gvCheckHResult(nodeData->GetDocumentID(&documentId), u"Could not read a row of the reference tree.");
+                gvCheckHResult(nodeData->GetCount(&count), u"Could not read a row of the reference tree.");
                 counts[documentId] += count;
             }
         }
@@ -135,13 +133,13 @@ HRESULT CXRefTreeHandler::SetItemGenerationMarks() {
         for (const CComPtr<IUnknown>& node : nodes) {
             CComQIPtr<IXRefNode> nodeData(node);
             LONG documentId = 0;
-            Check(nodeData->GetDocumentID(&documentId), u"Could not read a row of the reference tree.");
+            gvCheckHResult(nodeData->GetDocumentID(&documentId), u"Could not read a row of the reference tree.");
             auto found = counts.find(documentId);
             if (found == counts.end() || found->second == 1) continue;
             CComQIPtr<IXRefColumns> columns(node);
             for (LONG column : {CastavyCol_CreateItem, CastavyCol_Link, CastavyCol_ExistingItem}) {
-                Check(columns->SetValue(column, VARIANT_FALSE), u"Could not mark a row.");
-                Check(columns->SetEnabled(column, VARIANT_FALSE), u"Could not mark a row.");
+                gvCheckHResult(columns->SetValue(column, VARIANT_FALSE), u"Could not mark a row.");
+                gvCheckHResult(columns->SetEnabled(column, VARIANT_FALSE), u"Could not mark a row.");
             }
         }
         return S_OK;
@@ -158,12 +156,13 @@ HRESULT CXRefTreeHandler::SetRetrieveFilesMarks() {
             if (!columns) return E_OUTOFMEMORY;
             LONG ids[] = {CastavyCol_AddFile, CastavyCol_Link};
             for (LONG index = 0; index < 2; ++index)
-                Check(SafeArrayPutElement(columns.get(), &index, &ids[index]), u"Could not fill a column array.");
+                gvCheckHResult(SafeArrayPutElement(columns.get(), &index, &ids[index]),
+                               u"Could not fill a column array.");
             if (HRESULT hr = state->SetColumnsState(columns.get(), kColumnStateCleared, 7); FAILED(hr)) return hr;
         }
 
         CComPtr<IUnknown> rootsObject;
-        Check(mpoTree->GetRoots(&rootsObject), u"Could not read the roots of the reference tree.");
+        gvCheckHResult(mpoTree->GetRoots(&rootsObject), u"Could not read the roots of the reference tree.");
         CComQIPtr<IFileRefElement> roots(rootsObject);
         if (!roots) return E_POINTER;
 
@@ -174,17 +173,17 @@ HRESULT CXRefTreeHandler::SetRetrieveFilesMarks() {
         std::vector<CComPtr<IUnknown>> collected;
         for (;;) {
             LONG more = 0;
-            Check(roots->HasItem(&more), u"Could not read the roots of the reference tree.");
+            gvCheckHResult(roots->HasItem(&more), u"Could not read the roots of the reference tree.");
             if (!more) break;
             CComPtr<IUnknown> root;
-            Check(roots->GetItem(&root), u"Could not read the roots of the reference tree.");
+            gvCheckHResult(roots->GetItem(&root), u"Could not read the roots of the reference tree.");
             if (!root) break;
             collected.push_back(root);
             if (CComQIPtr<IFileRefConfigurations> configurations(root); configurations) {
                 CComBSTR none(u"");
                 LONG word = 0, configurationState = 0;
                 HRESULT hr = configurations->FindConfiguration(none, &word, &configurationState);
-                Check(hr, u"Could not read the configurations of a root.");
+                gvCheckHResult(hr, u"Could not read the configurations of a root.");
                 if (hr != S_FALSE) {
                     std::set<std::pair<IUnknown*, LONG>> marked;
                     if (hr = MarkRetrieveFilesNode(root, word, workingCopy, marked); FAILED(hr)) return hr;
@@ -205,7 +204,7 @@ HRESULT CXRefTreeHandler::SetRetrieveFilesMarks() {
             SAFEARRAY* read = nullptr;
             const HRESULT readHr = configurations->GetConfigurations(&read);
             com::OwnedSafeArray entries(read);
-            Check(readHr, u"Could not read the configurations of a root.");
+            gvCheckHResult(readHr, u"Could not read the configurations of a root.");
             if (!entries) continue;
             // The items are marked after the array is read: marking may
             // reach the same items' configurations again.
@@ -237,8 +236,8 @@ HRESULT CXRefTreeHandler::MarkRetrieveFilesNode(IUnknown* poNode, LONG lConfigWo
         CComQIPtr<IXRefNode> node(poNode);
         if (!node) return E_POINTER;
         LONG documentId = 0, folderId = 0;
-        Check(node->GetDocumentID(&documentId), u"Could not read a row of the reference tree.");
-        Check(node->GetFolderID(&folderId), u"Could not read a row of the reference tree.");
+        gvCheckHResult(node->GetDocumentID(&documentId), u"Could not read a row of the reference tree.");
+        gvCheckHResult(node->GetFolderID(&folderId), u"Could not read a row of the reference tree.");
         const bool byConfiguration = (mlTreeOptions & kTreeOptionConfigurations) != 0;
         const LONG configId = byConfiguration ? ConfigWordOrZero(poNode) : 0;
         const bool linked =
@@ -249,12 +248,12 @@ HRESULT CXRefTreeHandler::MarkRetrieveFilesNode(IUnknown* poNode, LONG lConfigWo
 
         CComQIPtr<IXRefColumns> columns(poNode);
         if (!columns) gvRaiseComError(E_ITEM_INVALID_OBJECT, ErrorText(E_ITEM_INVALID_OBJECT).c_str());
-        Check(columns->SetEnabled(CastavyCol_AddFile, Bool(!linked)), u"Could not mark a row.");
-        Check(columns->SetEnabled(CastavyCol_Link, Bool(!linked)), u"Could not mark a row.");
+        gvCheckHResult(columns->SetEnabled(CastavyCol_AddFile, Bool(!linked)), u"Could not mark a row.");
+        gvCheckHResult(columns->SetEnabled(CastavyCol_Link, Bool(!linked)), u"Could not mark a row.");
         if (linked) {
             CComQIPtr<IXRefTreeItem> treeItem(poNode);
             if (!treeItem) return E_POINTER;
-            Check(treeItem->SetMark(kMarkLinkedFile), u"Could not mark a row.");
+            gvCheckHResult(treeItem->SetMark(kMarkLinkedFile), u"Could not mark a row.");
         }
 
         // A file of the selection starts checked once: its first row takes
@@ -264,7 +263,7 @@ HRESULT CXRefTreeHandler::MarkRetrieveFilesNode(IUnknown* poNode, LONG lConfigWo
                 ++entry;
                 continue;
             }
-            Check(columns->SetValue(CastavyCol_AddFile, Bool(!linked)), u"Could not mark a row.");
+            gvCheckHResult(columns->SetValue(CastavyCol_AddFile, Bool(!linked)), u"Could not mark a row.");
             entry = linked ? entry + 1 : oWorkingCopy.erase(entry);
         }
 

@@ -65,7 +65,7 @@ ULONGLONG VariantWindow(const VARIANT* window) {
 // A message box owned by `owner` when it is a window, else by none (a
 // window the dialog named that is gone must not swallow the message).
 void ShowError(ULONGLONG owner, const std::u16string& text) {
-    HWND window = reinterpret_cast<HWND>(static_cast<uintptr_t>(owner));
+    HWND window = ui::WindowFromWideValue(owner);
     if (window && !IsWindow(window)) window = nullptr;
     MessageBoxW(window, text.c_str(), TSS_internal(30, u"TS", u"Halvaran", u"Select Destination Folder"), MB_ICONERROR);
 }
@@ -200,7 +200,7 @@ HRESULT CXRefTreeHandler::Command(LONG lWnd, LONG lCommand, VARIANT* pvValue) {
         case kCommandBrowseFolder: {
             std::u16string path;
             if (pvValue) path = VariantText(*pvValue);
-            ULONGLONG owner = static_cast<ULONGLONG>(reinterpret_cast<uintptr_t>(ui::WindowFromValue(lWnd)));
+            ULONGLONG owner = ui::WideWindowValue(ui::WindowFromValue(lWnd));
             return mbChooseDestFolder(owner, pvValue ? path.c_str() : nullptr) ? S_OK : S_FALSE;
         }
         default:

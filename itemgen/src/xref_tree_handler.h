@@ -224,8 +224,9 @@ public:
     // Reads (bWrite false; 1 when missing) or writes the option
     // "OpenGeneratedItems".
     HRESULT OpenGeneratedItemsOption(LONG& lValue, bool bWrite);
-    // Before OK in an item-generation tree: S_OK, 40 when a checked row has
-    // no item name, 42 when two checked rows share a name with column 35 on.
+    // Before OK in an item-generation tree: S_OK, kResultItemNameMissing
+    // when a checked row has no item name, kResultItemNameTwice when two
+    // checked rows share a name with their link column (CastavyCol_Link) on.
     HRESULT CheckItemNames();
 
     // ---- Selection for the caller ----

@@ -78,7 +78,7 @@ CacheUpdateEntry goToCacheUpdateEntry(const CacheUpdate& update) {
     CacheUpdateEntry entry;
     entry.mlId = update.mlId;
     entry.mlFolderId = update.mlFolderId;
-    if (update.mbsName) entry.mbsName.assign(update.mbsName, SysStringLen(update.mbsName));
+    if (update.mbsName) entry.mbsName = com::BstrText(update.mbsName);
     return entry;
 }
 
@@ -93,8 +93,8 @@ RefPtr<ChildWithLink> gpoLinkRecordToChild(const void* linkRecord) {
     child->mdModifiedDate = ReadAt<DATE>(linkRecord, 32);
     const BSTR name = ReadAt<BSTR>(linkRecord, 40);
     const BSTR path = ReadAt<BSTR>(linkRecord, 48);
-    if (name) child->mvSetFileName({name, SysStringLen(name)});
-    if (path) child->mvSetPath({path, SysStringLen(path)});
+    if (name) child->mvSetFileName(com::BstrView(name));
+    if (path) child->mvSetPath(com::BstrView(path));
     child->meLinkType = ReadAt<int32_t>(linkRecord, 56);
     child->meLinkOperation = ReadAt<int32_t>(linkRecord, 60);
     child->meInitialLinkType = ReadAt<int32_t>(linkRecord, 64);

@@ -14,6 +14,7 @@
 #include "com/method_boundary.h"
 #include "com/runtime.h"
 #include "com/safearray.h"
+#include "ui/window_value.h"
 #include "winapi/errors.h"
 #include "winapi/shell_paths.h"
 #include "winapi/text.h"
@@ -169,9 +170,8 @@ HRESULT CItmManager::mhAnnounced(const CItemChangeEvents& changes, HRESULT hr) c
 template <class Call>
 HRESULT CItmManager::mhWithProgress(LONG lParentWnd, Call call) {
     return Forward(mpoVault(), [&](CProxy& vault) -> HRESULT {
-        // The explorer's window arrives as a 32-bit value: sign-extended, as
-        // window handles are.
-        HWND parent = reinterpret_cast<HWND>(static_cast<LONG_PTR>(lParentWnd));
+        // The explorer's window arrives as a 32-bit value.
+        HWND parent = ui::WindowFromValue(lParentWnd);
         // The progress object comes with one reference, which this scope owns.
         com::ComPtr<IItmProgress> progress(gpoCreateProgObj(parent), false);
         if (!progress) return E_OUTOFMEMORY;

@@ -33,23 +33,18 @@ namespace {
 
 constexpr LONG kFlagLinkedFile = 0x2;  // ItemObjectFlags bit 1: timed from the linked file
 
-// Raises `hr` with `description` unless it succeeded.
-void Check(HRESULT hr, const WCHAR* description) {
-    if (FAILED(hr)) gvRaiseFailedCall(hr, description);
-}
-
 // The file whose time stands for the object: its path, or with the
 // linked-file flag the linked file's name in the folder of its path.
 std::u16string LocalFileOf(IItmObject& object) {
     BSTR path = nullptr;
-    Check(object.get_Path(&path), u"Failed to get file path from IItmObject");
+    gvCheckHResult(object.get_Path(&path), u"Failed to get file path from IItmObject");
     std::u16string file = com::BstrText(path);
     SysFreeString(path);
     LONG flags = 0;
-    Check(object.get_ItemObjectFlags(&flags), u"Failed to get object flags from IItmObject");
+    gvCheckHResult(object.get_ItemObjectFlags(&flags), u"Failed to get object flags from IItmObject");
     if (flags & kFlagLinkedFile) {
         BSTR linked = nullptr;
-        Check(object.get_LinkedFileName(&linked), u"Failed to get linked file name from IItmObject");
+        gvCheckHResult(object.get_LinkedFileName(&linked), u"Failed to get linked file name from IItmObject");
         const size_t separator = file.find_last_of(u"\\/");
         file.resize(separator == std::u16string::npos ? 0 : separator);
         file += u'\\';
@@ -111,13 +106,13 @@ void Refresh(IUnknown* client, SAFEARRAY* objects) {
         CComPtr<IItmObject> object = gpoItemOf(list[i]);
         if (!object) continue;
         ItmObjectType type = ItmObjectType_Undefined;
-        Check(object->get_Type(&type), u"Failed to get item type from IItmObject");
+        gvCheckHResult(object->get_Type(&type), u"Failed to get item type from IItmObject");
         if (type != ItmObjectType_File) continue;
-        Check(object->put_LocalVersion(-1), u"Failed to set local version from IItmObject");
+        gvCheckHResult(object->put_LocalVersion(-1), u"Failed to set local version from IItmObject");
         const std::optional<DATE> time = VaultTimeOf(LocalFileOf(*object));
         if (!time) continue;
         ItmObjectData record{};
-        Check(ghItmObjectToData(object, &record), u"Failed to convert IItmObject to ItmObjectData");
+        gvCheckHResult(ghItmObjectToData(object, &record), u"Failed to convert IItmObject to ItmObjectData");
         record.moModified = *time;
         made.records.push_back(record);
     }
@@ -132,7 +127,7 @@ void Refresh(IUnknown* client, SAFEARRAY* objects) {
         for (const ItmObjectData& source : made.records) {
             HRESULT hr = ghInitItmObjectData(target, nullptr);
             if (SUCCEEDED(hr)) hr = ghCopyItmObjectData(target, &source, nullptr);
-            Check(hr, u"Failed to copy ItmObjectData");
+            gvCheckHResult(hr, u"Failed to copy ItmObjectData");
             ++target;
         }
         array.mvHandOut(&sent.array);
@@ -157,12 +152,12 @@ void Refresh(IUnknown* client, SAFEARRAY* objects) {
         CComPtr<IItmObject> object = gpoItemOf(list[i]);
         if (!object) continue;
         ItmObjectType type = ItmObjectType_Undefined;
-        Check(object->get_Type(&type), u"Failed to get item type from IItmObject");
+        gvCheckHResult(object->get_Type(&type), u"Failed to get item type from IItmObject");
         if (type != ItmObjectType_File) continue;
         LONG id = 0;
-        Check(object->get_ID(&id), u"Failed to get object ID from IItmObject");
+        gvCheckHResult(object->get_ID(&id), u"Failed to get object ID from IItmObject");
         if (auto found = localVersions.find(id); found != localVersions.end())
-            Check(object->put_LocalVersion(found->second), u"Failed to set local version from IItmObject");
+            gvCheckHResult(object->put_LocalVersion(found->second), u"Failed to set local version from IItmObject");
     }
 }
 

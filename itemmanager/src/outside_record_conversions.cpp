@@ -236,7 +236,7 @@ bool gbPathsToItmDbInfo(SAFEARRAY* paths, std::u16string_view viewPath, SAFEARRA
         for (LONG i = 0; i < list.mlCount(); ++i, ++info) {
             const VARIANT& element = list[i];
             if (element.vt != VT_BSTR || !element.bstrVal) return E_INVALIDARG;
-            std::u16string path(element.bstrVal, SysStringLen(element.bstrVal));
+            std::u16string path = com::BstrText(element.bstrVal);
             if (!FillDbInfo(std::move(path), viewFolder, *info)) return E_INVALIDARG;
         }
         records.mvHandOut(infos);

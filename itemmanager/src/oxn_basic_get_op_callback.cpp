@@ -1,5 +1,6 @@
 #include "oxn_basic_get_op_callback.h"
 
+#include "common/com_errors.h"
 #include "common/error_codes.h"
 
 #include "com/bstr.h"
@@ -101,10 +102,8 @@ HRESULT OxnBasicGetOpCallbackImpl::FileMessage(LONG, BSTR path, HRESULT result, 
         const std::u16string message = com::BstrText(text) + u"\n\nFile: " + com::BstrText(path);
         _bstr_t bsMessage(message.c_str());
         LONG answer = 0;
-        if (HRESULT hr =
-                mpoProgress->ShowMessage(moCaption, bsMessage, kButtonsAbortRetryIgnore, kIconStop, 0, &answer);
-            FAILED(hr))
-            _com_issue_errorex(hr, mpoProgress, IOxnProgress::kIid);
+        gvCheckCall(mpoProgress->ShowMessage(moCaption, bsMessage, kButtonsAbortRetryIgnore, kIconStop, 0, &answer),
+                    mpoProgress);
         if (answer == kAnswerAbort) {
             mpoProgress->Abort();
             *goOn = VARIANT_FALSE;

@@ -62,7 +62,7 @@ HRESULT ghCreateOxnUtility(IUnknown* vault, LONG kind, REFIID iid, void** utilit
     if (FAILED(vault->QueryInterface(IOxnVault11::kIid, reinterpret_cast<void**>(&vaultFactory))) || !vaultFactory)
         return E_OXN_NULL_VALUE;
     CComPtr<IDispatch> created;
-    gvCheckOxnCall(vaultFactory->CreateUtility(kind, &created), vaultFactory);
+    gvCheckCall(vaultFactory->CreateUtility(kind, &created), vaultFactory);
     if (!created || FAILED(created->QueryInterface(iid, utility)) || !*utility) {
         *utility = nullptr;
         return E_OXN_NULL_VALUE;
@@ -74,21 +74,21 @@ HRESULT ghCreateOxnUtility(IUnknown* vault, LONG kind, REFIID iid, void** utilit
 void gvWalkOxnResultList(IOxnResultList* list, const std::function<void(BSTR, LONG, LONG)>& entry) {
     if (!list) return;
     VARIANT_BOOL empty = VARIANT_FALSE;
-    gvCheckOxnCall(list->IsEmpty(&empty), list);
+    gvCheckCall(list->IsEmpty(&empty), list);
     if (empty != VARIANT_FALSE) return;
     CComPtr<IOxnListPosition> position;
-    gvCheckOxnCall(list->GetFirstPosition(&position), list);
+    gvCheckCall(list->GetFirstPosition(&position), list);
     if (!position) return;
     for (;;) {
         VARIANT_BOOL atEnd = VARIANT_TRUE;
-        gvCheckOxnCall(position->IsAtEnd(&atEnd), position);
+        gvCheckCall(position->IsAtEnd(&atEnd), position);
         if (atEnd != VARIANT_FALSE) return;
         BSTR path = nullptr;
         LONG fileId = 0;
         LONG folderId = 0;
         const HRESULT hr = list->GetNext(position, &path, &fileId, &folderId);
         _bstr_t ownedPath(path, false);
-        gvCheckOxnCall(hr, list);
+        gvCheckCall(hr, list);
         entry(path, fileId, folderId);
     }
 }

@@ -4,14 +4,14 @@
 // result list.
 //
 // "Raise" here means a _com_error with the failing HRESULT and the
-// interface's error info (_com_issue_errorex): the item manager's method
-// boundary turns it into the method's result.
+// interface's error info (gvCheckCall, common/com_errors.h): the item
+// manager's method boundary turns it into the method's result.
 #pragma once
 
 #include "bellquist/enums.h"
 #include "bellquist/item_interfaces.h"
 #include "com/ccom_ptr.h"
-#include "com/com_error.h"
+#include "common/com_errors.h"
 #include "oxnvault/interfaces.h"
 #include "winapi/types.h"
 
@@ -20,16 +20,6 @@
 #include <vector>
 
 struct SAFEARRAY;
-
-// Raises `hr` when it failed, as a failed call of interface I on `object`.
-template <class I>
-void gvCheckOxnCall(HRESULT hr, I* object) {
-    if (FAILED(hr)) _com_issue_errorex(hr, object, I::kIid);
-}
-template <class I>
-void gvCheckOxnCall(HRESULT hr, const CComPtr<I>& object) {
-    gvCheckOxnCall(hr, object.GetInterfacePtr());
-}
 
 // One item of an operation: the object and the three properties the vault
 // is told about.

@@ -87,7 +87,7 @@ HRESULT CProxyOxnInterface::mhBatchGet(SAFEARRAY* items, IItmObject* single, LON
         VariantInit(&wanted);
         wanted.vt = VT_I4;
         wanted.lVal = version;
-        gvCheckOxnCall(get->AddFileVersion(factory, file.mlFileID, file.mlFolderID, wanted), get);
+        gvCheckCall(get->AddFileVersion(factory, file.mlFileID, file.mlFolderID, wanted), get);
     } else {
         RecordArray<OxnSelection> selection;
         selection.mvCreate(static_cast<ULONG>(read.size()), LIBID_OxnVaultLib, kLibraryMajorVersion,
@@ -99,13 +99,13 @@ HRESULT CProxyOxnInterface::mhBatchGet(SAFEARRAY* items, IItmObject* single, LON
             record->folderId = file.mlFolderID;
             ++record;
         }
-        gvCheckOxnCall(get->AddSelection(factory, selection.mpoGetArray()), get);
+        gvCheckCall(get->AddSelection(factory, selection.mpoGetArray()), get);
     }
     const LONG parent = mlParentWnd();
-    gvCheckOxnCall(get->BuildTree(parent, treeFlags), get);
+    gvCheckCall(get->BuildTree(parent, treeFlags), get);
     if (showDialog) {
         VARIANT_BOOL ok = VARIANT_FALSE;
-        gvCheckOxnCall(get->ShowDialog(parent, &ok), get);
+        gvCheckCall(get->ShowDialog(parent, &ok), get);
         if (ok == VARIANT_FALSE) return E_OXN_CANCELLED_BY_USER;
     }
     LONG count = 0;
@@ -166,12 +166,12 @@ HRESULT CProxyOxnInterface::RefreshLocalCache() {
     const _bstr_t caption(u"Get Latest Version");
     const _bstr_t calculating(u"Calculating...");
     progress->Open(caption, calculating, 0, 0, 0, 7);
-    gvCheckOxnCall(get->BuildTree(0, kTreeRefreshLocal), get);
+    gvCheckCall(get->BuildTree(0, kTreeRefreshLocal), get);
     progress->StepDone();
     LONG count = 0;
     get->GetFileCount(&count);
     LONG window = 0;
-    gvCheckOxnCall(progress->GetWindow(&window), progress);
-    gvCheckOxnCall(get->Run(window, static_cast<IOxnGetOpCallback3*>(callback)), get);
+    gvCheckCall(progress->GetWindow(&window), progress);
+    gvCheckCall(get->Run(window, static_cast<IOxnGetOpCallback3*>(callback)), get);
     return S_OK;
 }

@@ -77,11 +77,11 @@ HRESULT CProxyOxnInterface::ChangeState2(SAFEARRAY* items, BSTR transitionName, 
     std::vector<OxnBatchItem> read;
     if (HRESULT hr = ghReadOxnBatchItems(items, &read); FAILED(hr)) return hr;
 
-    gvCheckOxnCall(change->SetOption(0, 1), change);
+    gvCheckCall(change->SetOption(0, 1), change);
     KeptItems kept;
     for (const OxnBatchItem& item : read) {
         const OxnFileAndFolder target = ChangeStateTarget(item);
-        gvCheckOxnCall(change->AddFile(target.mlFileID, target.mlFolderID), change);
+        gvCheckCall(change->AddFile(target.mlFileID, target.mlFolderID), change);
         if (changedItems) kept.insert_or_assign({target.mlFileID, target.mlFolderID}, item.mpoObject);
     }
     VARIANT_BOOL found = VARIANT_FALSE;
@@ -90,20 +90,20 @@ HRESULT CProxyOxnInterface::ChangeState2(SAFEARRAY* items, BSTR transitionName, 
         if (FAILED(change->QueryInterface(IOxnBatchChangeState2::kIid, reinterpret_cast<void**>(&extension))) ||
             !extension)
             return E_OXN_NULL_VALUE;
-        gvCheckOxnCall(extension->SetRevokeTransition(transitionName, &found), extension);
+        gvCheckCall(extension->SetRevokeTransition(transitionName, &found), extension);
     } else {
-        gvCheckOxnCall(change->SetTransition(transitionName, &found), change);
+        gvCheckCall(change->SetTransition(transitionName, &found), change);
     }
     if (found == VARIANT_FALSE) return E_OXN_CANCELLED_BY_USER;
     const LONG parent = mlParentWnd();
     VARIANT_BOOL ok = VARIANT_FALSE;
-    gvCheckOxnCall(change->ShowDialog(parent, &ok), change);
+    gvCheckCall(change->ShowDialog(parent, &ok), change);
     if (ok == VARIANT_FALSE) return E_OXN_CANCELLED_BY_USER;
-    gvCheckOxnCall(change->Run(parent, 0), change);
+    gvCheckCall(change->Run(parent, 0), change);
     if (!changedItems) return S_OK;
 
     CComPtr<IOxnResultList> changed;
-    gvCheckOxnCall(change->GetResultList(kListDone, &changed), change);
+    gvCheckCall(change->GetResultList(kListDone, &changed), change);
     std::vector<CComPtr<IItmObject>> objects;
     HRESULT created = S_OK;
     gvWalkOxnResultList(changed, [&](BSTR path, LONG fileId, LONG folderId) {
@@ -157,7 +157,7 @@ HRESULT CProxyOxnInterface::Delete(VARIANT_BOOL destroy, SAFEARRAY* items, IItmM
 
     CComPtr<IOxnBatchDeleteSource> source;
     if (SUCCEEDED(remove->QueryInterface(IOxnBatchDeleteSource::kIid, reinterpret_cast<void**>(&source))) && source)
-        gvCheckOxnCall(source->SetSource(0, mlViewServerID), source);
+        gvCheckCall(source->SetSource(0, mlViewServerID), source);
     for (const OxnBatchItem& item : read) {
         switch (item.meType) {
         case ItmObjectType_Vault:
@@ -166,26 +166,26 @@ HRESULT CProxyOxnInterface::Delete(VARIANT_BOOL destroy, SAFEARRAY* items, IItmM
             VariantInit(&folder);
             folder.vt = VT_I4;
             folder.lVal = item.mlID;
-            gvCheckOxnCall(remove->AddFolder(folder), remove);
+            gvCheckCall(remove->AddFolder(folder), remove);
             break;
         }
         case ItmObjectType_Item:
         case ItmObjectType_BOM:
-            gvCheckOxnCall(remove->AddFile(item.mlID, item.mlParentProjectID), remove);
+            gvCheckCall(remove->AddFile(item.mlID, item.mlParentProjectID), remove);
             break;
         default:
             break;  // the root folder and files are not the explorer's to delete
         }
     }
-    gvCheckOxnCall(remove->SetDestroy(destroy, 0), remove);
+    gvCheckCall(remove->SetDestroy(destroy, 0), remove);
     const LONG parent = mlParentWnd();
     VARIANT_BOOL ok = VARIANT_FALSE;
-    gvCheckOxnCall(remove->ShowDialog(parent, &ok), remove);
+    gvCheckCall(remove->ShowDialog(parent, &ok), remove);
     if (ok == VARIANT_FALSE) return E_OXN_CANCELLED_BY_USER;
     VARIANT_BOOL succeeded = VARIANT_FALSE;
-    gvCheckOxnCall(remove->Run(parent, 0, &succeeded), remove);
+    gvCheckCall(remove->Run(parent, 0, &succeeded), remove);
     // A refused part is shown here; the explorer's refresh that follows
     // shows what remains, so the operation itself answers S_OK.
-    if (succeeded == VARIANT_FALSE) gvCheckOxnCall(remove->ShowErrors(parent), remove);
+    if (succeeded == VARIANT_FALSE) gvCheckCall(remove->ShowErrors(parent), remove);
     return S_OK;
 }

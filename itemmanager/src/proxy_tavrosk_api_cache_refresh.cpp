@@ -97,7 +97,7 @@ HRESULT CProxyTavroskAPI::mhSetDynLinkVersions(SAFEARRAY* items) {
             if (!item) return E_OXN_NULL_VALUE;
             BSTR name = nullptr;
             if (HRESULT hr = item->get_Name(&name); FAILED(hr)) return hr;
-            std::u16string key = name ? std::u16string(name, SysStringLen(name)) : std::u16string();
+            std::u16string key = com::BstrText(name);
             SysFreeString(name);
             // An item without a cached children list has no dynamic link
             // either: it is not a failure.
@@ -136,9 +136,7 @@ HRESULT CProxyTavroskAPI::UpdateItemsFromDynLink(SAFEARRAY* items) {
         {
             RecordArray<LinkRecord> linkRecords(links.get());
             for (const LinkRecord* link = linkRecords.mpoBegin(); link != linkRecords.mpoEnd(); ++link) {
-                ItemLinkChanges& item =
-                    changes[link->mbsItemName ? std::u16string(link->mbsItemName, SysStringLen(link->mbsItemName))
-                                              : std::u16string()];
+                ItemLinkChanges& item = changes[com::BstrText(link->mbsItemName)];
                 RefPtr<ChildWithLink> child = gpoLinkRecordToChild(link);
                 if (link->meOperation == LinkOp_New) {
                     item.added.push_back(std::move(child));

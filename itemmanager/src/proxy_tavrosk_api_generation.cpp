@@ -26,6 +26,7 @@
 #include "com/method_boundary.h"
 #include "com/safearray.h"
 #include "com/variant.h"
+#include "common/com_errors.h"
 #include "common/error_catalogue.h"
 #include "common/error_codes.h"
 #include "common/record_array.h"
@@ -35,6 +36,7 @@
 #include "tavrosk/client_interfaces.h"
 #include "tesspur/tesspur.h"
 #include "ui/message_box.h"
+#include "ui/window_value.h"
 
 #include <cstdint>
 #include <cstring>
@@ -65,7 +67,7 @@ public:
 
     IItemOperation* operator->() const noexcept { return mpoOperation.GetInterfacePtr(); }
     HRESULT mhChecked(HRESULT hr) const {
-        if (FAILED(hr)) _com_issue_errorex(hr, mpoOperation.GetInterfacePtr(), IItemOperation::kIid);
+        gvCheckCall(hr, mpoOperation);
         return hr;
     }
 
@@ -145,7 +147,7 @@ HRESULT CProxyTavroskAPI::mhResolveFilePaths(SAFEARRAY* paths, SAFEARRAY** selec
     HRESULT hr =
         mpoClient->QueryInterface(TavroskClientLib::ITavroskFileInfo::kIid, reinterpret_cast<void**>(&fileInfo));
     if (hr == E_NOINTERFACE || (SUCCEEDED(hr) && !fileInfo)) return E_OXN_NULL_VALUE;
-    if (FAILED(hr)) _com_issue_errorex(hr, mpoClient, TavroskClientLib::ITavroskFileInfo::kIid);
+    gvCheckCall(hr, mpoClient, TavroskClientLib::ITavroskFileInfo::kIid);
 
     const OLECHAR* viewPath = moViewPath;
     SAFEARRAY* converted = nullptr;
@@ -316,7 +318,7 @@ HRESULT CProxyTavroskAPI::LinkFileFromFilePath(SAFEARRAY* paths, IItmObject** pa
             if (HRESULT made = one.mhMake({CComPtr<IItmObject>(item)}); FAILED(made)) return made;
             if (HRESULT checkedOut = mpoOxnInterface->CheckOut(one.get(), VARIANT_TRUE, manager); FAILED(checkedOut)) {
                 const std::u16string text = ErrorText(checkedOut);
-                MessageBoxW(reinterpret_cast<HWND>(static_cast<uintptr_t>(mulParentWnd)), text.c_str(),
+                MessageBoxW(ui::WindowFromWideValue(mulParentWnd), text.c_str(),
                             TSS_internal(kAddFilesCaptionId, kAddFilesCaptionCategory, kAddFilesCaptionSection,
                                          kAddFilesCaptionDefault),
                             MB_ICONWARNING);

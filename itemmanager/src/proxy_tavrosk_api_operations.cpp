@@ -32,6 +32,7 @@
 #include "coravent/records.h"
 #include "itemops/ids.h"
 #include "itemops/revision_interface.h"
+#include "ui/window_value.h"
 #include "winapi/errors.h"
 
 #include <cstdint>
@@ -248,7 +249,7 @@ HRESULT CProxyTavroskAPI::IncrRevision(SAFEARRAY* items) {
         if (RecordArray<XRefRootObject>(roots.get()).mlGetCount() == 0) return S_FALSE;
 
         if (HRESULT hr = revision->SetItems(roots.get()); FAILED(hr)) return hr;
-        const HWND parent = reinterpret_cast<HWND>(static_cast<uintptr_t>(mulParentWnd));
+        const HWND parent = ui::WindowFromWideValue(mulParentWnd);
         VARIANT_BOOL ok = VARIANT_FALSE;
         if (HRESULT hr = revision->Ask(parent, 0, &ok); FAILED(hr)) return hr;
         if (ok == VARIANT_FALSE) return S_FALSE;

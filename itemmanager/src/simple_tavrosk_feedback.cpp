@@ -4,6 +4,7 @@
 #include "com/bstr.h"
 #include "tesspur/tesspur.h"
 #include "ui/message_box.h"
+#include "ui/window_value.h"
 #include "winapi/errors.h"
 #include "winapi/wide_format.h"
 
@@ -50,8 +51,6 @@ ULONG AnswerOf(int button) {
     }
 }
 
-std::u16string_view TextOf(BSTR text) { return {text ? text : u"", SysStringLen(text)}; }
-
 }  // namespace
 
 HRESULT SimpleTavroskFeedback::mhCreate(ULONGLONG parentWnd, bool silent, SimpleTavroskFeedback** feedback) {
@@ -80,12 +79,12 @@ HRESULT SimpleTavroskFeedback::ShowMessage(BSTR bsText, VARIANT* pvDetail, ULONG
                                            ULONG* pulAnswer) {
     if (ulFlags & kFlagSilent) return S_OK;
     try {
-        std::u16string message(TextOf(bsText));
+        std::u16string message(com::BstrView(bsText));
         if (pvDetail && pvDetail->vt == VT_BSTR) {
             message += u"\n\n";
-            message += TextOf(pvDetail->bstrVal);
+            message += com::BstrView(pvDetail->bstrVal);
         }
-        HWND owner = reinterpret_cast<HWND>(static_cast<uintptr_t>(mulParentWnd));
+        HWND owner = ui::WindowFromWideValue(mulParentWnd);
         int button = MessageBoxW(owner, message.c_str(), u"Halvaran", StyleOf(ulFlags));
         if (pulAnswer) *pulAnswer = AnswerOf(button);
         return S_OK;
@@ -106,7 +105,7 @@ HRESULT SimpleTavroskFeedback::ConfirmReplace(BSTR bsFilePath, VARIANT_BOOL* pbR
         const WCHAR* format =
             TSS_internal(326, u"TS", u"NameSpace", u"The file '%s' is  currently locked.\nDo you want to replace it?");
         // The name stays in UTF-16: no character is lost to a code page.
-        std::u16string name(TextOf(bsFilePath));
+        std::u16string name(com::BstrView(bsFilePath));
         if (name.ends_with(kItemExtension)) name.resize(name.size() - kItemExtension.size());
         // A translated format may hold more inserts than the one name.
         std::u16string message = winapi::FormatTexts(format, {name.c_str()});

@@ -2,6 +2,7 @@
 
 #include "proxy_tavrosk_api.h"
 
+#include "common/com_errors.h"
 #include "common/error_codes.h"
 
 #include "com/bstr_t.h"
@@ -61,7 +62,7 @@ HRESULT CProxyTavroskAPI::mhLogin(const LoginInfo& info, LoginDataOut* result) {
     ITavroskServices* services = nullptr;
     HRESULT hr = mpoClient->QueryInterface(ITavroskServices::kIid, reinterpret_cast<void**>(&services));
     if (hr == E_NOINTERFACE) return E_OXN_NULL_VALUE;
-    if (FAILED(hr)) _com_issue_errorex(hr, mpoClient, ITavroskServices::kIid);
+    gvCheckCall(hr, mpoClient, ITavroskServices::kIid);
 
     // The library reads the record during the call and keeps none of its
     // strings: they stay the back end's and these copies'.

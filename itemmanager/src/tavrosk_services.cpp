@@ -2,6 +2,8 @@
 
 #include "itemstore/itm_object_data.h"
 
+#include "common/com_errors.h"
+
 #include "com/com_error.h"
 #include "com/task_memory.h"
 #include "winapi/errors.h"
@@ -20,7 +22,7 @@ CComPtr<I> QueryClient(IUnknown* client) {
     if (!client) return typed;
     HRESULT hr = client->QueryInterface(I::kIid, reinterpret_cast<void**>(&typed));
     if (hr == E_NOINTERFACE) return nullptr;
-    if (FAILED(hr)) _com_issue_errorex(hr, client, I::kIid);
+    gvCheckCall(hr, client, I::kIid);
     return typed;
 }
 
@@ -34,7 +36,7 @@ void ItmObjectDataFree::operator()(ItmObjectData* record) const noexcept {
 CTavroskServices::CTavroskServices(IUnknown* client) : mpoServices(QueryClient<ITavroskServices>(client)) {}
 
 HRESULT CTavroskServices::mhChecked(HRESULT hr) {
-    if (FAILED(hr)) _com_issue_errorex(hr, mpoServices.GetInterfacePtr(), ITavroskServices::kIid);
+    gvCheckCall(hr, mpoServices);
     return hr;
 }
 
@@ -88,6 +90,6 @@ LONG CTavroskFolders::mlCreateNewItemFolder(LONG parentID, BSTR name, _bstr_t& s
     LONG newID = 0;
     HRESULT hr = mpoFolders->CreateNewItemFolder(parentID, name, 0, &stored, &newID);
     storedName.Attach(stored);
-    if (FAILED(hr)) _com_issue_errorex(hr, mpoFolders.GetInterfacePtr(), ITavroskFolders::kIid);
+    gvCheckCall(hr, mpoFolders);
     return newID;
 }

@@ -4,7 +4,7 @@
 // object without the interface (E_NOINTERFACE), or no client object, leaves
 // it missing, which the operation answers with E_OXN_NULL_VALUE; any other
 // failure of the query, and every failing call, raises a COM error carrying
-// the error info the interface left (_com_issue_errorex), which the
+// the error info the interface left (gvCheckCall), which the
 // operation's boundary returns.
 #pragma once
 

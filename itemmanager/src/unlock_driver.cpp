@@ -89,7 +89,7 @@ HRESULT RunUnlock(const UnlockBackEnd& backEnd, SAFEARRAY* items, UnlockKind kin
             const HRESULT hr =
                 rapper->GetUserInfo(&userId, &dateFormat, &userName, &vaultType, &databaseVersion, &systemRights);
             SysFreeString(userName);
-            gvCheckOxnCall(hr, rapper);
+            gvCheckCall(hr, rapper);
             *backEnd.mplSystemRights = systemRights;
         }
     }
@@ -111,7 +111,7 @@ HRESULT RunUnlock(const UnlockBackEnd& backEnd, SAFEARRAY* items, UnlockKind kin
 
     if (!start) _com_issue_error(E_POINTER);
     if (HRESULT hr = start->Start(db, &record, files.mpoGetArray()); FAILED(hr)) return hr;
-    gvCheckOxnCall(command->SetCommand(static_cast<LONG>(kind), 0), command);
+    gvCheckCall(command->SetCommand(static_cast<LONG>(kind), 0), command);
 
     CComPtr<CASTAVYLib::IFileRefCmd3> source;
     if (FAILED(command->QueryInterface(CASTAVYLib::IFileRefCmd3::kIid, reinterpret_cast<void**>(&source))) || !source)
@@ -121,9 +121,9 @@ HRESULT RunUnlock(const UnlockBackEnd& backEnd, SAFEARRAY* items, UnlockKind kin
 
     {
         BSTR text = nullptr;
-        gvCheckOxnCall(command->GetText(&text), command);
+        gvCheckCall(command->GetText(&text), command);
         const _bstr_t owned(text, false);
-        gvCheckOxnCall(dialog->SetText(text), dialog);
+        gvCheckCall(dialog->SetText(text), dialog);
     }
     const char16_t* caption = kUnlockCaption;
     if (backEnd.mbVaultObject) {
@@ -134,13 +134,13 @@ HRESULT RunUnlock(const UnlockBackEnd& backEnd, SAFEARRAY* items, UnlockKind kin
     }
     const _bstr_t captionText(caption);
     const HRESULT shown = dialog->Show(0, source, 0, CASTAVYLib::kDialogWidth, captionText);
-    gvCheckOxnCall(shown, dialog);
+    gvCheckCall(shown, dialog);
     if (shown == S_FALSE) return E_OXN_CANCELLED_BY_USER;
     {
         BSTR text = nullptr;
-        gvCheckOxnCall(dialog->GetText(&text), dialog);
+        gvCheckCall(dialog->GetText(&text), dialog);
         const _bstr_t owned(text, false);
-        gvCheckOxnCall(command->SetText(text), command);
+        gvCheckCall(command->SetText(text), command);
     }
 
     CComPtr<UnlockOpCallback> callback;

@@ -34,6 +34,7 @@
 #include "registered_records_fixture.h"
 #include "tavrosk/client_interfaces.h"
 #include "testsupport/fresh_machine.h"
+#include "ui/window_value.h"
 #include "vennacle/sp_mgr.h"
 
 #include <gtest/gtest.h>
@@ -429,9 +430,9 @@ TEST_F(OutsideOperationsTest, TheRevisionObjectStartsWithTheSessionAndGetsTheUnf
     EXPECT_EQ(revision_.items, expected);
     EXPECT_EQ(revision_.asks, 1);
     EXPECT_EQ(revision_.askReserved, 0);
-    EXPECT_EQ(revision_.askWindow, reinterpret_cast<HWND>(static_cast<uintptr_t>(kParentWnd)));
+    EXPECT_EQ(revision_.askWindow, ui::WindowFromWideValue(kParentWnd));
     EXPECT_EQ(revision_.runs, 1);
-    EXPECT_EQ(revision_.runWindow, reinterpret_cast<HWND>(static_cast<uintptr_t>(kParentWnd)));
+    EXPECT_EQ(revision_.runWindow, ui::WindowFromWideValue(kParentWnd));
 }
 
 // Each answer and failure of the revision object, and lists with nothing

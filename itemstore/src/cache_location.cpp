@@ -20,7 +20,7 @@ HRESULT ghItemCacheVersionText(std::u16string& text) {
     if (FAILED(VariantChangeType(&converted, &number, 0, VT_BSTR))) return E_INVALIDARG;
     HRESULT hr = S_OK;
     try {
-        text.assign(converted.bstrVal, SysStringLen(converted.bstrVal));
+        text = com::BstrText(converted.bstrVal);
     } catch (const std::bad_alloc&) {
         hr = E_OUTOFMEMORY;
     }

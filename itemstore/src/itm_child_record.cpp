@@ -30,7 +30,7 @@ bool ReadItmLink(IItmObject* object, ItmLink* link) {
 bool ReadText(IItmObject* object, HRESULT (STDMETHODCALLTYPE IItmObject::*get)(BSTR*), std::u16string* text) {
     BSTR value = nullptr;
     if (FAILED((object->*get)(&value))) return false;
-    *text = value ? std::u16string(value, SysStringLen(value)) : std::u16string();
+    *text = com::BstrText(value);
     SysFreeString(value);
     return true;
 }

@@ -45,7 +45,7 @@ HRESULT CItmLinkManager::mhInit(IItmObject* owner, VARIANT_BOOL hasChildren) {
     BSTR name = nullptr;
     HRESULT hr = owner->get_Name(&name);
     if (FAILED(hr)) return hr;
-    moCurrent.moOwnerName.assign(name ? name : u"", name ? SysStringLen(name) : 0);
+    moCurrent.moOwnerName = com::BstrText(name);
     SysFreeString(name);
     moCurrent.moOwner = goGetUniqueIDOf(owner);
     moCurrent.mbHasUnloadedChildren = AsVariantBool(hasChildren != VARIANT_FALSE);
@@ -203,7 +203,7 @@ HRESULT CItmLinkManager::SetParentName(IItmObject* parent) {
     BSTR name = nullptr;
     HRESULT hr = parent->get_Name(&name);
     if (FAILED(hr)) return hr;
-    moCurrent.moOwnerName.assign(name ? name : u"", name ? SysStringLen(name) : 0);
+    moCurrent.moOwnerName = com::BstrText(name);
     SysFreeString(name);
     return S_OK;
 }

@@ -17,6 +17,7 @@
 #include "testsupport/child_process.h"
 #include "testsupport/fresh_machine.h"
 #include "testsupport/registry_values.h"
+#include "ui/window_value.h"
 #include "vaultadmin/user_admin.h"
 #include "vaultadmin/vault_creation.h"
 #include "vaultadmin/vault_opening.h"
@@ -83,8 +84,7 @@ public:
                    const DunmorrowLib::LoginInfo& loginInfo) override {
         ++dialogsShown;
         // As ShowLoginDialog fills it: the request's window handle is 32 bits wide.
-        host.Fill(vaultName, settings,
-                  reinterpret_cast<HWND>(static_cast<UINT_PTR>(static_cast<DWORD>(loginInfo.mlParentWnd))));
+        host.Fill(vaultName, settings, ui::WindowFromValue(static_cast<LONG>(loginInfo.mlParentWnd)));
         return dialogUser.Play(host);
     }
 

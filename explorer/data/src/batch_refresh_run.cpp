@@ -1,13 +1,13 @@
 #include "batch_refresh_run.h"
 
 #include "explorer/data/cache.h"
-#include "explorer/data/com_error_raising.h"
 #include "explorer/data/item_array_objects.h"
 #include "explorer/data/item_data_loading.h"
 #include "explorer/data/item_helpers.h"
 #include "explorer/data/refresh.h"
 #include "explorer/data/vault_node.h"
 
+#include "common/com_errors.h"
 #include "common/record_array.h"
 
 #include "com/method_boundary.h"
@@ -52,7 +52,7 @@ struct Placement {
 
 Placement ReadPlacement(IItmObject* item) {
     Placement place;
-    CheckHResult(ReadObjectIdentity(item, place.key));
+    gvCheckHResult(ReadObjectIdentity(item, place.key));
     ItmObjectType parentType = ItmObjectType_Undefined;
     gvCheckCall(item->get_ParentType(&parentType), item);
     LONG parentId = 0;
@@ -140,7 +140,7 @@ void BatchRefreshRun::Merge(const std::vector<RefPtr<CCacheObj>>& objects) {
     for (const RefPtr<CCacheObj>& object : objects) {
         if (!object || !object->moInner || !object->moInner->mpoItem) continue;
         CacheObjKey key{};
-        CheckHResult(ReadObjectIdentity(object->moInner->mpoItem, key));
+        gvCheckHResult(ReadObjectIdentity(object->moInner->mpoItem, key));
         if (known_.insert(key).second) batch.push_back(object);
     }
     while (!batch.empty()) {
@@ -160,7 +160,7 @@ void BatchRefreshRun::GatherBatch(std::vector<RefPtr<CCacheObj>>& batch) {
         const RefPtr<CCacheObj> object = batch[i];
         const RefPtr<CCacheObjInner> inner = object->moInner;
         CacheObjKey key{};
-        CheckHResult(ReadObjectIdentity(inner->mpoItem, key));
+        gvCheckHResult(ReadObjectIdentity(inner->mpoItem, key));
         // A file or BOM is shown only under its items: it brings no
         // children of its own.
         if (IsFileOrBom(key.meObjectType)) {
@@ -194,7 +194,7 @@ void BatchRefreshRun::FetchIncompleteFolder(const RefPtr<CCacheObj>& folder, con
     SAFEARRAY* raw = nullptr;
     const HRESULT hr = BatchGetObjectTree(manager, folder->moInner->mpoItem, &raw);
     const com::OwnedSafeArray trees(raw);
-    CheckHResult(hr);
+    gvCheckHResult(hr);
     MergeFetched(trees.get());
 }
 
@@ -219,18 +219,18 @@ void BatchRefreshRun::FetchAndMerge(const std::vector<RefPtr<CCacheObj>>& batch)
     if (batch.empty()) return;
     for (const RefPtr<CCacheObj>& object : batch) {
         CacheObjKey key{};
-        CheckHResult(ReadObjectIdentity(object->moInner->mpoItem, key));
+        gvCheckHResult(ReadObjectIdentity(object->moInner->mpoItem, key));
         if (!IsFileOrBom(key.meObjectType)) RecordCachedChildren(object, key);
     }
     SAFEARRAY* made = nullptr;
-    CheckHResult(CacheObjsToSafeArray(batch, &made));
+    gvCheckHResult(CacheObjsToSafeArray(batch, &made));
     const com::OwnedSafeArray request(made);
     SAFEARRAY* rawFetched = nullptr;
     SAFEARRAY* rawDeleted = nullptr;
     const HRESULT hr = producer_.mhFetch(request.get(), &rawFetched, &rawDeleted);
     const com::OwnedSafeArray fetched(rawFetched);
     const com::OwnedSafeArray deletedDestroyed(rawDeleted);
-    CheckHResult(hr);
+    gvCheckHResult(hr);
     ReadDeleted(deletedDestroyed.get());
     MergeFetched(fetched.get());
 }
@@ -239,9 +239,9 @@ void BatchRefreshRun::ReadDeleted(SAFEARRAY* deletedDestroyed) {
     if (!deletedDestroyed) return;
     LONG lower = 0, upper = -1;
     if (FAILED(SafeArrayGetLBound(deletedDestroyed, 1, &lower)))
-        ThrowComErrorWithDescription(E_FAIL, u"Could not get lower bound of array");
+        gvRaiseComError(E_FAIL, ComErrorText::kCouldNotGetLowerBound);
     if (FAILED(SafeArrayGetUBound(deletedDestroyed, 1, &upper)))
-        ThrowComErrorWithDescription(E_FAIL, u"Could not get upper bound of array");
+        gvRaiseComError(E_FAIL, ComErrorText::kCouldNotGetUpperBound);
     if (upper < lower) return;
     RecordArray<DelOrDestroyed> records(deletedDestroyed);
     for (const DelOrDestroyed* record = records.mpoBegin(); record != records.mpoEnd(); ++record)
@@ -432,7 +432,7 @@ RefPtr<CCacheObj> TakeIntoCache(CCache& cache, IItmObject* fresh, const CacheObj
     // stays incomplete until its own children are loaded.
     const bool known = cached != nullptr;
     RefPtr<CCacheObj> occurrence;
-    CheckHResult(cache.mhAddObject(fresh, known, false, &occurrence));
+    gvCheckHResult(cache.mhAddObject(fresh, known, false, &occurrence));
     return occurrence;
 }
 

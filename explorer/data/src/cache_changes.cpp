@@ -3,7 +3,7 @@
 // paths of a renamed folder's contents.
 #include "explorer/data/cache.h"
 
-#include "explorer/data/com_error_raising.h"
+#include "common/com_errors.h"
 
 #include "com/ccom_bstr.h"
 

@@ -1,9 +1,10 @@
 #include "explorer/data/cache_keys.h"
 
 #include "explorer/data/cache_obj.h"
-#include "explorer/data/com_error_raising.h"
 
 #include "explorer/data/item_helpers.h"
+
+#include "common/com_errors.h"
 
 using namespace BellquistLib;
 

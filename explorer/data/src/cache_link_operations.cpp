@@ -9,10 +9,10 @@
 #include "explorer/data/link_op_refresh.h"
 
 #include "explorer/data/application_link.h"
-#include "explorer/data/com_error_raising.h"
 #include "explorer/data/refresh.h"
 #include "explorer/data/item_helpers.h"
 
+#include "common/com_errors.h"
 #include "common/error_codes.h"
 #include "common/record_array.h"
 

@@ -5,10 +5,10 @@
 // cached record takes the fresh instance, so every holder sees the change.
 #include "explorer/data/cache.h"
 
-#include "explorer/data/com_error_raising.h"
-
 #include "explorer/data/item_array_objects.h"
 #include "explorer/data/item_helpers.h"
+
+#include "common/com_errors.h"
 
 #include "com/bstr.h"
 #include "com/bstr_t.h"

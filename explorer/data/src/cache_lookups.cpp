@@ -2,8 +2,7 @@
 // a folder, the items a change touches, paths, and the duplicate-link check.
 #include "explorer/data/cache.h"
 
-#include "explorer/data/com_error_raising.h"
-
+#include "common/com_errors.h"
 #include "common/error_codes.h"
 #include "common/record_array.h"
 

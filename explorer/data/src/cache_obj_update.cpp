@@ -5,8 +5,7 @@
 #include "explorer/data/cache.h"
 #include "explorer/data/cache_obj.h"
 
-#include "explorer/data/com_error_raising.h"
-
+#include "common/com_errors.h"
 #include "common/record_array.h"
 
 #include "com/bstr.h"
@@ -113,7 +112,7 @@ void MergeLinks(IItmLinkManager* cached, IItmLinkManager* server) {
         if (FAILED(hr) && SUCCEEDED(firstFailure)) firstFailure = hr;
     }
     SetErrorInfo(0, nullptr);  // the descriptions of the attempts that were mended
-    if (FAILED(firstFailure)) ThrowComErrorWithDescription(firstFailure, u"A link of the item could not be updated.");
+    if (FAILED(firstFailure)) gvRaiseComError(firstFailure, u"A link of the item could not be updated.");
 }
 
 }  // namespace

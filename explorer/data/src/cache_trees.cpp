@@ -9,12 +9,13 @@
 // whose attached version changed, keeps its instance.
 #include "explorer/data/cache.h"
 
-#include "explorer/data/com_error_raising.h"
 #include "explorer/data/item_path_iterator.h"
 #include "explorer/data/refresh.h"
 
 #include "explorer/data/item_array_objects.h"
 #include "explorer/data/item_helpers.h"
+
+#include "common/com_errors.h"
 
 #include <algorithm>
 
@@ -105,7 +106,7 @@ bool CCache::mbLinkUnderParentItem(IItmObject* item) {
     RefPtr<CCacheObj> parent;
     if (!mbFindObject(CacheObjKey{ItmObjectType_Item, parentId, -1}, parent)) return false;
     CacheObjKey key{};
-    CheckHResult(ReadObjectIdentity(item, key));
+    gvCheckHResult(ReadObjectIdentity(item, key));
     return mbLinkChildUnderItem(folderId, parent->moInner, key);
 }
 

@@ -1,10 +1,11 @@
 #include "get_versions_refresher.h"
 
 #include "explorer/data/cache.h"
-#include "explorer/data/com_error_raising.h"
 #include "explorer/data/item_helpers.h"
 
 #include "batch_refresh_run.h"
+
+#include "common/com_errors.h"
 
 #include "com/method_boundary.h"
 
@@ -106,7 +107,7 @@ HRESULT RunGetVersionsRefresh(SAFEARRAY* returnedItems, CCache* cache, RefreshIt
         std::set<CacheObjKey, CacheKeyLess> upToDate;
         for (const CComPtr<IItmObject>& object : refresher.Objects()) {
             CacheObjKey key{};
-            CheckHResult(ReadObjectIdentity(object, key));
+            gvCheckHResult(ReadObjectIdentity(object, key));
             if (!upToDate.insert(key).second) continue;
             if (RefPtr<CCacheObj> occurrence = TakeIntoCache(*cache, object, key)) objects.push_back(occurrence);
         }

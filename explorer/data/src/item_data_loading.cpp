@@ -1,7 +1,6 @@
 #include "explorer/data/item_data_loading.h"
 
 #include "explorer/data/cache.h"
-#include "explorer/data/com_error_raising.h"
 #include "explorer/data/item_path_iterator.h"
 #include "explorer/data/refresh.h"
 #include "explorer/data/vault_node.h"
@@ -9,6 +8,7 @@
 #include "explorer/data/item_array_objects.h"
 #include "explorer/data/item_helpers.h"
 
+#include "common/com_errors.h"
 #include "common/record_array.h"
 
 #include "com/owned_safearray.h"

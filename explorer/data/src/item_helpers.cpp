@@ -1,7 +1,6 @@
 #include "explorer/data/item_helpers.h"
 
-#include "explorer/data/com_error_raising.h"
-
+#include "common/com_errors.h"
 #include "common/error_codes.h"
 
 #include "bellquist/ids.h"
@@ -85,7 +84,7 @@ HRESULT MakeCacheObj(IItmObject* item, CCache* cache, RefPtr<CCacheObj>& out) {
         SetErrorInfo(0, nullptr);
         return E_ITEM_INVALID_OBJECT;
     }
-    std::u16string text(name ? name : u"", name ? SysStringLen(name) : 0);
+    std::u16string text = com::BstrText(name);
     SysFreeString(name);
     if (FAILED(item->get_ID(&id)) || FAILED(item->get_Type(&type))) {
         SetErrorInfo(0, nullptr);

@@ -1,6 +1,6 @@
 #include "explorer/data/refresh.h"
 
-#include "explorer/data/com_error_raising.h"
+#include "common/com_errors.h"
 
 namespace RefreshNs {
 

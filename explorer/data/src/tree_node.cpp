@@ -20,7 +20,7 @@ CString CTreeNode::GetDisplayName() const {
         BSTR live = nullptr;
         if (inner.mpoItem) {
             if (SUCCEEDED(inner.mpoItem->get_Name(&live))) {
-                if (live) name.assign(live, SysStringLen(live));
+                if (live) name = com::BstrText(live);
             } else {
                 SetErrorInfo(0, nullptr);
             }

@@ -2,8 +2,9 @@
 
 #include "explorer/data/cache.h"
 #include "explorer/data/cache_obj.h"
-#include "explorer/data/com_error_raising.h"
 #include "explorer/data/tree_node.h"
+
+#include "common/com_errors.h"
 
 #include "bellquist/enums.h"
 #include "bellquist/ids.h"

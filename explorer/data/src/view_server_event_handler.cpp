@@ -19,12 +19,6 @@
 
 using namespace TavroskViewLib;
 
-namespace {
-
-std::u16string TextOf(BSTR text) { return text ? std::u16string(text, SysStringLen(text)) : std::u16string(); }
-
-}  // namespace
-
 CViewServerEventHandler::CViewServerEventHandler() {
     CComPtr<IUnknown> server;
     if (FAILED(
@@ -65,9 +59,9 @@ ULONG CViewServerEventHandler::Release() {
 }
 
 HRESULT CViewServerEventHandler::OnPathChanged(BSTR path, LONG flags) {
-    if (!(flags & kPathRefresh)) return 1;
+    if (!(flags & kPathRefresh)) return S_FALSE;
     try {
-        return ghRefreshItemsByPath(TextOf(path));
+        return ghRefreshItemsByPath(com::BstrText(path));
     } catch (const _com_error& e) {
         return e.Error();
     } catch (const std::bad_alloc&) {
@@ -78,7 +72,7 @@ HRESULT CViewServerEventHandler::OnPathChanged(BSTR path, LONG flags) {
 HRESULT CViewServerEventHandler::OnViewEvent(BSTR vaultName, LONG projectId, LONG senderId, LONG kind) {
     if (senderId == mlRegistrationID || kind != kViewEventItemsChanged) return 1;
     try {
-        gvPostVaultEvent(TextOf(vaultName), projectId);
+        gvPostVaultEvent(com::BstrText(vaultName), projectId);
     } catch (...) {
         // The event is dropped; the frame's next refresh shows the state.
     }
@@ -87,7 +81,7 @@ HRESULT CViewServerEventHandler::OnViewEvent(BSTR vaultName, LONG projectId, LON
 
 HRESULT CViewServerEventHandler::OnVaultReset(BSTR vaultName) {
     try {
-        const std::u16string name = TextOf(vaultName);
+        const std::u16string name = com::BstrText(vaultName);
         RefPtr<CVaultManager> vaults = GetApplicationVaultManager();
         if (!vaults) return E_OXN_MISSING_VIEW_INFO;
         RefPtr<CVaultNode> node = vaults->FindVaultNodeByName(name);

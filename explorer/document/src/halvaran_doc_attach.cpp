@@ -7,11 +7,11 @@
 
 #include "explorer/data/application_link.h"
 #include "explorer/data/command_in_progress.h"
-#include "explorer/data/com_error_raising.h"
 #include "explorer/data/itm_manager2.h"
 #include "explorer/data/login_list.h"
 #include "explorer/data/vault_node.h"
 
+#include "common/com_errors.h"
 #include "common/error_codes.h"
 
 #include "bellquist/ids.h"
@@ -26,6 +26,7 @@
 #include "ui/framework/win_app.h"
 #include "ui/framework/wnd.h"
 #include "ui/window_functions.h"
+#include "ui/window_value.h"
 #include "vennacle/sp_login_info.h"
 #include "vennacle/sp_mgr.h"
 #include "winapi/environment.h"
@@ -94,19 +95,19 @@ void AttachNode(CVaultNode& node, bool& began) {
     // attach is abandoned.
     CWnd* mainWindow = AfxGetMainWnd();
     const HWND owner = mainWindow ? mainWindow->GetSafeHwnd() : nullptr;
-    if (!IsWindow(owner)) ThrowComErrorWithDescription(E_FAIL, u"The vault cannot be attached without a main window.");
+    if (!IsWindow(owner)) gvRaiseComError(E_FAIL, u"The vault cannot be attached without a main window.");
 
     const bool loggedInElsewhere = IsLoggedInElsewhere(node.moName);
 
     hr = node.mhConnectVault();
-    if (FAILED(hr)) RaiseFailedHResult(hr);
+    if (FAILED(hr)) gvRaiseFailedCall(hr);
     CComPtr<IUnknown> vault = node.mpoGetVault();  // the reference the item manager's Init call borrows
 
     const _bstr_t computer = ComputerName();
     const _bstr_t viewPath(node.moRootPath.c_str());
     InitData init{};
     init.meClientType = ClientType_Local_Client;
-    init.hParentWndHandle = reinterpret_cast<uintptr_t>(owner);
+    init.hParentWndHandle = ui::WideWindowValue(owner);
     init.moDomainName = computer;
     init.moComputerName = computer;
     init.moViewPath = viewPath;

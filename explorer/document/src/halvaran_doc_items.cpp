@@ -13,7 +13,6 @@
 
 #include "explorer/data/application_link.h"
 #include "explorer/data/cache.h"
-#include "explorer/data/com_error_raising.h"
 #include "explorer/data/itm_manager2.h"
 
 #include "explorer/data/item_array_objects.h"
@@ -276,7 +275,7 @@ HRESULT CHalvaranDoc::mhCheckInBom(const std::u16string& vaultName, LONG parentP
         if (!bom) _com_issue_error(E_NOINTERFACE);
 
         SAFEARRAY* made = nullptr;
-        CheckHResult(ItemsToSafeArray({bom.GetInterfacePtr()}, &made));
+        gvCheckHResult(ItemsToSafeArray({bom.GetInterfacePtr()}, &made));
         com::OwnedSafeArray items(made);
         const HRESULT checkedIn = target.manager->CheckIn(items.get(), ForegroundWindowValue());
         target.Check(checkedIn);

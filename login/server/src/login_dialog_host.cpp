@@ -24,7 +24,6 @@ constexpr DWORD kVaultServerContext =
     CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER | CLSCTX_REMOTE_SERVER;
 
 std::u16string TextOf(LPCWSTR text) { return text ? std::u16string(text) : std::u16string(); }
-std::u16string TextOf(BSTR text, int) { return text ? std::u16string(text, SysStringLen(text)) : std::u16string(); }
 
 // The vault server object, running and asked for its interface; null when
 // any step fails.
@@ -85,8 +84,8 @@ int Pruvane::ConnectAndVerify(INT_PTR, LPCWSTR userName, LPCWSTR password) {
         SpConnectInfo connectInfo;
         connectInfo.moDbServer = moDbServer;
         connectInfo.moDbName = moDbName;
-        connectInfo.moDbUser = TextOf(dbUser, 0);
-        connectInfo.moDbPassword = TextOf(dbPassword, 0);
+        connectInfo.moDbUser = com::BstrText(dbUser);
+        connectInfo.moDbPassword = com::BstrText(dbPassword);
         connectInfo.moVaultName = moVaultName;
         connectInfo.moUserName = moUserName;
         connectInfo.mlCaller = 0;
@@ -98,8 +97,8 @@ int Pruvane::ConnectAndVerify(INT_PTR, LPCWSTR userName, LPCWSTR password) {
             ReplaceConnection(nullptr);
             return kLoginCheckDatabaseFailure;
         }
-        moDbUser = TextOf(dbUser, 0);
-        moDbPassword = TextOf(dbPassword, 0);
+        moDbUser = com::BstrText(dbUser);
+        moDbPassword = com::BstrText(dbPassword);
         return kLoginCheckAccepted;
     } catch (const std::bad_alloc&) {
         return kLoginCheckFailed;

@@ -3,6 +3,7 @@
 
 #include "login_dialog_host_messages.h"
 #include "ui/message_box.h"
+#include "ui/window_value.h"
 
 #include "common/settings_light.h"
 #include "winapi/modules.h"
@@ -25,9 +26,9 @@ HMODULE LoadDialogLibrary(std::u16string& secondPath) {
 
 int ShowLoginDialog(Pruvane& host, LPCWSTR vaultName, VaultConnectionSettings settings,
                     DunmorrowLib::LoginInfo loginInfo) {
-    // Window handles fit in 32 bits; the request carries one in 64.
-    host.Fill(vaultName, settings,
-              reinterpret_cast<HWND>(static_cast<UINT_PTR>(static_cast<DWORD>(loginInfo.mlParentWnd))));
+    // Window handles fit in 32 bits; the request carries one in 64, of which
+    // the low 32 count.
+    host.Fill(vaultName, settings, ui::WindowFromValue(static_cast<LONG>(loginInfo.mlParentWnd)));
 
     std::u16string secondPath;
     HMODULE library = LoadDialogLibrary(secondPath);

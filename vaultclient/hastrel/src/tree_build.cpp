@@ -18,9 +18,8 @@ namespace {
 
 using namespace HastrelLib;
 
-void Check(HRESULT hr) {
-    if (FAILED(hr)) gvRaiseFailedCall(hr, u"The vault could not be read for the cross-reference tree.");
-}
+// The description of a failed read of the tree's source.
+constexpr const WCHAR* kSourceNotRead = u"The vault could not be read for the cross-reference tree.";
 
 std::u16string Number(LONG value) { return winapi::ToUtf16(std::to_string(value)); }
 
@@ -47,7 +46,7 @@ public:
             AddChildren(root, path, 0);
         }
         std::vector<SourceItem> items;
-        Check(source_.GetItems(items));
+        gvCheckHResult(source_.GetItems(items), kSourceNotRead);
         if (options_ & kTreeOptionItemNames) ProposeNames();
         AssignCounters(reusable, held);
         MakeItems(tree);
@@ -60,7 +59,7 @@ private:
         if (found != documents_.end()) return found->second;
         auto document = std::make_shared<SourceDocument>();
         HRESULT hr = source_.GetDocument(documentId, *document);
-        Check(hr);
+        gvCheckHResult(hr, kSourceNotRead);
         std::shared_ptr<const SourceDocument> result;
         if (hr == S_OK) result = std::move(document);
         documents_.emplace(documentId, result);
@@ -102,7 +101,7 @@ private:
             AddRoot(entry.mlDocumentID, com::BstrView(entry.mbsConfiguration), itemName, entry.mlItemFolderID);
         } else if (entry.mlKind == kSelectionProject) {
             std::vector<LONG> documentIds;
-            Check(source_.GetFolderDocuments(entry.mlProjectID, documentIds));
+            gvCheckHResult(source_.GetFolderDocuments(entry.mlProjectID, documentIds), kSourceNotRead);
             for (LONG documentId : documentIds) AddRoot(documentId, u"", u"", entry.mlItemFolderID);
         }
     }
@@ -116,7 +115,7 @@ private:
         const LONG documentId = places_[index].data.document->mlDocumentID;
         path.push_back(documentId);
         std::vector<SourceReference> references;
-        Check(source_.GetReferences(documentId, references));
+        gvCheckHResult(source_.GetReferences(documentId, references), kSourceNotRead);
 
         using Key = std::tuple<LONG, LONG, bool>;
         std::map<Key, size_t> byKey;  // -> index into places_
@@ -155,7 +154,8 @@ private:
         for (Place& place : places_) {
             place.data.itemNames = true;
             std::vector<std::u16string> linking;
-            Check(source_.GetLinkingItems(place.data.document->mlDocumentID, place.data.configWord, linking));
+            gvCheckHResult(source_.GetLinkingItems(place.data.document->mlDocumentID, place.data.configWord, linking),
+                           kSourceNotRead);
             if (!linking.empty()) {
                 place.data.nameB = linking.front();
                 place.data.flags |= kNodeFlagExistingItem;
@@ -171,7 +171,7 @@ private:
         if (reusable.empty() && needed == 0) return;
 
         std::vector<SourceName> names;
-        if (!reusable.empty()) Check(source_.GetReservedCounters(reusable, names));
+        if (!reusable.empty()) gvCheckHResult(source_.GetReservedCounters(reusable, names), kSourceNotRead);
         // Ids no longer reserved are not the tree's any more.
         held.clear();
         for (const SourceName& name : names) held.push_back(SerialNoInfo{name.mlCounterID, 0});
@@ -179,13 +179,13 @@ private:
             std::vector<LONG> leftover;
             for (size_t i = static_cast<size_t>(needed); i < names.size(); ++i)
                 leftover.push_back(names[i].mlCounterID);
-            Check(source_.FreeCounters(leftover));
+            gvCheckHResult(source_.FreeCounters(leftover), kSourceNotRead);
             names.resize(static_cast<size_t>(needed));
             held.resize(names.size());
         }
         if (names.size() < static_cast<size_t>(needed)) {
             std::vector<SourceName> fresh;
-            Check(source_.ReserveCounters(needed - static_cast<LONG>(names.size()), fresh));
+            gvCheckHResult(source_.ReserveCounters(needed - static_cast<LONG>(names.size()), fresh), kSourceNotRead);
             for (const SourceName& name : fresh) held.push_back(SerialNoInfo{name.mlCounterID, 0});
             if (fresh.size() != static_cast<size_t>(needed) - names.size())
                 gvRaiseComError(E_UNEXPECTED, u"The vault reserved another number of counter ids than asked.");

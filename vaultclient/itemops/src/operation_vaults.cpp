@@ -2,6 +2,7 @@
 
 #include "bellquist/manager_interfaces.h"
 #include "bellquist/records.h"
+#include "com/bstr.h"
 #include "com/ccom_ptr.h"
 #include "com/safearray.h"
 #include "common/com_errors.h"
@@ -64,7 +65,7 @@ std::vector<OperationVault> ReadOperationVaults(BellquistLib::IVaultUtils& utils
         vault.connection = ConnectionOf(held.info.mpoConnectionPtr);
         vault.userId = held.info.mlUserID;
         vault.viewGuid = held.info.moViewGUID;
-        if (held.info.moViewPath) vault.viewPath.assign(held.info.moViewPath, SysStringLen(held.info.moViewPath));
+        if (held.info.moViewPath) vault.viewPath = com::BstrText(held.info.moViewPath);
         vault.parentWnd = held.info.mulParentWnd;
         if (held.roots) {
             RecordArray<XRefRootObject> roots(held.roots);

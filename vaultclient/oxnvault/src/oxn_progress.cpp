@@ -16,9 +16,6 @@ namespace oxnvault {
 
 namespace {
 
-// Handles travel as 32-bit values (ui/window_value.h); the UI layer's handles fit.
-LONG ValueOf(HWND hwnd) { return static_cast<LONG>(reinterpret_cast<intptr_t>(hwnd)); }
-
 struct ButtonSet {
     LONG buttons;
     UINT style;
@@ -82,7 +79,7 @@ HRESULT COxnProgress::StepText(BSTR text, LONG increment) {
 
 HRESULT COxnProgress::GetWindow(LONG* hWnd) {
     if (!hWnd) return E_POINTER;
-    *hWnd = window_->Exists() ? ValueOf(window_->Handle()) : 0;
+    *hWnd = window_->Exists() ? ui::WindowValue(window_->Handle()) : 0;
     return window_->Exists() ? S_OK : E_OXN_NOT_INITIALIZED;
 }
 

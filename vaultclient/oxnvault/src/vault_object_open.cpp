@@ -3,6 +3,7 @@
 // the user's session the user it works as.
 #include "vault_object.h"
 
+#include "com/bstr.h"
 #include "common/desktop_ini.h"
 #include "common/error_codes.h"
 #include "common/login_sync_objects.h"
@@ -52,7 +53,7 @@ std::u16string ComputerName() {
 HRESULT COxnVault::Open(BSTR vaultName, LONG) {
     if (!vaultName) return E_POINTER;
     if (session_ || !openedVault_.empty()) return E_UNEXPECTED;
-    const std::u16string name(vaultName, SysStringLen(vaultName));
+    const std::u16string name = com::BstrText(vaultName);
     Registry key;
     std::u16string server, database, shellRoot;
     if (name.empty() || !SettingsLight().mbOpenVaultKey(name.c_str(), key) || !key.mbGetString(u"DbServer", server) ||

@@ -18,6 +18,7 @@
 #include "ui/window.h"
 #include "ui/window_functions.h"
 #include "ui/window_messages.h"
+#include "ui/window_value.h"
 #include "ui_testing/scripted_prompter.h"
 #include "ui_testing/ui_test.h"
 
@@ -38,8 +39,6 @@ public:
     HWND Make() { return Create(nullptr, u"Owner", RECT{100, 100, 700, 500}, WS_VISIBLE, u"Explorer"); }
 };
 
-LONG ValueOf(HWND hwnd) { return static_cast<LONG>(reinterpret_cast<intptr_t>(hwnd)); }
-
 class OxnProgressTest : public ui_testing::UiTest {
 protected:
     void SetUp() override {
@@ -48,7 +47,7 @@ protected:
         CComObject<COxnProgress>* object = nullptr;
         ASSERT_EQ(CComObject<COxnProgress>::CreateInstance(&object), S_OK);
         ASSERT_EQ(object->QueryInterface(IID_PPV_ARGS(&progress_)), S_OK);
-        ASSERT_EQ(progress_->SetOwner(ValueOf(owner_.Handle())), S_OK);
+        ASSERT_EQ(progress_->SetOwner(ui::WindowValue(owner_.Handle())), S_OK);
     }
     void TearDown() override {
         progress_ = nullptr;
@@ -60,7 +59,7 @@ protected:
         EXPECT_EQ(progress_->Open(caption_, _bstr_t(u"Calculating..."), 0, 0, 0, style), S_OK);
         LONG handle = 0;
         EXPECT_EQ(progress_->GetWindow(&handle), S_OK);
-        return reinterpret_cast<HWND>(static_cast<intptr_t>(handle));
+        return ui::WindowFromValue(handle);
     }
     static std::u16string Text(HWND hwnd, int id) {
         WCHAR text[256];
@@ -278,11 +277,11 @@ TEST_F(OxnProgressTest, OwnersThatAreNoWindowsAndOwnersThatGo) {
     OwnerWindow gone;
     HWND goneHandle = gone.Make();
     DestroyWindow(goneHandle);
-    EXPECT_EQ(progress_->SetOwner(ValueOf(goneHandle)), E_INVALIDARG);
+    EXPECT_EQ(progress_->SetOwner(ui::WindowValue(goneHandle)), E_INVALIDARG);
 
     // The owner taken goes before the window opens: no window can be made.
     OwnerWindow second;
-    ASSERT_EQ(progress_->SetOwner(ValueOf(second.Make())), S_OK);
+    ASSERT_EQ(progress_->SetOwner(ui::WindowValue(second.Make())), S_OK);
     DestroyWindow(second.Handle());
     EXPECT_EQ(progress_->Open(caption_, nullptr, 0, 0, 0, 7), E_FAIL);
     LONG answer = -1;
@@ -291,7 +290,7 @@ TEST_F(OxnProgressTest, OwnersThatAreNoWindowsAndOwnersThatGo) {
 
     // An owner destroyed while the window is open takes the window with it;
     // the operation goes on without one, and a later Open makes a new one.
-    ASSERT_EQ(progress_->SetOwner(ValueOf(owner_.Handle())), S_OK);
+    ASSERT_EQ(progress_->SetOwner(ui::WindowValue(owner_.Handle())), S_OK);
     HWND hwnd = OpenAsRefresh();
     DestroyWindow(owner_.Handle());
     EXPECT_FALSE(IsWindow(hwnd));
@@ -332,7 +331,7 @@ TEST(OxnProgressCreationTest, TheRegisteredClassGivesAProgressObjectWhoseWindowG
         ASSERT_EQ(progress->Open(_bstr_t(u"Get Latest Version"), _bstr_t(u"Calculating..."), 0, 0, 0, 7), S_OK);
         LONG handle = 0;
         ASSERT_EQ(progress->GetWindow(&handle), S_OK);
-        hwnd = reinterpret_cast<HWND>(static_cast<intptr_t>(handle));
+        hwnd = ui::WindowFromValue(handle);
         EXPECT_TRUE(IsWindowVisible(hwnd));
     }
     EXPECT_FALSE(IsWindow(hwnd));

@@ -19,6 +19,7 @@
 #include "ui/message_box.h"
 #include "ui/window.h"
 #include "ui/window_functions.h"
+#include "ui/window_value.h"
 #include "ui_testing/scripted_prompter.h"
 #include "ui_testing/ui_test.h"
 #include "utilities.h"
@@ -103,7 +104,7 @@ protected:
         ASSERT_EQ(progress_->Open(CComBSTR(u"Get Latest Version"), CComBSTR(u"Calculating..."), 0, 0, 0, 7), S_OK);
         LONG handle = 0;
         ASSERT_EQ(progress_->GetWindow(&handle), S_OK);
-        window_ = reinterpret_cast<HWND>(static_cast<intptr_t>(handle));
+        window_ = ui::WindowFromValue(handle);
     }
     void TearDown() override {
         progress_.Release();

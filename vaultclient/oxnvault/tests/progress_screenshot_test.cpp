@@ -5,6 +5,7 @@
 #include "com/server/com_object.h"
 #include "oxn_progress.h"
 #include "ui/window.h"
+#include "ui/window_value.h"
 #include "ui_testing/ui_test.h"
 
 #include <QImage>
@@ -32,7 +33,7 @@ TEST_F(ProgressScreenshotTest, RendersTheWindowWithItsLinesBarsTotalsAndCancel) 
     progress->SetTotals(4, 1, 10);
     LONG handle = 0;
     ASSERT_EQ(progress->GetWindow(&handle), S_OK);
-    HWND hwnd = reinterpret_cast<HWND>(static_cast<intptr_t>(handle));
+    HWND hwnd = ui::WindowFromValue(handle);
 
     QPixmap shot = ui::WindowFromHandle(hwnd)->Widget()->grab();
     std::filesystem::path folder = std::filesystem::path(UI_ARTEFACT_DIR);

@@ -1,6 +1,7 @@
 #include "dynamic_links.h"
 
 #include "bellquist/records.h"
+#include "com/bstr.h"
 #include "common/record_array.h"
 #include "record_strings.h"
 #include "tavrosk/ids.h"
@@ -44,8 +45,7 @@ void UpdateDynamicLinks(vaultdb::Database& database, SAFEARRAY* items, SAFEARRAY
         if (!dynamic) continue;
         const VaultObject* file = reader.Find(vaultdb::kObjectFile, dynamic->childId, dynamic->childConfigId);
         if (!file) continue;
-        refreshed.push_back(
-            {named ? std::u16string(record->moFilename, SysStringLen(record->moFilename)) : item->name, file});
+        refreshed.push_back({named ? com::BstrText(record->moFilename) : item->name, file});
     }
     if (refreshed.empty()) return;
 

@@ -83,7 +83,7 @@ std::vector<PlannedItem> PlanItems(Lst<XRefItemDocData*>& docs) {
     std::map<std::u16string, size_t> byKey;
     for (POSITION at = docs.GetHeadPosition(); at;) {
         const XRefItemDocData* record = docs.GetNext(at);
-        if (!record) SpRaise(E_POINTER);
+        if (!record) _com_issue_error(E_POINTER);
         const std::u16string_view name = com::BstrView(record->mbsItemName);
         std::u16string key;
         if (!name.empty())
@@ -126,7 +126,7 @@ public:
 
     void Run(const std::vector<PlannedItem>& items, LONG destFolderId, LONG serialCount, const SerialNoInfo* serials,
              bool freeUnused, Lst<ItemDbData*>& rows) {
-        if (!FindUserName(moDatabase, mlUserID, moUserName)) SpRaise(E_OXN_INVALID_ID);
+        if (!FindUserName(moDatabase, mlUserID, moUserName)) _com_issue_error(E_OXN_INVALID_ID);
         LoadGivenCounters(serialCount, serials);
         for (const PlannedItem& item : items) MakeItem(item, destFolderId, rows);
         if (freeUnused)
@@ -174,7 +174,7 @@ private:
         SpQuery query(moDatabase, "SELECT vault_path, path_key FROM folders WHERE id = ?");
         query.Bind(folderId);
         if (!query.Next() || !query.Text(1).starts_with(vaultdb::FoldKey(u"\\<items>\\")))
-            SpRaise(E_OXN_FOLDER_NOT_FOUND);
+            _com_issue_error(E_OXN_FOLDER_NOT_FOUND);
         return moFolderPaths.emplace(folderId, query.Text(0)).first->second;
     }
 
@@ -187,7 +187,7 @@ private:
         std::u16string fileName = item.moGivenName.empty() ? std::u16string() : ItemFileName(item.moGivenName);
         std::u16string baseName = fileName.substr(0, fileName.size() - (fileName.empty() ? 0 : kItemExtension.size()));
         if (!fileName.empty() && (baseName.empty() || baseName.find_first_of(u"\\/") != std::u16string::npos))
-            SpRaise(E_OXN_INVALID_NAME);
+            _com_issue_error(E_OXN_INVALID_NAME);
         const Counter counter = TakeCounter(baseName);
         if (fileName.empty()) {
             baseName = counter.moName;
@@ -239,7 +239,7 @@ private:
                          " LEFT JOIN document_versions v ON v.document_id = d.id AND v.version = d.latest_version"
                          " WHERE d.id = ? AND d.deleted = 0 AND d.doc_type = 6");
         document.Bind(record.mlDocID);
-        if (!document.Next()) SpRaise(E_OXN_FILE_NOT_FOUND);
+        if (!document.Next()) _com_issue_error(E_OXN_FILE_NOT_FOUND);
 
         const std::u16string_view configName = com::BstrView(record.mbsConfigName);
         LONG configId = -1;
@@ -259,7 +259,7 @@ private:
 
         const LONG linkType = record.mlLinkType == vaultdb::kLinkStatic ? vaultdb::kLinkStatic : vaultdb::kLinkDynamic;
         if (linkType == vaultdb::kLinkDynamic) {
-            if (hasDynamicLink) SpRaise(E_ITEM_MANY_DYN_LINKS);
+            if (hasDynamicLink) _com_issue_error(E_ITEM_MANY_DYN_LINKS);
             hasDynamicLink = true;
         }
         const LONG latest = document.Int(1);
@@ -358,7 +358,7 @@ private:
                 variable.Bind(value->mlVarID);
             else
                 variable.Bind(vaultdb::FoldKey(value->moVarName.View()));
-            if (!variable.Next()) SpRaise(E_OXN_VARIABLE_NOT_FOUND);
+            if (!variable.Next()) _com_issue_error(E_OXN_VARIABLE_NOT_FOUND);
 
             // A text value, else the date; a later record's value replaces an earlier one.
             SpQuery write(
@@ -401,10 +401,10 @@ HRESULT SpItems::mhGenerateItems(Lst<XRefItemDocData*>& docs, LONG destFolderId,
     HRESULT hr = SpBoundary([&] {
         const std::vector<PlannedItem> items = PlanItems(docs);
         vaultdb::Transaction transaction(moDatabase);
-        if (HRESULT begun = transaction.Begin(); FAILED(begun)) SpRaise(begun);
+        if (HRESULT begun = transaction.Begin(); FAILED(begun)) _com_issue_error(begun);
         Generation generation(moDatabase, userId, viewId, rootPath ? rootPath : u"", computerName ? computerName : u"");
         generation.Run(items, destFolderId, serialCount, serials, mode == 1, rows);
-        if (HRESULT committed = transaction.Commit(); FAILED(committed)) SpRaise(committed);
+        if (HRESULT committed = transaction.Commit(); FAILED(committed)) _com_issue_error(committed);
     });
     // Another connection may have taken a name between check and insert.
     if (hr == vaultdb::VDB_E_CONSTRAINT) hr = E_OXN_NAME_ALREADY_EXISTS;

@@ -14,9 +14,9 @@ HRESULT SpItems::mhGenerateItemIDs(LONG count, Lst<SpStr>& names, Lst<LONG>& cou
     std::vector<Counter> reserved;
     const HRESULT hr = SpBoundary([&] {
         vaultdb::Transaction transaction(moDatabase);
-        if (HRESULT begun = transaction.Begin(); FAILED(begun)) SpRaise(begun);
+        if (HRESULT begun = transaction.Begin(); FAILED(begun)) _com_issue_error(begun);
         for (LONG i = 0; i < count; ++i) reserved.push_back(ReserveCounter(moDatabase));
-        if (HRESULT committed = transaction.Commit(); FAILED(committed)) SpRaise(committed);
+        if (HRESULT committed = transaction.Commit(); FAILED(committed)) _com_issue_error(committed);
     });
     if (FAILED(hr)) return hr;
     return SpBoundary([&] {
@@ -33,8 +33,8 @@ HRESULT SpItems::mhPushBackCounterIDs(LONG count, const SerialNoInfo* serials) {
     if (!serials) return E_POINTER;
     return SpBoundary([&] {
         vaultdb::Transaction transaction(moDatabase);
-        if (HRESULT begun = transaction.Begin(); FAILED(begun)) SpRaise(begun);
+        if (HRESULT begun = transaction.Begin(); FAILED(begun)) _com_issue_error(begun);
         for (LONG i = 0; i < count; ++i) FreeReservedCounter(moDatabase, serials[i].mlCounterID);
-        if (HRESULT committed = transaction.Commit(); FAILED(committed)) SpRaise(committed);
+        if (HRESULT committed = transaction.Commit(); FAILED(committed)) _com_issue_error(committed);
     });
 }

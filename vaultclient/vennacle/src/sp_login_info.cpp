@@ -38,19 +38,19 @@ HRESULT SpLoginInfo::mhLoginUser(const WCHAR* userName, const WCHAR* dbName, con
     Lst<unsigned int> userRights;
     const HRESULT hr = SpBoundary([&] {
         vaultdb::Transaction transaction(moDatabase);
-        if (HRESULT begun = transaction.Begin(); FAILED(begun)) SpRaise(begun);
+        if (HRESULT begun = transaction.Begin(); FAILED(begun)) _com_issue_error(begun);
         id = FindUserId(moDatabase, userName);
-        if (id == 0) SpRaise(E_OXN_LOGIN_FAILED);
+        if (id == 0) _com_issue_error(E_OXN_LOGIN_FAILED);
         vault = ReadVaultRow(moDatabase);
         AppendSystemRights(moDatabase, id, userRights);
         SpQuery insert(
             moDatabase,
             "INSERT INTO sessions (user_id, computer, program_type, login_utc) VALUES (?, ?, ?, ?) RETURNING id");
         insert.Bind(id).Bind(ThisComputerName()).Bind(static_cast<int32_t>(program)).Bind(NowUtc());
-        if (!insert.Next()) SpRaise(E_OXN_DATABASE_ACCESS);
+        if (!insert.Next()) _com_issue_error(E_OXN_DATABASE_ACCESS);
         session = insert.Int(0);
         insert.Reset();  // the statement must be done before the commit
-        if (HRESULT committed = transaction.Commit(); FAILED(committed)) SpRaise(committed);
+        if (HRESULT committed = transaction.Commit(); FAILED(committed)) _com_issue_error(committed);
     });
     if (FAILED(hr)) return hr;
 
@@ -69,7 +69,7 @@ HRESULT SpLoginInfo::mhDoRefreshCacheOnLogin(LONG userId, BOOL& refresh) {
     return SpBoundary([&] {
         SpQuery query(moDatabase, "SELECT refresh_cache_on_login FROM users WHERE id = ? AND deleted = 0");
         query.Bind(userId);
-        if (!query.Next()) SpRaise(E_OXN_INVALID_ID);
+        if (!query.Next()) _com_issue_error(E_OXN_INVALID_ID);
         refresh = query.Int(0) != 0 ? TRUE : FALSE;
     });
 }

@@ -31,7 +31,7 @@ HRESULT SpProject::mhGetProjectPath(LONG projectId, SpStr* vaultPath) {
     return SpBoundary([&] {
         SpQuery query(moDatabase, "SELECT vault_path FROM folders WHERE id = ?");
         query.Bind(projectId);
-        if (!query.Next()) SpRaise(E_OXN_FOLDER_NOT_FOUND);
+        if (!query.Next()) _com_issue_error(E_OXN_FOLDER_NOT_FOUND);
         *vaultPath = query.Text(0);
     });
 }
@@ -61,10 +61,10 @@ HRESULT SpProject::mhAddProject(LONG parentId, LONG, SpProjectData& project, LON
         // The write lock is taken first, so that the check for an existing
         // folder and the insert see the same vault.
         vaultdb::Transaction transaction(moDatabase);
-        if (HRESULT begun = transaction.Begin(); FAILED(begun)) SpRaise(begun);
+        if (HRESULT begun = transaction.Begin(); FAILED(begun)) _com_issue_error(begun);
 
         newId = InsertFolder(moDatabase, parentId, name, 0, NowUtc());
-        if (HRESULT committed = transaction.Commit(); FAILED(committed)) SpRaise(committed);
+        if (HRESULT committed = transaction.Commit(); FAILED(committed)) _com_issue_error(committed);
     });
     // Another connection may win the race between check and insert.
     if (hr == vaultdb::VDB_E_CONSTRAINT) return E_OXN_NAME_ALREADY_EXISTS;

@@ -4,8 +4,6 @@
 
 namespace vennacle {
 
-void SpRaise(HRESULT hr) { throw _com_error(hr); }
-
 SpQuery::SpQuery(vaultdb::Database& database, std::string_view sql) { Check(database.Prepare(sql, mpoStatement)); }
 
 SpQuery& SpQuery::Bind(int32_t value) {
@@ -42,7 +40,7 @@ void SpQuery::Reset() {
 }
 
 void SpQuery::Check(HRESULT hr) const {
-    if (FAILED(hr)) SpRaise(hr);
+    if (FAILED(hr)) _com_issue_error(hr);
 }
 
 }  // namespace vennacle

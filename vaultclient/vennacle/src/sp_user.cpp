@@ -12,7 +12,7 @@ HRESULT SpUser::mhGetGetDunmorrowInfo(const WCHAR* userName, LONG& userId, Lst<u
     if (!userName) return E_INVALIDARG;
     return SpBoundary([&] {
         const LONG id = FindUserId(moDatabase, userName);
-        if (id == 0) SpRaise(E_OXN_LOGIN_FAILED);
+        if (id == 0) _com_issue_error(E_OXN_LOGIN_FAILED);
         const VaultRow vault = ReadVaultRow(moDatabase);
         // Rights go to a list of their own first, so a failure adds nothing.
         Lst<unsigned int> userRights;

@@ -23,13 +23,13 @@ LONG InsertNewItem(vaultdb::Database& database, const NewItem& item) {
     SpQuery exists(database,
                    "SELECT 1 FROM documents WHERE name_key = ? AND deleted = 0 AND (doc_type = 4 OR folder_id = ?)");
     exists.Bind(nameKey).Bind(item.mlFolderID);
-    if (exists.Next()) SpRaise(E_OXN_NAME_ALREADY_EXISTS);
+    if (exists.Next()) _com_issue_error(E_OXN_NAME_ALREADY_EXISTS);
 
     SpQuery document(database,
                      "INSERT INTO documents (folder_id, name, name_key, doc_type, latest_version, created_by,"
                      " created_utc) VALUES (?, ?, ?, 4, 1, ?, ?) RETURNING id");
     document.Bind(item.mlFolderID).Bind(item.moFileName).Bind(nameKey).Bind(item.mlUserID).Bind(item.mdNow);
-    if (!document.Next()) SpRaise(E_OXN_DATABASE_ACCESS);
+    if (!document.Next()) _com_issue_error(E_OXN_DATABASE_ACCESS);
     const LONG itemId = document.Int(0);
     document.Reset();
 
@@ -71,13 +71,13 @@ LONG InsertNewItem(vaultdb::Database& database, const NewItem& item) {
 LONG InsertFolder(vaultdb::Database& database, LONG parentId, std::u16string_view name, LONG userId, DATE now) {
     SpQuery parent(database, "SELECT vault_path FROM folders WHERE id = ?");
     parent.Bind(parentId);
-    if (!parent.Next()) SpRaise(E_OXN_FOLDER_NOT_FOUND);
+    if (!parent.Next()) _com_issue_error(E_OXN_FOLDER_NOT_FOUND);
     const std::u16string path = parent.Text(0) + std::u16string(name) + u'\\';
     const std::u16string pathKey = vaultdb::FoldKey(path);
 
     SpQuery existing(database, "SELECT id FROM folders WHERE path_key = ?");
     existing.Bind(pathKey);
-    if (existing.Next()) SpRaise(E_OXN_NAME_ALREADY_EXISTS);
+    if (existing.Next()) _com_issue_error(E_OXN_NAME_ALREADY_EXISTS);
 
     SpQuery insert(database,
                    "INSERT INTO folders (parent_id, name, vault_path, path_key, created_by, created_utc)"
@@ -88,7 +88,7 @@ LONG InsertFolder(vaultdb::Database& database, LONG parentId, std::u16string_vie
     else
         insert.BindNull();
     insert.Bind(now);
-    if (!insert.Next()) SpRaise(E_OXN_DATABASE_ACCESS);
+    if (!insert.Next()) _com_issue_error(E_OXN_DATABASE_ACCESS);
     const LONG newId = insert.Int(0);
     insert.Reset();
 

@@ -1,5 +1,7 @@
 #include "com_testing/pending_error_info.h"
 
+#include "com/bstr.h"
+
 #include <gtest/gtest.h>
 
 namespace com_testing {
@@ -36,7 +38,7 @@ std::u16string TakePendingDescription() {
     BSTR text = nullptr;
     EXPECT_EQ(info->GetDescription(&text), S_OK);
     info->Release();
-    std::u16string description = text != nullptr ? std::u16string(text, SysStringLen(text)) : u"<null>";
+    std::u16string description = text != nullptr ? com::BstrText(text) : u"<null>";
     SysFreeString(text);
     return description;
 }

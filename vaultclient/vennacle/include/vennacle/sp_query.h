@@ -48,9 +48,6 @@ private:
     int mlNextParameter = 1;
 };
 
-// Raises the failure `hr` as a _com_error.
-[[noreturn]] void SpRaise(HRESULT hr);
-
 // Runs `body`, returning S_OK, or the code of the _com_error it raised, or
 // E_OUTOFMEMORY, or E_FAIL for any other exception: none leaves the layer.
 template <class Body>

@@ -47,13 +47,13 @@ public:
     // ITavroskView.
     HRESULT STDMETHODCALLTYPE Reserved3() override { return S_OK; }
     HRESULT STDMETHODCALLTYPE OnPathChanged(BSTR path, LONG flags) override;
-    HRESULT STDMETHODCALLTYPE Reserved5() override { return 1; }
-    HRESULT STDMETHODCALLTYPE Reserved6() override { return 1; }
+    HRESULT STDMETHODCALLTYPE Reserved5() override { return S_FALSE; }
+    HRESULT STDMETHODCALLTYPE Reserved6() override { return S_FALSE; }
     HRESULT STDMETHODCALLTYPE OnVaultReset(BSTR vaultName) override;
-    HRESULT STDMETHODCALLTYPE Reserved8() override { return 1; }
+    HRESULT STDMETHODCALLTYPE Reserved8() override { return S_FALSE; }
     HRESULT STDMETHODCALLTYPE Reserved9() override { return S_OK; }
     // ITavroskView2.
-    HRESULT STDMETHODCALLTYPE View2Reserved3() override { return 1; }
+    HRESULT STDMETHODCALLTYPE View2Reserved3() override { return S_FALSE; }
     HRESULT STDMETHODCALLTYPE OnViewEvent(BSTR vaultName, LONG projectId, LONG senderId, LONG kind) override;
     // INotificationCallback.
     HRESULT STDMETHODCALLTYPE OnNotification(LONG reserved1, LONG reserved2, LONG viewId) override;

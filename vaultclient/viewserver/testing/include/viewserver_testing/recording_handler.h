@@ -42,12 +42,12 @@ public:
     HRESULT STDMETHODCALLTYPE OnPathChanged(BSTR path, LONG flags) override {
         return Record("path " + Text(path) + " " + std::to_string(flags));
     }
-    HRESULT STDMETHODCALLTYPE Reserved5() override { return 1; }
-    HRESULT STDMETHODCALLTYPE Reserved6() override { return 1; }
+    HRESULT STDMETHODCALLTYPE Reserved5() override { return S_FALSE; }
+    HRESULT STDMETHODCALLTYPE Reserved6() override { return S_FALSE; }
     HRESULT STDMETHODCALLTYPE OnVaultReset(BSTR vaultName) override { return Record("reset " + Text(vaultName)); }
-    HRESULT STDMETHODCALLTYPE Reserved8() override { return 1; }
+    HRESULT STDMETHODCALLTYPE Reserved8() override { return S_FALSE; }
     HRESULT STDMETHODCALLTYPE Reserved9() override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE View2Reserved3() override { return 1; }
+    HRESULT STDMETHODCALLTYPE View2Reserved3() override { return S_FALSE; }
     HRESULT STDMETHODCALLTYPE OnViewEvent(BSTR vaultName, LONG projectId, LONG senderId, LONG kind) override {
         return Record("view " + Text(vaultName) + " " + std::to_string(projectId) + " " + std::to_string(senderId) +
                       " " + std::to_string(kind));

@@ -33,8 +33,6 @@ public:
     virtual HWND mhGetFrameWindow() const = 0;
     // The frame's part in a refresh.
     virtual RefreshNs::RefreshIF& moGetFrameRefresh() = 0;
-    // The frame as the view server's notifications reach it.
-    virtual ViewFrameLink& moGetViewFrame() = 0;
 
 protected:
     ~BroadcastFrame() = default;

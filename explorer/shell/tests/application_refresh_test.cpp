@@ -68,7 +68,6 @@ public:
 
     HWND mhGetFrameWindow() const override { return window_; }
     RefreshNs::RefreshIF& moGetFrameRefresh() override { return *this; }
-    ViewFrameLink& moGetViewFrame() override { return *this; }
 
     int Refresh(UINT_PTR sender, CCache*, RefreshNs::RefreshItemI** out) override {
         log_.push_back(name_ + " asked " + std::to_string(sender));

@@ -60,6 +60,9 @@ public:
         opens.push_back(std::u16string(com::BstrView(vaultName)) + u"," + (reserved == 0 ? u"0" : u"?"));
         return openResult;
     }
+    HRESULT STDMETHODCALLTYPE GetVaultObject(LONG, LONG, IUnknown**) override {
+        return com_testing::UnexpectedCall("vault");
+    }
 
     com_testing::FakeReferenceCount count{com_testing::FakeReferenceCount::Lifetime::kOwnedByTest};
     HRESULT openResult = S_OK;

@@ -1,5 +1,7 @@
 #include "vault_object.h"
 
+#include "vault_objects.h"
+
 #include "utilities.h"
 
 #include "com/ccom_bstr.h"
@@ -48,6 +50,16 @@ HRESULT COxnVault::GetConnection(SpMgr** ppoConnection) {
     session_->connection->AddRef();
     *ppoConnection = session_->connection.get();
     return S_OK;
+}
+
+HRESULT COxnVault::GetVaultObject(LONG type, LONG id, IUnknown** object) {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    if (!mbEnsureSession() || !session_->database) return E_OXN_NOT_INITIALIZED;
+    return com::Boundary([&] {
+        oxnvault::CreateVaultObject(session_, type, id, object);
+        return S_OK;
+    });
 }
 
 HRESULT COxnVault::GetUserInfo(LONG* plUserId, LONG* plDateFormat, BSTR* pbsUserName, LONG* plVaultType,

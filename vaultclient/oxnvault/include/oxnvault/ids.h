@@ -19,6 +19,10 @@ inline constexpr CLSID CLSID_OxnVault = com::MakeGuid("AE784C6C-0155-11D3-B24B-0
 // asked for IOxnProgress.
 inline constexpr CLSID CLSID_OxnProgress = com::MakeGuid("EFFFB317-6FFD-11D3-9642-0004AC962A49");
 
+// IOxnVault5::GetVaultObject's types.
+inline constexpr LONG kObjectFile = 1;
+inline constexpr LONG kObjectFolder = 2;
+
 // IOxnVault11::CreateUtility's kinds.
 inline constexpr LONG kUtilityBatchGet = 12;
 inline constexpr LONG kUtilityBatchDelete = 20;

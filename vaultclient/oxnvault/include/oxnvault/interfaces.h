@@ -80,9 +80,40 @@ struct IOxnVault5 : IDispatch {
     // when the vault is logged in to in this session, else at the first call
     // that needs it (after the login).
     virtual HRESULT STDMETHODCALLTYPE Open(BSTR vaultName, LONG reserved) = 0;
+    // Slot 9: the vault's object of `type` (kObjectFile: a document by its
+    // id, answering IOxnFile; kObjectFolder: a folder by its id, answering
+    // IOxnFolder), read from the vault now. E_POINTER for a null `object`;
+    // E_INVALIDARG for another type; E_OXN_FILE_NOT_FOUND or
+    // E_OXN_FOLDER_NOT_FOUND when the vault has none of that id (a deleted
+    // document counts as none); E_OXN_NOT_INITIALIZED while the vault is not
+    // logged in to.
+    virtual HRESULT STDMETHODCALLTYPE GetVaultObject(LONG type, LONG id, IUnknown** object) = 0;
 
 protected:
     ~IOxnVault5() = default;
+};
+
+// A folder of the vault (IOxnVault5::GetVaultObject, kObjectFolder).
+struct IOxnFolder : IUnknown {
+    COM_INTERFACE_ID("050E7719-E0B4-4824-824F-6055B41B52FD");
+    // Slot 3: the folder's path in the view folder ("C:\View\<items>\Parts";
+    // the view folder itself for the root), without a trailing separator.
+    virtual HRESULT STDMETHODCALLTYPE GetLocalPath(BSTR* path) = 0;
+
+protected:
+    ~IOxnFolder() = default;
+};
+
+// A document of the vault (IOxnVault5::GetVaultObject, kObjectFile).
+struct IOxnFile : IUnknown {
+    COM_INTERFACE_ID("BDFB0459-491E-4E29-9E86-A726B508766F");
+    // Slot 3: the document's path in the view folder as a member of the
+    // folder `folderId` (the folder's path and the document's name). S_FALSE
+    // and an empty path when the document does not lie in that folder.
+    virtual HRESULT STDMETHODCALLTYPE GetPathInFolder(LONG folderId, BSTR* path) = 0;
+
+protected:
+    ~IOxnFile() = default;
 };
 
 // A batch get: which files, then the tree, the dialog, the run, the results.

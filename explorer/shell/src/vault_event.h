@@ -1,0 +1,16 @@
+// A vault event deferred to the first open main frame: posted with
+// kVaultEventMessage, wParam 0 and lParam a VaultEventRecord made with new,
+// which the frame deletes after it refreshed the project's cached items.
+#pragma once
+
+#include "ui/window_messages.h"
+#include "winapi/types.h"
+
+#include <string>
+
+inline constexpr UINT kVaultEventMessage = WM_USER + 10;
+
+struct VaultEventRecord {
+    std::u16string moVaultName;
+    LONG mlProjectID = 0;
+};

@@ -3,6 +3,7 @@
 #include "items_comparators.h"
 #include "vault_event.h"
 
+#include "explorer/data/batch_refresh.h"
 #include "explorer/data/command_in_progress.h"
 #include "explorer/data/refresh_item_collection.h"
 #include "explorer/data/view_server_event_handler.h"
@@ -17,6 +18,11 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+
+ApplicationRefresh::ApplicationRefresh()
+    : moRefresher([](CCache* cache, std::vector<RefPtr<CCacheObj>>& objects, RefreshNs::RefreshItemI* receiver) {
+          return RefreshNs::RunBatchListRefresh(cache, objects, receiver);
+      }) {}
 
 void ApplicationRefresh::mvAddFrame(BroadcastFrame* frame) {
     if (frame && std::find(moFrames.begin(), moFrames.end(), frame) == moFrames.end()) moFrames.push_back(frame);

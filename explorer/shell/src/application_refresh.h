@@ -46,6 +46,10 @@ public:
     using BatchListRefresher = std::function<HRESULT(CCache* cache, std::vector<RefPtr<CCacheObj>>& objects,
                                                      RefreshNs::RefreshItemI* receiver)>;
 
+    // The application's own: the batch-list refresher of the data layer
+    // (RefreshNs::RunBatchListRefresh).
+    ApplicationRefresh();
+    // Tests put a recording refresher in its place.
     explicit ApplicationRefresh(BatchListRefresher refresher) : moRefresher(std::move(refresher)) {}
 
     // The open main frames, in the order they opened. Not owned.

@@ -62,6 +62,7 @@ FOLDER_RANK = {
     "vaultclient/admin": 22,
     "vaultclient/oxnvault": 22,
     "vaultclient/yandrel": 22,
+    "vaultclient/pelliwick": 22,
     "vaultclient/orlumb": 22,
     "vaultclient/viewserver": 22,
     "vaultclient/itemops": 23,  # works through the client library and the vault's interface

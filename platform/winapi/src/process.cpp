@@ -340,27 +340,11 @@ BOOL Fail(DWORD code) {
     return FALSE;
 }
 
-}  // namespace
-
-}  // namespace winapi
-
-BOOL WINAPI CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES,
-                           BOOL inheritHandles, DWORD creationFlags, LPVOID environment, LPCWSTR currentDirectory,
-                           LPSTARTUPINFOW startupInfo, LPPROCESS_INFORMATION processInformation) {
-    using namespace winapi;
-    if (!startupInfo || !processInformation) return Fail(ERROR_INVALID_PARAMETER);
-    if (creationFlags & (DEBUG_PROCESS | DEBUG_ONLY_THIS_PROCESS | CREATE_SUSPENDED)) return Fail(ERROR_NOT_SUPPORTED);
-    if (startupInfo->dwFlags & STARTF_USESTDHANDLES) return Fail(ERROR_NOT_SUPPORTED);
-
-    std::vector<std::u16string> arguments = SplitCommandLine(commandLine ? commandLine : u"");
-    std::u16string programName;
-    if (applicationName && *applicationName)
-        programName = applicationName;
-    else if (!arguments.empty())
-        programName = arguments[0];
-    if (programName.empty()) return Fail(ERROR_INVALID_PARAMETER);
-    if (arguments.empty()) arguments.push_back(programName);
-
+// Starts `programName` (found as CreateProcessW finds it) with `arguments`
+// (the first one the program's own name) as they stand.
+BOOL StartProcess(const std::u16string& programName, const std::vector<std::u16string>& arguments,
+                  LPCWSTR currentDirectory, LPVOID environment, DWORD creationFlags, bool inheritHandles,
+                  LPPROCESS_INFORMATION processInformation) {
     std::string program = FindProgram(programName);
     if (program.empty()) return Fail(ERROR_FILE_NOT_FOUND);
 
@@ -383,7 +367,7 @@ BOOL WINAPI CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURI
 
     ReapOrphans();
     pid_t pid = 0;
-    int err = Spawn(program, argv, environment ? &environmentEntries : nullptr, folder, inheritHandles != FALSE, pid);
+    int err = Spawn(program, argv, environment ? &environmentEntries : nullptr, folder, inheritHandles, pid);
     if (err != 0) return Fail(SpawnErrorCode(err));
 
     // Without process descriptors (old kernels) waits fall back to polling.
@@ -399,6 +383,37 @@ BOOL WINAPI CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURI
     processInformation->dwProcessId = static_cast<DWORD>(pid);
     processInformation->dwThreadId = static_cast<DWORD>(pid);
     return TRUE;
+}
+
+}  // namespace
+
+BOOL StartProcess(const std::vector<std::u16string>& arguments, LPCWSTR currentDirectory,
+                  LPPROCESS_INFORMATION processInformation) {
+    if (arguments.empty() || arguments[0].empty() || !processInformation) return Fail(ERROR_INVALID_PARAMETER);
+    return StartProcess(arguments[0], arguments, currentDirectory, nullptr, 0, false, processInformation);
+}
+
+}  // namespace winapi
+
+BOOL WINAPI CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES,
+                           BOOL inheritHandles, DWORD creationFlags, LPVOID environment, LPCWSTR currentDirectory,
+                           LPSTARTUPINFOW startupInfo, LPPROCESS_INFORMATION processInformation) {
+    using namespace winapi;
+    if (!startupInfo || !processInformation) return Fail(ERROR_INVALID_PARAMETER);
+    if (creationFlags & (DEBUG_PROCESS | DEBUG_ONLY_THIS_PROCESS | CREATE_SUSPENDED)) return Fail(ERROR_NOT_SUPPORTED);
+    if (startupInfo->dwFlags & STARTF_USESTDHANDLES) return Fail(ERROR_NOT_SUPPORTED);
+
+    std::vector<std::u16string> arguments = SplitCommandLine(commandLine ? commandLine : u"");
+    std::u16string programName;
+    if (applicationName && *applicationName)
+        programName = applicationName;
+    else if (!arguments.empty())
+        programName = arguments[0];
+    if (programName.empty()) return Fail(ERROR_INVALID_PARAMETER);
+    if (arguments.empty()) arguments.push_back(programName);
+
+    return StartProcess(programName, arguments, currentDirectory, environment, creationFlags, inheritHandles != FALSE,
+                        processInformation);
 }
 
 HANDLE WINAPI OpenProcess(DWORD, BOOL, DWORD processId) {

@@ -4,7 +4,8 @@
 //
 //   Gallowick            serve the table (how the login server starts it)
 //   Gallowick /install   record this program's folder as the machine's
-//                        SharedLocation, where the login server finds it
+//                        SharedLocation, where the login server finds it,
+//                        and Location, the client's install folder
 //
 // Exit codes: 0 after a clean end or when the table exists already, 1 when
 // the mapping (or the install value) cannot be made, 2 for other arguments.

@@ -21,11 +21,11 @@ bool RecordSharedLocation() {
     const std::u16string folder = winapi::FromPosixPath(program.parent_path().string());
     Registry machine;
     if (!machine.mbOpen(HKEY_LOCAL_MACHINE, kProductKeyPath, KEY_READ | KEY_WRITE, 1) ||
-        !machine.mbSetString(u"SharedLocation", folder.c_str())) {
-        std::fprintf(stderr, "Gallowick: cannot record SharedLocation (error %ld)\n",
+        !machine.mbSetString(u"SharedLocation", folder.c_str()) || !machine.mbSetString(u"Location", folder.c_str())) {
+        std::fprintf(stderr, "Gallowick: cannot record SharedLocation and Location (error %ld)\n",
                      static_cast<long>(machine.Status()));
         return false;
     }
-    std::printf("SharedLocation: %s\n", winapi::ToUtf8(folder).c_str());
+    std::printf("SharedLocation and Location: %s\n", winapi::ToUtf8(folder).c_str());
     return true;
 }

@@ -21,7 +21,10 @@
 #include "com/runtime.h"
 #include "com/safearray.h"
 #include "com_testing/registered_server_test.h"
+#include "common/settings_light.h"
+#include "testsupport/child_process.h"
 #include "testsupport/fresh_machine.h"
+#include "testsupport/registry_values.h"
 #include "ui_testing/ui_test.h"
 #include "vaultadmin/demo_seeding.h"
 #include "vaultadmin/vault_creation.h"
@@ -94,6 +97,10 @@ protected:
     void SetUp() override {
         RegisteredServerTest::SetUp();
         ui_testing::EnsureApplication();
+        // The client's install folder, as its installation records it: the
+        // build's program folder, where the workflow-icon library lands.
+        testsupport::WriteText(HKEY_LOCAL_MACHINE, kProductKeyPath, u"Location",
+                               winapi::FromPosixPath(testsupport::SiblingProgram("").parent_path().string()));
         vaultadmin::VaultCreation request;
         request.name = kVault;
         request.serverFolder = machine_.root() / "server";

@@ -13,6 +13,9 @@
 #include "winapi/handles.h"
 #include "winapi/types.h"
 
+#include <string>
+#include <vector>
+
 // Creation flags. Priority classes and console/window choices have no
 // meaning here and are accepted; suspended and debugged starts are refused.
 #define DEBUG_PROCESS 0x00000001u
@@ -94,6 +97,20 @@ BOOL WINAPI CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURI
                            LPSECURITY_ATTRIBUTES threadAttributes, BOOL inheritHandles, DWORD creationFlags,
                            LPVOID environment, LPCWSTR currentDirectory, LPSTARTUPINFOW startupInfo,
                            LPPROCESS_INFORMATION processInformation);
+
+namespace winapi {
+
+// Starts the program `arguments[0]` (found as CreateProcessW finds it) with
+// `arguments` as they stand: no command line is made or split, so no text
+// needs quoting and none runs through a shell. The child gets standard
+// input, output and error only and the environment of this process;
+// `currentDirectory` (null or empty: this process's) is its working folder.
+// The caller closes both handles of `processInformation`. Failures as for
+// CreateProcessW; ERROR_INVALID_PARAMETER for no program.
+BOOL StartProcess(const std::vector<std::u16string>& arguments, LPCWSTR currentDirectory,
+                  LPPROCESS_INFORMATION processInformation);
+
+}  // namespace winapi
 
 // A handle to a running process by its id (any of this user's processes;
 // a child started here shares its state with the handle CreateProcessW

@@ -1,0 +1,171 @@
+#!/usr/bin/env python3
+"""Draws the workflow-icon library's artwork: each icon at 16 and 32 pixels.
+
+    draw_icons.py [FOLDER]   writes <name>_16.png and <name>_32.png (default: this script's folder)
+
+Shapes are laid out on a 32-unit square and sampled 8 x 8 times per pixel, so
+both sizes come out smooth from one drawing. Only the standard library is
+used (the PNG writer is below), so the artwork can be redrawn on any machine.
+"""
+import math
+import os
+import struct
+import sys
+import zlib
+
+
+# Shapes: each answers whether the point (x, y) in 32-unit space is inside.
+def circle(cx, cy, r):
+    return lambda x, y: (x - cx) ** 2 + (y - cy) ** 2 <= r * r
+
+
+def ring(cx, cy, r, width):
+    return lambda x, y: (r - width) ** 2 <= (x - cx) ** 2 + (y - cy) ** 2 <= r * r
+
+
+def polygon(points):
+    def inside(x, y):
+        result = False
+        j = len(points) - 1
+        for i, (xi, yi) in enumerate(points):
+            xj, yj = points[j]
+            if (yi > y) != (yj > y) and x < (xj - xi) * (y - yi) / (yj - yi) + xi:
+                result = not result
+            j = i
+        return result
+    return inside
+
+
+def regular_polygon(cx, cy, r, sides, turn=0.0):
+    return [(cx + r * math.cos(turn + 2 * math.pi * k / sides), cy + r * math.sin(turn + 2 * math.pi * k / sides))
+            for k in range(sides)]
+
+
+def stroke(points, width):
+    """A polyline with round joins and ends."""
+    half = width / 2
+
+    def near(x, y):
+        for (ax, ay), (bx, by) in zip(points, points[1:]):
+            dx, dy = bx - ax, by - ay
+            t = max(0.0, min(1.0, ((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy)))
+            if (x - ax - t * dx) ** 2 + (y - ay - t * dy) ** 2 <= half * half:
+                return True
+        return False
+    return near
+
+
+def rounded_rect(x0, y0, x1, y1, r):
+    def inside(x, y):
+        if not (x0 <= x <= x1 and y0 <= y <= y1):
+            return False
+        cx = min(max(x, x0 + r), x1 - r)
+        cy = min(max(y, y0 + r), y1 - r)
+        return (x - cx) ** 2 + (y - cy) ** 2 <= r * r
+    return inside
+
+
+def colour(text, alpha=255):
+    return (int(text[1:3], 16), int(text[3:5], 16), int(text[5:7], 16), alpha)
+
+
+def lamp(fill, rim):
+    """A round status lamp: the body, its rim and a soft highlight."""
+    return [
+        (circle(16, 16, 13), colour(fill)),
+        (circle(13, 12, 5), colour("#ffffff", 90)),
+        (ring(16, 16, 13, 2.2), colour(rim)),
+    ]
+
+
+WHITE = colour("#ffffff")
+
+# The icons by resource name. Lamps share one shape; the others keep its rim
+# width and palette so that a row of them reads as one set.
+ICONS = {
+    # A state with no icon of its own: a neutral grey lamp.
+    "default_status": lamp("#a7b0ba", "#5d6873"),
+    # Work in progress: a blue lamp with a white pencil.
+    "edit": lamp("#3d8be0", "#1f5a9c") + [
+        (stroke([(10.5, 21.5), (20.5, 11.5)], 4.4), WHITE),
+        (polygon([(8.0, 24.0), (8.9, 19.4), (12.6, 23.1)]), WHITE),
+    ],
+    # Under review: an amber lamp.
+    "yellow_light": lamp("#f5b82e", "#a87510"),
+    # Released or approved: a green lamp.
+    "green_light": lamp("#3fb55a", "#23773a"),
+    # Obsolete or rejected: a red lamp.
+    "red_light": lamp("#e0483e", "#98241d"),
+    # Approved as a check mark (revisions, a completed step).
+    "check_mark": [(stroke([(6.5, 16.5), (13.0, 23.0), (25.5, 9.0)], 5.6), colour("#23773a")),
+                   (stroke([(6.5, 16.5), (13.0, 23.0), (25.5, 9.0)], 3.0), colour("#3fb55a"))],
+    # Stopped: a red octagon with a white bar.
+    "stop": [(polygon(regular_polygon(16, 16, 14, 8, math.pi / 8)), colour("#98241d")),
+             (polygon(regular_polygon(16, 16, 11.8, 8, math.pi / 8)), colour("#e0483e")),
+             (rounded_rect(8.5, 13.5, 23.5, 18.5, 1.2), WHITE)],
+    # The workflow: three states joined by transitions.
+    "workflow": [(stroke([(8, 9), (24, 9), (16, 23), (8, 9)], 2.6), colour("#5d6873")),
+                 (rounded_rect(2.5, 3.5, 13.5, 14.5, 2.5), colour("#1f5a9c")),
+                 (rounded_rect(4.5, 5.5, 11.5, 12.5, 1.2), colour("#3d8be0")),
+                 (rounded_rect(18.5, 3.5, 29.5, 14.5, 2.5), colour("#a87510")),
+                 (rounded_rect(20.5, 5.5, 27.5, 12.5, 1.2), colour("#f5b82e")),
+                 (rounded_rect(10.5, 17.5, 21.5, 28.5, 2.5), colour("#23773a")),
+                 (rounded_rect(12.5, 19.5, 19.5, 26.5, 1.2), colour("#3fb55a"))],
+    # A revoked transition: an arrow turning back to the state before.
+    "revoke": [(stroke([(24, 25), (24, 15), (20, 11), (12, 11)], 7.0), colour("#a85a10")),
+               (polygon([(3.0, 11.0), (14.0, 2.0), (14.0, 20.0)]), colour("#a85a10")),
+               (stroke([(24, 25), (24, 15), (20, 11), (12, 11)], 3.6), colour("#f08c2e")),
+               (polygon([(6.6, 11.0), (12.4, 6.2), (12.4, 15.8)]), colour("#f08c2e"))],
+}
+
+SAMPLES = 8
+
+
+def render(layers, size):
+    scale = 32.0 / size
+    rows = []
+    for py in range(size):
+        row = bytearray([0])  # PNG filter: none
+        for px in range(size):
+            r = g = b = a = 0.0
+            for sy in range(SAMPLES):
+                for sx in range(SAMPLES):
+                    x = (px + (sx + 0.5) / SAMPLES) * scale
+                    y = (py + (sy + 0.5) / SAMPLES) * scale
+                    cr = cg = cb = ca = 0.0  # premultiplied, painted bottom up
+                    for inside, (lr, lg, lb, la) in layers:
+                        if inside(x, y):
+                            alpha = la / 255.0
+                            cr = lr * alpha + cr * (1 - alpha)
+                            cg = lg * alpha + cg * (1 - alpha)
+                            cb = lb * alpha + cb * (1 - alpha)
+                            ca = alpha + ca * (1 - alpha)
+                    r, g, b, a = r + cr, g + cg, b + cb, a + ca
+            n = SAMPLES * SAMPLES
+            alpha = a / n
+            if alpha > 0:
+                row += bytes([round(r / n / alpha), round(g / n / alpha), round(b / n / alpha), round(alpha * 255)])
+            else:
+                row += bytes(4)
+        rows.append(bytes(row))
+    return rows
+
+
+def png(rows, size):
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    header = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)  # 8-bit RGBA
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(b"".join(rows), 9))
+            + chunk(b"IEND", b""))
+
+
+def main():
+    folder = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
+    for name, layers in ICONS.items():
+        for size in (16, 32):
+            with open(os.path.join(folder, f"{name}_{size}.png"), "wb") as out:
+                out.write(png(render(layers, size), size))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,4 +1,4 @@
-#include "explorer/shell/tool_launcher.h"
+#include "tool_launcher.h"
 
 #include "bellquist/item_names.h"
 #include "com/bstr.h"

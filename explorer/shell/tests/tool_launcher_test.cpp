@@ -1,6 +1,6 @@
 // The tool launcher: which programs start with which argument vectors, how a
 // failure is told, the card-preview switch and the file viewer's absence.
-#include "explorer/shell/tool_launcher.h"
+#include "tool_launcher.h"
 
 #include "common/error_catalogue.h"
 #include "ui/message_box.h"

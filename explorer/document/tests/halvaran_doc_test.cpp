@@ -4,6 +4,8 @@
 #include "explorer/document/halvaran_doc.h"
 #include "explorer/document/view_roles.h"
 
+#include "logged_in_document_fixture.h"
+
 #include "explorer/data/cache.h"
 #include "explorer/data/item_helpers.h"
 #include "explorer/data/vault_manager.h"
@@ -102,48 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ViewOrderCase{"OneView", {"pane"}, {"pane"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A document over the machine's vault list; its vault logged in with the
-// scripted item manager.
-class HalvaranDocTest : public VaultListTest {
-protected:
-    void SetUp() override {
-        VaultListTest::SetUp();
-        if (HasFatalFailure()) return;
-        Create(kVault);
-        manager_ = std::make_unique<ScriptedItemManager>();
-        doc_ = std::make_unique<CHalvaranDoc>();
-        doc_->moVaultManager = Load();
-        node_ = doc_->moVaultManager->FindVaultNodeByName(kVault);
-        ASSERT_TRUE(node_);
-        ASSERT_NE(node_->mpoCache, nullptr);
-        node_->mpoItmManager = manager_.get();
-        node_->mbLoggedIn = 1;
-    }
-    void TearDown() override {
-        node_ = nullptr;
-        doc_.reset();
-        if (manager_) EXPECT_EQ(manager_->References(), 1u);
-        manager_.reset();
-        VaultListTest::TearDown();
-    }
-
-    // A row's node over `item`, made for the vault's cache as loading does.
-    RefPtr<CTreeNode> NodeOf(IItmObject* item) {
-        RefPtr<CCacheObj> made;
-        EXPECT_EQ(MakeCacheObj(item, node_->mpoCache, made), S_OK);
-        return RefPtr<CTreeNode>(new CTreeNode(std::move(made)));
-    }
-    // The same for a node whose object belongs to no vault's cache.
-    RefPtr<CTreeNode> NodeOfNoVault(IItmObject* item) {
-        RefPtr<CTreeNode> node = NodeOf(item);
-        node->moCacheObj->moInner->mpoCache = nullptr;
-        return node;
-    }
-
-    std::unique_ptr<ScriptedItemManager> manager_;
-    std::unique_ptr<CHalvaranDoc> doc_;
-    RefPtr<CVaultNode> node_;
-};
+using HalvaranDocTest = LoggedInDocumentTest;
 
 TEST_F(HalvaranDocTest, EveryDocumentSharesTheVaultListTheFirstOneLoaded) {
     auto app = std::make_unique<explorer_testing::FakeApplication>();

@@ -54,6 +54,7 @@ FOLDER_RANK = {
     "vaultclient/vennacle": 21,
     "vaultclient/castavy": 21,  # the reference dialog: below the tree component and the unlock command
     "vaultclient/brevanne/api": 21,  # the vault object and the client library answer its data provider
+    "vaultclient/skellan/api": 21,  # the preview library's interfaces the explorer answers
     "vaultclient/vaultserver": 22,
     "vaultclient/messagetexts": 22,
     "vaultclient/pruvane": 22,

@@ -31,8 +31,38 @@ public:
     bool event(QEvent* event) override;
 };
 
+// A waiting message; `freeRecord` frees the heap record in its lParam when
+// the message is dropped unheard (null: the lParam owns nothing).
+struct Posted {
+    MSG msg;
+    void (*freeRecord)(LPARAM) = nullptr;
+};
+
+// Frees the records of `dropped`, messages that no window will get.
+void FreeRecords(std::deque<Posted>& dropped) {
+    for (const Posted& posted : dropped)
+        if (posted.freeRecord) posted.freeRecord(posted.msg.lParam);
+}
+
+// Moves the waiting messages that `drop` picks out of the queue and frees
+// their records, after the queue no longer holds them (a record's
+// destructor may post or destroy windows).
+template <class Predicate>
+void DropMessages(std::deque<Posted>& messages, Predicate drop) {
+    std::deque<Posted> dropped;
+    for (auto it = messages.begin(); it != messages.end();) {
+        if (drop(it->msg)) {
+            dropped.push_back(*it);
+            it = messages.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    FreeRecords(dropped);
+}
+
 struct Queue {
-    std::deque<MSG> messages;
+    std::deque<Posted> messages;
     bool quitRequested = false;
     int quitCode = 0;
     QPointer<QueueWaker> waker;  // a child of the application object
@@ -61,7 +91,7 @@ void Wake() {
 // Removes the message at `index` and keeps the timers' bookkeeping.
 MSG TakeAt(size_t index) {
     Queue& queue = TheQueue();
-    MSG msg = queue.messages[index];
+    MSG msg = queue.messages[index].msg;
     queue.messages.erase(queue.messages.begin() + static_cast<std::ptrdiff_t>(index));
     if (msg.message == WM_TIMER) TimerMessageTaken(msg.hwnd, msg.wParam);
     return msg;
@@ -86,26 +116,30 @@ bool Matches(const MSG& msg, HWND hwnd, UINT filterMin, UINT filterMax) {
 std::ptrdiff_t FindMatch(HWND hwnd, UINT filterMin, UINT filterMax) {
     const auto& messages = TheQueue().messages;
     auto found = std::find_if(messages.begin(), messages.end(),
-                              [&](const MSG& msg) { return Matches(msg, hwnd, filterMin, filterMax); });
+                              [&](const Posted& posted) { return Matches(posted.msg, hwnd, filterMin, filterMax); });
     return found == messages.end() ? -1 : found - messages.begin();
 }
 
 }  // namespace
 
-void Enqueue(const MSG& msg) {
-    TheQueue().messages.push_back(msg);
+void Enqueue(const MSG& msg, void (*freeRecord)(LPARAM)) {
+    TheQueue().messages.push_back(Posted{msg, freeRecord});
     Wake();
 }
 
 void DiscardMessagesFor(HWND hwnd) {
-    auto& messages = TheQueue().messages;
-    std::erase_if(messages, [hwnd](const MSG& msg) { return msg.hwnd == hwnd; });
+    DropMessages(TheQueue().messages, [hwnd](const MSG& msg) { return msg.hwnd == hwnd; });
 }
 
 void DiscardTimerMessage(HWND hwnd, UINT_PTR idEvent) {
-    auto& messages = TheQueue().messages;
-    std::erase_if(messages,
-                  [&](const MSG& msg) { return msg.message == WM_TIMER && msg.hwnd == hwnd && msg.wParam == idEvent; });
+    DropMessages(TheQueue().messages,
+                 [&](const MSG& msg) { return msg.message == WM_TIMER && msg.hwnd == hwnd && msg.wParam == idEvent; });
+}
+
+BOOL PostMessageWithRecord(HWND hwnd, UINT message, WPARAM wParam, LPARAM record, void (*freeRecord)(LPARAM)) {
+    if (!hwnd || message == WM_QUIT || !WindowOrError(hwnd)) return FALSE;
+    Enqueue(MSG{hwnd, message, wParam, record, TickCount(), {0, 0}}, freeRecord);
+    return TRUE;
 }
 
 bool TakeQuitRequest(int* exitCode) {
@@ -118,7 +152,9 @@ bool TakeQuitRequest(int* exitCode) {
 
 void ResetQueue() {
     Queue& queue = TheQueue();
-    queue.messages.clear();
+    std::deque<Posted> dropped;
+    dropped.swap(queue.messages);
+    FreeRecords(dropped);
     queue.quitRequested = false;
     queue.quitCode = 0;
 }
@@ -161,7 +197,7 @@ BOOL PeekMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT rem
     if (!msg) return FALSE;
     bool remove = (removeFlags & PM_REMOVE) != 0;
     auto takeOrCopy = [&](std::ptrdiff_t index) {
-        *msg = remove ? TakeAt(static_cast<size_t>(index)) : TheQueue().messages[static_cast<size_t>(index)];
+        *msg = remove ? TakeAt(static_cast<size_t>(index)) : TheQueue().messages[static_cast<size_t>(index)].msg;
         return TRUE;
     };
     std::ptrdiff_t index = FindMatch(hwnd, filterMin, filterMax);

@@ -5,8 +5,9 @@
 
 namespace ui::detail {
 
-// Appends a message and wakes Qt's loop to dispatch it.
-void Enqueue(const MSG& msg);
+// Appends a message and wakes Qt's loop to dispatch it. `freeRecord`, when
+// given, frees the message's lParam if the message is dropped unheard.
+void Enqueue(const MSG& msg, void (*freeRecord)(LPARAM) = nullptr);
 // Drops every waiting message for hwnd (a destroyed window).
 void DiscardMessagesFor(HWND hwnd);
 // Drops the waiting WM_TIMER of one timer.

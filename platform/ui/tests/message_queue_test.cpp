@@ -4,6 +4,7 @@
 #include "ui/application.h"
 #include "ui/dialog.h"
 #include "ui/message_queue.h"
+#include "message_queue_internal.h"
 #include "ui/timers.h"
 #include "ui_testing/scripted_prompter.h"
 #include "ui_testing/ui_test.h"
@@ -69,6 +70,47 @@ TEST_F(MessageQueueTest, MessagesToAWindowThatIsGoneAreNotDelivered) {
     EXPECT_TRUE(window.received.empty());
     EXPECT_FALSE(PostMessageW(hwnd, kFirst, 0, 0));
     EXPECT_EQ(SendMessageW(hwnd, kFirst, 0, 0), 0);
+}
+
+// A heap record that counts its copies alive.
+struct CountedRecord {
+    explicit CountedRecord(int& alive, int value) : alive(alive), value(value) { ++alive; }
+    ~CountedRecord() { --alive; }
+    int& alive;
+    int value;
+};
+
+TEST_F(MessageQueueTest, AnOwnedRecordIsTheReceiversOrFreedWhenNoWindowGetsIt) {
+    int alive = 0;
+    RecordingWindow receiver, gone;
+    receiver.CreateTopLevel();
+    gone.CreateTopLevel();
+    std::vector<int> taken;
+    receiver.onMessage = [&taken](UINT message, WPARAM, LPARAM lParam) {
+        if (message != kFirst) return RecordingWindow::kNotHandled;
+        taken.push_back(ui::TakePostedRecord<CountedRecord>(lParam)->value);
+        return LRESULT{0};
+    };
+    ASSERT_TRUE(ui::PostOwnedMessage(receiver.Handle(), kFirst, 0, std::make_unique<CountedRecord>(alive, 1)));
+    // Waiting for a window destroyed before it gets the message: freed then.
+    ASSERT_TRUE(ui::PostOwnedMessage(gone.Handle(), kFirst, 0, std::make_unique<CountedRecord>(alive, 2)));
+    EXPECT_EQ(alive, 2);
+    const HWND goneHandle = gone.Handle();
+    DestroyWindow(goneHandle);
+    EXPECT_EQ(alive, 1);
+    // A post that fails frees the record at once.
+    EXPECT_FALSE(ui::PostOwnedMessage(goneHandle, kFirst, 0, std::make_unique<CountedRecord>(alive, 3)));
+    EXPECT_FALSE(ui::PostOwnedMessage(nullptr, kFirst, 0, std::make_unique<CountedRecord>(alive, 4)));
+    EXPECT_EQ(alive, 1);
+    ui::PumpWaitingMessages();
+    EXPECT_EQ(taken, std::vector<int>{1});
+    EXPECT_EQ(alive, 0);
+
+    // Still waiting when the queue is emptied (between tests): freed too.
+    ASSERT_TRUE(ui::PostOwnedMessage(receiver.Handle(), kFirst, 0, std::make_unique<CountedRecord>(alive, 5)));
+    ui::detail::ResetQueue();
+    EXPECT_EQ(alive, 0);
+    EXPECT_EQ(taken.size(), 1u);
 }
 
 TEST_F(MessageQueueTest, PeekMessageFiltersByWindowAndRangeAndCanLeaveTheMessage) {

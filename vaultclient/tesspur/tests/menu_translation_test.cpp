@@ -1,7 +1,10 @@
 #include "menu_translation.h"
 #include "tesspur/tesspur.h"
+#include "tesspur/translate_menu.h"
 
 #include "testsupport/fresh_machine.h"
+#include "ui/menus.h"
+#include "ui_testing/ui_test.h"
 #include "winapi/path_mapping.h"
 
 #include <gtest/gtest.h>
@@ -90,7 +93,36 @@ TEST_F(MenuTranslationTest, ASelfContainingMenuIsWalkedOnceAndFailuresAreReporte
     EXPECT_FALSE(gbTranslateMenu(&refusing, u"Menus", u"Halvaran", false));
     EXPECT_EQ(refusing.setCalls, 2);  // the second item was still tried
 
-    EXPECT_FALSE(gbTranslateMenu(nullptr, u"Menus", u"Halvaran", false));
+    EXPECT_FALSE(gbTranslateMenu(static_cast<TranslatableMenu*>(nullptr), u"Menus", u"Halvaran", false));
+}
+
+// The caption of the item at `position` of a window menu.
+std::u16string Caption(HMENU menu, int position) {
+    WCHAR text[64] = {};
+    GetMenuStringW(menu, static_cast<UINT>(position), text, 64, MF_BYPOSITION);
+    return text;
+}
+
+TEST_F(MenuTranslationTest, AWindowMenuTakesTheTranslationsOfItsCommandsAtAnyDepth) {
+    ui_testing::EnsureApplication();
+    HMENU deeper = CreatePopupMenu();
+    AppendMenuW(deeper, MF_STRING, 32773, u"&Properties");
+    AppendMenuW(deeper, MF_STRING, 40000, u"&Untranslated");
+    HMENU menu = CreatePopupMenu();
+    AppendMenuW(menu, MF_STRING | MF_GRAYED, 32771, u"Check &Out");
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(deeper), u"&More");
+
+    EXPECT_TRUE(gbTranslateMenu(menu, u"Menus", u"Halvaran", false));
+    EXPECT_EQ(Caption(menu, 0), u"&Auschecken");
+    EXPECT_EQ(GetMenuItemID(menu, 0), 32771u);
+    EXPECT_NE(GetMenuState(menu, 0, MF_BYPOSITION) & MF_GRAYED, 0u) << "only the caption changes";
+    EXPECT_EQ(Caption(menu, 2), u"&More");
+    EXPECT_EQ(Caption(deeper, 0), u"&Eigenschaften");
+    EXPECT_EQ(Caption(deeper, 1), u"&Untranslated");
+    DestroyMenu(menu);
+
+    EXPECT_FALSE(gbTranslateMenu(static_cast<HMENU>(nullptr), u"Menus", u"Halvaran", false));
 }
 
 }  // namespace

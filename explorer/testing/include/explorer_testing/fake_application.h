@@ -68,6 +68,7 @@ public:
     }
 
     RefPtr<CVaultManager> GetVaultManager() override { return vaults; }
+    void SetVaultManager(RefPtr<CVaultManager> shared) override { vaults = std::move(shared); }
     CViewServerEventHandler* GetViewServerEventHandler() override { return handler; }
     ViewFrameLink* mpoFindRegisteredView(LONG viewId) override {
         auto frame = frames.find(viewId);

@@ -239,10 +239,10 @@ public:
         call.texts = {Text(name)};
         return Finish(Next("Rename"));
     }
-    HRESULT STDMETHODCALLTYPE GetMenuInfo(SAFEARRAY*, ULONG infoToReturn, ULONG* enableFlags, ULONG* userRights,
-                                          SAFEARRAY** systemRights, SAFEARRAY** versions, SAFEARRAY** transitions,
-                                          SAFEARRAY** statuses) override {
-        Record("GetMenuInfo").numbers = {static_cast<LONG>(infoToReturn)};
+    HRESULT STDMETHODCALLTYPE GetMenuInfo(SAFEARRAY* documents, ULONG infoToReturn, ULONG* enableFlags,
+                                          ULONG* userRights, SAFEARRAY** systemRights, SAFEARRAY** versions,
+                                          SAFEARRAY** transitions, SAFEARRAY** statuses) override {
+        Record("GetMenuInfo", documents).numbers = {static_cast<LONG>(infoToReturn)};
         const ScriptedAnswer answer = Next("GetMenuInfo");
         if (enableFlags) *enableFlags = answer.enableFlags;
         if (userRights) *userRights = answer.userRights;

@@ -19,6 +19,8 @@
 
 #include "ui/window_types.h"
 
+#include <memory>
+
 #define PM_NOREMOVE 0x0000
 #define PM_REMOVE 0x0001
 
@@ -45,6 +47,31 @@ void PostQuitMessage(int exitCode);
 UINT RegisterWindowMessageW(LPCWSTR name);
 
 namespace ui {
+
+namespace detail {
+BOOL PostMessageWithRecord(HWND hwnd, UINT message, WPARAM wParam, LPARAM record, void (*freeRecord)(LPARAM));
+}
+
+// Posts `message` to the window `hwnd` with a heap record as its lParam.
+// Once the window gets the message the record is the receiver's, which
+// takes it with TakePostedRecord. Until then it is never lost: a post that
+// fails (no such window) frees it at once (FALSE), and a message dropped
+// unheard (its window destroyed first, the queue emptied) frees it then.
+template <class Record>
+BOOL PostOwnedMessage(HWND hwnd, UINT message, WPARAM wParam, std::unique_ptr<Record> record) {
+    const LPARAM lParam = reinterpret_cast<LPARAM>(record.get());
+    if (!detail::PostMessageWithRecord(hwnd, message, wParam, lParam,
+                                       [](LPARAM posted) { delete reinterpret_cast<Record*>(posted); }))
+        return FALSE;
+    record.release();
+    return TRUE;
+}
+
+// The record of a message posted with PostOwnedMessage, for its receiver.
+template <class Record>
+std::unique_ptr<Record> TakePostedRecord(LPARAM lParam) {
+    return std::unique_ptr<Record>(reinterpret_cast<Record*>(lParam));
+}
 
 // Delivers every message waiting now (input, paint, timers, posted
 // messages) and returns when the queue is empty. A quit request met on the

@@ -44,6 +44,9 @@ class ApplicationLink {
 public:
     // The process's one vault list; empty until the first document made it.
     virtual RefPtr<CVaultManager> GetVaultManager() = 0;
+    // Makes `vaults` the process's vault list: the first document's, which
+    // every later document shares.
+    virtual void SetVaultManager(RefPtr<CVaultManager> vaults) = 0;
     // The view-server event handler; null when the application has none.
     // Not owned: the application holds it until its own end.
     virtual CViewServerEventHandler* GetViewServerEventHandler() = 0;

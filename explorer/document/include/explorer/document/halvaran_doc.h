@@ -4,9 +4,9 @@
 // item-manager operation on it, returning failures as HRESULTs with the
 // thread's error info set.
 //
-// The attach lives in halvaran_doc_attach.cpp, the item operations in
-// halvaran_doc_items.cpp; the views' side of the class comes with the
-// application shell.
+// The frame's side (vault list, views, current vault, per-vault flags, the
+// loads for a tree node) lives in halvaran_doc.cpp, the attach in
+// halvaran_doc_attach.cpp, the item operations in halvaran_doc_items.cpp.
 #pragma once
 
 #include "explorer/data/cache_obj.h"
@@ -21,16 +21,66 @@
 #include "ui/framework/document.h"
 #include "winapi/types.h"
 
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 class CCache;
+class CView;
 struct SAFEARRAY;
 
 class CHalvaranDoc : public CDocument {
+    DECLARE_DYNCREATE(CHalvaranDoc)
 public:
     CHalvaranDoc();
     ~CHalvaranDoc() override;
+
+    // Keeps the item-folder view first in the view list, so that
+    // GetFirstViewPosition yields it; then the framework's handling (which
+    // closes the document when its last view went).
+    void OnChangedViewList() override;
+    // A new or reset document: it holds the process's vault list. The first
+    // document of the process loads the list from the registry and hands it
+    // to the application; every later one (and one reset by New) shares the
+    // application's. Without an application the document keeps the list it
+    // loaded for itself.
+    BOOL OnNewDocument() override;
+
+    // The first view that is the item-folder view (ItemFolderViewRole), or
+    // the action pane view (ActionPaneViewRole); null when there is none.
+    CView* mpoGetItemFolderView() const;
+    CView* mpoGetActionPaneView() const;
+
+    // The vault node of the vault a tree node belongs to (its cached
+    // object's cache names the vault's view GUID). False, with `vault`
+    // emptied, when `vault` is null, the node has no such GUID, the document
+    // has no vault list or no vault has that view GUID.
+    bool mbFindNodeVault(const RefPtr<CTreeNode>& node, RefPtr<CVaultNode>* vault) const;
+
+    // mhGetMenuInfo for the item objects of `nodes`, in order; a node
+    // without an item object is left out. E_OXN_NULL_VALUE when no item
+    // object is left, E_OUTOFMEMORY when the array cannot be made.
+    HRESULT mhGetMenuInfoForNodes(const GUID& viewId, const std::vector<RefPtr<CTreeNode>>& nodes, ULONG infoToReturn,
+                                  ULONG* enableFlags, ULONG* userRights, SAFEARRAY** userSystemRights,
+                                  SAFEARRAY** versionInfo, SAFEARRAY** transitionInfo, SAFEARRAY** statusInfo);
+
+    // Attaches and logs in to the node's vault, then loads the node's
+    // children into the vault's cache: a vault's or item folder's by
+    // listing it (mhEnumItemFolder), any other object's by fetching its
+    // tree one level deep under it (mhBatchGetTrees). The first failure, else
+    // S_OK; E_POINTER for a node without a vault or item object.
+    HRESULT mhLoadNodeChildren(const RefPtr<CTreeNode>& node);
+
+    // The current vault's view GUID; null until a vault was chosen. Valid
+    // until the next mvSetCurrentVault.
+    const GUID* mpoGetCurrentVault() const { return moCurrentVault ? &*moCurrentVault : nullptr; }
+    void mvSetCurrentVault(const GUID& viewId) { moCurrentVault = viewId; }
+
+    // A flag per vault view GUID, set until cleared: the item-folder view
+    // shows one message about a vault only while its flag is set.
+    bool mbGetVaultFlag(const GUID& viewId) const;
+    void mvSetVaultFlag(const GUID& viewId, bool flag);
 
     // Attaches and logs in to the vault of `viewId` unless it is logged in.
     HRESULT attachVault(const GUID& viewId);
@@ -114,5 +164,12 @@ public:
     CCache* GetVaultCache(const GUID& viewId);
 
     RefPtr<CVaultManager> moVaultManager;
-    const GUID* mpoCurrentVault = nullptr;  // Not owned: points into the vault's node.
+
+private:
+    // The view GUID of the vault the frame works in, kept by value: it does
+    // not depend on the vault's node.
+    std::optional<GUID> moCurrentVault;
+    std::map<GUID, bool, GuidTextLess> moVaultFlags;
+    // Set while OnChangedViewList reorders the views (which calls it again).
+    bool mbReorderingViews = false;
 };

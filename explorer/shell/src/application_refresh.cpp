@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <utility>
 
 ApplicationRefresh::ApplicationRefresh()
     : moRefresher([](CCache* cache, std::vector<RefPtr<CCacheObj>>& objects, RefreshNs::RefreshItemI* receiver) {
@@ -90,8 +91,9 @@ void ApplicationRefresh::mvPostVaultEvent(const std::u16string& vaultName, LONG 
     if (!window) return;
     auto record = std::unique_ptr<VaultEventRecord>(new (std::nothrow) VaultEventRecord{vaultName, projectId});
     if (!record) return;
-    // The frame owns the record once the message is queued.
-    if (PostMessageW(window, kVaultEventMessage, 0, reinterpret_cast<LPARAM>(record.get()))) record.release();
+    // The frame takes the record when it handles the message
+    // (ui::TakePostedRecord); one never delivered is freed by the queue.
+    ui::PostOwnedMessage(window, kVaultEventMessage, 0, std::move(record));
 }
 
 ViewFrameLink* ApplicationRefresh::mpoFindRegisteredView(LONG viewId) {

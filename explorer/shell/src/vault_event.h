@@ -1,6 +1,7 @@
 // A vault event deferred to the first open main frame: posted with
-// kVaultEventMessage, wParam 0 and lParam a VaultEventRecord made with new,
-// which the frame deletes after it refreshed the project's cached items.
+// kVaultEventMessage, wParam 0 and lParam a VaultEventRecord posted with
+// ui::PostOwnedMessage, which the frame takes (ui::TakePostedRecord) when it
+// refreshes the project's cached items.
 #pragma once
 
 #include "ui/window_messages.h"

@@ -39,8 +39,7 @@ std::vector<ReceivedEvent> gReceivedEvents;
 
 LRESULT CALLBACK FrameWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == kVaultEventMessage) {
-        gReceivedEvents.push_back(
-            {window, std::unique_ptr<VaultEventRecord>(reinterpret_cast<VaultEventRecord*>(lParam))});
+        gReceivedEvents.push_back({window, ui::TakePostedRecord<VaultEventRecord>(lParam)});
         return 0;
     }
     return DefWindowProcW(window, message, wParam, lParam);

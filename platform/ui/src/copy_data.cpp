@@ -16,6 +16,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -99,14 +100,29 @@ bool PeerIsThisUser(int fd) {
     return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0 && credentials.uid == ::geteuid();
 }
 
-// A connected socket to the window published at `path`, or -1.
-int ConnectTo(const std::filesystem::path& path) {
+// A connected socket to the window published at `path`, or -1 with the
+// reason in *error (ECONNREFUSED or ENOENT: no process listens there). A
+// listener that takes no connections (its process hangs) fills its backlog,
+// where a connect would wait for ever: it gives up after kReadTimeout.
+int ConnectTo(const std::filesystem::path& path, int* error = nullptr) {
+    int ignored = 0;
+    int& reason = error ? *error : ignored;
+    reason = EINVAL;
     SocketAddress address;
     if (!address.Resolve(path)) return -1;
     winapi::UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (fd.Get() < 0) return -1;
-    if (::connect(fd.Get(), address.Get(), address.Size()) != 0) return -1;
-    if (!PeerIsThisUser(fd.Get())) return -1;
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(kReadTimeout).count();
+    timeval limit{static_cast<time_t>(seconds), 0};
+    ::setsockopt(fd.Get(), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    if (::connect(fd.Get(), address.Get(), address.Size()) != 0) {
+        reason = errno;
+        return -1;
+    }
+    if (!PeerIsThisUser(fd.Get())) {
+        reason = EACCES;
+        return -1;
+    }
     return fd.Release();
 }
 
@@ -226,10 +242,12 @@ std::unique_ptr<CopyDataListener> CopyDataListener::Listen(HWND hwnd, const std:
     if (fd.Get() < 0) return nullptr;
     if (::bind(fd.Get(), address.Get(), address.Size()) != 0) {
         if (errno != EADDRINUSE) return nullptr;
-        // A live window answers at the path: the name is taken. Otherwise
-        // the file is left over from a process that died.
-        winapi::UniqueFd probe(ConnectTo(path));
-        if (probe.Get() >= 0) {
+        // A live window answers at the path, or at least keeps it (a hung
+        // one lets the connect time out): the name is taken. Only a refused
+        // connect means the file is left over from a process that died.
+        int error = 0;
+        winapi::UniqueFd probe(ConnectTo(path, &error));
+        if (probe.Get() >= 0 || (error != ECONNREFUSED && error != ENOENT)) {
             SetLastError(ERROR_CLASS_ALREADY_EXISTS);
             return nullptr;
         }

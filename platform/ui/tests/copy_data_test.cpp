@@ -143,6 +143,34 @@ TEST_F(CopyDataTest, ASenderWaitsForTheAnswerAsLongAsItsReplyTimeoutSays) {
     EXPECT_EQ(child.Wait(), 0);
 }
 
+// A receiver that takes no connections (its thread is held) fills its
+// socket's backlog; a finder must then give up rather than wait for ever,
+// and must not take the live window's name.
+TEST_F(CopyDataTest, AReceiverThatTakesNoConnectionsNeitherHangsTheFinderNorLosesItsName) {
+    auto child = StartReceiver();
+    ASSERT_TRUE(child.WaitForLine("ready"));
+    HWND remote = FindWindowW(kClass, nullptr);
+    ASSERT_NE(remote, nullptr);
+    ReleaseEvent release(3);
+    ASSERT_TRUE(release.Made());
+    const auto previous = ui::SetCopyDataReplyTimeout(std::chrono::milliseconds(1));
+    EXPECT_EQ(Send(remote, 3, "hold"), 0);
+    ui::SetCopyDataReplyTimeout(previous);
+    ASSERT_TRUE(child.WaitForLine("got 3 hold"));
+
+    // Each look leaves a connection the held receiver does not take.
+    bool gaveUp = false;
+    for (int look = 0; look < 64 && !gaveUp; ++look) gaveUp = FindWindowW(kClass, nullptr) == nullptr;
+    EXPECT_TRUE(gaveUp) << "a full backlog ends the look instead of blocking it";
+    RecordingWindow local;
+    local.Create(nullptr, kClass, RECT{0, 0, 10, 10}, 0);
+    EXPECT_FALSE(local.PublishToOtherProcesses()) << "a hung window still holds its name";
+
+    release.Release();
+    EXPECT_EQ(Send(remote, 0, "quit"), 1004) << "the receiver is well again";
+    EXPECT_EQ(child.Wait(), 0);
+}
+
 TEST_F(CopyDataTest, OversizedPayloadsAreRefusedBeforeSending) {
     auto child = StartReceiver();
     ASSERT_TRUE(child.WaitForLine("ready"));

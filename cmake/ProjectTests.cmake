@@ -4,6 +4,9 @@
 #   <name>_<stem> that tests start as a separate process (the program lands in
 #   the same bin folder as the test, where testsupport::SiblingProgram finds it).
 #   Both see the folder's private headers (src/) as well as its public ones.
+#   Every test runs offscreen and in fatal mode (winapi/soft_assert.h: a
+#   broken soft assertion aborts the test); the programs a test starts
+#   inherit both.
 function(add_project_tests name)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
@@ -22,7 +25,10 @@ function(add_project_tests name)
     if(child_targets)
       add_dependencies(${name} ${child_targets})
     endif()
+    # Two properties, one variable each: the discovery passes PROPERTIES on
+    # as a flat list, which would split a list of variables in one value.
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+                 ENVIRONMENT_MODIFICATION "PLATFORM_FATAL_ASSERTS=set:1")
   endif()
 endfunction()

@@ -9,10 +9,11 @@
 void CItemCacheLock::mvReleaseMutex() {
     if (!mutex_) return;
     // Fails only for a thread that does not own the mutex: a scope ended on
-    // another thread than the one that opened it, whose mutex stays taken.
+    // another thread than the one that opened it. Nothing to undo: the
+    // opening thread holds the mutex still.
     const BOOL released = ReleaseMutex(mutex_);
     mutex_ = nullptr;
-    SOFT_ASSERT(released, return );
+    SOFT_ASSERT(released, {});
 }
 
 CItemCacheLock::CItemCacheLock(const RefPtr<CItemCacheFile>& file, int mode) { mvLock(file, mode); }

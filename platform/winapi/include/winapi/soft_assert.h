@@ -6,6 +6,7 @@
 //   SOFT_ASSERT(state, return E_UNEXPECTED);
 //   SOFT_ASSERT(receiver, continue);
 //   SOFT_ASSERT(count >= 0, count = 0; return 0);
+//   SOFT_ASSERT(released, {});  // nothing to recover: reported only
 //
 // A shipped program goes on with that recovery; in fatal mode (every test
 // program and CI run in it) the process aborts at the report instead, so a
@@ -19,11 +20,11 @@
 // after it (`break` and `continue` in the action reach the caller's loop).
 #pragma once
 
+namespace winapi {
+
 // The environment variable that switches fatal mode on: "1" (anything else,
 // or none, leaves it off). Read at each broken assertion, so a test may set
 // it for a child process or a death test of its own.
-namespace winapi {
-
 inline constexpr const char* kFatalAssertsVariable = "PLATFORM_FATAL_ASSERTS";
 
 // Whether a broken assertion ends the process (kFatalAssertsVariable is "1").

@@ -8,6 +8,9 @@
 #   SHARED_FIXTURE_SUITES: suites whose fixture sets up something dear once
 #   (SetUpTestSuite) for all their cases run as one CTest test each, named
 #   after the suite, so that the set-up is made once per suite, not per case.
+#   Every test runs offscreen and in fatal mode (winapi/soft_assert.h: a
+#   broken soft assertion aborts the test); the programs a test starts
+#   inherit both.
 function(add_project_tests name)
   cmake_parse_arguments(ARG "" "" "LIBS;SHARED_FIXTURE_SUITES" ${ARGN})
   file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
@@ -30,14 +33,18 @@ function(add_project_tests name)
     set(discovery_filter "")
     foreach(suite ${ARG_SHARED_FIXTURE_SUITES})
       add_test(NAME ${suite} COMMAND ${name} --gtest_filter=${suite}.*)
-      set_tests_properties(${suite} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+      set_tests_properties(${suite} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+                                               ENVIRONMENT_MODIFICATION "PLATFORM_FATAL_ASSERTS=set:1")
       list(APPEND whole_suites "${suite}.*")
     endforeach()
     if(whole_suites)
       list(JOIN whole_suites ":" excluded)
       set(discovery_filter TEST_FILTER "-${excluded}")
     endif()
+    # Two properties, one variable each: the discovery passes PROPERTIES on
+    # as a flat list, which would split a list of variables in one value.
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST ${discovery_filter}
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+                 ENVIRONMENT_MODIFICATION "PLATFORM_FATAL_ASSERTS=set:1")
   endif()
 endfunction()

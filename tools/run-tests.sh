@@ -12,6 +12,8 @@ cmake --build "$build" -j "$jobs"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export QT_QPA_PLATFORM=offscreen
+# A broken soft assertion (winapi/soft_assert.h) aborts the test that met it.
+export PLATFORM_FATAL_ASSERTS=1
 status=0
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300 || status=$?
 # Where the time goes, so a slow new test or compile unit shows in every run's

@@ -12,6 +12,7 @@
 #include "winapi/errors.h"
 #include "winapi/files.h"
 #include "winapi/handles.h"
+#include "winapi/soft_assert.h"
 
 #include <cerrno>
 #include <new>
@@ -58,7 +59,8 @@ HANDLE CItemCacheFile::mpoCacheMutex() {
 }
 
 HRESULT CItemCacheFile::mhOpen(CItemCacheLock& lock, int mode) {
-    if (lock.mpoFile() != this) return E_FAIL;  // the scope ends through its lock: it must hold this file
+    // The scope ends through its lock: only a lock on this file opens it.
+    SOFT_ASSERT(lock.mpoFile() == this, return E_FAIL);
     // Another scope (the same thread nested inside its own scope) has the
     // file open: leave its storage, chain and pending changes alone.
     if (root_) return E_OXN_IO_ERROR;

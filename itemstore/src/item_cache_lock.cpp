@@ -1,14 +1,19 @@
 #include "itemstore/item_cache_lock.h"
 
 #include "winapi/errors.h"
+#include "winapi/soft_assert.h"
 #include "winapi/sync.h"
 
 #include <new>
 
 void CItemCacheLock::mvReleaseMutex() {
     if (!mutex_) return;
-    ReleaseMutex(mutex_);
+    // Fails only for a thread that does not own the mutex: a scope ended on
+    // another thread than the one that opened it. Nothing to undo: the
+    // opening thread holds the mutex still.
+    const BOOL released = ReleaseMutex(mutex_);
     mutex_ = nullptr;
+    SOFT_ASSERT(released, {});
 }
 
 CItemCacheLock::CItemCacheLock(const RefPtr<CItemCacheFile>& file, int mode) { mvLock(file, mode); }

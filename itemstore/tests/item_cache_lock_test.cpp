@@ -6,8 +6,11 @@
 #include "itemstore/element_names.h"
 
 #include "testsupport/fresh_machine.h"
+#include "testsupport/log_capture.h"
+#include "testsupport/scoped_environment.h"
 #include "winapi/errors.h"
 #include "winapi/handles.h"
+#include "winapi/soft_assert.h"
 #include "winapi/sync.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +18,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -127,6 +132,36 @@ TEST_F(ItemCacheLockTest, ALockWithoutFileTakesNothing) {
     later.mvLock(file, kCacheLockDirect);
     EXPECT_TRUE(later.mbHoldsMutex());
     EXPECT_TRUE(file->mbOpenIn(later));
+}
+
+// Broken scopes are the caller's programming errors: reported (fatal in
+// tests); a shipped program recovers as the comments say.
+class BrokenScopeTest : public ItemCacheLockTest {
+protected:
+    testsupport::ScopedEnvironment nonFatal_{winapi::kFatalAssertsVariable, "0"};
+    testsupport::LogCapture log_;
+};
+
+TEST_F(BrokenScopeTest, AFileIsOpenedOnlyThroughALockOnIt) {
+    RefPtr<CItemCacheFile> file = NewFile("a.Items");
+    CItemCacheLock other(NewFile("b.Items"), kCacheLockDirect);
+    // The open fails and leaves both files as they were.
+    EXPECT_EQ(E_FAIL, file->mhOpen(other, kCacheLockDirect));
+    EXPECT_FALSE(file->mbOpenIn(other));
+    EXPECT_FALSE(std::filesystem::exists(machine_.root() / "a.Items"));
+    ASSERT_EQ(log_.Messages().size(), 1u);
+    EXPECT_NE(log_.Messages()[0].find("SOFT_ASSERT failed: lock.mpoFile() == this"), std::string::npos);
+}
+
+TEST_F(BrokenScopeTest, AScopeEndedOnAnotherThreadIsReported) {
+    RefPtr<CItemCacheFile> file = NewFile();
+    auto lock = std::make_unique<CItemCacheLock>(file, kCacheLockDirect);
+    std::thread([&] { lock.reset(); }).join();
+    ASSERT_EQ(log_.Messages().size(), 1u);
+    EXPECT_NE(log_.Messages()[0].find("SOFT_ASSERT failed: released"), std::string::npos);
+    // The file was closed all the same: a scope of the owning thread opens it.
+    CItemCacheLock next(file, kCacheLockDirect);
+    EXPECT_TRUE(file->mbOpenIn(next));
 }
 
 TEST_F(ItemCacheLockTest, TheFileKeepsOneMutexHandleFromItsFirstScopeToItsEndAndScopesOnlyReleaseIt) {

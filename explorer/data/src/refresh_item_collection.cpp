@@ -2,6 +2,8 @@
 
 #include "explorer/data/item_path_iterator.h"
 
+#include "winapi/soft_assert.h"
+
 #include <new>
 
 namespace RefreshNs {
@@ -106,10 +108,12 @@ int GatherReceivers(std::span<RefreshIF* const> participants, UINT_PTR sender, C
         const int answer = participant->Refresh(sender, cache, &received);
         RefreshItemPtr receiver(received);
         // A participant that could not make its receiver fails the whole
-        // request, as it does when it is the only one; one that answers
-        // without a receiver does not take part.
+        // request, as it does when it is the only one; one that answers 0
+        // does not take part. Taking part (1) comes with a receiver: one
+        // without is left out.
         if (answer < 0) return -1;
-        if (answer == 0 || !receiver) continue;
+        if (answer == 0) continue;
+        SOFT_ASSERT(receiver, continue);
         if (!collection) {
             collection.reset(new (std::nothrow) RefreshItemCollection);
             if (!collection) return -1;

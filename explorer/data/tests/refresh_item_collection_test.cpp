@@ -9,6 +9,10 @@
 
 #include "explorer_testing/recording_receiver.h"
 
+#include "testsupport/log_capture.h"
+#include "testsupport/scoped_environment.h"
+#include "winapi/soft_assert.h"
+
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
@@ -127,7 +131,7 @@ TEST_F(RefreshItemCollectionTest, ANullReceiverIsNotAdded) {
 }
 
 // A frame (or view) taking part in a refresh: answers as scripted and makes
-// a recording receiver when it takes part.
+// a recording receiver when it takes part (none without a name).
 class Participant : public RefreshNs::RefreshIF {
 public:
     Participant(RefreshItemCollectionTest& test, const char* name, int answer)
@@ -145,7 +149,7 @@ class GatherReceiversTest : public RefreshItemCollectionTest {};
 
 int Participant::Refresh(UINT_PTR sender, CCache* cache, RefreshItemI** out) {
     asked.emplace_back(sender, cache);
-    if (answer_ == 1) *out = test_.Make(name_);
+    if (answer_ == 1 && name_) *out = test_.Make(name_);
     return answer_;
 }
 
@@ -199,6 +203,24 @@ TEST_F(GatherReceiversTest, AParticipantThatCannotMakeItsReceiverFailsTheRequest
     EXPECT_EQ(receiver, nullptr);
     EXPECT_TRUE(c.asked.empty());
     EXPECT_THAT(log, ElementsAre("A finish"));
+}
+
+// Taking part without a receiver breaks the participant's contract: reported
+// (fatal in tests), and in a shipped program the participant is left out.
+TEST_F(GatherReceiversTest, AParticipantTakingPartWithoutAReceiverIsReportedAndLeftOut) {
+    testsupport::ScopedEnvironment nonFatal(winapi::kFatalAssertsVariable, "0");
+    testsupport::LogCapture captured;
+    Participant a(*this, "A", 1), broken(*this, nullptr, 1), c(*this, "C", 1);
+    RefreshNs::RefreshIF* participants[] = {&a, &broken, &c};
+    RefreshItemI* receiver = nullptr;
+    ASSERT_EQ(RefreshNs::GatherReceivers(participants, 0, nullptr, &receiver), 1);
+    auto* collection = dynamic_cast<RefreshItemCollection*>(receiver);
+    ASSERT_NE(collection, nullptr);
+    EXPECT_EQ(collection->Count(), 2u);
+    receiver->mvFinish();
+    EXPECT_THAT(log, ElementsAre("A finish", "C finish"));
+    ASSERT_EQ(captured.Messages().size(), 1u);
+    EXPECT_NE(captured.Messages()[0].find("SOFT_ASSERT failed: receiver"), std::string::npos);
 }
 
 }  // namespace

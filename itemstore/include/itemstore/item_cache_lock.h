@@ -58,7 +58,7 @@ public:
 
 private:
     void mvEndScope();
-    // Releases the mutex when the scope holds it (failures ignored).
+    // Releases the mutex when the scope holds it (on the thread that took it).
     void mvReleaseMutex();
 
     RefPtr<CItemCacheFile> file_;

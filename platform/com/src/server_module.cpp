@@ -6,6 +6,7 @@
 #include "winapi/guid_text.h"
 #include "winapi/modules.h"
 #include "winapi/registry_write_batch.h"
+#include "winapi/soft_assert.h"
 
 #include <exception>
 #include <vector>
@@ -28,7 +29,14 @@ ServerModule::ServerModule(const ServerDescription& description, std::atomic<LON
 
 LONG ServerModule::Lock() { return lockCount_.fetch_add(1) + 1; }
 
-LONG ServerModule::Unlock() { return lockCount_.fetch_sub(1) - 1; }
+LONG ServerModule::Unlock() {
+    LONG count = lockCount_.fetch_sub(1) - 1;
+    // An unlock without its lock (LockServer(FALSE) once too often) would
+    // throw the count off for good, and a later lock would read as none and
+    // let the library be unloaded while in use: the count stays at zero.
+    SOFT_ASSERT(count >= 0, return lockCount_.fetch_add(1) + 1);
+    return count;
+}
 
 LONG ServerModule::GetLockCount() const { return lockCount_.load(); }
 

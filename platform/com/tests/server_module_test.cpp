@@ -17,7 +17,10 @@
 #include "com_testing/library_loaded.h"
 #include "testsupport/child_process.h"
 #include "testsupport/fresh_machine.h"
+#include "testsupport/log_capture.h"
+#include "testsupport/scoped_environment.h"
 #include "winapi/guid_text.h"
+#include "winapi/soft_assert.h"
 #include "winapi/registry_write_batch.h"
 #include "winapi/modules.h"
 
@@ -423,6 +426,24 @@ TEST_F(ProgramModuleTest, ObjectsAndLocksCountOnTheModuleOfTheirOwnLibrary) {
     factory->Release();
     sample->Release();
     EXPECT_EQ(module.Unlock(), before);
+}
+
+// LockServer(FALSE) once too often: reported (fatal in tests), and in a
+// shipped program the count stays at zero rather than going below it, so
+// that the next lock still counts.
+TEST_F(ProgramModuleTest, AnUnlockWithoutItsLockIsReportedAndTheCountStaysAtZero) {
+    testsupport::ScopedEnvironment nonFatal(winapi::kFatalAssertsVariable, "0");
+    testsupport::LogCapture log;
+    com::ServerModule module(com::ServerDescription{});
+    ASSERT_EQ(module.GetLockCount(), 0);
+    EXPECT_EQ(module.Unlock(), 0);
+    EXPECT_EQ(module.GetLockCount(), 0);
+    ASSERT_EQ(log.Messages().size(), 1u);
+    EXPECT_NE(log.Messages()[0].find("SOFT_ASSERT failed: count >= 0"), std::string::npos);
+    EXPECT_EQ(module.Lock(), 1);
+    EXPECT_EQ(module.DllCanUnloadNow(), S_FALSE);
+    EXPECT_EQ(module.Unlock(), 0);
+    EXPECT_EQ(module.DllCanUnloadNow(), S_OK);
 }
 
 }  // namespace

@@ -9,6 +9,9 @@
 #include "com/server/support_error_info.h"
 #include "com/ccom_ptr.h"
 #include "com_testing/leak_checked_test.h"
+#include "testsupport/log_capture.h"
+#include "testsupport/scoped_environment.h"
+#include "winapi/soft_assert.h"
 
 #include <gtest/gtest.h>
 
@@ -113,6 +116,24 @@ TEST_F(ServerObjectTest, CreateInstanceGivesAnObjectWithNoReferenceYet) {
     EXPECT_EQ(object->Release(), 0u);
     EXPECT_EQ(com::testing::LiveServerObjects(), live);
     EXPECT_EQ(com::detail::gModuleLockCount.load(), locks);
+}
+
+// A release of a reference nobody took: reported (fatal in tests), and in a
+// shipped program the count stays at zero and the object alive for its real
+// last release, instead of a count below zero that never destroys it.
+TEST_F(ServerObjectTest, AReleaseWithoutAReferenceIsReportedAndLeavesTheObjectAlive) {
+    testsupport::ScopedEnvironment nonFatal(winapi::kFatalAssertsVariable, "0");
+    testsupport::LogCapture log;
+    const LONG live = com::testing::LiveServerObjects();
+    CComObject<CSample>* object = nullptr;
+    ASSERT_EQ(CComObject<CSample>::CreateInstance(&object), S_OK);
+    EXPECT_EQ(object->Release(), 0u);
+    EXPECT_EQ(com::testing::LiveServerObjects(), live + 1);
+    ASSERT_EQ(log.Messages().size(), 1u);
+    EXPECT_NE(log.Messages()[0].find("SOFT_ASSERT failed: count >= 0"), std::string::npos);
+    EXPECT_EQ(object->AddRef(), 1u);
+    EXPECT_EQ(object->Release(), 0u);
+    EXPECT_EQ(com::testing::LiveServerObjects(), live);
 }
 
 enum class Answer { kIdentity, kAlpha2, kBeta, kGamma, kInner, kNone };

@@ -14,6 +14,7 @@
 #include "ui/window_functions.h"
 #include "ui/window_messages.h"
 #include "winapi/errors.h"
+#include "winapi/soft_assert.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -141,11 +142,13 @@ HWND Window::Create(HWND parent, std::u16string className, const RECT& rect, DWO
     widget->setEnabled((style & WS_DISABLED) == 0);
     HWND hwnd = Attach(widget, parent, child, std::move(className));
     if (!hwnd) return nullptr;
-    if (WindowState* state = StateOf(hwnd)) {
-        state->style = style | (child ? WS_CHILD : 0);
-        state->exStyle = exStyle;
-        state->id = id;
-    }
+    // Attach made the state; without it the window would show none of its
+    // styles. The window stays attached and goes with this object.
+    WindowState* state = StateOf(hwnd);
+    SOFT_ASSERT(state, return nullptr);
+    state->style = style | (child ? WS_CHILD : 0);
+    state->exStyle = exStyle;
+    state->id = id;
     ApplyStyles(hwnd);
     // A registered class's icon is the window's until WM_SETICON changes it.
     if (HICON icon = ClassIcon(className_.c_str())) SetWindowIcon(widget, ICON_BIG, icon);

@@ -6,6 +6,7 @@
 #include "ui/window_functions.h"
 #include "ui/window_messages.h"
 #include "winapi/errors.h"
+#include "winapi/soft_assert.h"
 
 #include <QFrame>
 #include <QWidget>
@@ -83,8 +84,10 @@ LONG_PTR SetStyle(HWND hwnd, int index, DWORD value) {
 
 LONG_PTR GetWindowLongPtrW(HWND hwnd, int index) {
     ui::Window* window = WindowOrError(hwnd);
+    if (!window) return 0;
+    // A window keeps its state from its creation to its destruction.
     WindowState* state = StateOf(hwnd);
-    if (!window || !state) return 0;
+    SOFT_ASSERT(state, return 0);
     switch (index) {
     case GWL_STYLE:
         return static_cast<LONG>(CurrentStyle(*window, *state));
@@ -101,8 +104,9 @@ LONG_PTR GetWindowLongPtrW(HWND hwnd, int index) {
 }
 
 LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value) {
-    WindowState* state = WindowOrError(hwnd) ? StateOf(hwnd) : nullptr;
-    if (!state) return 0;
+    if (!WindowOrError(hwnd)) return 0;
+    WindowState* state = StateOf(hwnd);
+    SOFT_ASSERT(state, return 0);
     switch (index) {
     case GWL_STYLE:
     case GWL_EXSTYLE:

@@ -1,15 +1,16 @@
 #include "winapi/system_time.h"
 
 #include "winapi/errors.h"
+#include "winapi/log.h"
 #include "winapi/text.h"
 
 #include <time.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -147,8 +148,8 @@ Clock& TheClock() {
             made->stoppedAt = ParseUtcTimestamp(fake);
             // A test that meant to set the time must not run on the real one unawares.
             if (!made->stoppedAt)
-                std::fprintf(stderr, "%s=\"%s\" is not a UTC time YYYY-MM-DDTHH:MM:SS; using the real clock\n",
-                             winapi::kFakeTimeVariable, fake);
+                winapi::Log(std::string(winapi::kFakeTimeVariable) + "=\"" + fake +
+                            "\" is not a UTC time YYYY-MM-DDTHH:MM:SS; using the real clock");
         }
         return made;
     }();

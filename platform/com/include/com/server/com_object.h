@@ -14,6 +14,7 @@
 #include "com/server/binary_local.h"
 #include "com/unknown.h"
 #include "winapi/errors.h"
+#include "winapi/soft_assert.h"
 
 #include <new>
 
@@ -63,6 +64,10 @@ public:
     ULONG STDMETHODCALLTYPE Release() override {
         LONG count = this->InternalRelease();
         if (count == 0) Destroy();
+        // A release of a reference nobody took: the count went below zero
+        // (not the count parked far below it while the object is destroyed).
+        // The count goes back to zero and the object stays alive.
+        SOFT_ASSERT(count >= 0 || this->IsBeingDestroyed(count), this->InternalAddRef(); return 0);
         return static_cast<ULONG>(count);
     }
 

@@ -54,6 +54,9 @@ protected:
         refCount_.AcquireBeforeDestroy();
         refCount_.Set(kCountWhileDestroying);
     }
+    // Whether `count`, a count just answered, is one of an object being
+    // destroyed: near the parked count, not just below zero.
+    static bool IsBeingDestroyed(LONG count) { return count < kCountWhileDestroying / 2; }
 
 private:
     static constexpr LONG kCountWhileDestroying = -(0x7FFFFFFF / 2);

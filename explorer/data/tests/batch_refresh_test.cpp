@@ -49,8 +49,12 @@ protected:
         CacheAccessTest::SetUp();
         manager_ = std::make_unique<ScriptedItemManager>();
         vault_ = new CVaultNode(GUID{1, 0, 0, {}}, GUID{2, 0, 0, {}}, u"Docs", u"/views/docs/");
-        vault_->mpoItmManager = manager_.get();
-        cache_ = std::make_unique<CCache>(vault_);
+        // Logged in with the scripted manager; the tests refresh a cache of
+        // their own over the node.
+        ASSERT_EQ(vault_->SetCache(std::make_unique<CCache>(vault_.get())), S_OK);
+        ASSERT_EQ(vault_->mhBeginAttach(manager_.get()), S_OK);
+        ASSERT_EQ(vault_->mhEndAttach(), S_OK);
+        cache_ = std::make_unique<CCache>(vault_.get());
     }
     void TearDown() override {
         receiver_.reset();
@@ -287,7 +291,7 @@ TEST_F(BatchRefreshTest, AFailingFetchTellsTheReceiverNothing) {
     SetErrorInfo(0, nullptr);
 
     // Without an item manager there is nothing to ask.
-    vault_->mpoItmManager = nullptr;
+    ASSERT_EQ(vault_->mhReset(), S_OK);
     EXPECT_EQ(RefreshNs::RunBatchListRefresh(cache_.get(), {}, nullptr), E_POINTER);
 }
 

@@ -4,15 +4,21 @@
 // server taken into the cached one after another process changed the
 // vault; and links added, removed and switched on an item checked out here,
 // outside and inside a local transaction, in the cache, in the views'
-// refresh and in the item cache file that a later check-in reads.
+// refresh and in the item cache file that a later check-in reads; and a
+// check-out, a new version and a deletion made by other processes brought
+// into the cache and to a receiver by the batch refresh.
 #include "explorer_testing/demo_vault_fixture.h"
 #include "explorer_testing/fake_application.h"
 #include "explorer_testing/item_cache_file_reader.h"
 #include "explorer_testing/item_objects.h"
 
+#include "explorer/data/batch_refresh.h"
 #include "explorer/data/link_op_refresh.h"
+#include "explorer_testing/recording_receiver.h"
 
 #include "bellquist/enums.h"
+#include "com/automation_counters.h"
+#include "winapi/guid_text.h"
 #include "testsupport/child_process.h"
 
 #include <algorithm>
@@ -173,6 +179,94 @@ protected:
 };
 
 using Pair = std::pair<LONG, LONG>;
+
+TEST_F(ItemCacheSessionTest, ChangesByOtherProcessesReachTheReceiverThroughTheBatchRefresh) {
+    // In "Purchased": ITM-00008, also a child of the assembly ITM-00010, and
+    // ITM-00017 with its part P-00017; none of them checked out.
+    RefPtr<CCacheObj> purchased = ListPath({u"Purchased"});
+    ASSERT_TRUE(ListPath({u"Assemblies"}));
+    RefPtr<CCacheObj> assembly = CachedItem(demo::Item(10));
+    RefPtr<CCacheObj> deleted = CachedItem(demo::Item(8));
+    RefPtr<CCacheObj> checkedOut = CachedItem(demo::Item(17));
+    ASSERT_TRUE(purchased && assembly && deleted && checkedOut);
+    ASSERT_FALSE(demo::IsCheckedOut(17));
+    LoadTree(assembly);
+    LoadTree(checkedOut);
+    RefPtr<CCacheObj> part = Under(checkedOut, ItmObjectType_File, demo::Part(17));
+    ASSERT_TRUE(part && Under(assembly, ItmObjectType_Item, demo::Item(8)));
+    LONG versionBefore = 0;
+    ASSERT_EQ(part->moInner->mpoItem->get_LatestVersion(&versionBefore), S_OK);
+    const LONG itemId = checkedOut->moInner->mlID;
+    const LONG deletedId = deleted->moInner->mlID;
+    const LONG purchasedId = purchased->moInner->mlID;
+
+    // Another program checks ITM-00017 out as the designer, through the
+    // item server and the vault object; the administrator stores a new
+    // version of its part and deletes ITM-00008.
+    ASSERT_EQ(com_testing::RegisterServerLibrary(u"OxnVault.dll"), S_OK);
+    {
+        testsupport::ChildProcess child(
+            testsupport::SiblingProgram("vault_change_child"),
+            {"checkout", winapi::ToUtf8(kVault), winapi::ToUtf8(ViewPath()),
+             winapi::ToUtf8(winapi::GuidToString(created_.viewId)),
+             winapi::ToUtf8(winapi::GuidToString(created_.vaultId)), winapi::ToUtf8(kComputer),
+             winapi::ToUtf8(kDesigner), winapi::ToUtf8(kDesignerPassword), created_.databaseFile.string(),
+             std::to_string(itemId), std::to_string(purchasedId)});
+        ASSERT_EQ(child.Wait(std::chrono::minutes(2)), 0);
+    }
+    const std::filesystem::path contents = machine_.root() / "P-00017 new.zvkprt";
+    std::ofstream(contents) << "the new geometry\n";
+    ASSERT_EQ(RunVaultAdmin({"add-version", "Demo", "\\Projects\\Conveyor\\Parts\\P-00017.zvkprt", contents.string()}),
+              0);
+    ASSERT_EQ(RunVaultAdmin({"delete-item", "Demo", winapi::ToUtf8(demo::Item(8))}), 0);
+
+    // This program refreshes the objects it knows were affected.
+    const int64_t arraysBefore = com::testing::LiveSafeArrayCount();
+    std::vector<std::string> log;
+    int finished = 0;
+    {
+        RefreshNs::RefreshItemPtr receiver(new RecordingReceiver("R", log, &finished));
+        ASSERT_EQ(RefreshNs::RunBatchListRefresh(cache_, {purchased, checkedOut, deleted}, receiver.get()), S_OK);
+    }
+    EXPECT_EQ(com::testing::LiveSafeArrayCount(), arraysBefore);
+    EXPECT_EQ(finished, 1);
+    // Per parent in key order: the deleted item leaves its folder and the
+    // assembly that listed it (its id, its folder's id); the checked-out
+    // item comes back with its links to be read again (the item server
+    // hands a checked-out item's links out from the view's item cache), so
+    // its rows are told to read their children anew. The new version
+    // changes no link: the views show it when they redraw.
+    const std::string removed = " ITM-00008.<item> 4 " + std::to_string(deletedId) + " " + std::to_string(purchasedId);
+    EXPECT_EQ(
+        log, (std::vector<std::string>{
+                 "R begin Demo\\Purchased", "R removed Demo\\Purchased" + removed, "R end Demo\\Purchased 0",
+                 "R begin Demo\\Assemblies\\ITM-00010.<item>", "R removed Demo\\Assemblies\\ITM-00010.<item>" + removed,
+                 "R end Demo\\Assemblies\\ITM-00010.<item> 0", "R begin Demo\\Purchased\\ITM-00017.<item>",
+                 "R changed Demo\\Purchased\\ITM-00017.<item> 2", "R end Demo\\Purchased\\ITM-00017.<item> 0",
+                 "R dirty", "R finish"}));
+
+    // The cache holds the fresh state: the item checked out to the
+    // designer, its part's new version, and ITM-00008 gone from both its
+    // folder and the assembly.
+    BSTR lockedBy = nullptr;
+    ASSERT_EQ(checkedOut->moInner->mpoItem->get_LockedBy(&lockedBy), S_OK);
+    EXPECT_EQ(com::BstrText(lockedBy), kDesigner);
+    SysFreeString(lockedBy);
+    LONG versionAfter = 0;
+    ASSERT_EQ(Under(checkedOut, ItmObjectType_File, demo::Part(17))->moInner->mpoItem->get_LatestVersion(&versionAfter),
+              S_OK);
+    EXPECT_EQ(versionAfter, versionBefore + 1);
+    VARIANT_BOOL unloaded = VARIANT_FALSE;
+    CComPtr<IItmLinkManager> links;
+    ASSERT_EQ(checkedOut->moInner->mpoItem->get_LinkManager(&links), S_OK);
+    ASSERT_EQ(links->HasUnloadedChildren(&unloaded), S_OK);
+    EXPECT_NE(unloaded, VARIANT_FALSE);
+    EXPECT_FALSE(Under(assembly, ItmObjectType_Item, demo::Item(8)));
+    std::vector<RefPtr<CCacheObj>> inFolder;
+    cache_->GetObjectsInFolder(purchasedId, inFolder);
+    EXPECT_TRUE(std::none_of(inFolder.begin(), inFolder.end(),
+                             [&](const RefPtr<CCacheObj>& object) { return object->moInner->mlID == deletedId; }));
+}
 
 TEST_F(ItemCacheSessionTest, FoldersAndAnAssemblysTreeLoadWithOneLiveObjectPerItem) {
     // The assembly ITM-00010 lists the items 9, 8, 7 and 6; ITM-00008 is

@@ -7,6 +7,11 @@
 //       view-server id), logs in through the item server with that id and
 //       creates the item folder NAME in the vault's root item folder: the
 //       item server tells the session of the change
+//   checkout VAULT VIEWPATH VIEWGUID VAULTGUID COMPUTER USER PASSWORD DATABASE ITEM FOLDER
+//       opens the vault object as USER in the view (DATABASE: the vault's
+//       database file), logs in through the item server with it and checks
+//       out the item with id ITEM in the item folder with id FOLDER, as a
+//       program's check-out command does
 //   reset VAULT
 //       tells the session's programs that the vault was reset
 #include "explorer/data/vault_node.h"
@@ -14,8 +19,13 @@
 #include "explorer_testing/demo_vault_login.h"
 
 #include "bellquist/item_interfaces.h"
+#include "bellquist/records.h"
+#include "com/bstr.h"
 #include "com/bstr_t.h"
 #include "com/com_error.h"
+#include "com/safearray.h"
+#include "oxnvault/interfaces.h"
+#include "oxnvault/vault_object.h"
 #include "testsupport/child_process.h"
 #include "ui_testing/ui_test.h"
 #include "viewserver_testing/recording_handler.h"
@@ -24,6 +34,8 @@
 #include "winapi/text.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -64,6 +76,61 @@ HRESULT CreateItemFolder(const VaultLogin& login, const std::u16string& name) {
     return hr;
 }
 
+// The item as a program holds it: made by the item manager from its ids,
+// up to date, configuration -1.
+CComPtr<BellquistLib::IItmObject> ItemObject(BellquistLib::IItmManager* manager, LONG item, LONG folder) {
+    BellquistLib::ItmObjectData record{};
+    record.meObjectType = BellquistLib::ItmObjectType_Item;
+    record.mlObjectID = item;
+    record.mlParentProjectID = record.mlParentObjectID = folder;
+    record.meParentDocType = BellquistLib::ItmObjectType_ItemFolder;
+    record.mlConfigID = -1;
+    record.mbIsUpToDate = 1;
+    record.moFilename = SysAllocString(u"");
+    record.moPath = SysAllocString(u"");
+    CComPtr<IUnknown> created;
+    const HRESULT hr = manager->CoCreateItem(&record, &created);
+    SysFreeString(record.moFilename);
+    SysFreeString(record.moPath);
+    return SUCCEEDED(hr) ? CComQIPtr<BellquistLib::IItmObject>(created) : nullptr;
+}
+
+HRESULT CheckOutItem(const VaultLogin& login, const std::filesystem::path& database, LONG item, LONG folder) {
+    ui_testing::EnsureApplication();
+    oxnvault::VaultObjectLogin asUser;
+    asUser.databaseFile = database;
+    asUser.userName = login.user;
+    asUser.password = login.password;
+    asUser.viewGuid = login.viewId;
+    asUser.viewPath = login.viewPath;
+    asUser.computer = login.computer;
+    CComPtr<OxnVaultLib::IOxnVault11> vault;
+    HRESULT hr = oxnvault::OpenVaultObject(asUser, &vault);
+    if (FAILED(hr)) return hr;
+    VaultLogin withVault = login;
+    withVault.vaultObject = vault;
+    CComPtr<BellquistLib::IItmManager2> manager;
+    LONG rootFolderId = 0;
+    hr = explorer_testing::LogInThroughItemServer(withVault, manager, rootFolderId);
+    if (FAILED(hr)) return hr;
+    CComPtr<BellquistLib::IItmObject> object = ItemObject(manager, item, folder);
+    if (!object) {
+        hr = E_FAIL;
+    } else {
+        SAFEARRAY* items = SafeArrayCreateVector(VT_VARIANT, 0, 1);
+        VARIANT element;
+        VariantInit(&element);
+        element.vt = VT_DISPATCH;
+        element.pdispVal = object;
+        LONG index = 0;
+        hr = items ? SafeArrayPutElement(items, &index, &element) : E_OUTOFMEMORY;
+        if (SUCCEEDED(hr)) hr = manager->CheckOut(items, VARIANT_TRUE);
+        if (items) SafeArrayDestroy(items);
+    }
+    manager->LogOut();
+    return hr;
+}
+
 HRESULT PostVaultReset(const std::u16string& vault) {
     viewserver_testing::ServerConnection servers;
     HRESULT hr = servers.Connect();
@@ -81,6 +148,10 @@ int main(int argc, char** argv) {
         VaultLogin login{text(2), text(3), {}, {}, text(6), text(7), text(8)};
         if (winapi::ParseGuid(text(4), &login.viewId) && winapi::ParseGuid(text(5), &login.vaultId))
             hr = CreateItemFolder(login, text(9));
+    } else if (change == "checkout" && argc == 12) {
+        VaultLogin login{text(2), text(3), {}, {}, text(6), text(7), text(8)};
+        if (winapi::ParseGuid(text(4), &login.viewId) && winapi::ParseGuid(text(5), &login.vaultId))
+            hr = CheckOutItem(login, argv[9], std::atol(argv[10]), std::atol(argv[11]));
     } else if (change == "reset") {
         hr = PostVaultReset(text(2));
     }

@@ -27,6 +27,10 @@ struct VaultLogin {
     std::u16string user;
     std::u16string password;
     LONG viewServerId = 0;  // 0: the program takes no vault events
+    // The vault object the item server's vault-interface back end works
+    // through (check-outs, gets); null: the client library's back end alone.
+    // Not owned.
+    IUnknown* vaultObject = nullptr;
 };
 
 // Logs in a new item manager: S_OK with it in `manager` and the root item
@@ -47,6 +51,7 @@ inline HRESULT LogInThroughItemServer(const VaultLogin& login, CComPtr<Bellquist
     data.moViewGUID = login.viewId;
     data.moVaultGUID = login.vaultId;
     data.mlViewServerID = login.viewServerId;
+    data.mllOxnVault = reinterpret_cast<uintptr_t>(login.vaultObject);
     hr = made->Init(data);
     BSTR vault = SysAllocString(login.vault.c_str()), name = SysAllocString(login.user.c_str());
     BSTR secret = SysAllocString(login.password.c_str()), none = SysAllocString(u"");

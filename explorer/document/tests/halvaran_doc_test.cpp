@@ -211,13 +211,12 @@ TEST_F(HalvaranDocTest, AFoldersChildrenAreListedAndAnItemsAreFetchedAsItsTree) 
 TEST_F(HalvaranDocTest, AVaultNotLoggedInIsAttachedFirstAndAFailedAttachLoadsNothing) {
     CComPtr<IItmObject> folder = item_objects::Folder(kFolder, 1, u"Parts");
     const RefPtr<CTreeNode> node = NodeOf(folder);
-    node_->mbLoggedIn = 0;
-    node_->mpoItmManager = nullptr;
+    ASSERT_EQ(node_->mhReset(), S_OK);
     // Without a main window the attach gives up.
     EXPECT_EQ(doc_->mhLoadNodeChildren(node), E_FAIL);
     EXPECT_EQ(com_testing::TakePendingDescription(), u"The vault cannot be attached without a main window.");
     EXPECT_TRUE(manager_->calls.empty());
-    EXPECT_EQ(node_->mbLoggedIn, 0);
+    EXPECT_FALSE(node_->mbIsLoggedIn());
 }
 
 TEST_F(HalvaranDocTest, TheCurrentVaultAndTheFlagsAreKeptByViewGuid) {

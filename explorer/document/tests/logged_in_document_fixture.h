@@ -26,9 +26,9 @@ protected:
         doc_->moVaultManager = Load();
         node_ = doc_->moVaultManager->FindVaultNodeByName(u"Docs");
         ASSERT_TRUE(node_);
-        ASSERT_NE(node_->mpoCache, nullptr);
-        node_->mpoItmManager = manager_.get();
-        node_->mbLoggedIn = 1;
+        ASSERT_NE(node_->mpoGetCache(), nullptr);
+        ASSERT_EQ(node_->mhBeginAttach(manager_.get()), S_OK);
+        ASSERT_EQ(node_->mhEndAttach(), S_OK);
     }
     void TearDown() override {
         node_ = nullptr;
@@ -43,7 +43,7 @@ protected:
     // A row's node over `item`, made for the vault's cache as loading does.
     RefPtr<CTreeNode> NodeOf(BellquistLib::IItmObject* item) {
         RefPtr<CCacheObj> made;
-        EXPECT_EQ(MakeCacheObj(item, node_->mpoCache, made), S_OK);
+        EXPECT_EQ(MakeCacheObj(item, node_->mpoGetCache(), made), S_OK);
         return RefPtr<CTreeNode>(new CTreeNode(std::move(made)));
     }
     // The same for a node whose object belongs to no vault's cache.

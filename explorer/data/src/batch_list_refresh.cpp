@@ -28,8 +28,8 @@ private:
 }  // namespace
 
 HRESULT RunBatchListRefresh(CCache* cache, const std::vector<RefPtr<CCacheObj>>& objects, RefreshItemI* receiver) {
-    if (!cache || !cache->Owner() || !cache->Owner()->mpoItmManager) return E_POINTER;
-    BatchListRefresher refresher(cache->Owner()->mpoItmManager);
+    if (!cache || !cache->Owner() || !cache->Owner()->mpoGetItmManager()) return E_POINTER;
+    BatchListRefresher refresher(cache->Owner()->mpoGetItmManager());
     return ghRunBatchRefresh(refresher, *cache, objects, receiver);
 }
 

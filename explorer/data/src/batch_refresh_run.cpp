@@ -189,7 +189,7 @@ void BatchRefreshRun::GatherBatch(std::vector<RefPtr<CCacheObj>>& batch) {
 void BatchRefreshRun::FetchIncompleteFolder(const RefPtr<CCacheObj>& folder, const CacheObjKey& key) {
     RecordCachedChildren(folder, key);
     CComPtr<IItmManager> manager;
-    if (cache_.Owner()) manager = cache_.Owner()->mpoItmManager;
+    if (cache_.Owner()) manager = cache_.Owner()->mpoGetItmManager();
     if (!manager) _com_issue_error(E_POINTER);
     SAFEARRAY* raw = nullptr;
     const HRESULT hr = BatchGetObjectTree(manager, folder->moInner->mpoItem, &raw);

@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
 # Sets up a fresh machine and runs the explorer on a demo vault.
-# Installs the packages, builds a release tree in build/, makes a private
-# machine state under build/demo-machine, registers the servers into it,
-# creates the demo vault there (once) and starts the program there.
+# Installs the packages, builds in build/ what the program needs (the program
+# Halvaran, the servers it loads, the vault client's components and the
+# administration tool; not the tests), makes a private machine state under
+# build/demo-machine, registers the servers into it, creates the demo vault
+# there (once) and starts the program there in a window. Without a display it
+# says how to start it and ends after the set-up.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${BUILD_DIR:-$here/build}"
 bash "$here/tools/install-deps.sh"
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$build" -j "$(nproc)"
+# Halvaran brings the servers and components it loads with it.
+cmake --build "$build" -j "$(nproc)" --target Halvaran vaultadmin
 export PLATFORM_STATE_ROOT="$build/demo-machine"
 mkdir -p "$PLATFORM_STATE_ROOT"
 bash "$here/tools/setup-machine.sh" "$build"
@@ -23,9 +27,10 @@ if ! grep -q '^Demo ' <<<"$listed"; then
   printf '%s\n' admin | "$build/bin/vaultadmin" create Demo --server "$vaults/server" --view "$vaults/demo-view" --admin-password
   "$build/bin/vaultadmin" seed-demo Demo
 fi
-if [ ! -x "$build/bin/Halvaran" ]; then
-  echo "The explorer program is not part of the tree yet; the build and its platform layers are." >&2
-  echo "See README.md, 'What runs today'." >&2
-  exit 1
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "The demo vault is ready, but there is no display (neither DISPLAY nor WAYLAND_DISPLAY) to show the explorer on."
+  echo "Start it in a virtual display with:"
+  echo "  PLATFORM_STATE_ROOT='$PLATFORM_STATE_ROOT' xvfb-run -a '$build/bin/Halvaran'"
+  exit 0
 fi
 exec "$build/bin/Halvaran" "$@"

@@ -106,6 +106,7 @@ public:
     ~TestApplication() = default;
 
     RefPtr<CVaultManager> GetVaultManager() override { return vaults; }
+    void SetVaultManager(RefPtr<CVaultManager> list) override { vaults = std::move(list); }
     CViewServerEventHandler* GetViewServerEventHandler() override { return handler; }
 
     RefPtr<CVaultManager> vaults;

@@ -1,0 +1,5 @@
+#include "item_folder_view.h"
+
+IMPLEMENT_DYNCREATE(CItemFolderView, CView)
+
+void CItemFolderView::OnDraw(CDC* /*pDC*/) {}

@@ -7,10 +7,7 @@
 // refresh and in the item cache file that a later check-in reads; and a
 // check-out, a new version and a deletion made by other processes brought
 // into the cache and to a receiver by the batch refresh.
-#include "explorer_testing/demo_vault_fixture.h"
-#include "explorer_testing/fake_application.h"
-#include "explorer_testing/item_cache_file_reader.h"
-#include "explorer_testing/item_objects.h"
+#include "explorer_testing/item_cache_session_fixture.h"
 
 #include "explorer/data/batch_refresh.h"
 #include "explorer/data/link_op_refresh.h"
@@ -34,150 +31,6 @@ using namespace explorer_testing;
 
 namespace {
 
-class ItemCacheSessionTest : public DemoVaultTest {
-protected:
-    void SetUp() override {
-        DemoVaultTest::SetUp();
-        if (HasFatalFailure()) return;
-        ASSERT_EQ(seeded_.items, vaultadmin::kDemoItems);
-        manager_ = LogIn();
-        ASSERT_TRUE(manager_);
-        AttachNode(manager_);
-        if (HasFatalFailure()) return;
-        app_ = std::make_unique<FakeApplication>();
-    }
-    void TearDown() override {
-        app_.reset();
-        manager_ = nullptr;
-        DemoVaultTest::TearDown();
-    }
-
-    // The folder's objects listed by the item manager into the cache, as
-    // the explorer expands a folder.
-    void List(const RefPtr<CCacheObj>& folder) {
-        ASSERT_TRUE(folder && folder->moInner && folder->moInner->mpoItem);
-        IItmObject* listed = folder->moInner->mpoItem;
-        listed->AddRef();
-        SAFEARRAY* items = nullptr;
-        ASSERT_EQ(manager_->EnumItemFolder(&listed, &items), S_OK);
-        listed->Release();
-        EXPECT_EQ(cache_->mhAddObjects(items), S_OK);
-        SafeArrayDestroy(items);
-        folder->moInner->mbEnumerated = 1;
-    }
-    // The folder "<items>\a\b\..." listed level by level from the root.
-    RefPtr<CCacheObj> ListPath(const std::vector<std::u16string>& names) {
-        RefPtr<CCacheObj> folder = CachedRoot();
-        List(folder);
-        for (const std::u16string& name : names) {
-            RefPtr<CCacheObj> child;
-            std::vector<RefPtr<CCacheObj>> inFolder;
-            cache_->GetObjectsInFolder(folder->moInner->mlID, inFolder);
-            for (const RefPtr<CCacheObj>& object : inFolder)
-                if (object->moInner->meType == ItmObjectType_ItemFolder && object->moInner->moName == name)
-                    child = object;
-            EXPECT_TRUE(child) << winapi::ToUtf8(name);
-            if (!child) return child;
-            List(child);
-            folder = child;
-        }
-        return folder;
-    }
-    // The object's tree fetched by the item manager and loaded into the
-    // cache under it, as the explorer loads an item's children; with
-    // Bgtf_UpdateFileCache the item server also keeps the item in its item
-    // cache file, as a get or check-out here leaves it.
-    void LoadTree(const RefPtr<CCacheObj>& object, LONG flags = 0) {
-        SAFEARRAY* input = ItemList({object->moInner->mpoItem});
-        SAFEARRAY* tree = nullptr;
-        ASSERT_EQ(manager_->BatchGetTrees(input, flags, 0, &tree, nullptr), S_OK);
-        SafeArrayDestroy(input);
-        EXPECT_TRUE(SUCCEEDED(cache_->mhAddTrees(tree, true, &object)));
-        SafeArrayDestroy(tree);
-    }
-
-    // The cached item of that name, in its folder; null when not cached.
-    RefPtr<CCacheObj> CachedItem(const std::u16string& name) {
-        for (const auto& [key, inner] : cache_->Objects()) {
-            if (key.meObjectType != ItmObjectType_Item || inner->moName != name) continue;
-            RefPtr<CCacheObj> found;
-            cache_->mbFindObject(key, found);
-            return found;
-        }
-        return nullptr;
-    }
-    // The occurrence of the cached object of that type and name under
-    // `parent`; null when it has none there.
-    RefPtr<CCacheObj> Under(const RefPtr<CCacheObj>& parent, ItmObjectType type, const std::u16string& name) {
-        for (const auto& [key, inner] : cache_->Objects()) {
-            if (key.meObjectType != type || inner->moName != name) continue;
-            RefPtr<CCacheObj> found;
-            if (cache_->mbFindChild(parent, key.meObjectType, key.mlObjectID, key.mlConfigID, found)) return found;
-        }
-        return nullptr;
-    }
-    // The cached object's key by type and name.
-    CacheObjKey KeyOf(ItmObjectType type, const std::u16string& name) {
-        for (const auto& [key, inner] : cache_->Objects())
-            if (key.meObjectType == type && inner->moName == name) return key;
-        return CacheObjKey{0, 0, 0};
-    }
-
-    // The item's links: name -> link type, from its live object.
-    std::map<std::u16string, LONG> LinksOf(const RefPtr<CCacheObj>& item) {
-        std::map<std::u16string, LONG> links;
-        CComPtr<IItmLinkManager> manager;
-        EXPECT_EQ(item->moInner->mpoItem->get_LinkManager(&manager), S_OK);
-        SAFEARRAY* raw = nullptr;
-        EXPECT_EQ(manager->GetLinks(LinkType_All, &raw), S_OK);
-        if (!raw) return links;
-        ItmLink* records = nullptr;
-        SafeArrayAccessData(raw, reinterpret_cast<void**>(&records));
-        for (ULONG i = 0; i < raw->rgsabound[0].cElements; ++i) {
-            RefPtr<CCacheObj> child;
-            const bool cached = cache_->mbFindObject(
-                CacheObjKey{records[i].meObjectType, records[i].mlObjectID, records[i].mlConfigID}, child);
-            links[cached ? child->moInner->moName : u"<not cached>"] = records[i].meLinkType;
-        }
-        SafeArrayUnaccessData(raw);
-        SafeArrayDestroy(raw);
-        return links;
-    }
-
-    // The item's children list in the item cache file: name -> {link type,
-    // link operation}.
-    std::map<std::u16string, std::pair<LONG, LONG>> CacheFileChildren(const std::u16string& item) {
-        const CachedChildren read = ItemCacheFileReader(created_.vaultId, kVault).ChildrenOf(item);
-        EXPECT_EQ(read.hr, S_OK);
-        std::map<std::u16string, std::pair<LONG, LONG>> children;
-        for (const CachedChild& child : read.children) children[child.name] = {child.linkType, child.linkOperation};
-        return children;
-    }
-
-    // Runs the administration tool as another process of the machine.
-    int RunVaultAdmin(const std::vector<std::string>& args) {
-        testsupport::ChildProcess child(testsupport::SiblingProgram("vaultadmin"), args);
-        return child.Wait(std::chrono::minutes(2));
-    }
-
-    HRESULT Apply(RefPtr<CCacheObj>* target, std::vector<RefPtr<CCacheObj>> objects, ItmLinkOperation operation,
-                  ILocalTransactionMgr* transaction = nullptr,
-                  std::vector<std::shared_ptr<LinkOpRefresh>>* deferred = nullptr) {
-        return cache_->mhApplyLinkOperation(target, objects, operation, transaction, deferred);
-    }
-
-    // The log lines of the application's refresh steps that carry `what`.
-    std::vector<std::string> Logged(const std::string& what) {
-        std::vector<std::string> lines;
-        for (const std::string& line : app_->log)
-            if (line.find(what) != std::string::npos) lines.push_back(line);
-        return lines;
-    }
-
-    CComPtr<IItmManager2> manager_;
-    std::unique_ptr<FakeApplication> app_;
-};
-
 using Pair = std::pair<LONG, LONG>;
 
 TEST_F(ItemCacheSessionTest, ChangesByOtherProcessesReachTheReceiverThroughTheBatchRefresh) {
@@ -200,25 +53,8 @@ TEST_F(ItemCacheSessionTest, ChangesByOtherProcessesReachTheReceiverThroughTheBa
     const LONG deletedId = deleted->moInner->mlID;
     const LONG purchasedId = purchased->moInner->mlID;
 
-    // Another program checks ITM-00017 out as the designer, through the
-    // item server and the vault object; the administrator stores a new
-    // version of its part and deletes ITM-00008.
-    ASSERT_EQ(com_testing::RegisterServerLibrary(u"OxnVault.dll"), S_OK);
-    {
-        testsupport::ChildProcess child(
-            testsupport::SiblingProgram("vault_change_child"),
-            {"checkout", winapi::ToUtf8(kVault), winapi::ToUtf8(ViewPath()),
-             winapi::ToUtf8(winapi::GuidToString(created_.viewId)),
-             winapi::ToUtf8(winapi::GuidToString(created_.vaultId)), winapi::ToUtf8(kComputer),
-             winapi::ToUtf8(kDesigner), winapi::ToUtf8(kDesignerPassword), created_.databaseFile.string(),
-             std::to_string(itemId), std::to_string(purchasedId)});
-        ASSERT_EQ(child.Wait(std::chrono::minutes(2)), 0);
-    }
-    const std::filesystem::path contents = machine_.root() / "P-00017 new.zvkprt";
-    std::ofstream(contents) << "the new geometry\n";
-    ASSERT_EQ(RunVaultAdmin({"add-version", "Demo", "\\Projects\\Conveyor\\Parts\\P-00017.zvkprt", contents.string()}),
-              0);
-    ASSERT_EQ(RunVaultAdmin({"delete-item", "Demo", winapi::ToUtf8(demo::Item(8))}), 0);
+    ChangeTheVaultFromOtherProcesses(itemId, purchasedId);
+    if (HasFatalFailure()) return;
 
     // This program refreshes the objects it knows were affected.
     const int64_t arraysBefore = com::testing::LiveSafeArrayCount();
@@ -236,14 +72,9 @@ TEST_F(ItemCacheSessionTest, ChangesByOtherProcessesReachTheReceiverThroughTheBa
     // hands a checked-out item's links out from the view's item cache), so
     // its rows are told to read their children anew. The new version
     // changes no link: the views show it when they redraw.
-    const std::string removed = " ITM-00008.<item> 4 " + std::to_string(deletedId) + " " + std::to_string(purchasedId);
-    EXPECT_EQ(
-        log, (std::vector<std::string>{
-                 "R begin Demo\\Purchased", "R removed Demo\\Purchased" + removed, "R end Demo\\Purchased 0",
-                 "R begin Demo\\Assemblies\\ITM-00010.<item>", "R removed Demo\\Assemblies\\ITM-00010.<item>" + removed,
-                 "R end Demo\\Assemblies\\ITM-00010.<item> 0", "R begin Demo\\Purchased\\ITM-00017.<item>",
-                 "R changed Demo\\Purchased\\ITM-00017.<item> 2", "R end Demo\\Purchased\\ITM-00017.<item> 0",
-                 "R dirty", "R finish"}));
+    std::vector<std::string> expected = ExpectedChangeLog("R", deletedId, purchasedId);
+    expected.insert(expected.end(), {"R dirty", "R finish"});
+    EXPECT_EQ(log, expected);
 
     // The cache holds the fresh state: the item checked out to the
     // designer, its part's new version, and ITM-00008 gone from both its

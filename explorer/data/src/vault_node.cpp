@@ -14,8 +14,9 @@
 #include "com/method_boundary.h"
 #include "com/runtime.h"
 #include "winapi/errors.h"
+#include "winapi/log.h"
 
-#include <cstdio>
+#include <string>
 #include <utility>
 
 namespace {
@@ -42,7 +43,10 @@ CVaultNode::~CVaultNode() = default;
 HRESULT CVaultNode::mhCheckState(const char* transition, std::initializer_list<State> from) const {
     for (State allowed : from)
         if (meState == allowed) return S_OK;
-    std::fprintf(stderr, "CVaultNode::%s refused in state %d\n", transition, static_cast<int>(meState));
+    // A refusal is a result its caller handles (a second attach while one
+    // runs, a reset before the list is built), so it is logged, not asserted.
+    winapi::Log(std::string("CVaultNode::") + transition + " refused in state " +
+                std::to_string(static_cast<int>(meState)));
     return E_UNEXPECTED;
 }
 

@@ -11,29 +11,19 @@
 #include "explorer/data/vault_node.h"
 
 #include "bellquist/enums.h"
-#include "bellquist/ids.h"
 #include "bellquist/item_interfaces.h"
 #include "bellquist/manager_interfaces.h"
 #include "com/ccom_ptr.h"
 #include "com/runtime.h"
 #include "com/safearray.h"
-#include "vaultadmin/admin_error.h"
 #include "vaultadmin/vault_creation.h"
-#include "vaultadmin/vault_opening.h"
-#include "vaultdb/schema.h"
-#include "vaultdb/transaction.h"
-#include "vennacle/sp_mgr.h"
-#include "winapi/modules.h"
 #include "winapi/path_mapping.h"
-#include "winapi/text.h"
-
-// The admin library's own writers of folders and documents (its src/).
-#include "document_rows.h"
-#include "vault_folders.h"
-#include "vault_sql.h"
 
 #include "fresh_state_root.h"
+#include "generated_vault.h"
 #include "item_count_argument.h"
+#include "item_list.h"
+#include "item_manager_session.h"
 #include "side_by_side_report.h"
 
 #include <benchmark/benchmark.h>
@@ -51,88 +41,11 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char16_t kVault[] = u"Bench";
-constexpr int kItemsPerFolder = 100;
 constexpr int kChangedEvery = 10;  // the refreshed items: every tenth
 
 int gItems = 10000;
 fs::path gFolder;      // the machine's state root, made for this run
 bool gFailed = false;  // a case reported an error: the run fails
-
-std::u16string Numbered(const char* prefix, int number, const char* suffix) {
-    char text[48];
-    std::snprintf(text, sizeof text, "%s%05d%s", prefix, number, suffix);
-    return winapi::ToUtf16(text);
-}
-
-// Fills the vault in one transaction: `items` items in item folders
-// "\<items>\Shelf NNNNN\" (kItemsPerFolder to a shelf), each linked
-// dynamically to its part file (version 1, no contents).
-void GenerateVault(vaultdb::Database& database, int items) {
-    vaultdb::Transaction transaction(database);
-    if (FAILED(transaction.Begin())) throw vaultadmin::AdminError("cannot begin the vault's transaction");
-    vaultadmin::VaultSql sql(database);
-    const int32_t admin =
-        *sql.QueryInt("SELECT id FROM users WHERE name_key = ?", {vaultdb::FoldKey(vaultadmin::kAdminUserName)});
-    const int32_t parts = vaultadmin::EnsureVaultFolder(sql, u"\\Projects\\Parts\\", admin);
-    int32_t shelf = 0;
-    for (int index = 0; index < items; ++index) {
-        const int number = index + 1;
-        if (index % kItemsPerFolder == 0)
-            shelf =
-                vaultadmin::EnsureVaultFolder(sql, Numbered("\\<items>\\Shelf ", index / kItemsPerFolder, "\\"), admin);
-        const double now = vaultadmin::NowUtcDate();
-        const std::u16string name = Numbered("ITM-", number, ".<item>");
-        const int32_t item = sql.Insert(
-            "INSERT INTO documents (folder_id, name, name_key, doc_type, latest_version, created_by, created_utc) "
-            "VALUES (?, ?, ?, 4, 1, ?, ?) RETURNING id",
-            {int64_t(shelf), name, vaultdb::FoldKey(name), int64_t(admin), now});
-        sql.Run("INSERT INTO items (document_id, item_number, item_name) VALUES (?, ?, ?)",
-                {int64_t(item), Numbered("ITM-", number, ""), std::u16string(u"Part")});
-        sql.Run(
-            "INSERT INTO document_versions (document_id, version, modified_utc, comment, user_id) "
-            "VALUES (?, 1, ?, 'Item version', ?)",
-            {int64_t(item), now, int64_t(admin)});
-        const int32_t file = vaultadmin::InsertFileDocument(sql, parts, Numbered("P-", number, ".zvkprt"), admin);
-        sql.Run(
-            "INSERT INTO document_versions (document_id, version, modified_utc, comment, user_id) "
-            "VALUES (?, 1, ?, 'Initial version', ?)",
-            {int64_t(file), now, int64_t(admin)});
-        sql.Run("UPDATE documents SET latest_version = 1 WHERE id = ?", {int64_t(file)});
-        sql.Run(
-            "INSERT INTO links (parent_id, child_type, child_id, link_type, attached_version) VALUES (?, 6, ?, ?, 1)",
-            {int64_t(item), int64_t(file), int64_t(vaultdb::kLinkDynamic)});
-    }
-    if (FAILED(transaction.Commit())) throw vaultadmin::AdminError("cannot commit the generated vault");
-}
-
-bool Fail(const char* what, HRESULT hr = E_FAIL) {
-    std::fprintf(stderr, "%s failed: 0x%08x\n", what, static_cast<unsigned>(hr));
-    return false;
-}
-
-bool RegisterServer(const char16_t* library) {
-    HMODULE module = LoadLibraryW(library);
-    if (!module) return false;
-    auto registerServer = reinterpret_cast<HRESULT (*)()>(GetProcAddress(module, "DllRegisterServer"));
-    const bool registered = registerServer && registerServer() == S_OK;
-    FreeLibrary(module);
-    return registered;
-}
-
-SAFEARRAY* ItemList(const std::vector<IItmObject*>& objects) {
-    SAFEARRAY* list = SafeArrayCreateVector(VT_VARIANT, 0, static_cast<ULONG>(objects.size()));
-    VARIANT* values = nullptr;
-    SafeArrayAccessData(list, reinterpret_cast<void**>(&values));
-    for (size_t i = 0; i < objects.size(); ++i) {
-        objects[i]->AddRef();
-        values[i].vt = VT_DISPATCH;
-        values[i].pdispVal = objects[i];
-    }
-    SafeArrayUnaccessData(list);
-    return list;
-}
-
-ULONG Count(SAFEARRAY* array) { return array ? array->rgsabound[0].cElements : 0; }
 
 // The vault's node logged in with a new item manager, and its cache with
 // every folder listed and every item's tree loaded, as the explorer leaves
@@ -146,42 +59,17 @@ struct Session {
 };
 Session* gSession = nullptr;
 
-bool LogIn(Session& session, LONG& rootFolderId) {
-    HRESULT hr = CoCreateInstance(CLSID_ItmManager, nullptr, CLSCTX_INPROC_SERVER, IItmManager2::kIid,
-                                  reinterpret_cast<void**>(&session.manager));
-    if (FAILED(hr)) return Fail("creating the item manager", hr);
-    InitData data{};
-    data.meClientType = ClientType_Local_Client;
-    data.moDomainName = SysAllocString(u"WORK");
-    data.moComputerName = SysAllocString(u"BENCH");
-    data.moViewPath = SysAllocString(winapi::FromPosixPath((gFolder / "view").string()).c_str());
-    data.moViewGUID = session.vault.viewId;
-    data.moVaultGUID = session.vault.vaultId;
-    hr = session.manager->Init(data);
-    BSTR vault = SysAllocString(kVault), user = SysAllocString(vaultadmin::kAdminUserName);
-    BSTR password = SysAllocString(vaultadmin::kDefaultAdminPassword), none = SysAllocString(u"");
-    LoginDataOut out{};
-    if (SUCCEEDED(hr)) hr = session.manager->Login2(vault, user, password, none, none, 0, &out);
-    for (BSTR text : {vault, user, password, none, data.moDomainName, data.moComputerName, data.moViewPath})
-        SysFreeString(text);
-    if (FAILED(hr)) return Fail("Init and Login2", hr);
-    if (auto* spMgr = reinterpret_cast<SpMgr*>(static_cast<uintptr_t>(out.mpoSpMgr))) spMgr->Release();
-    SysFreeString(out.moUsername);
-    rootFolderId = out.mlRootItemFolderID;
-    return true;
-}
-
 // The node and its cache as the vault list and the attach leave them.
 bool Attach(Session& session, LONG rootFolderId) {
     const std::u16string viewPath = winapi::FromPosixPath((gFolder / "view").string());
     session.node = new CVaultNode(session.vault.viewId, session.vault.vaultId, kVault, viewPath + u"\\");
-    if (FAILED(session.node->SetCache(std::make_unique<CCache>(session.node.get())))) return Fail("the cache");
+    if (FAILED(session.node->SetCache(std::make_unique<CCache>(session.node.get())))) return ReportFailure("the cache");
     session.cache = session.node->mpoGetCache();
-    if (FAILED(session.node->mhBeginAttach(session.manager))) return Fail("the attach");
+    if (FAILED(session.node->mhBeginAttach(session.manager))) return ReportFailure("the attach");
     CComPtr<IItmObject> root;
     root.Attach(session.node->CreateItemsRootFolder(rootFolderId));
     if (!root || FAILED(session.node->mhSetRootObject(root, rootFolderId)) || FAILED(session.node->mhEndAttach()))
-        return Fail("the root folder");
+        return ReportFailure("the root folder");
     return true;
 }
 
@@ -195,14 +83,14 @@ bool List(Session& session, const RefPtr<CCacheObj>& folder) {
     const bool added = SUCCEEDED(hr) && SUCCEEDED(session.cache->mhAddObjects(items));
     SafeArrayDestroy(items);
     folder->moInner->mbEnumerated = 1;
-    return added || Fail("listing a folder", hr);
+    return added || ReportFailure("listing a folder", hr);
 }
 
 // Every folder listed, then every item's tree loaded in one fetch.
 bool FillCache(Session& session, LONG rootFolderId) {
     RefPtr<CCacheObj> root;
     if (!session.cache->mbFindObject(CacheObjKey{ItmObjectType_Vault, rootFolderId, -1}, root) || !List(session, root))
-        return Fail("the cached root");
+        return ReportFailure("the cached root");
     std::vector<RefPtr<CCacheObj>> shelves;
     session.cache->GetObjectsInFolder(rootFolderId, shelves);
     std::vector<RefPtr<CCacheObj>> items;
@@ -225,31 +113,22 @@ bool FillCache(Session& session, LONG rootFolderId) {
     SafeArrayDestroy(input);
     if (SUCCEEDED(hr)) hr = session.cache->mhAddTrees(trees, true, nullptr);
     SafeArrayDestroy(trees);
-    if (FAILED(hr)) return Fail("loading the items' trees", hr);
+    if (FAILED(hr)) return ReportFailure("loading the items' trees", hr);
     for (size_t i = 0; i < items.size(); i += kChangedEvery) {
-        if (!items[i]->moInner->mbComplete) return Fail("a loaded item still incomplete");
+        if (!items[i]->moInner->mbComplete) return ReportFailure("a loaded item still incomplete");
         session.changed.push_back(items[i]);
     }
     return true;
 }
 
+// A vault of `gItems` items in item folders "\<items>\Shelf NNNNN\", each
+// linked dynamically to its part file.
 bool StartSession(Session& session) {
-    if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return Fail("CoInitializeEx");
-    for (const char16_t* server : {u"VaultServer.dll", u"Dunmorrow.dll", u"TavroskClient.dll", u"Bellquist.dll"})
-        if (!RegisterServer(server)) return Fail("registering a server");
-    try {
-        vaultadmin::VaultCreation request;
-        request.name = kVault;
-        request.serverFolder = gFolder / "server";
-        request.viewFolder = gFolder / "view";
-        session.vault = vaultadmin::CreateVault(request);
-        GenerateVault(*vaultadmin::OpenRegisteredVault(kVault), gItems);
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "generating the vault: %s\n", error.what());
-        return false;
-    }
+    if (!StartItemManagerServers() || !CreateGeneratedVault(gFolder, kVault, gItems, {}, session.vault)) return false;
     LONG rootFolderId = 0;
-    return LogIn(session, rootFolderId) && Attach(session, rootFolderId) && FillCache(session, rootFolderId);
+    return LogInItemManager({kVault, session.vault.vaultId, session.vault.viewId, gFolder / "view"}, session.manager,
+                            rootFolderId) &&
+           Attach(session, rootFolderId) && FillCache(session, rootFolderId);
 }
 
 void EndSession(Session& session) {
@@ -258,8 +137,7 @@ void EndSession(Session& session) {
     session.node = nullptr;  // and its cache
     if (session.manager) session.manager->LogOut();
     session = Session{};
-    CoFreeUnusedLibraries();
-    CoUninitialize();
+    StopItemManagerServers();
 }
 
 // A receiver that counts what it is told, as a view's would take it.
@@ -317,7 +195,7 @@ void ItemManagerBenchmark(benchmark::State& state) {
         SAFEARRAY* deleted = nullptr;
         const HRESULT hr = gSession->manager->BatchRefreshTrees(input, 1, &fetched, &deleted);
         // Each item and its part file.
-        const bool complete = Count(fetched) == 2 * gSession->changed.size();
+        const bool complete = ItemCount(fetched) == 2 * gSession->changed.size();
         SafeArrayDestroy(fetched);
         SafeArrayDestroy(deleted);
         if (FAILED(hr) || !complete) {

@@ -4,32 +4,21 @@
 // the items shown into a cache file that is absent or present) and
 // refreshed. See README.md.
 #include "bellquist/enums.h"
-#include "bellquist/ids.h"
 #include "bellquist/item_interfaces.h"
 #include "bellquist/manager_interfaces.h"
+#include "bellquist/records.h"
 #include "com/ccom_ptr.h"
 #include "com/runtime.h"
 #include "com/safearray.h"
 #include "itemstore/cache_location.h"
-#include "vaultadmin/admin_error.h"
 #include "vaultadmin/vault_creation.h"
-#include "vaultadmin/vault_opening.h"
-#include "vaultdb/schema.h"
-#include "vaultdb/statement.h"
-#include "vaultdb/transaction.h"
-#include "vennacle/sp_mgr.h"
-#include "winapi/modules.h"
 #include "winapi/path_mapping.h"
-#include "winapi/state_root.h"
-#include "winapi/text.h"
-
-// The admin library's own writers of folders and documents (its src/).
-#include "document_rows.h"
-#include "vault_folders.h"
-#include "vault_sql.h"
 
 #include "fresh_state_root.h"
+#include "generated_vault.h"
 #include "item_count_argument.h"
+#include "item_list.h"
+#include "item_manager_session.h"
 #include "side_by_side_report.h"
 
 #include <benchmark/benchmark.h>
@@ -57,99 +46,18 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char16_t kVault[] = u"Bench";
-constexpr int kItemsPerFolder = 100;
-constexpr int kSubFoldersPerFolder = 10;
-constexpr int kDrawingEvery = 3;      // a static drawing besides the part file
-constexpr int kCheckedOutEvery = 25;  // checked out in the benchmark's view
+constexpr int kDrawingEvery = 3;  // a static drawing besides the part file
+// `gItems` items in item folders "\<items>\Group NN\Shelf NN\" (kItemsPerShelf to
+// a shelf), each linked dynamically to its part file, every third statically
+// to a drawing too, every 25th checked out in the view.
+constexpr GeneratedVaultShape kVaultShape{
+    .shelvesInGroups = true, .drawingEvery = kDrawingEvery, .checkedOutEvery = 25};
 
 int gItems = 10000;
 fs::path gFolder;      // the machine's state root, made for this run
 bool gFailed = false;  // a benchmark reported an error: the run fails
 
-// --- The vault ----------------------------------------------------------------------
-
-std::u16string Numbered(const char* prefix, int number, const char* suffix) {
-    char text[48];
-    std::snprintf(text, sizeof text, "%s%05d%s", prefix, number, suffix);
-    return winapi::ToUtf16(text);
-}
-
-// Fills the vault in one transaction: `items` items in item folders
-// "\<items>\Group NN\Shelf NN\" (kItemsPerFolder to a shelf), each linked
-// dynamically to its part file (version 1), every third statically to a
-// drawing too, every 25th checked out in the view.
-void GenerateVault(vaultdb::Database& database, int items) {
-    vaultdb::Transaction transaction(database);
-    if (FAILED(transaction.Begin())) throw vaultadmin::AdminError("cannot begin the vault's transaction");
-    vaultadmin::VaultSql sql(database);
-    const int32_t admin =
-        *sql.QueryInt("SELECT id FROM users WHERE name_key = ?", {vaultdb::FoldKey(vaultadmin::kAdminUserName)});
-    std::u16string viewGuid;
-    {
-        std::unique_ptr<vaultdb::Statement> view;
-        if (SUCCEEDED(database.Prepare("SELECT view_guid FROM views ORDER BY id", view)) && view->Step() == S_OK)
-            viewGuid = view->ColumnText(0);
-    }
-    const int32_t parts = vaultadmin::EnsureVaultFolder(sql, u"\\Projects\\Parts\\", admin);
-    const int32_t drawings = vaultadmin::EnsureVaultFolder(sql, u"\\Projects\\Drawings\\", admin);
-
-    int32_t shelf = 0;
-    for (int index = 0; index < items; ++index) {
-        const int number = index + 1;
-        if (index % kItemsPerFolder == 0) {
-            const int shelfNumber = index / kItemsPerFolder;
-            const std::u16string path = Numbered("\\<items>\\Group ", shelfNumber / kSubFoldersPerFolder, "\\") +
-                                        Numbered("Shelf ", shelfNumber % kSubFoldersPerFolder, "\\");
-            shelf = vaultadmin::EnsureVaultFolder(sql, path, admin);
-        }
-        const double now = vaultadmin::NowUtcDate();
-        const std::u16string name = Numbered("ITM-", number, ".<item>");
-        const int32_t item = sql.Insert(
-            "INSERT INTO documents (folder_id, name, name_key, doc_type, latest_version, created_by, created_utc) "
-            "VALUES (?, ?, ?, 4, 1, ?, ?) RETURNING id",
-            {int64_t(shelf), name, vaultdb::FoldKey(name), int64_t(admin), now});
-        sql.Run("INSERT INTO items (document_id, item_number, item_name) VALUES (?, ?, ?)",
-                {int64_t(item), Numbered("ITM-", number, ""), std::u16string(u"Part")});
-        sql.Run(
-            "INSERT INTO document_versions (document_id, version, modified_utc, comment, user_id) "
-            "VALUES (?, 1, ?, 'Item version', ?)",
-            {int64_t(item), now, int64_t(admin)});
-
-        auto linkFile = [&](int32_t folder, const std::u16string& fileName, int linkType) {
-            // Browsing reads no contents: the version has none in the archive,
-            // which would otherwise sync a file per version.
-            const int32_t file = vaultadmin::InsertFileDocument(sql, folder, fileName, admin);
-            sql.Run(
-                "INSERT INTO document_versions (document_id, version, modified_utc, comment, user_id) "
-                "VALUES (?, 1, ?, 'Initial version', ?)",
-                {int64_t(file), now, int64_t(admin)});
-            sql.Run("UPDATE documents SET latest_version = 1 WHERE id = ?", {int64_t(file)});
-            sql.Run(
-                "INSERT INTO links (parent_id, child_type, child_id, link_type, attached_version) "
-                "VALUES (?, 6, ?, ?, 1)",
-                {int64_t(item), int64_t(file), int64_t(linkType)});
-        };
-        linkFile(parts, Numbered("P-", number, ".zvkprt"), vaultdb::kLinkDynamic);
-        if (number % kDrawingEvery == 0) linkFile(drawings, Numbered("D-", number, ".dwg"), vaultdb::kLinkStatic);
-        if (number % kCheckedOutEvery == 0 && !viewGuid.empty())
-            sql.Run(
-                "INSERT INTO locks (document_id, user_id, view_guid, computer, locked_path, locked_utc) "
-                "VALUES (?, ?, ?, 'BENCH', '', ?)",
-                {int64_t(item), int64_t(admin), viewGuid, now});
-    }
-    if (FAILED(transaction.Commit())) throw vaultadmin::AdminError("cannot commit the generated vault");
-}
-
 // --- The session --------------------------------------------------------------------
-
-bool RegisterServer(const char16_t* library) {
-    HMODULE module = LoadLibraryW(library);
-    if (!module) return false;
-    auto registerServer = reinterpret_cast<HRESULT (*)()>(GetProcAddress(module, "DllRegisterServer"));
-    const bool registered = registerServer && registerServer() == S_OK;
-    FreeLibrary(module);
-    return registered;
-}
 
 struct Session {
     vaultadmin::CreatedVault vault;
@@ -162,76 +70,40 @@ struct Session {
 };
 Session* gSession = nullptr;
 
-bool Fail(const char* what, HRESULT hr = E_FAIL) {
-    std::fprintf(stderr, "%s failed: 0x%08x\n", what, static_cast<unsigned>(hr));
-    return false;
-}
-
+// The item manager logged in, and the root item folder made by it.
 bool LogIn(Session& session) {
-    HRESULT hr = CoCreateInstance(CLSID_ItmManager, nullptr, CLSCTX_INPROC_SERVER, IItmManager2::kIid,
-                                  reinterpret_cast<void**>(&session.manager));
-    if (FAILED(hr)) return Fail("creating the item manager", hr);
-    InitData data{};
-    data.meClientType = ClientType_Local_Client;
-    data.moDomainName = SysAllocString(u"WORK");
-    data.moComputerName = SysAllocString(u"BENCH");
-    data.moViewPath = SysAllocString(winapi::FromPosixPath((gFolder / "view").string()).c_str());
-    data.moViewGUID = session.vault.viewId;
-    data.moVaultGUID = session.vault.vaultId;
-    hr = session.manager->Init(data);
-    BSTR vault = SysAllocString(kVault), user = SysAllocString(vaultadmin::kAdminUserName);
-    BSTR password = SysAllocString(vaultadmin::kDefaultAdminPassword), none = SysAllocString(u"");
-    LoginDataOut out{};
-    if (SUCCEEDED(hr)) hr = session.manager->Login2(vault, user, password, none, none, 0, &out);
-    for (BSTR text : {vault, user, password, none, data.moDomainName, data.moComputerName, data.moViewPath})
-        SysFreeString(text);
-    if (FAILED(hr)) return Fail("Init and Login2", hr);
-    if (auto* spMgr = reinterpret_cast<SpMgr*>(static_cast<uintptr_t>(out.mpoSpMgr))) spMgr->Release();
-    SysFreeString(out.moUsername);
-
-    session.rootFolderId = out.mlRootItemFolderID;
+    LONG rootFolderId = 0;
+    if (!LogInItemManager({kVault, session.vault.vaultId, session.vault.viewId, gFolder / "view"}, session.manager,
+                          rootFolderId))
+        return false;
+    session.rootFolderId = rootFolderId;
     ItmObjectData record{};
     record.meObjectType = ItmObjectType_ItemFolder;
-    record.mlObjectID = out.mlRootItemFolderID;
+    record.mlObjectID = rootFolderId;
     record.mlConfigID = -1;
     record.mbIsUpToDate = 1;
     CComPtr<IUnknown> created;
-    hr = session.manager->CoCreateItem(&record, &created);
-    if (FAILED(hr)) return Fail("CoCreateItem of the root item folder", hr);
+    const HRESULT hr = session.manager->CoCreateItem(&record, &created);
+    if (FAILED(hr)) return ReportFailure("CoCreateItem of the root item folder", hr);
     session.root = CComQIPtr<IItmObject>(created);
-    return session.root != nullptr || Fail("the root item folder's IItmObject");
+    return session.root != nullptr || ReportFailure("the root item folder's IItmObject");
 }
-
-SAFEARRAY* ItemList(const std::vector<CComPtr<IItmObject>>& objects) {
-    SAFEARRAY* list = SafeArrayCreateVector(VT_VARIANT, 0, static_cast<ULONG>(objects.size()));
-    VARIANT* values = nullptr;
-    SafeArrayAccessData(list, reinterpret_cast<void**>(&values));
-    for (size_t i = 0; i < objects.size(); ++i) {
-        objects[i]->AddRef();
-        values[i].vt = VT_DISPATCH;
-        values[i].pdispVal = objects[i];
-    }
-    SafeArrayUnaccessData(list);
-    return list;
-}
-
-ULONG Count(SAFEARRAY* array) { return array ? array->rgsabound[0].cElements : 0; }
 
 // The whole tree below the root, once, untimed: the items shown in their
 // folders, which the cases give the fetch.
 bool ListTree(Session& session) {
-    SAFEARRAY* input = ItemList({session.root});
+    SAFEARRAY* input = ItemList(std::vector{session.root});
     SAFEARRAY* objects = nullptr;
     SAFEARRAY* deleted = nullptr;
     HRESULT hr = session.manager->BatchGetTrees(input, Bgtf_Recursive, 0, &objects, &deleted);
     SafeArrayDestroy(input);
     SafeArrayDestroy(deleted);
-    if (FAILED(hr)) return Fail("listing the tree", hr);
-    session.treeObjects = Count(objects);
+    if (FAILED(hr)) return ReportFailure("listing the tree", hr);
+    session.treeObjects = ItemCount(objects);
     session.shown.push_back(session.root);
     VARIANT* values = nullptr;
     SafeArrayAccessData(objects, reinterpret_cast<void**>(&values));
-    for (ULONG i = 0; i < Count(objects); ++i) {
+    for (ULONG i = 0; i < ItemCount(objects); ++i) {
         CComQIPtr<IItmObject> object(values[i].pdispVal);
         ItmObjectType type{}, parentType{};
         object->get_Type(&type);
@@ -248,22 +120,10 @@ bool ListTree(Session& session) {
 }
 
 bool StartSession(Session& session) {
-    if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return Fail("CoInitializeEx");
-    for (const char16_t* server : {u"VaultServer.dll", u"Dunmorrow.dll", u"TavroskClient.dll", u"Bellquist.dll"})
-        if (!RegisterServer(server)) return Fail("registering a server");
-    try {
-        vaultadmin::VaultCreation request;
-        request.name = kVault;
-        request.serverFolder = gFolder / "server";
-        request.viewFolder = gFolder / "view";
-        session.vault = vaultadmin::CreateVault(request);
-        GenerateVault(*vaultadmin::OpenRegisteredVault(kVault), gItems);
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "generating the vault: %s\n", error.what());
+    if (!StartItemManagerServers() || !CreateGeneratedVault(gFolder, kVault, gItems, kVaultShape, session.vault))
         return false;
-    }
     std::u16string cachePath;
-    if (FAILED(ghItemCacheFilePath(session.vault.vaultId, cachePath))) return Fail("the cache file's path");
+    if (FAILED(ghItemCacheFilePath(session.vault.vaultId, cachePath))) return ReportFailure("the cache file's path");
     session.cacheFile = winapi::ToPosixPath(cachePath);
     return LogIn(session) && ListTree(session);
 }
@@ -271,8 +131,7 @@ bool StartSession(Session& session) {
 void EndSession(Session& session) {
     if (session.manager) session.manager->LogOut();
     session = Session{};
-    CoFreeUnusedLibraries();
-    CoUninitialize();
+    StopItemManagerServers();
 }
 
 // --- The cases ----------------------------------------------------------------------
@@ -285,8 +144,8 @@ bool Check(benchmark::State& state, HRESULT hr, SAFEARRAY* objects, const char* 
     char text[160];
     if (FAILED(hr)) {
         std::snprintf(text, sizeof text, "%s failed: 0x%08x", what, static_cast<unsigned>(hr));
-    } else if (Count(objects) != gSession->treeObjects) {
-        std::snprintf(text, sizeof text, "%s returned %u objects, not %zu", what, Count(objects),
+    } else if (ItemCount(objects) != gSession->treeObjects) {
+        std::snprintf(text, sizeof text, "%s returned %u objects, not %zu", what, ItemCount(objects),
                       gSession->treeObjects);
     } else {
         return true;
@@ -330,7 +189,7 @@ void GetTreesBenchmark(benchmark::State& state, Cache cache) {
 // The whole tree from the root folder alone: no item is given, so the
 // cache is neither read nor written.
 void RootFolderBenchmark(benchmark::State& state) {
-    SAFEARRAY* input = ItemList({gSession->root});
+    SAFEARRAY* input = ItemList(std::vector{gSession->root});
     for (auto _ : state) {
         SAFEARRAY* objects = nullptr;
         SAFEARRAY* deleted = nullptr;
@@ -548,8 +407,8 @@ size_t JoinedQueries(SqlDatabase& database, int32_t rootFolder) {
 // one's drawing.
 size_t ExpectedRecords() {
     const size_t items = static_cast<size_t>(gItems);
-    const size_t shelves = (items + kItemsPerFolder - 1) / kItemsPerFolder;
-    const size_t groups = (shelves + kSubFoldersPerFolder - 1) / kSubFoldersPerFolder;
+    const size_t shelves = (items + kItemsPerShelf - 1) / kItemsPerShelf;
+    const size_t groups = (shelves + kShelvesPerGroup - 1) / kShelvesPerGroup;
     return groups + shelves + items + items + items / kDrawingEvery;
 }
 

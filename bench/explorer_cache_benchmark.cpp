@@ -20,6 +20,8 @@
 
 #include "fresh_state_root.h"
 #include "item_count_argument.h"
+#include "item_list.h"
+#include "registered_server.h"
 #include "side_by_side_report.h"
 
 #include "bellquist/enums.h"
@@ -143,16 +145,7 @@ struct Folder {
 // An item array of the objects (each element VT_DISPATCH), destroyed with
 // its holder.
 struct ItemArray {
-    explicit ItemArray(const std::vector<CComPtr<IItmObject>>& objects) {
-        array = SafeArrayCreateVector(VT_VARIANT, 0, static_cast<ULONG>(objects.size()));
-        for (LONG i = 0; i < static_cast<LONG>(objects.size()); ++i) {
-            VARIANT value;
-            VariantInit(&value);
-            value.vt = VT_DISPATCH;
-            value.pdispVal = objects[i].GetInterfacePtr();
-            SafeArrayPutElement(array, &i, &value);
-        }
-    }
+    explicit ItemArray(const std::vector<CComPtr<IItmObject>>& objects) : array(ItemList(objects)) {}
     ~ItemArray() { SafeArrayDestroy(array); }
     ItemArray(const ItemArray&) = delete;
     ItemArray& operator=(const ItemArray&) = delete;
@@ -326,18 +319,9 @@ void MergeCache(benchmark::State& state) {
         state.SkipWithError("the cached instance was replaced");
 }
 
-bool RegisterServer(const char16_t* library) {
-    HMODULE module = LoadLibraryW(library);
-    if (!module) return false;
-    auto registerServer = reinterpret_cast<HRESULT (*)()>(GetProcAddress(module, "DllRegisterServer"));
-    const bool registered = registerServer && registerServer() == S_OK;
-    FreeLibrary(module);
-    return registered;
-}
-
 bool StartSession(Session& session) {
     if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return Fail("CoInitializeEx");
-    if (!RegisterServer(u"Bellquist.dll")) return Fail("registering the item server");
+    if (!RegisterServerLibrary(u"Bellquist.dll")) return Fail("registering the item server");
     if (!session.fetched.Make() || !session.refreshed.Make()) return false;
     for (int i = 0; i < gItems; ++i) session.keys.push_back({ItmObjectType_Item, 100 + i, -1});
     for (int i = 0; i < gItems; ++i)

@@ -21,11 +21,15 @@ sigset_t EndSignals() {
 
 }  // namespace
 
-EndRequestWatch::EndRequestWatch() {
-    // Blocked, the signals wait for the GUI thread to read them here (the
-    // program's other threads inherit the mask from this one).
+void gvBlockEndSignals() {
     const sigset_t signals = EndSignals();
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+}
+
+EndRequestWatch::EndRequestWatch() {
+    // Blocked, the signals wait for the GUI thread to read them here.
+    gvBlockEndSignals();
+    const sigset_t signals = EndSignals();
     signalFd_ = signalfd(-1, &signals, SFD_NONBLOCK | SFD_CLOEXEC);
     if (signalFd_ >= 0) watch_ = std::make_unique<ui::DescriptorWatch>(signalFd_, [this] { mvOnSignal(); });
 }

@@ -9,6 +9,13 @@
 
 #include <memory>
 
+// Blocks SIGTERM and SIGINT in the calling thread, so that every thread
+// started after it inherits the block and the signals wait for the watch.
+// Called first thing in main(): the window system's own threads start with
+// the ui::Application, and a signal delivered to one of them would kill the
+// process.
+void gvBlockEndSignals();
+
 class EndRequestWatch {
 public:
     // Takes SIGTERM and SIGINT from now on (they no longer kill the

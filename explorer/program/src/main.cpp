@@ -7,6 +7,7 @@
 #include "ui/framework/win_app.h"
 
 int main(int argc, char** argv) {
+    gvBlockEndSignals();
     ui::Application application(argc, argv);
     EndRequestWatch endRequests;
     std::unique_ptr<CWinApp> app = gpoMakeHalvaranApp();

@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev qt6-qpa-plugins
   python3-olefile libgsf-bin
   clang libclang-rt-14-dev libgsf-1-dev
+  xvfb
 )
 missing=()
 for p in "${packages[@]}"; do

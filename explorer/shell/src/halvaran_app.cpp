@@ -24,6 +24,8 @@
 #include "ui/message_queue.h"
 #include "ui/string_table.h"
 #include "ui/system_metrics.h"
+#include "ui/toolkit/image_manager.h"
+#include "ui/toolkit/skin_manager.h"
 #include "ui/window_functions.h"
 #include "viewserver/ids.h"
 #include "viewserver/interfaces.h"
@@ -159,6 +161,8 @@ void CHalvaranApp::mvConnectViewServer() {
 }
 
 int CHalvaranApp::ExitInstance() {
+    XTPSkinManager()->RemoveAll(TRUE);
+    XTPImageManager()->RemoveAll();
     CViewServerEventHandler* handler = moViewServerEventHandler.get();
     if (handler && handler->mpoNotificationServer)
         handler->mpoNotificationServer->Unregister(handler->mlRegistrationID);

@@ -73,6 +73,7 @@ TEST_F(PrivateFolderTest, AFolderOthersMadeOrReachIsRefused) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.needsRoot && ::geteuid() != 0) continue;  // another owner can only be made as root
+        fs::remove_all(folder);
         c.make();
         {
             testsupport::LogCapture log;

@@ -69,13 +69,18 @@ winapi::UniqueFd OpenCounter(int folderFd) {
         winapi::SetLastErrorFromErrno(errno);
         return fd;
     }
-    if (!fd || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
-        winapi::Log("refused the counter file " + (ChannelFolder() / kCounterFile).string() +
-                    ": it is not a file of this user's own");
-        SetLastError(ERROR_ACCESS_DENIED);
-        return winapi::UniqueFd();
-    }
-    return fd;
+    std::string why;
+    if (!fd)
+        why = "it is a symbolic link";
+    else if (!S_ISREG(info.st_mode))
+        why = "it is not a plain file";
+    else if (info.st_uid != ::geteuid())
+        why = "it belongs to user id " + std::to_string(info.st_uid);
+    else
+        return fd;
+    winapi::Log("refused the counter file " + (ChannelFolder() / kCounterFile).string() + ": " + why);
+    SetLastError(ERROR_ACCESS_DENIED);
+    return winapi::UniqueFd();
 }
 
 LONG NewSessionIdIn(int folderFd) {

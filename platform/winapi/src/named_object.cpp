@@ -5,6 +5,7 @@
 #include "named_object.h"
 
 #include "winapi/errors.h"
+#include "winapi/private_folder.h"
 #include "winapi/state_root.h"
 #include "winapi/unique_fd.h"
 
@@ -65,19 +66,12 @@ uint64_t FileSizeFor(const ObjectHeader& header) {
 // for as long as this object lives.
 class LockedNamespace {
 public:
-    // False with the last error set when the folder cannot be used.
+    // False with the last error set when the folder cannot be used (it is
+    // checked to be private to this user, winapi/private_folder.h).
     bool Lock() { return Lock(KernelObjectDir()); }
     bool Lock(const std::filesystem::path& path) {
-        errno = 0;
-        if (!EnsureDirectory(path, 0700))
-            return Fail(errno == EACCES || errno == EPERM ? ERROR_ACCESS_DENIED : ERROR_PATH_NOT_FOUND);
-        dir_.Reset(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
-        if (!dir_.IsOpen()) return FailErrno(errno);
-        // Another user's folder is never used, and ours stays closed to others.
-        struct stat info {};
-        if (::fstat(dir_.Get(), &info) != 0) return FailErrno(errno);
-        if (info.st_uid != ::geteuid()) return Fail(ERROR_ACCESS_DENIED);
-        if ((info.st_mode & 0077) != 0 && ::fchmod(dir_.Get(), 0700) != 0) return FailErrno(errno);
+        dir_ = OpenKernelObjectDir(path);
+        if (!dir_.IsOpen()) return false;
         lock_.Reset(::openat(dir_.Get(), kLockFileName, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
         if (!lock_.IsOpen() || FlockRetrying(lock_.Get(), LOCK_EX) != 0) return FailErrno(errno);
         return true;

@@ -112,10 +112,10 @@ std::filesystem::path DriveRoot(char letter) {
     return StateRoot() / "drives" / std::string(1, static_cast<char>(std::tolower(static_cast<unsigned char>(letter))));
 }
 
-bool EnsureDirectory(const std::filesystem::path& dir, unsigned mode) {
+bool EnsureDirectory(const std::filesystem::path& dir, unsigned mode, unsigned parentMode) {
     std::error_code ec;
     if (std::filesystem::is_directory(dir, ec)) return true;
-    if (dir.has_parent_path() && dir.parent_path() != dir) EnsureDirectory(dir.parent_path(), 0755);
+    if (dir.has_parent_path() && dir.parent_path() != dir) EnsureDirectory(dir.parent_path(), parentMode, parentMode);
     if (::mkdir(dir.c_str(), mode) != 0 && errno != EEXIST) return false;
     return std::filesystem::is_directory(dir, ec);
 }

@@ -4,42 +4,45 @@
 
 #include "ui/descriptor_watch.h"
 #include "winapi/errors.h"
+#include "winapi/log.h"
+#include "winapi/private_folder.h"
 #include "winapi/state_root.h"
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 
 namespace viewserver {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
+constexpr char kFolderName[] = "viewserver";
 constexpr char kSocketSuffix[] = ".sock";
+// A listener's socket is bound and listening under this suffix before it
+// is renamed to its ".sock" name: a sender never meets a socket that does
+// not listen yet.
+constexpr char kBindingSuffix[] = ".binding";
 constexpr char kCounterFile[] = "last-id";
 constexpr LONG kLastId = 0x7FFFFFFF;
 
 // The longest message a listener reads; longer ones are dropped.
 constexpr size_t kMaxMessageBytes = 64 + kMaxEventText * sizeof(char16_t);
-// A sender writes its message right after it connects; a connection that
-// brings nothing whole in this time is dropped.
-constexpr auto kReadTimeout = std::chrono::seconds(2);
+// Connections whose message has not ended yet; beyond these the oldest is
+// let go. A sender writes its message right after it connects and closes,
+// so only a peer that says nothing stays long.
+constexpr size_t kMaxWaitingConnections = 64;
 
-// The address of socket `name` in the folder open as `folderFd`: its path,
-// or, when that is longer than an address holds, the same file reached as
-// "/proc/self/fd/<folderFd>/<name>".
-bool AddressOf(const std::filesystem::path& folder, int folderFd, const std::string& name, sockaddr_un& address) {
+// The address of socket `name` in the folder open as `folderFd`: reached
+// through the descriptor, never again by the folder's path.
+bool AddressOf(int folderFd, const std::string& name, sockaddr_un& address) {
     std::memset(&address, 0, sizeof address);
     address.sun_family = AF_UNIX;
-    std::string text = (folder / name).native();
-    if (text.size() >= sizeof address.sun_path) text = "/proc/self/fd/" + std::to_string(folderFd) + "/" + name;
+    const std::string text = "/proc/self/fd/" + std::to_string(folderFd) + "/" + name;
     if (text.size() >= sizeof address.sun_path) return false;
     std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
     return true;
@@ -51,113 +54,185 @@ bool PeerIsThisUser(int fd) {
     return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0 && credentials.uid == ::geteuid();
 }
 
-// Sends `message` whole on a new connection to `address`, never waiting.
-// False when nobody listens there any more.
-bool SendTo(const sockaddr_un& address, std::string_view message) {
-    winapi::UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-    if (!fd) return true;
-    if (::connect(fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
-        return errno != ECONNREFUSED && errno != ENOENT;  // EAGAIN: its backlog is full, it misses this one
-    // A message is far smaller than a socket's buffer: it goes at once or
-    // not at all.
-    ::send(fd.Get(), message.data(), message.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-    return true;
+bool FailWithErrno(int error) {
+    winapi::SetLastErrorFromErrno(error);
+    return false;
 }
 
-// The whole message of an accepted connection (until the sender closes),
-// or false.
-bool ReadMessage(int fd, std::string& message) {
-    const auto deadline = Clock::now() + kReadTimeout;
-    char buffer[4096];
-    for (;;) {
-        ssize_t got = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
-        if (got == 0) return true;
-        if (got > 0) {
-            message.append(buffer, static_cast<size_t>(got));
-            if (message.size() > kMaxMessageBytes) return false;
-            continue;
-        }
-        if (errno == EINTR) continue;
-        if (errno != EAGAIN) return false;
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0) return false;
-        pollfd entry{fd, POLLIN, 0};
-        if (::poll(&entry, 1, static_cast<int>(left)) < 0 && errno != EINTR) return false;
+// The counter file of the folder open as `folderFd`, for reading and
+// writing; never through a symbolic link.
+winapi::UniqueFd OpenCounter(int folderFd) {
+    winapi::UniqueFd fd(::openat(folderFd, kCounterFile, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
+    struct stat info {};
+    if (fd && ::fstat(fd.Get(), &info) != 0) fd.Reset();
+    if (!fd && errno != ELOOP) {
+        winapi::SetLastErrorFromErrno(errno);
+        return fd;
     }
+    std::string why;
+    if (!fd)
+        why = "it is a symbolic link";
+    else if (!S_ISREG(info.st_mode))
+        why = "it is not a plain file";
+    else if (info.st_uid != ::geteuid())
+        why = "it belongs to user id " + std::to_string(info.st_uid);
+    else
+        return fd;
+    winapi::Log("refused the counter file " + (ChannelFolder() / kCounterFile).string() + ": " + why);
+    SetLastError(ERROR_ACCESS_DENIED);
+    return winapi::UniqueFd();
+}
+
+LONG NewSessionIdIn(int folderFd) {
+    winapi::UniqueFd fd = OpenCounter(folderFd);
+    if (!fd) return 0;
+    // The lock goes with the descriptor.
+    while (::flock(fd.Get(), LOCK_EX) != 0) {
+        if (errno == EINTR) continue;
+        winapi::SetLastErrorFromErrno(errno);
+        return 0;
+    }
+    int32_t last = 0;
+    if (::pread(fd.Get(), &last, sizeof last, 0) != static_cast<ssize_t>(sizeof last)) last = 0;
+    const int32_t next = last >= 1 && last < kLastId ? last + 1 : 1;
+    errno = 0;
+    if (::pwrite(fd.Get(), &next, sizeof next, 0) != static_cast<ssize_t>(sizeof next)) {
+        winapi::SetLastErrorFromErrno(errno ? errno : EIO);
+        return 0;
+    }
+    return next;
+}
+
+enum class Sent { kTaken, kNobodyListens, kMissed };
+
+// Sends `message` whole on a new connection to `address`, never waiting;
+// `error` the errno of a miss.
+Sent SendTo(const sockaddr_un& address, std::string_view message, int& error) {
+    winapi::UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (!fd) {
+        error = errno;
+        return Sent::kMissed;
+    }
+    if (::connect(fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        error = errno;
+        // EAGAIN: the listener's queue of connections is full.
+        return error == ECONNREFUSED || error == ENOENT ? Sent::kNobodyListens : Sent::kMissed;
+    }
+    // A message is far smaller than a socket's buffer: it goes at once or
+    // not at all.
+    const ssize_t sent = ::send(fd.Get(), message.data(), message.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (sent == static_cast<ssize_t>(message.size())) return Sent::kTaken;
+    error = sent < 0 ? errno : EMSGSIZE;
+    return Sent::kMissed;
 }
 
 }  // namespace
 
-std::filesystem::path ChannelFolder() {
-    std::filesystem::path folder = winapi::KernelObjectDir() / "viewserver";
-    winapi::EnsureDirectory(folder, 0700);
-    return folder;
+std::filesystem::path ChannelFolder() { return winapi::KernelObjectDir() / kFolderName; }
+
+winapi::UniqueFd OpenChannelFolder() {
+    winapi::UniqueFd user = winapi::OpenKernelObjectDir(winapi::KernelObjectDir());
+    if (!user) return user;
+    return winapi::OpenPrivateFolderAt(user.Get(), kFolderName, ChannelFolder());
 }
 
 LONG NewSessionId() {
-    winapi::UniqueFd fd(::open((ChannelFolder() / kCounterFile).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
-    if (!fd) return 0;
-    // The lock goes with the descriptor.
-    while (::flock(fd.Get(), LOCK_EX) != 0)
-        if (errno != EINTR) return 0;
-    int32_t last = 0;
-    if (::pread(fd.Get(), &last, sizeof last, 0) != static_cast<ssize_t>(sizeof last)) last = 0;
-    const int32_t next = last >= 1 && last < kLastId ? last + 1 : 1;
-    if (::pwrite(fd.Get(), &next, sizeof next, 0) != static_cast<ssize_t>(sizeof next)) return 0;
-    return next;
+    winapi::UniqueFd folderFd = OpenChannelFolder();
+    return folderFd ? NewSessionIdIn(folderFd.Get()) : 0;
 }
 
-void SendToListeners(std::string_view message) {
-    const std::filesystem::path folder = ChannelFolder();
-    DIR* listing = ::opendir(folder.c_str());
-    if (!listing) return;
-    const int folderFd = ::dirfd(listing);
+bool SendToListeners(std::string_view message) {
+    winapi::UniqueFd folderFd = OpenChannelFolder();
+    if (!folderFd) {
+        const DWORD error = GetLastError();
+        winapi::Log("a vault event was not sent: the folder " + ChannelFolder().string() + " cannot be used");
+        SetLastError(error);
+        return false;
+    }
+    const int listingFd = ::dup(folderFd.Get());
+    DIR* listing = listingFd >= 0 ? ::fdopendir(listingFd) : nullptr;
+    if (!listing) {
+        const int error = errno;
+        if (listingFd >= 0) ::close(listingFd);
+        winapi::Log("a vault event was not sent: the folder " + ChannelFolder().string() +
+                    " cannot be listed: " + std::strerror(error));
+        return FailWithErrno(error);
+    }
+    int firstLoss = 0;
     while (const dirent* entry = ::readdir(listing)) {
         const std::string name = entry->d_name;
         if (name.size() <= sizeof kSocketSuffix - 1 || !name.ends_with(kSocketSuffix)) continue;
         sockaddr_un address;
-        if (!AddressOf(folder, folderFd, name, address)) continue;
-        // A socket nobody listens on is left over from a process that
-        // ended without closing it.
-        if (!SendTo(address, message)) ::unlinkat(folderFd, name.c_str(), 0);
+        if (!AddressOf(folderFd.Get(), name, address)) continue;
+        int error = 0;
+        switch (SendTo(address, message, error)) {
+        case Sent::kTaken:
+            break;
+        case Sent::kNobodyListens:
+            // A socket is renamed into place only once it listens: one that
+            // refuses is left over from a process that ended without
+            // removing it.
+            ::unlinkat(folderFd.Get(), name.c_str(), 0);
+            break;
+        case Sent::kMissed:
+            winapi::Log("a vault event did not reach the listener " + name + ": " + std::strerror(error));
+            if (firstLoss == 0) firstLoss = error;
+            break;
+        }
     }
     ::closedir(listing);
+    return firstLoss == 0 || FailWithErrno(firstLoss);
 }
 
-EventListener::EventListener(winapi::UniqueFd fd, std::filesystem::path path,
+EventListener::EventListener(winapi::UniqueFd folderFd, winapi::UniqueFd fd, std::string name,
                              std::function<void(std::string_view)> onMessage)
-    : fd_(std::move(fd)), path_(std::move(path)), onMessage_(std::move(onMessage)) {
+    : folderFd_(std::move(folderFd)),
+      fd_(std::move(fd)),
+      name_(std::move(name)),
+      path_(ChannelFolder() / name_),
+      onMessage_(std::move(onMessage)) {
     watch_ = std::make_unique<ui::DescriptorWatch>(fd_.Get(), [this] { AcceptWaiting(); });
 }
 
 EventListener::~EventListener() {
+    // Gone from the folder first: a sender that still finds the name finds
+    // a socket that listens.
+    ::unlinkat(folderFd_.Get(), name_.c_str(), 0);
     watch_.reset();
+    connections_.clear();
     fd_.Reset();
-    std::error_code ignored;
-    std::filesystem::remove(path_, ignored);
 }
 
 std::unique_ptr<EventListener> EventListener::Open(std::function<void(std::string_view)> onMessage) {
-    const std::filesystem::path folder = ChannelFolder();
-    const LONG id = NewSessionId();
-    winapi::UniqueFd folderFd(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    winapi::UniqueFd folderFd = OpenChannelFolder();
+    if (!folderFd) return nullptr;
+    const LONG id = NewSessionIdIn(folderFd.Get());
+    if (id == 0) return nullptr;
     winapi::UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (!fd) {
+        winapi::SetLastErrorFromErrno(errno);
+        return nullptr;
+    }
     const std::string name = std::to_string(id) + kSocketSuffix;
+    const std::string binding = std::to_string(id) + kBindingSuffix;
     sockaddr_un address;
-    if (id == 0 || !folderFd || !fd || !AddressOf(folder, folderFd.Get(), name, address)) {
+    if (!AddressOf(folderFd.Get(), binding, address)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    // The id is new in the session: a file of that name is left over from
-    // a counter that went round, and is nobody's.
-    ::unlinkat(folderFd.Get(), name.c_str(), 0);
+    // The id is new in the session: a file of either name is left over from
+    // a counter that went round, and is nobody's (the rename replaces one
+    // of the final name).
+    ::unlinkat(folderFd.Get(), binding.c_str(), 0);
     if (::bind(fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(fd.Get(), SOMAXCONN) != 0) {
+        ::listen(fd.Get(), SOMAXCONN) != 0 ||
+        ::renameat(folderFd.Get(), binding.c_str(), folderFd.Get(), name.c_str()) != 0) {
         winapi::SetLastErrorFromErrno(errno);
-        ::unlinkat(folderFd.Get(), name.c_str(), 0);
+        ::unlinkat(folderFd.Get(), binding.c_str(), 0);
         return nullptr;
     }
-    return std::unique_ptr<EventListener>(new EventListener(std::move(fd), folder / name, std::move(onMessage)));
+    return std::unique_ptr<EventListener>(
+        new EventListener(std::move(folderFd), std::move(fd), name, std::move(onMessage)));
 }
 
 void EventListener::AcceptWaiting() {
@@ -167,10 +242,41 @@ void EventListener::AcceptWaiting() {
             if (errno == EINTR || errno == ECONNABORTED) continue;
             return;  // EAGAIN: nothing more waits
         }
-        std::string message;
-        if (!PeerIsThisUser(connection.Get()) || !ReadMessage(connection.Get(), message)) continue;
-        connection.Reset();
-        onMessage_(message);
+        if (!PeerIsThisUser(connection.Get())) continue;
+        if (connections_.size() >= kMaxWaitingConnections) connections_.erase(connections_.begin());
+        const uint64_t key = ++lastKey_;
+        Connection& added = connections_[key];
+        added.fd = std::move(connection);
+        added.watch = std::make_unique<ui::DescriptorWatch>(added.fd.Get(), [this, key] { ReadWaiting(key); });
+        // What came with the connection is taken now, not a loop later.
+        ReadWaiting(key);
+    }
+}
+
+void EventListener::ReadWaiting(uint64_t key) {
+    auto found = connections_.find(key);
+    if (found == connections_.end()) return;
+    Connection& connection = found->second;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::recv(connection.fd.Get(), buffer, sizeof buffer, MSG_DONTWAIT);
+        if (got > 0) {
+            connection.bytes.append(buffer, static_cast<size_t>(got));
+            if (connection.bytes.size() <= kMaxMessageBytes) continue;
+        } else if (got == 0) {
+            // The sender closed: its message is whole.
+            const std::string message = std::move(connection.bytes);
+            connections_.erase(found);
+            onMessage_(message);
+            return;
+        } else if (errno == EINTR) {
+            continue;
+        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            return;  // the rest comes later
+        }
+        // Too long, or the connection failed.
+        connections_.erase(found);
+        return;
     }
 }
 

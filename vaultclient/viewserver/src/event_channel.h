@@ -11,8 +11,10 @@
 #include "winapi/types.h"
 #include "winapi/unique_fd.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,17 +25,23 @@ class DescriptorWatch;
 
 namespace viewserver {
 
-// <kernel object folder>/viewserver, made on the way (mode 0700).
+// <kernel object folder>/viewserver: its path, for what is shown to people.
 std::filesystem::path ChannelFolder();
+// The channel's folder, open, made on the way (mode 0700) and checked to be
+// this user's own from the namespace root down (winapi/private_folder.h);
+// closed with the last error set when it cannot be used.
+winapi::UniqueFd OpenChannelFolder();
 
-// A new id of the session: 1 to 0x7FFFFFFF, then from 1 again; 0 when the
-// counter cannot be read or written.
+// A new id of the session: 1 to 0x7FFFFFFF, then from 1 again; 0 with the
+// last error set when the counter cannot be read or written.
 LONG NewSessionId();
 
-// Hands `message` to every listener of the session and returns: a listener
-// that takes no more connections now misses it; the sockets of listeners
-// that are gone are removed.
-void SendToListeners(std::string_view message);
+// Hands `message` to every listener of the session and returns: the sockets
+// of listeners that are gone are removed. False, with the last error of the
+// first loss set, when a listener that is still there missed it (its queue
+// full, a failed send) or the channel cannot be used; each loss is written
+// to the log.
+bool SendToListeners(std::string_view message);
 
 // This process's listener.
 class EventListener {
@@ -43,7 +51,7 @@ public:
     // not end the listener. Null when the socket cannot be made (the last
     // error says why).
     static std::unique_ptr<EventListener> Open(std::function<void(std::string_view)> onMessage);
-    // Closes the socket and removes it from the folder.
+    // Removes the socket from the folder and closes it.
     ~EventListener();
     EventListener(const EventListener&) = delete;
     EventListener& operator=(const EventListener&) = delete;
@@ -51,12 +59,26 @@ public:
     const std::filesystem::path& Path() const { return path_; }
 
 private:
-    EventListener(winapi::UniqueFd fd, std::filesystem::path path, std::function<void(std::string_view)> onMessage);
-    void AcceptWaiting();
+    // An accepted connection whose message has not ended yet: read as its
+    // bytes come, so that a sender that says nothing holds up nobody.
+    struct Connection {
+        winapi::UniqueFd fd;
+        std::string bytes;
+        std::unique_ptr<ui::DescriptorWatch> watch;  // ends before fd closes
+    };
 
+    EventListener(winapi::UniqueFd folderFd, winapi::UniqueFd fd, std::string name,
+                  std::function<void(std::string_view)> onMessage);
+    void AcceptWaiting();
+    void ReadWaiting(uint64_t key);
+
+    winapi::UniqueFd folderFd_;
     winapi::UniqueFd fd_;
+    std::string name_;
     std::filesystem::path path_;
     std::function<void(std::string_view)> onMessage_;
+    std::map<uint64_t, Connection> connections_;  // oldest first
+    uint64_t lastKey_ = 0;
     std::unique_ptr<ui::DescriptorWatch> watch_;
 };
 

@@ -3,7 +3,10 @@
 #include "event_channel.h"
 
 #include "com/bstr.h"
+#include "com/com_error.h"
+#include "com/method_boundary.h"
 #include "com/server/binary_local.h"
+#include "common/com_errors.h"
 #include "ui/application.h"
 #include "ui/message_queue.h"
 #include "ui/window.h"
@@ -53,6 +56,22 @@ bool ParseViewName(std::u16string_view name, std::u16string& vaultName, LONG& fo
     return true;
 }
 
+// The channel's failure whose last error `error` is (E_FAIL for none), with
+// a description that names the channel's folder; the log says more.
+[[noreturn]] void RaiseChannelFailure(DWORD error, std::u16string_view doing) {
+    std::u16string text(doing);
+    text += error == ERROR_ACCESS_DENIED ? u": the folder of this session's vault events, "
+                                         : u": the folder of this session's vault events cannot be used, ";
+    text += winapi::ToUtf16(ChannelFolder().string());
+    if (error == ERROR_ACCESS_DENIED)
+        text +=
+            u", is refused; it must be a folder of this user's own that no other user may reach, and its "
+            u"counter file a file of this user's own (the log says what is wrong).";
+    else
+        text += u".";
+    gvRaiseComError(error ? HRESULT_FROM_WIN32(error) : E_FAIL, text.c_str());
+}
+
 }  // namespace
 
 // The window the hub's events are posted to: a handle of the UI layer
@@ -87,24 +106,29 @@ EventHub::~EventHub() {
     for (View& view : views_) view.callback.Detach();
 }
 
-HRESULT EventHub::StartListening() {
-    if (listener_) return S_OK;
+void EventHub::StartListening() {
+    if (listener_) return;
     // Events come from the UI layer's loop: a program without one never
     // gets them, so it cannot register.
-    if (!ui::Application::Instance()) return E_UNEXPECTED;
+    if (!ui::Application::Instance()) throw _com_error(E_UNEXPECTED);
     auto window = std::make_unique<EventWindow>(*this);
-    if (!window->Exists()) return E_OUTOFMEMORY;
+    if (!window->Exists()) throw _com_error(E_OUTOFMEMORY);
     SetLastError(0);
     auto listener = EventListener::Open([this](std::string_view message) { Receive(message); });
-    if (!listener) {
-        const DWORD error = GetLastError();
-        return error ? HRESULT_FROM_WIN32(error) : E_FAIL;
-    }
+    if (!listener) RaiseChannelFailure(GetLastError(), u"This program cannot take vault events");
     window_ = std::move(window);
     listener_ = std::move(listener);
     // The library stays while the process listens through it.
     com::detail::gModuleLockCount.fetch_add(1);
-    return S_OK;
+}
+
+LONG EventHub::NewRegistrationId() {
+    SetLastError(0);
+    const LONG id = NewSessionId();
+    if (id != 0) return id;
+    const DWORD error = GetLastError();
+    StopListeningWhenUnused();
+    RaiseChannelFailure(error, u"The registration cannot be counted");
 }
 
 void EventHub::StopListeningWhenUnused() {
@@ -121,15 +145,13 @@ HRESULT EventHub::RegisterHandler(ITavroskView* handler, LONG* cookie) {
     if (!cookie) return E_POINTER;
     *cookie = 0;
     if (!handler) return E_POINTER;
-    if (HRESULT hr = StartListening(); FAILED(hr)) return hr;
-    const LONG id = NewSessionId();
-    if (id == 0) {
-        StopListeningWhenUnused();
-        return E_FAIL;
-    }
-    handlers_.push_back({id, com::ComPtr<ITavroskView>(handler)});
-    *cookie = id;
-    return S_OK;
+    return com::Boundary([&] {
+        StartListening();
+        const LONG id = NewRegistrationId();
+        handlers_.push_back({id, com::ComPtr<ITavroskView>(handler)});
+        *cookie = id;
+        return S_OK;
+    });
 }
 
 HRESULT EventHub::UnregisterHandler(LONG cookie) {
@@ -150,15 +172,13 @@ HRESULT EventHub::RegisterView(std::u16string_view name, INotificationCallback* 
     std::u16string vaultName;
     LONG folderId = 0;
     if (!ParseViewName(name, vaultName, folderId)) return E_INVALIDARG;
-    if (HRESULT hr = StartListening(); FAILED(hr)) return hr;
-    const LONG id = NewSessionId();
-    if (id == 0) {
-        StopListeningWhenUnused();
-        return E_FAIL;
-    }
-    views_.push_back({id, std::move(vaultName), folderId, com::ComPtr<INotificationCallback>(callback)});
-    *viewId = id;
-    return S_OK;
+    return com::Boundary([&] {
+        StartListening();
+        const LONG id = NewRegistrationId();
+        views_.push_back({id, std::move(vaultName), folderId, com::ComPtr<INotificationCallback>(callback)});
+        *viewId = id;
+        return S_OK;
+    });
 }
 
 HRESULT EventHub::UnregisterView(LONG viewId) {
@@ -232,6 +252,16 @@ void EventHub::Deliver(const VaultEvent& event) {
     }
 }
 
-void PostVaultEvent(const VaultEvent& event) { SendToListeners(EncodeEvent(event)); }
+HRESULT PostVaultEvent(const VaultEvent& event) {
+    return com::Boundary([&] {
+        SetLastError(0);
+        if (SendToListeners(EncodeEvent(event))) return S_OK;
+        const DWORD error = GetLastError();
+        if (error == ERROR_ACCESS_DENIED) RaiseChannelFailure(error, u"The vault event was not sent");
+        gvRaiseComError(error ? HRESULT_FROM_WIN32(error) : E_FAIL,
+                        u"The vault event did not reach every program of this session that takes vault events "
+                        u"(the log names each one that missed it).");
+    });
+}
 
 }  // namespace viewserver

@@ -32,7 +32,9 @@ public:
     // The notification server's registration of a handler. Registering
     // fails with E_UNEXPECTED in a program without the UI layer's
     // application, and with the channel's error (E_FAIL when it gives none)
-    // when the process cannot listen.
+    // and error info naming the channel's folder when the process cannot
+    // listen or count the registration (the folder is another user's, open
+    // to others, or not a folder; the counter file is not a file).
     HRESULT RegisterHandler(TavroskViewLib::ITavroskView* handler, LONG* cookie);
     HRESULT UnregisterHandler(LONG cookie);
     // The view server's registration of a view watching a vault's folder
@@ -63,7 +65,9 @@ private:
     EventHub();
     ~EventHub();
 
-    HRESULT StartListening();
+    // Both raise the channel's failure (a COM error).
+    void StartListening();
+    LONG NewRegistrationId();
     void StopListeningWhenUnused();
     void Receive(std::string_view message);
     void Deliver(const VaultEvent& event);
@@ -83,7 +87,10 @@ private:
     uint64_t lastNumber_ = 0;
 };
 
-// Hands `event` to every process of the session that listens.
-void PostVaultEvent(const VaultEvent& event);
+// Hands `event` to every process of the session that listens. A process
+// that listens and misses it (its queue full, a failed send), or a channel
+// that cannot be used, fails the post: the error of the first loss with
+// error info saying so, each loss written to the log.
+HRESULT PostVaultEvent(const VaultEvent& event);
 
 }  // namespace viewserver

@@ -10,8 +10,7 @@ namespace {
 HRESULT Post(VaultEvent::Kind kind, BSTR text, LONG value, LONG senderId, LONG viewEventKind) {
     std::u16string_view view = com::BstrView(text);
     if (view.size() > kMaxEventText) return E_INVALIDARG;
-    PostVaultEvent({kind, std::u16string(view), value, senderId, viewEventKind});
-    return S_OK;
+    return PostVaultEvent({kind, std::u16string(view), value, senderId, viewEventKind});
 }
 
 }  // namespace

@@ -27,7 +27,9 @@ public:
     HRESULT STDMETHODCALLTYPE Register(TavroskViewLib::ITavroskView* handler, LONG* cookie) override;
     HRESULT STDMETHODCALLTYPE Unregister(LONG cookie) override;
     // A text longer than the channel carries (a vault name or path of more
-    // than 4096 characters) gives E_INVALIDARG.
+    // than 4096 characters) gives E_INVALIDARG. An event that a listening
+    // process missed, or that the session's channel could not send, fails
+    // the post with error info (PostVaultEvent).
     HRESULT STDMETHODCALLTYPE PostViewEvent(BSTR vaultName, LONG projectId, LONG senderId, LONG kind) override;
     HRESULT STDMETHODCALLTYPE PostPathChanged(BSTR path, LONG flags, LONG senderId) override;
     HRESULT STDMETHODCALLTYPE PostVaultReset(BSTR vaultName) override;

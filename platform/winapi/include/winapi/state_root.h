@@ -44,8 +44,8 @@ std::filesystem::path KernelObjectDir();
 // <root>/drives/<letter>: where a path such as "C:\Data" lands.
 std::filesystem::path DriveRoot(char letter);
 
-// Creates the folder and its parents with the given mode; true when it exists
-// afterwards as a folder.
-bool EnsureDirectory(const std::filesystem::path& dir, unsigned mode = 0755);
+// Creates the folder with `mode` and its missing parents with `parentMode`;
+// true when it exists afterwards as a folder.
+bool EnsureDirectory(const std::filesystem::path& dir, unsigned mode = 0755, unsigned parentMode = 0755);
 
 }  // namespace winapi

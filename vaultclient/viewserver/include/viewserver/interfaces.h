@@ -117,7 +117,9 @@ struct INotificationServer : IUnknown {
 
     // Slots 5 to 7, for whatever changes a vault. Posting returns at once:
     // the events reach the other processes' handlers later; a process that
-    // cannot take them now (gone, or its queue full) misses them.
+    // is gone misses them. One that still listens and cannot take an event
+    // now (its queue full), or a channel that cannot be used, fails the
+    // post with error info (the other processes still get the event).
 
     // Slot 5: items of folder `projectId` of `vaultName` were changed by
     // `senderId` (the changing program's view-server id, or 0): every

@@ -1,11 +1,14 @@
 #include "unlock_run.h"
 
 #include "card_values.h"
+#include "local_copy.h"
 
 #include "brevanne/api/ids.h"
 #include "brevanne/api/interfaces.h"
 #include "com/ccom_bstr.h"
+#include "bellquist/menu_info.h"
 #include "common/com_errors.h"
+#include "common/error_catalogue.h"
 #include "common/error_codes.h"
 #include "oxnvault/vault_time.h"
 #include "oxnvault/view_copy.h"
@@ -16,15 +19,12 @@
 #include "vaultdb/transaction.h"
 #include "vennacle/database_failure.h"
 #include "vennacle/sp_query.h"
+#include "vennacle/user_rights.h"
 #include "winapi/path_mapping.h"
-#include "winapi/unique_fd.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdint>
 #include <vector>
 
 namespace brevanne {
@@ -35,61 +35,11 @@ using vennacle::SpQuery;
 
 namespace {
 
-// The local copy of a file as a check-in finds it.
-struct LocalCopy {
-    enum class State { kMissing, kUnreadable, kEmpty, kSame, kChanged };
-    State state = State::kMissing;
-    winapi::UniqueFd fd;     // open while it is to be stored
-    double modifiedUtc = 0;  // its last-write time, the new version's stored time
-};
-
-bool ReadAll(int fd, std::vector<uint8_t>& data, size_t size) {
-    data.resize(size);
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t got = ::read(fd, data.data() + done, size - done);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
-        done += static_cast<size_t>(got);
-    }
-    return true;
-}
-
-LocalCopy ExamineLocalCopy(vaultdb::Database& database, const PlannedDocument& document, const std::u16string& path) {
-    LocalCopy copy;
-    const std::string posixPath = winapi::ToPosixPath(path);
-    struct stat status {};
-    if (::stat(posixPath.c_str(), &status) != 0) {
-        copy.state = errno == ENOENT || errno == ENOTDIR ? LocalCopy::State::kMissing : LocalCopy::State::kUnreadable;
-        return copy;
-    }
-    copy.state = LocalCopy::State::kUnreadable;
-    if (!S_ISREG(status.st_mode)) return copy;
-    copy.fd.Reset(::open(posixPath.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!copy.fd || ::fstat(copy.fd.Get(), &status) != 0 || !S_ISREG(status.st_mode)) return copy;
-    copy.modifiedUtc = oxnvault::UnixSecondsUtcDate(status.st_mtim.tv_sec);
-    const auto size = static_cast<int64_t>(status.st_size);
-    if (size == 0) {
-        copy.state = document.hasContents && document.size == 0 ? LocalCopy::State::kSame : LocalCopy::State::kEmpty;
-        return copy;
-    }
-    copy.state = LocalCopy::State::kChanged;
-    if (!document.hasContents || size != document.size) return copy;
-    std::vector<uint8_t> local;
-    if (!ReadAll(copy.fd.Get(), local, static_cast<size_t>(size))) {
-        copy.state = LocalCopy::State::kUnreadable;
-        return copy;
-    }
-    std::vector<uint8_t> stored;
-    // Contents the archive lost are replaced by the new version.
-    if (SUCCEEDED(vaultdb::ReadDocumentVersion(database, document.id, document.latestVersion, stored)) &&
-        stored == local)
-        copy.state = LocalCopy::State::kSame;
-    return copy;
-}
-
-void CheckStep(HRESULT hr, const char16_t* what) {
-    if (FAILED(hr)) gvRaiseComError(hr, what);
+// The text of a local copy that is refused: a symbolic link, or no regular
+// file below the view folder.
+std::u16string RefusedCopyText() {
+    return ErrorText(E_FVC_CANT_OPEN_LOCAL_FILE) +
+           u" It is a symbolic link, or no regular file below the view folder, and is not read.";
 }
 
 }  // namespace
@@ -108,19 +58,32 @@ HRESULT UnlockRun::Run(const std::vector<PlannedGroup>& groups) {
     for (const PlannedGroup& group : groups)
         if (!RunGroup(group)) break;
     if (cancelled_) return E_OXN_CANCELLED_BY_USER;
-    if (callback_) callback_->Reset(changed_, total - changed_, total);
-    if (!problems_.empty()) {
-        std::u16string text = undo_ ? u"Some check-outs could not be undone; those files stay checked out:"
-                                    : u"Some files could not be checked in; they stay checked out:";
-        for (const std::u16string& problem : problems_) text += u"\n" + problem;
-        gvRaiseComError(E_OXN_LOCK_ERRORS, text.c_str());
+    if (callback_) {
+        const HRESULT hr = callback_->Reset(changed_, total - changed_, total);
+        if (FAILED(hr)) gvRaiseFailedCall(hr, u"The progress of the run could not be shown.");
     }
-    return S_OK;
+    if (problems_.empty() && endedMeanwhile_.empty()) return S_OK;
+    std::u16string text;
+    if (!problems_.empty()) {
+        text = undo_ ? u"Some check-outs could not be undone; those files stay checked out:"
+                     : u"Some files could not be checked in; they stay checked out:";
+        for (const std::u16string& problem : problems_) text += u"\n" + problem;
+    }
+    if (!endedMeanwhile_.empty()) {
+        if (!text.empty()) text += u"\n\n";
+        text +=
+            u"The check-out of some files was ended meanwhile by another check-in or undo; this run left them "
+            u"as that one did:";
+        for (const std::u16string& path : endedMeanwhile_) text += u"\n" + path;
+    }
+    // Refused by the rights alone: the refusal is the result.
+    const bool onlyDenied = endedMeanwhile_.empty() && denied_ == problems_.size();
+    gvRaiseComError(onlyDenied ? E_OXN_PERMISSION_DENIED : E_OXN_LOCK_ERRORS, text.c_str());
 }
 
 bool UnlockRun::RunGroup(const PlannedGroup& group) {
     const PlannedDocument& head = group.head;
-    if (head.docType != vaultdb::kObjectItem) return WorkOn(head, false) != Outcome::kStop;
+    if (head.docType != vaultdb::kObjectItem) return WorkOn(head, nullptr) != Outcome::kStop;
 
     // An item has no file of its own: its check-out decides which of its
     // files come along, and ends after them.
@@ -130,7 +93,9 @@ bool UnlockRun::RunGroup(const PlannedGroup& group) {
     } else {
         if (!Announce(head)) return false;
         covers = true;
-        if (head.lock == LockPlace::kElsewhere) {
+        if (!Allowed(head)) {
+            covers = false;
+        } else if (head.lock == LockPlace::kElsewhere) {
             const LONG reply = AskLockedElsewhere(head);
             if (reply == kReplySkipFile)
                 covers = false;
@@ -140,7 +105,7 @@ bool UnlockRun::RunGroup(const PlannedGroup& group) {
     }
     bool behind = false;
     for (const PlannedDocument& file : group.files) {
-        const Outcome outcome = WorkOn(file, covers);
+        const Outcome outcome = WorkOn(file, covers ? &head : nullptr);
         if (outcome == Outcome::kStop) return false;
         // A file that only the item's check-out covered and that stays as it
         // was keeps the item checked out.
@@ -151,28 +116,46 @@ bool UnlockRun::RunGroup(const PlannedGroup& group) {
     return true;
 }
 
-UnlockRun::Outcome UnlockRun::WorkOn(const PlannedDocument& document, bool covered) {
-    if (document.lock == LockPlace::kNone && !covered) return PassOver() ? Outcome::kUnchanged : Outcome::kStop;
+UnlockRun::Outcome UnlockRun::WorkOn(const PlannedDocument& document, const PlannedDocument* cover) {
+    if (document.lock == LockPlace::kNone && !cover) return PassOver() ? Outcome::kUnchanged : Outcome::kStop;
     if (!Announce(document)) return Outcome::kStop;
+    if (!Allowed(document)) return Outcome::kProblem;
     if (document.lock == LockPlace::kElsewhere) {
         const LONG reply = AskLockedElsewhere(document);
         if (reply == kReplySkipFile) return Outcome::kSkipped;
         if (reply != kReplyGoOn) return Stopped();
     }
-    const Outcome outcome = undo_ ? UndoCheckOut(document) : CheckIn(document);
+    const Outcome outcome = undo_ ? UndoCheckOut(document, cover) : CheckIn(document, cover);
     if (outcome == Outcome::kChanged) ++changed_;
     return outcome;
 }
 
-UnlockRun::Outcome UnlockRun::CheckIn(const PlannedDocument& document) {
+bool UnlockRun::Allowed(const PlannedDocument& document) {
+    const bool othersCheckOut = document.lockUserId != 0 && document.lockUserId != worker_.userId;
+    // Undoing one's own check-out changes nothing in the vault but the lock.
+    if (undo_ && !othersCheckOut) return true;
+    const bool allowed = (vennacle::UserRightsOn(database_, worker_.userId, document.docType, document.id) &
+                          BellquistLib::UserRight_Write) == BellquistLib::UserRight_Write &&
+                         (!othersCheckOut || vennacle::HoldsSystemRight(database_, worker_.userId,
+                                                                        BellquistLib::kSystemRightCheckInForOthers));
+    if (!allowed) {
+        Problem(document, vennacle::PermissionDeniedText());
+        ++denied_;
+    }
+    return allowed;
+}
+
+UnlockRun::Outcome UnlockRun::CheckIn(const PlannedDocument& document, const PlannedDocument* cover) {
     const bool ownLock = document.lock != LockPlace::kNone;
-    LocalCopy local = ExamineLocalCopy(database_, document, PathOf(document));
+    LocalCopy local = ExamineLocalCopy(database_, worker_.viewPath, document);
     bool newVersion = false;
     std::vector<ClearedValue> cleared;
     switch (local.state) {
     case LocalCopy::State::kMissing:
     case LocalCopy::State::kSame:
         break;
+    case LocalCopy::State::kRefused:
+        return Problem(document, RefusedCopyText());
     case LocalCopy::State::kUnreadable:
     case LocalCopy::State::kEmpty: {
         // Unlocked as it is in the vault, or left checked out.
@@ -195,13 +178,27 @@ UnlockRun::Outcome UnlockRun::CheckIn(const PlannedDocument& document) {
     }
     if (!newVersion && !ownLock) return Outcome::kUnchanged;
 
+    // The lock is read again and the version written under one write lock:
+    // of two check-ins of one document at once, one stores it, and the other
+    // finds the check-out it read ended.
     vaultdb::Transaction transaction(database_);
-    CheckStep(transaction.Begin(), u"The vault database could not be written.");
-    if (!LockUnchanged(document)) return Problem(document, u"its check-out changed meanwhile");
+    CheckDatabase(database_, transaction.Begin());
+    switch (LockNow(document, cover)) {
+    case LockCheck::kUnchanged:
+        break;
+    case LockCheck::kEnded:
+        return EndedMeanwhile(document, cover);
+    case LockCheck::kChanged:
+        return Problem(document, u"its check-out changed meanwhile");
+    }
     SpQuery latest(database_, "SELECT latest_version FROM documents WHERE id = ?");
     latest.Bind(int32_t{document.id});
     LONG version = latest.Next() ? latest.Int(0) : 0;
     latest.Reset();
+    // A version stored since the plan was read (by another check-in under
+    // the same check-out) that holds this copy already needs no second one.
+    if (newVersion && version != document.latestVersion && SameAsStored(database_, local, document.id, version))
+        newVersion = false;
     if (newVersion) {
         const LONG previous = version;
         version = previous + 1;
@@ -226,16 +223,25 @@ UnlockRun::Outcome UnlockRun::CheckIn(const PlannedDocument& document) {
                       "UPDATE links SET attached_version = ? WHERE child_type = 6 AND child_id = ? AND link_type = 1");
         links.Bind(int32_t{version}).Bind(int32_t{document.id});
         links.Run();
+    } else if (!ownLock) {
+        return Outcome::kUnchanged;
     }
     EndLockAndRecord(document, version);
-    CheckStep(transaction.Commit(), u"The check-in could not be written to the vault database.");
+    CheckDatabase(database_, transaction.Commit());
     return Outcome::kChanged;
 }
 
-UnlockRun::Outcome UnlockRun::UndoCheckOut(const PlannedDocument& document) {
+UnlockRun::Outcome UnlockRun::UndoCheckOut(const PlannedDocument& document, const PlannedDocument* cover) {
     vaultdb::Transaction transaction(database_);
-    CheckStep(transaction.Begin(), u"The vault database could not be written.");
-    if (!LockUnchanged(document)) return Problem(document, u"its check-out changed meanwhile");
+    CheckDatabase(database_, transaction.Begin());
+    switch (LockNow(document, cover)) {
+    case LockCheck::kUnchanged:
+        break;
+    case LockCheck::kEnded:
+        return EndedMeanwhile(document, cover);
+    case LockCheck::kChanged:
+        return Problem(document, u"its check-out changed meanwhile");
+    }
     const std::u16string path = PathOf(document);
     bool restored = false;
     if (document.latestVersion > 0 && document.hasContents) {
@@ -252,19 +258,25 @@ UnlockRun::Outcome UnlockRun::UndoCheckOut(const PlannedDocument& document) {
     }
     if (document.lock == LockPlace::kNone) return restored ? Outcome::kChanged : Outcome::kUnchanged;
     EndLockAndRecord(document, document.latestVersion);
-    CheckStep(transaction.Commit(), u"The undo of the check-out could not be written to the vault database.");
+    CheckDatabase(database_, transaction.Commit());
     return Outcome::kChanged;
 }
 
 void UnlockRun::EndItemCheckOut(const PlannedDocument& item) {
     vaultdb::Transaction transaction(database_);
-    CheckStep(transaction.Begin(), u"The vault database could not be written.");
-    if (!LockUnchanged(item)) {
+    CheckDatabase(database_, transaction.Begin());
+    switch (LockNow(item, nullptr)) {
+    case LockCheck::kUnchanged:
+        break;
+    case LockCheck::kEnded:
+        EndedMeanwhile(item, nullptr);
+        return;
+    case LockCheck::kChanged:
         Problem(item, u"its check-out changed meanwhile");
         return;
     }
     EndLockAndRecord(item, item.latestVersion);
-    CheckStep(transaction.Commit(), u"The check-in could not be written to the vault database.");
+    CheckDatabase(database_, transaction.Commit());
     ++changed_;
 }
 
@@ -317,12 +329,25 @@ LONG UnlockRun::AskLockedElsewhere(const PlannedDocument& document) {
     return Ask(kind, document, &detail);
 }
 
-bool UnlockRun::LockUnchanged(const PlannedDocument& document) {
+UnlockRun::LockCheck UnlockRun::LockNow(const PlannedDocument& document, const PlannedDocument* cover) {
     vaultdb::DocumentLock lock;
     const HRESULT hr = vaultdb::ReadDocumentLock(database_, document.id, lock);
     CheckDatabase(database_, hr);
-    if (hr != S_OK) return document.lockUserId == 0;
-    return lock.HeldBy(document.lockUserId, document.lockViewGuid);
+    if (document.lockUserId != 0) {
+        if (hr != S_OK) return LockCheck::kEnded;
+        return lock.HeldBy(document.lockUserId, document.lockViewGuid) ? LockCheck::kUnchanged : LockCheck::kChanged;
+    }
+    // Not checked out of its own when the plan was read: checked out since,
+    // or covered by its item's check-out, which must still hold.
+    if (hr == S_OK) return LockCheck::kChanged;
+    return cover ? LockNow(*cover, nullptr) : LockCheck::kUnchanged;
+}
+
+UnlockRun::Outcome UnlockRun::EndedMeanwhile(const PlannedDocument& document, const PlannedDocument* cover) {
+    // A file covered by its item is named with the item, whose check-out
+    // ended.
+    if (!cover) endedMeanwhile_.push_back(PathOf(document));
+    return Outcome::kEnded;
 }
 
 void UnlockRun::EndLockAndRecord(const PlannedDocument& document, LONG version) {

@@ -23,10 +23,22 @@
 // (kinds 1 and 2, card_values.h) may be cleared or kept. An answer to skip
 // leaves that document as it is; any other answer stops the run.
 //
-// Each document changes in its own transaction, inside which its lock is
-// read again: a document whose check-out changed since the plan was read is
-// left as it is, and so is one whose new version or local copy cannot be
-// written. A stop leaves every document done or untouched.
+// Rights (vennacle/user_rights.h): checking a document in, and undoing
+// another user's check-out, need the right to write it; working on another
+// user's check-out needs the system right to check in for others besides.
+// What the rights refuse is left as it is and named, whatever the answers.
+//
+// The local copy is read only below the view folder and never through a
+// symbolic link (local_copy.h); a copy refused so is left checked out and
+// named.
+//
+// Each document changes in its own transaction, inside which its lock (and
+// the lock of the item that covers it) is read again: a document whose
+// check-out changed since the plan was read is left as it is, and so is one
+// whose new version or local copy cannot be written. A check-out that ended
+// meanwhile (another check-in or undo of the same documents at once) is left
+// as that run made it and named as such; a version that run stored already
+// is not stored twice. A stop leaves every document done or untouched.
 #pragma once
 
 #include "unlock_plan.h"
@@ -56,8 +68,10 @@ public:
 
     // Goes over `groups`: S_OK when every document was gone over,
     // E_OXN_CANCELLED_BY_USER when the callback stopped the run. Raises the
-    // failures of the database and of the callback, and E_OXN_LOCK_ERRORS
-    // (with the files and their reasons) when documents could not be done.
+    // failures of the database (with its own text) and of the callback, and
+    // E_OXN_LOCK_ERRORS (with the files and their reasons) when documents
+    // could not be done or their check-out ended meanwhile -
+    // E_OXN_PERMISSION_DENIED when the rights alone refused them.
     HRESULT Run(const std::vector<PlannedGroup>& groups);
 
     LONG Changed() const { return changed_; }
@@ -69,17 +83,24 @@ private:
         kUnchanged,  // nothing to do: not checked out of its own, its copy the same
         kSkipped,    // left as it is by an answer
         kProblem,    // left as it is: it could not be done (problems_ says why)
+        kEnded,      // its check-out was ended meanwhile by another run
         kStop,       // the run stops
     };
+    // A check-out read again inside a document's transaction.
+    enum class LockCheck { kUnchanged, kEnded, kChanged };
 
     // False when the run is to stop.
     bool RunGroup(const PlannedGroup& group);
-    // A file: passed over when neither checked out nor `covered` by its
-    // item's check-out; else announced, asked about when checked out
+    // A file: passed over when neither checked out nor covered by its
+    // item's check-out (`cover`, the item; null for none); else announced,
+    // refused when the rights do not allow it, asked about when checked out
     // elsewhere, and checked in or restored.
-    Outcome WorkOn(const PlannedDocument& document, bool covered);
-    Outcome CheckIn(const PlannedDocument& document);
-    Outcome UndoCheckOut(const PlannedDocument& document);
+    Outcome WorkOn(const PlannedDocument& document, const PlannedDocument* cover);
+    Outcome CheckIn(const PlannedDocument& document, const PlannedDocument* cover);
+    Outcome UndoCheckOut(const PlannedDocument& document, const PlannedDocument* cover);
+    // Whether the worker's rights allow the run on `document`; else notes
+    // the refusal as a problem.
+    bool Allowed(const PlannedDocument& document);
     // Ends an item's check-out after its files.
     void EndItemCheckOut(const PlannedDocument& item);
 
@@ -93,9 +114,12 @@ private:
     LONG Ask(LONG kind, const PlannedDocument& document, const BrevanneLib::UnlockQuestionDetail* detail);
     // Asks whether to go on with a document checked out elsewhere.
     LONG AskLockedElsewhere(const PlannedDocument& document);
-    // Whether `document` is checked out now as the plan found it (inside the
-    // document's transaction).
-    bool LockUnchanged(const PlannedDocument& document);
+    // Whether `document` is checked out now as the plan found it, or covered
+    // by `cover` checked out as the plan found it (inside the document's
+    // transaction).
+    LockCheck LockNow(const PlannedDocument& document, const PlannedDocument* cover);
+    // Notes a check-out ended meanwhile (a covered file's with its item).
+    Outcome EndedMeanwhile(const PlannedDocument& document, const PlannedDocument* cover);
     // Ends the check-out of `document` (if it has one) and writes the
     // history entry, in the open transaction.
     void EndLockAndRecord(const PlannedDocument& document, LONG version);
@@ -111,7 +135,9 @@ private:
     BrevanneLib::IUnlockOpCallback* const callback_;  // Not owned; may be null.
     LONG changed_ = 0;
     bool cancelled_ = false;
-    std::vector<std::u16string> problems_;
+    std::vector<std::u16string> problems_;  // left checked out: "<path>: <reason>"
+    size_t denied_ = 0;                     // of problems_, refused by the rights
+    std::vector<std::u16string> endedMeanwhile_;
 };
 
 }  // namespace brevanne

@@ -4,15 +4,29 @@
 // midway.
 #include "unlock_fixture.h"
 
+#include "unlock_plan.h"
+#include "unlock_run.h"
+
+#include "com/method_boundary.h"
 #include "com_testing/pending_error_info.h"
+#include "bellquist/menu_info.h"
+#include "common/error_catalogue.h"
+#include "vaultdb/database.h"
 #include "vaultdb/schema.h"
+#include "winapi/guid_text.h"
 
 #include <filesystem>
+#include <memory>
 
 namespace brevanne_test {
 namespace {
 
 using namespace BrevanneLib;
+using brevanne::PlannedGroup;
+using brevanne::ReadUnlockPlan;
+using brevanne::UnlockRun;
+using brevanne::UnlockTarget;
+using brevanne::UnlockWorker;
 
 constexpr char16_t kOtherView[] = u"{0F0F0F0F-1111-2222-3333-444455556666}";
 
@@ -335,6 +349,153 @@ TEST_F(UnlockRunTest, AnUnknownObjectChangesNothing) {
     EXPECT_EQ(RunCommand(kCommandCheckIn, {{mine, 0}, {0, 99999}}, &callback), E_OXN_FOLDER_NOT_FOUND);
     EXPECT_EQ(LockHolder(mine), vault_.alice);
     EXPECT_TRUE(callback.starts.empty());
+}
+
+// What the user's rights do not allow is refused, named with the
+// catalogue's text, whatever the callback answers: checking in or undoing
+// another user's check-out needs the system right 1028, checking in needs
+// the right to write the file. Undoing one's own check-out needs neither.
+TEST_F(UnlockRunTest, TheRightsRefuseWhatTheUserMayNotDoWhateverTheAnswers) {
+    Scalar("DELETE FROM user_system_rights WHERE user_id = ? AND right_value = 1028", {vault_.alice});
+    struct Case {
+        const char* name;
+        bool mayWrite;  // Alice's rights on the file: all, or none
+        bool bobs;      // checked out by Bob, else by Alice here
+        LONG command;
+        bool done;
+    };
+    const Case cases[] = {
+        {"own check-in, no rights", false, false, kCommandCheckIn, false},
+        {"Bob's check-in, no rights", false, true, kCommandCheckIn, false},
+        {"Bob's check-in, may write", true, true, kCommandCheckIn, false},
+        {"Bob's undo, no rights", false, true, kCommandUndoCheckOut, false},
+        {"Bob's undo, may write", true, true, kCommandUndoCheckOut, false},
+        {"own undo, no rights", false, false, kCommandUndoCheckOut, true},
+        {"own check-in, may write", true, false, kCommandCheckIn, true},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::u16string name = u"r" + winapi::ToUtf16(std::to_string(++number)) + u".prt";
+        const std::u16string path = u"\\Cad\\" + name;
+        const LONG file = AddFileWithContents(vault_.cadFolder, name, {"stored"});
+        Scalar("INSERT INTO object_rights (user_id, object_type, object_id, rights) VALUES (?, 6, ?, ?)",
+               {vault_.alice, file, c.mayWrite ? static_cast<int32_t>(BellquistLib::kAllUserRights) : 0});
+        const LONG holder = c.bobs ? vault_.bob : vault_.alice;
+        Lock(file, holder);
+        Write(LocalFile(path), "changed");
+
+        ScriptedCallback callback;
+        callback.replies = {kReplyGoOn};
+        const HRESULT hr = RunCommand(c.command, {{file, 0}}, &callback);
+        if (c.done) {
+            EXPECT_EQ(hr, S_OK) << winapi::ToUtf8(runError_);
+            EXPECT_EQ(LockHolder(file), 0);
+            continue;
+        }
+        EXPECT_EQ(hr, E_OXN_PERMISSION_DENIED);
+        EXPECT_NE(runError_.find(ViewPath(path) + u": " + ErrorText(E_OXN_PERMISSION_DENIED)), std::u16string::npos)
+            << winapi::ToUtf8(runError_);
+        EXPECT_TRUE(callback.questions.empty()) << "a refusal is not asked about";
+        EXPECT_EQ(LockHolder(file), holder);
+        EXPECT_EQ(LatestVersion(file), 1);
+        EXPECT_EQ(Contents(LocalFile(path)), "changed");
+    }
+}
+
+// Two check-ins of one check-out at once, each on its own connection with
+// the plan it read before the other ran: one stores the edit as one new
+// version and ends the check-out; the other stores nothing and says that the
+// check-out was ended meanwhile - not that the files stay checked out.
+TEST_F(UnlockRunTest, OfTwoCheckInsAtOnceOneStoresTheEditAndTheOtherIsToldTruly) {
+    std::unique_ptr<vaultdb::Database> second;
+    ASSERT_EQ(vaultdb::OpenVaultDatabase(vault_.db->File(), vaultdb::OpenMode::OpenExisting, second), S_OK);
+    const UnlockWorker worker{vault_.alice, winapi::GuidToString(kViewGuid), u"C:\\Views\\Demo"};
+    struct Case {
+        const char* name;
+        bool item;  // the item's check-out covers the file, else the file's own
+    };
+    for (const Case c : {Case{"item", true}, Case{"file", false}}) {
+        SCOPED_TRACE(c.name);
+        const ItemAndFile made = AddItemWithFile(winapi::ToUtf16(std::string("race-") + c.name));
+        const LONG checkedOut = c.item ? made.item : made.file;
+        Lock(checkedOut, vault_.alice);
+        Write(LocalFile(made.filePath), "edited once");
+        const std::vector<UnlockTarget> targets{{checkedOut, 0}};
+        const std::vector<PlannedGroup> firstPlan = ReadUnlockPlan(*vault_.db, worker, targets);
+        const std::vector<PlannedGroup> secondPlan = ReadUnlockPlan(*second, worker, targets);
+
+        const std::u16string comment;  // the run keeps a reference
+        UnlockRun first(*vault_.db, worker, false, comment, nullptr);
+        EXPECT_EQ(com::Boundary([&] { return first.Run(firstPlan); }), S_OK);
+        UnlockRun late(*second, worker, false, comment, nullptr);
+        EXPECT_EQ(com::Boundary([&] { return late.Run(secondPlan); }), E_OXN_LOCK_ERRORS);
+        const std::u16string told = com_testing::TakePendingDescription();
+
+        EXPECT_EQ(LatestVersion(made.file), 2) << "one edit, one version";
+        EXPECT_EQ(Stored(made.file, 2), "edited once");
+        EXPECT_EQ(LockHolder(checkedOut), 0);
+        EXPECT_EQ(History(vaultdb::kHistoryCheckIn, checkedOut), 1);
+        EXPECT_EQ(late.Changed(), 0);
+        EXPECT_EQ(told.find(u"stay checked out"), std::u16string::npos) << winapi::ToUtf8(told);
+        const std::u16string named = c.item ? ItemPath(u"race-item") : ViewPath(made.filePath);
+        EXPECT_NE(told.find(u"ended meanwhile"), std::u16string::npos) << winapi::ToUtf8(told);
+        EXPECT_NE(told.find(named), std::u16string::npos) << winapi::ToUtf8(told);
+    }
+}
+
+// A local copy replaced by a symbolic link to a file outside the view, or
+// lying in a folder of the view replaced by one, is never read: the file
+// stays checked out and is named with the catalogue's text.
+TEST_F(UnlockRunTest, ACopyReachedThroughASymbolicLinkIsRefused) {
+    namespace fs = std::filesystem;
+    const fs::path outside = LocalFile(u"").parent_path() / "private";
+    fs::create_directories(outside);
+    std::ofstream(outside / "secret.prt", std::ios::binary) << "private bytes";
+    struct Case {
+        const char* name;
+        bool folderLinked;  // the file's folder is the link, else the file
+    };
+    for (const Case c : {Case{"file", false}, Case{"folder", true}}) {
+        SCOPED_TRACE(c.name);
+        const std::u16string folderName = winapi::ToUtf16(std::string("Links-") + c.name);
+        const LONG folder =
+            LONG(Scalar("INSERT INTO folders (parent_id, name, vault_path, path_key) VALUES (?, ?, ?, ?) RETURNING id",
+                        {vaultdb::kRootFolderId, folderName, u"\\" + folderName + u"\\",
+                         vaultdb::FoldKey(u"\\" + folderName + u"\\")}));
+        const LONG file = AddFileWithContents(folder, u"secret.prt", {"stored"});
+        Lock(file, vault_.alice);
+        const fs::path local = LocalFile(u"\\" + folderName + u"\\secret.prt");
+        if (c.folderLinked) {
+            fs::create_directories(local.parent_path().parent_path());
+            fs::create_directory_symlink(outside, local.parent_path());
+        } else {
+            fs::create_directories(local.parent_path());
+            fs::create_symlink(outside / "secret.prt", local);
+        }
+
+        ScriptedCallback callback;
+        EXPECT_EQ(RunCommand(kCommandCheckIn, {{file, 0}}, &callback), E_OXN_LOCK_ERRORS);
+        EXPECT_NE(runError_.find(ErrorText(E_FVC_CANT_OPEN_LOCAL_FILE)), std::u16string::npos)
+            << winapi::ToUtf8(runError_);
+        EXPECT_EQ(LatestVersion(file), 1);
+        EXPECT_EQ(Stored(file, 1), "stored");
+        EXPECT_EQ(LockHolder(file), vault_.alice);
+        EXPECT_TRUE(callback.questions.empty());
+    }
+}
+
+// A failure of the vault database reaches the caller with the database's
+// own text.
+TEST_F(UnlockRunTest, AFailingDatabaseKeepsItsOwnText) {
+    const LONG mine = AddFileWithContents(vault_.cadFolder, u"kept.prt", {"kept"});
+    Lock(mine, vault_.alice);
+    Scalar("CREATE TRIGGER keep_locks BEFORE DELETE ON locks BEGIN SELECT RAISE(ABORT, 'locks are kept here'); END");
+
+    ScriptedCallback callback;
+    EXPECT_TRUE(FAILED(RunCommand(kCommandCheckIn, {{mine, 0}}, &callback)));
+    EXPECT_NE(runError_.find(u"locks are kept here"), std::u16string::npos) << winapi::ToUtf8(runError_);
+    EXPECT_EQ(LockHolder(mine), vault_.alice);
 }
 
 }  // namespace

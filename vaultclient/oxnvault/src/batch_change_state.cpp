@@ -10,6 +10,7 @@
 #include "com/method_boundary.h"
 #include "oxnvault/ids.h"
 #include "ui/message_box.h"
+#include "vennacle/user_rights.h"
 #include "winapi/text.h"
 
 #include <string>
@@ -93,6 +94,13 @@ HRESULT CBatchChangeState::ShowDialog(LONG hWnd, VARIANT_BOOL* ok) {
 HRESULT CBatchChangeState::Run(LONG /*hWnd*/, LONG /*reserved*/) {
     return com::Boundary([&] {
         const HRESULT hr = changes_->Run();
+        if (hr == E_OXN_PERMISSION_DENIED) {
+            size_t denied = 0;
+            for (const RefusedFile& refused : changes_->Refused()) denied += refused.reason == hr;
+            gvRaiseComError(hr, (vennacle::PermissionDeniedText() + u" The user's rights do not allow changing " +
+                                 Files(denied) + u"; no state was changed.")
+                                    .c_str());
+        }
         if (hr == E_OXN_STATE_NOT_FOUND)
             gvRaiseComError(
                 hr,

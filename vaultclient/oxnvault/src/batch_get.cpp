@@ -3,6 +3,7 @@
 #include "batch_files.h"
 #include "ui/window_value.h"
 
+#include "bellquist/menu_info.h"
 #include "com/ccom_bstr.h"
 #include "com/ccom_ptr.h"
 #include "com/method_boundary.h"
@@ -21,6 +22,7 @@
 #include "vaultdb/statement.h"
 #include "vaultdb/transaction.h"
 #include "vennacle/database_failure.h"
+#include "vennacle/user_rights.h"
 #include "winapi/path_mapping.h"
 #include "winapi/save_file.h"
 #include "winapi/text.h"
@@ -245,6 +247,14 @@ HRESULT COxnBatchGet::GetOne(const TreeFile& file, const ResultEntry& entry, std
     }
     const double now = oxnvault::NowUtcDate();
     if (!locked) {
+        // The user's rights decide, whatever the caller asks.
+        hr = vennacle::CheckUserRights(database, session.userId, file.docType, file.fileId,
+                                       BellquistLib::UserRight_Write);
+        if (hr == E_OXN_PERMISSION_DENIED) {
+            message = vennacle::PermissionDeniedText();
+            return hr;
+        }
+        CheckDatabase(database, hr);
         std::unique_ptr<vaultdb::Statement> insert;
         CheckDatabase(database, database.Prepare("INSERT INTO locks (document_id, user_id, view_guid, computer, "
                                                  "locked_path, locked_utc) VALUES (?, ?, ?, ?, ?, ?)",

@@ -13,7 +13,8 @@
 // A file checked out in this view whose local copy exists is not replaced
 // (the copy holds the user's work): it is listed as done and, with a
 // message, as a problem. A file locked by another user, or by this user in
-// another view, is not checked out and is listed as a problem.
+// another view, is not checked out and is listed as a problem; so is one the
+// user's rights do not let them check out (E_OXN_PERMISSION_DENIED).
 #pragma once
 
 #include "get_tree.h"

@@ -2,6 +2,7 @@
 
 #include "batch_files.h"
 
+#include "bellquist/menu_info.h"
 #include "common/error_codes.h"
 #include "vaultdb/database.h"
 #include "vaultdb/history.h"
@@ -9,6 +10,7 @@
 #include "vaultdb/schema.h"
 #include "vaultdb/statement.h"
 #include "vaultdb/transaction.h"
+#include "vennacle/user_rights.h"
 #include "winapi/text.h"
 
 #include <algorithm>
@@ -41,6 +43,13 @@ HRESULT Deletions::LockedByOther(LONG documentId, bool& locked) {
     const HRESULT hr = vaultdb::ReadDocumentLock(database_, documentId, lock);
     if (FAILED(hr)) return hr;
     locked = hr == S_OK && lock.userId != userId_;
+    return S_OK;
+}
+
+HRESULT Deletions::Refused(LONG type, LONG id, ULONG needed, bool& refused) {
+    const HRESULT hr = vennacle::CheckUserRights(database_, userId_, type, id, needed);
+    if (FAILED(hr) && hr != E_OXN_PERMISSION_DENIED) return hr;
+    refused = hr == E_OXN_PERMISSION_DENIED;
     return S_OK;
 }
 
@@ -152,10 +161,14 @@ HRESULT Deletions::Run() {
     std::vector<LONG> deletedDocuments, deletedFolders;
     std::set<LONG> keptFolders;  // folders that still hold something
     for (const Document& document : documents) {
-        bool locked = false;
+        bool locked = false, refused = false;
         if (FAILED(hr = LockedByOther(document.id, locked))) return hr;
-        if (locked) {
-            errors_.push_back({document.folderPath + document.name, E_OXN_LOCKED_BY_ANOTHER_USER});
+        if (!locked &&
+            FAILED(hr = Refused(document.type, document.id, BellquistLib::UserRight_DeleteDocuments, refused)))
+            return hr;
+        if (locked || refused) {
+            errors_.push_back(
+                {document.folderPath + document.name, locked ? E_OXN_LOCKED_BY_ANOTHER_USER : E_OXN_PERMISSION_DENIED});
             keptFolders.insert(document.folderId);
             continue;
         }
@@ -163,10 +176,14 @@ HRESULT Deletions::Run() {
         deletedDocuments.push_back(document.id);
     }
     for (const Bom& bom : boms) {
-        bool locked = false;
+        bool locked = false, refused = false;
         if (FAILED(hr = LockedByOther(bom.documentId, locked))) return hr;
-        if (locked) {
-            errors_.push_back({bom.folderPath + bom.name, E_OXN_LOCKED_BY_ANOTHER_USER});
+        if (!locked &&
+            FAILED(hr = Refused(vaultdb::kObjectBom, bom.id, BellquistLib::UserRight_DeleteDocuments, refused)))
+            return hr;
+        if (locked || refused) {
+            errors_.push_back(
+                {bom.folderPath + bom.name, locked ? E_OXN_LOCKED_BY_ANOTHER_USER : E_OXN_PERMISSION_DENIED});
             keptFolders.insert(bom.folderId);
             continue;
         }
@@ -177,6 +194,14 @@ HRESULT Deletions::Run() {
         if (keptFolders.count(folder.id)) {
             keptFolders.insert(folder.parentId);
             if (added.count(folder.id)) errors_.push_back({folder.path, E_OXN_FOLDER_NOT_EMPTY});
+            continue;
+        }
+        bool refused = false;
+        if (FAILED(hr = Refused(vaultdb::kObjectItemFolder, folder.id, BellquistLib::UserRight_DeleteFolders, refused)))
+            return hr;
+        if (refused) {
+            keptFolders.insert(folder.parentId);
+            errors_.push_back({folder.path, E_OXN_PERMISSION_DENIED});
             continue;
         }
         if (FAILED(hr = RemoveFolder(folder))) return hr;

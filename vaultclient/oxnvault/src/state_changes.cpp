@@ -1,5 +1,6 @@
 #include "state_changes.h"
 
+#include "bellquist/menu_info.h"
 #include "common/error_codes.h"
 #include "vaultdb/database.h"
 #include "vaultdb/history.h"
@@ -8,7 +9,9 @@
 #include "vaultdb/statement.h"
 #include "vaultdb/transaction.h"
 #include "vennacle/revisions.h"
+#include "vennacle/user_rights.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace oxnvault {
@@ -75,6 +78,7 @@ bool StateChanges::SetTransition(std::u16string_view name, bool revoke, HRESULT&
         if (found == 1) {
             any = true;
             if (FAILED(hr = CheckLock(file.id, step.refusal))) return false;
+            if (step.refusal == S_OK && FAILED(hr = CheckRights(file, step.refusal))) return false;
         } else {
             step.refusal = E_OXN_STATE_NOT_FOUND;
         }
@@ -110,6 +114,13 @@ HRESULT StateChanges::CheckLock(LONG fileId, HRESULT& refusal) {
     return S_OK;
 }
 
+HRESULT StateChanges::CheckRights(const BatchFile& file, HRESULT& refusal) {
+    const HRESULT hr = vennacle::CheckUserRights(database_, userId_, file.type, file.id, BellquistLib::UserRight_Write);
+    if (FAILED(hr) && hr != E_OXN_PERMISSION_DENIED) return hr;
+    refusal = hr == E_OXN_PERMISSION_DENIED ? hr : S_OK;
+    return S_OK;
+}
+
 HRESULT StateChanges::Run() {
     if (!planned_) return E_OXN_NOT_INITIALIZED;
     changed_.clear();
@@ -131,6 +142,8 @@ HRESULT StateChanges::Run() {
                 step.refusal = E_OXN_STATE_NOT_FOUND;
             else if (FAILED(hr = CheckLock(step.file.id, step.refusal)))
                 return hr;
+            else if (step.refusal == S_OK && FAILED(hr = CheckRights(step.file, step.refusal)))
+                return hr;
         }
         if (step.refusal != S_OK) {
             refused.push_back({step.file, step.refusal});
@@ -139,9 +152,13 @@ HRESULT StateChanges::Run() {
         if (FAILED(hr = Apply(step))) return hr;
         changed.push_back(step.file);
     }
-    if (!refused.empty() && !skipRefused_) {
+    // What the rights refuse is never skipped: it refuses the batch.
+    const bool denied = std::any_of(refused.begin(), refused.end(),
+                                    [](const RefusedFile& file) { return file.reason == E_OXN_PERMISSION_DENIED; });
+    if (denied || (!refused.empty() && !skipRefused_)) {
         refused_ = std::move(refused);
-        return E_OXN_STATE_NOT_FOUND;  // the transaction rolls back as it ends
+        // The transaction rolls back as it ends.
+        return denied ? E_OXN_PERMISSION_DENIED : E_OXN_STATE_NOT_FOUND;
     }
     if (FAILED(hr = transaction.Commit())) return hr;
     changed_ = std::move(changed);

@@ -6,7 +6,9 @@
 // the database, none does. A file refused before the run - no such
 // transition from its state, checked out by another user, changed meanwhile
 // by someone else - is reported, not changed; with `skipRefused` off one
-// refused file refuses the whole batch.
+// refused file refuses the whole batch. A file the user's rights do not let
+// them change (UserRight_Write, vennacle/user_rights.h) refuses the whole
+// batch (E_OXN_PERMISSION_DENIED), whatever `skipRefused` says.
 #pragma once
 
 #include "batch_files.h"
@@ -56,7 +58,8 @@ public:
     // Moves the planned files in one transaction and writes a history row
     // for each. E_OXN_NOT_INITIALIZED before SetTransition succeeded;
     // E_OXN_STATE_NOT_FOUND when a file is refused and refused files are not
-    // skipped (nothing changes then).
+    // skipped, E_OXN_PERMISSION_DENIED when the rights refuse a file
+    // (nothing changes then).
     HRESULT Run();
 
     const std::vector<BatchFile>& Changed() const { return changed_; }
@@ -72,6 +75,9 @@ private:
     };
 
     HRESULT CheckLock(LONG fileId, HRESULT& refusal);
+    // Sets `refusal` to E_OXN_PERMISSION_DENIED when the user may not change
+    // the file; S_OK or the failure of the database.
+    HRESULT CheckRights(const BatchFile& file, HRESULT& refusal);
     HRESULT Apply(const Step& step);
 
     vaultdb::Database& database_;  // Not owned.

@@ -13,7 +13,6 @@
 #include "common/record_array.h"
 #include "object_records.h"
 #include "tavrosk/ids.h"
-#include "user_rights.h"
 #include "vault_objects.h"
 #include "vaultdb/errors.h"
 #include "vaultdb/history.h"
@@ -23,6 +22,7 @@
 #include "vaultdb/vault_names.h"
 #include "vennacle/counters.h"
 #include "vennacle/sp_query.h"
+#include "vennacle/user_rights.h"
 #include "vennacle/vault_rows.h"
 #include "winapi/guid_text.h"
 #include "winapi/text.h"
@@ -124,8 +124,7 @@ bool FolderPathTaken(vaultdb::Database& database, std::u16string_view path, LONG
 // Refuses the change when the user lacks one of the `needed` rights on the
 // object.
 void RequireRights(const ClientSession& session, LONG type, LONG id, ULONG needed) {
-    if ((UserRightsOn(session.Database(), session.UserId(), type, id) & needed) != needed)
-        gvRaiseComError(E_OXN_PERMISSION_DENIED, u"The user's rights on the object do not allow the change.");
+    vennacle::RequireUserRights(session.Database(), session.UserId(), type, id, needed);
 }
 
 // Refuses to change an item checked out anywhere but in the session's view.

@@ -3,7 +3,7 @@
 // slot 7), moves (service slot 9) and renames (service slot 11).
 //
 // Each runs in one transaction of the session's vault: all of it or, on any
-// failure, nothing. Each checks the logged-in user's rights (user_rights.h,
+// failure, nothing. Each checks the logged-in user's rights (vennacle/user_rights.h,
 // the meanings of bellquist/menu_info.h, as the explorer offers the
 // commands) and logs what it changed in the objects' history. Names follow
 // the vault's rules (vaultdb/vault_names.h); items are "<name>.<item>", and

@@ -12,7 +12,6 @@
 #include "common/record_array.h"
 #include "record_strings.h"
 #include "tavrosk/ids.h"
-#include "user_rights.h"
 #include "vault_objects.h"
 #include "vaultdb/database.h"
 #include "vaultdb/schema.h"
@@ -20,6 +19,7 @@
 #include "vaultdb/transaction.h"
 #include "vennacle/sp_mgr.h"
 #include "vennacle/sp_user.h"
+#include "vennacle/user_rights.h"
 #include "winapi/errors.h"
 
 #include <memory>
@@ -177,7 +177,7 @@ void ReadMenuInfo(const ClientSession& session, SAFEARRAY* documents, ULONG /*wh
         objects.push_back(&object);
         // The rights table keys every folder as an item folder.
         const LONG rightsType = IsFolderType(object.type) ? LONG{vaultdb::kObjectItemFolder} : object.type;
-        const ULONG rights = UserRightsOn(database, session.UserId(), rightsType, object.id);
+        const ULONG rights = vennacle::UserRightsOn(database, session.UserId(), rightsType, object.id);
         userRights &= rights;
         enableFlags |= EnableFlags(object, rights, session);
         if (!answer.transitions || !IsDocument(object) || object.stateId == 0) continue;

@@ -11,6 +11,7 @@
 #include "com/task_memory.h"
 #include "com_testing/bstr_text.h"
 #include "com_testing/pending_error_info.h"
+#include "common/error_catalogue.h"
 #include "common/error_codes.h"
 #include "vaultdb/schema.h"
 #include "winapi/text.h"
@@ -450,7 +451,10 @@ TEST_F(ItemChangesTest, ARenamedItemKeepsItsExtensionAndAVaultWideUniqueName) {
     EXPECT_EQ(Text("SELECT name FROM documents WHERE id = ?", {itemB_}), u"B.<item>");
 
     Grant(vault_.alice, 4, itemB_, BellquistLib::kAllUserRights & ~BellquistLib::UserRight_Write);
-    EXPECT_EQ(Rename(itemB_, 4, u"Other"), E_OXN_PERMISSION_DENIED);
+    CComBSTR other(u"Other");
+    EXPECT_EQ(services_->Rename(itemB_, 0, 4, other), E_OXN_PERMISSION_DENIED);
+    EXPECT_EQ(com_testing::TakePendingDescription(), ErrorText(E_OXN_PERMISSION_DENIED)) << "the catalogue's text";
+    EXPECT_EQ(Text("SELECT name FROM documents WHERE id = ?", {itemB_}), u"B.<item>");
 }
 
 TEST_F(ItemChangesTest, ARenamedFolderMovesThePathsBelowItAndABomTakesItsName) {

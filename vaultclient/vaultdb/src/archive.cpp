@@ -1,13 +1,16 @@
 #include "vaultdb/archive.h"
 
 #include "pending_folder_flushes.h"
+#include "vaultdb/archive_sweep.h"
 #include "vaultdb/database.h"
 #include "vaultdb/errors.h"
 #include "vaultdb/private_files.h"
 #include "winapi/save_file.h"
 #include "winapi/text.h"
+#include "winapi/unique_fd.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -81,6 +84,7 @@ HRESULT StoreVersion(Database& database, const NewDocumentVersion& version,
     if (exists) return VDB_E_CONSTRAINT;
 
     const std::string name = ArchiveFileName(version.documentId, version.version);
+    SweepStaleTemporaries((database.ArchiveFolder() / name).parent_path());
     if (FAILED(hr = WriteFileDurably(database, database.ArchiveFolder() / name, writeContents))) return hr;
     std::unique_ptr<Statement> insert;
     hr = database.Prepare(
@@ -140,6 +144,22 @@ HRESULT ReadDocumentVersion(Database& database, int32_t documentId, int32_t vers
     if (!in) return VDB_E_NOT_FOUND;
     data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return in.bad() ? VDB_E_FAIL : S_OK;
+}
+
+HRESULT DigestDocumentVersion(Database& database, int32_t documentId, int32_t version, int64_t& size,
+                              ContentDigest& digest) {
+    bool exists = false;
+    std::u16string archiveFile;
+    HRESULT hr = VersionExists(database, documentId, version, exists, &archiveFile);
+    if (FAILED(hr)) return hr;
+    if (!exists || archiveFile.empty()) return VDB_E_NOT_FOUND;
+    const std::filesystem::path file = database.ArchiveFolder() / ArchiveFileName(documentId, version);
+    const winapi::UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (!fd) return errno == ENOENT ? VDB_E_NOT_FOUND : VDB_E_FAIL;
+    struct stat status {};
+    if (::fstat(fd.Get(), &status) != 0 || !S_ISREG(status.st_mode)) return VDB_E_FAIL;
+    size = static_cast<int64_t>(status.st_size);
+    return DigestOfContents(fd.Get(), digest);
 }
 
 }  // namespace vaultdb

@@ -52,7 +52,21 @@ bool RemoveUnlocked(const fs::path& file) {
     return removed;
 }
 
+// Whether `name` is a temporary file of a version save.
+bool IsVersionTemporary(const std::string& name) {
+    const std::size_t marker = name.find(kTemporaryMarker);
+    return marker != std::string::npos && ParseId(std::string_view(name).substr(0, marker)).has_value();
+}
+
 }  // namespace
+
+std::size_t SweepStaleTemporaries(const fs::path& documentFolder) {
+    std::size_t removed = 0;
+    std::error_code listError;
+    for (const fs::directory_entry& entry : fs::directory_iterator(documentFolder, listError))
+        if (IsVersionTemporary(entry.path().filename().string()) && RemoveUnlocked(entry.path())) ++removed;
+    return removed;
+}
 
 HRESULT SweepArchive(Database& database, ArchiveSweep* sweep) {
     ArchiveSweep counts;
@@ -76,17 +90,13 @@ HRESULT SweepArchive(Database& database, ArchiveSweep* sweep) {
         std::error_code listError;
         for (const fs::directory_entry& entry : fs::directory_iterator(folder.path(), listError)) {
             const std::string name = entry.path().filename().string();
-            if (const std::size_t marker = name.find(kTemporaryMarker); marker != std::string::npos) {
-                if (ParseId(std::string_view(name).substr(0, marker)) && RemoveUnlocked(entry.path()))
-                    ++counts.staleTemporaries;
-                continue;
-            }
             if (name.size() <= 4 || name.compare(name.size() - 4, 4, ".ver") != 0) continue;
             const std::optional<int32_t> version = ParseId(std::string_view(name).substr(0, name.size() - 4));
             if (!version || named.count({*document, *version}) || !entry.is_regular_file(typeError)) continue;
             std::error_code removeError;
             if (fs::remove(entry.path(), removeError)) ++counts.orphanVersions;
         }
+        counts.staleTemporaries += SweepStaleTemporaries(folder.path());
     }
     transaction.Rollback();
     if (sweep) *sweep = counts;

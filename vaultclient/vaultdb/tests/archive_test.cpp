@@ -305,4 +305,48 @@ TEST_F(VaultArchive, SweepRemovesOrphanVersionsAndStaleTemporaries) {
     EXPECT_EQ(vaultdb::SweepArchive(*db_), vaultdb::VDB_E_FAIL);
 }
 
+// A store clears the folder it writes of the temporary files killed writers
+// left there; a temporary file a live save holds, other files and other
+// documents' folders stay.
+TEST_F(VaultArchive, AStoreSweepsTheStaleTemporariesOfItsDocumentFolder) {
+    ASSERT_EQ(Store(1, {1}), S_OK);
+    const auto folder = FileOf(1).parent_path();
+    const auto write = [](const std::filesystem::path& file) { std::ofstream(file) << "x"; };
+    write(folder / "2.ver.tmp-dead01");
+    write(folder / "2.ver.tmp-live01");
+    write(folder / "notes.txt");
+    std::filesystem::create_directories(db_->ArchiveFolder() / "9");
+    write(db_->ArchiveFolder() / "9" / "1.ver.tmp-dead02");
+    winapi::UniqueFd live(::open((folder / "2.ver.tmp-live01").c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_EQ(::flock(live.Get(), LOCK_EX | LOCK_NB), 0);
+
+    ASSERT_EQ(Store(2, {2}), S_OK);
+    EXPECT_FALSE(std::filesystem::exists(folder / "2.ver.tmp-dead01"));
+    for (const char* kept : {"1.ver", "2.ver", "2.ver.tmp-live01", "notes.txt"})
+        EXPECT_TRUE(std::filesystem::exists(folder / kept)) << kept;
+    EXPECT_TRUE(std::filesystem::exists(db_->ArchiveFolder() / "9" / "1.ver.tmp-dead02"));
+}
+
+// A stored version's size and digest are those of its contents, read as a
+// stream; a version without contents has none.
+TEST_F(VaultArchive, AStoredVersionsDigestIsItsContentsDigest) {
+    const std::vector<uint8_t> contents = Contents(1, 1);
+    ASSERT_EQ(Store(1, contents), S_OK);
+    const std::filesystem::path copy = db_->ArchiveFolder() / "copy";
+    std::ofstream(copy, std::ios::binary).write(reinterpret_cast<const char*>(contents.data()), contents.size());
+    winapi::UniqueFd fd(::open(copy.c_str(), O_RDONLY | O_CLOEXEC));
+    vaultdb::ContentDigest expected{}, stored{};
+    ASSERT_EQ(vaultdb::DigestOfContents(fd.Get(), expected), S_OK);
+    int64_t size = 0;
+    ASSERT_EQ(vaultdb::DigestDocumentVersion(*db_, 1, 1, size, stored), S_OK);
+    EXPECT_EQ(size, static_cast<int64_t>(contents.size()));
+    EXPECT_EQ(stored, expected);
+    std::ofstream(copy, std::ios::binary | std::ios::app) << "!";
+    ASSERT_EQ(::lseek(fd.Get(), 0, SEEK_SET), 0);
+    vaultdb::ContentDigest changed{};
+    ASSERT_EQ(vaultdb::DigestOfContents(fd.Get(), changed), S_OK);
+    EXPECT_NE(changed, expected);
+    EXPECT_EQ(vaultdb::DigestDocumentVersion(*db_, 1, 2, size, stored), vaultdb::VDB_E_NOT_FOUND);
+}
+
 }  // namespace

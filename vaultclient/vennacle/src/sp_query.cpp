@@ -1,10 +1,13 @@
 #include "vennacle/sp_query.h"
 
 #include "vaultdb/database.h"
+#include "vennacle/database_failure.h"
 
 namespace vennacle {
 
-SpQuery::SpQuery(vaultdb::Database& database, std::string_view sql) { Check(database.Prepare(sql, mpoStatement)); }
+SpQuery::SpQuery(vaultdb::Database& database, std::string_view sql) : moDatabase(database) {
+    Check(database.Prepare(sql, mpoStatement));
+}
 
 SpQuery& SpQuery::Bind(int32_t value) {
     Check(mpoStatement->BindInt32(mlNextParameter++, value));
@@ -39,8 +42,6 @@ void SpQuery::Reset() {
     mlNextParameter = 1;
 }
 
-void SpQuery::Check(HRESULT hr) const {
-    if (FAILED(hr)) _com_issue_error(hr);
-}
+void SpQuery::Check(HRESULT hr) const { CheckDatabase(moDatabase, hr); }
 
 }  // namespace vennacle

@@ -13,7 +13,10 @@
 // deletion is logged for the tree refreshes.
 //
 // A document checked out by another user is refused and stays, and so do the
-// folders holding it (and its BOMs). The root folder and the root item folder are never
+// folders holding it (and its BOMs). So is what the user's rights do not let
+// them delete (E_OXN_PERMISSION_DENIED, vennacle/user_rights.h): a document
+// or BOM without UserRight_DeleteDocuments, a folder without
+// UserRight_DeleteFolders. The root folder and the root item folder are never
 // removed. Everything the run changes in the database changes in one
 // transaction: a failing write leaves the vault as it was.
 #pragma once
@@ -91,6 +94,8 @@ private:
     HRESULT RemoveFolder(const Folder& folder);
     HRESULT Log(LONG type, LONG id, LONG folderId, const std::u16string& name);
     HRESULT LockedByOther(LONG documentId, bool& locked);
+    // Whether the user lacks one of the `needed` rights on the object.
+    HRESULT Refused(LONG type, LONG id, ULONG needed, bool& refused);
 
     vaultdb::Database& database_;  // Not owned.
     const LONG userId_;

@@ -10,9 +10,13 @@
 // per file, and a committed row still never names a missing file. A crash or
 // a rolled-back transaction may leave a whole file that no row names, never a
 // part of one: such an orphan is never read, and the next store of that
-// version replaces it.
+// version replaces it. A store first clears the document's folder of the
+// temporary files that killed writers left there (SweepStaleTemporaries,
+// archive_sweep.h): it holds the write lock, so no live writer is between
+// making such a file and placing it.
 #pragma once
 
+#include "vaultdb/content_digest.h"
 #include "winapi/types.h"
 
 #include <cstddef>
@@ -47,6 +51,11 @@ HRESULT StoreDocumentVersionFrom(Database& database, const NewDocumentVersion& v
 // Reads the stored contents of a version (VDB_E_NOT_FOUND for an unknown
 // version or a version without contents).
 HRESULT ReadDocumentVersion(Database& database, int32_t documentId, int32_t version, std::vector<uint8_t>& data);
+
+// The size and the digest (content_digest.h) of a version's stored
+// contents, read as a stream (VDB_E_NOT_FOUND as ReadDocumentVersion).
+HRESULT DigestDocumentVersion(Database& database, int32_t documentId, int32_t version, int64_t& size,
+                              ContentDigest& digest);
 
 // The archive file name of a version, relative to the archive folder.
 std::string ArchiveFileName(int32_t documentId, int32_t version);

@@ -1,5 +1,6 @@
 // One SQL statement of the vault database, with the failures of every step
-// raised as _com_error: the procedures (and the client library's changes of
+// raised as _com_error carrying the database's own text (CheckDatabase,
+// database_failure.h): the procedures (and the client library's changes of
 // the vault) run a few statements in a row and catch at their boundary
 // (SpBoundary, or the COM method's), where the code becomes their result.
 #pragma once
@@ -44,6 +45,7 @@ public:
 private:
     void Check(HRESULT hr) const;
 
+    vaultdb::Database& moDatabase;  // Not owned.
     std::unique_ptr<vaultdb::Statement> mpoStatement;
     int mlNextParameter = 1;
 };

@@ -94,7 +94,12 @@ struct IUnlockCommand : IUnknown {
     // was. S_OK; E_OXN_CANCELLED_BY_USER when the callback stopped it (what
     // was done stays); E_OXN_LOCK_ERRORS (error info naming them) when some
     // files could not be checked in or restored - those stay checked out
-    // and the others are done; E_UNEXPECTED before Start and SetCommand; a
+    // and the others are done - or when another run ended their check-out
+    // meanwhile (the error info says so); E_OXN_PERMISSION_DENIED when the
+    // user's rights alone refused some files (checking in, and undoing
+    // another user's check-out, need the right to write the file; another
+    // user's check-out also the system right 1028), whatever the callback
+    // answers; E_UNEXPECTED before Start and SetCommand; a
     // failure of the vault database or the callback (the document it
     // happened on is as it was).
     virtual HRESULT STDMETHODCALLTYPE Run(IUnlockOpCallback* poCallback, IUnknown* poReserved) = 0;

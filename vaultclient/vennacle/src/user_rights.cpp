@@ -1,21 +1,30 @@
-#include "user_rights.h"
+#include "vennacle/user_rights.h"
 
 #include "bellquist/menu_info.h"
-#include "vault_objects.h"
+#include "common/com_errors.h"
+#include "common/error_catalogue.h"
+#include "common/error_codes.h"
 #include "vaultdb/database.h"
 #include "vaultdb/schema.h"
 #include "vaultdb/statement.h"
+#include "vennacle/database_failure.h"
+#include "vennacle/sp_query.h"
 
 #include <memory>
 #include <optional>
 
-namespace tavrosk {
+namespace vennacle {
 
 namespace {
 
 // Folders nest far less deeply than this; the bound only keeps a damaged
 // parent chain (a cycle) from running on.
 constexpr int kMaxFolderDepth = 10000;
+
+bool IsFolderType(LONG type) {
+    return type == vaultdb::kObjectRootItemFolder || type == vaultdb::kObjectVault ||
+           type == vaultdb::kObjectItemFolder;
+}
 
 // The single integer the statement answers, or nothing without a row (or
 // with a NULL).
@@ -45,6 +54,7 @@ std::optional<int64_t> StartFolder(vaultdb::Database& database, LONG type, LONG 
 }  // namespace
 
 ULONG UserRightsOn(vaultdb::Database& database, LONG userId, LONG type, LONG id) {
+    // The rights table keys every folder as an item folder.
     const LONG ownType = IsFolderType(type) ? LONG{vaultdb::kObjectItemFolder} : type;
     std::unique_ptr<vaultdb::Statement> own = PrepareStatement(
         database, "SELECT rights FROM object_rights WHERE user_id = ? AND object_type = ? AND object_id = ?");
@@ -72,4 +82,27 @@ ULONG UserRightsOn(vaultdb::Database& database, LONG userId, LONG type, LONG id)
     return BellquistLib::kAllUserRights;
 }
 
-}  // namespace tavrosk
+bool HoldsSystemRight(vaultdb::Database& database, LONG userId, UINT right) {
+    std::unique_ptr<vaultdb::Statement> held =
+        PrepareStatement(database, "SELECT 1 FROM user_system_rights WHERE user_id = ? AND right_value = ?");
+    held->BindInt32(1, userId);
+    held->BindInt64(2, right);
+    return NextRow(database, *held);
+}
+
+void RequireUserRights(vaultdb::Database& database, LONG userId, LONG type, LONG id, ULONG needed) {
+    if ((UserRightsOn(database, userId, type, id) & needed) != needed)
+        gvRaiseComError(E_OXN_PERMISSION_DENIED, PermissionDeniedText().c_str());
+}
+
+HRESULT CheckUserRights(vaultdb::Database& database, LONG userId, LONG type, LONG id, ULONG needed) noexcept {
+    HRESULT result = S_OK;
+    const HRESULT hr = SpBoundary([&] {
+        if ((UserRightsOn(database, userId, type, id) & needed) != needed) result = E_OXN_PERMISSION_DENIED;
+    });
+    return FAILED(hr) ? hr : result;
+}
+
+std::u16string PermissionDeniedText() { return ErrorText(E_OXN_PERMISSION_DENIED); }
+
+}  // namespace vennacle

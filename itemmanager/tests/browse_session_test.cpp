@@ -399,7 +399,8 @@ TEST_F(BrowseSessionTest, ADamagedItemCacheIsSetAsideOnceAndFetchesGoOn) {
         ui_testing::ScriptedPrompter prompter;
         prompter.AnswerMessageBox(IDOK, [&](const ui::MessageBoxQuestion& question) {
             EXPECT_EQ(question.caption, u"Halvaran");
-            EXPECT_NE(question.text.find(path + u".damaged"), std::u16string::npos) << winapi::ToUtf8(question.text);
+            EXPECT_NE(question.text.find(winapi::FromPosixPath(file.string() + ".damaged")), std::u16string::npos)
+                << winapi::ToUtf8(question.text);
         });
         FetchResult cached = GetTrees(shown, Bgtf_Recursive | Bgtf_UpdateFileCache, 0);
         EXPECT_EQ(cached.hr, S_OK);

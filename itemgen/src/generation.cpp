@@ -11,6 +11,7 @@
 #include "com/owned_safearray.h"
 #include "com/ccom_bstr.h"
 #include "com/error_info.h"
+#include "com/kept_error_info.h"
 #include "com/method_boundary.h"
 #include "com/runtime.h"
 #include "com/safearray.h"
@@ -26,6 +27,7 @@
 #include "vennacle/sp_items.h"
 #include "vennacle/xref_item_data.h"
 #include "winapi/registry.h"
+#include "winapi/step_hook.h"
 
 #include <map>
 #include <set>
@@ -98,8 +100,12 @@ HRESULT CXRefTreeHandler::DoGenerateItemsWithPushBack(LONG lDestFolderID, SAFEAR
     const HRESULT hr = DoGenerateItems(lDestFolderID, ppoGeneratedItems, pbOpenItems);
     // Once the vault has generated the items, their ids are spent and the
     // rest freed by the vault itself (DoGenerateItems marks them so): only a
-    // generation that failed before gives ids back here.
-    if (FAILED(hr)) PushBackCounterIDs();
+    // generation that failed before gives ids back here. The caller reads
+    // the generation's failure, not the give-back's, which goes to the log.
+    if (FAILED(hr)) {
+        com::KeptErrorInfo kept;
+        kept.LogIfFailed(PushBackCounterIDs(), "item generation: the reserved item numbers were not given back");
+    }
     return hr;
 }
 
@@ -165,6 +171,9 @@ HRESULT CXRefTreeHandler::DoGenerateItems(LONG lDestFolderID, SAFEARRAY** ppoGen
 
         SpItems* spItems = mpoSpMgr->mpoGetItems();
         if (!spItems) return E_POINTER;
+        // Where a test kills the generation: every id it holds is reserved
+        // and nothing is written yet.
+        winapi::PassStep("items about to be generated");
         AutoLst<Lst<ItemDbData*>> generated;
         const HRESULT generatedHr =
             spItems->mhGenerateItems(docs, lDestFolderID, mlUserID, moViewID, moRootPath.m_str ? moRootPath.m_str : u"",

@@ -10,6 +10,7 @@
 #include "castavy/ids.h"
 #include "com/ccom_variant.h"
 #include "com/hresults.h"
+#include "com/kept_error_info.h"
 #include "com/method_boundary.h"
 #include "com/safearray.h"
 #include "com/owned_safearray.h"
@@ -98,8 +99,12 @@ CXRefTreeHandler::~CXRefTreeHandler() = default;
 void CXRefTreeHandler::FinalRelease() {
     // Ids reserved for an operation that ends without generating (its
     // dialog failed, or nobody generated after OK) go back to the vault;
-    // spent and returned ones are not held any more.
-    if (FAILED(PushBackCounterIDs())) SetErrorInfo(0, nullptr);
+    // spent and returned ones are not held any more. A release changes no
+    // error info of its caller's; a failed give-back goes to the log.
+    {
+        com::KeptErrorInfo kept;
+        kept.LogIfFailed(PushBackCounterIDs(), "item generation: the reserved item numbers were not given back");
+    }
     moFolderItems.clear();
     moVarData.clear();
     for (HastrelLib::SelectionEntry& entry : moSelection) {

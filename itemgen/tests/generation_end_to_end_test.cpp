@@ -21,7 +21,9 @@
 #include "coravent/type_library.h"
 #include "itemstore/item_cache_file.h"
 #include "itemstore/item_cache_lock.h"
+#include "testsupport/child_process.h"
 #include "testsupport/fresh_machine.h"
+#include "testsupport/scoped_environment.h"
 #include "ui_testing/scripted_prompter.h"
 #include "ui_testing/ui_test.h"
 #include "vaultadmin/demo_seeding.h"
@@ -31,6 +33,7 @@
 #include "vaultdb/schema.h"
 #include "vaultdb/statement.h"
 #include "vennacle/sp_mgr.h"
+#include "winapi/guid_text.h"
 #include "winapi/path_mapping.h"
 #include "winapi/text.h"
 
@@ -38,6 +41,8 @@
 
 #include <cstring>
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <functional>
 #include <map>
 #include <memory>
@@ -364,6 +369,53 @@ TEST_F(GenerationEndToEndTest, AGenerationFailingHalfWayLeavesNothingAndLosesNoI
                      " parent_id FROM links WHERE child_id = " +
                      std::to_string(gearbox_) + ") AND f.id = " + std::to_string(assemblies_)),
               1);
+}
+
+// A generation killed after its tree reserved the item numbers and before
+// the vault made any item leaves them reserved by a process that is gone:
+// the next generation's tree takes exactly those numbers again, makes no new
+// counter, and its items are named after them.
+TEST_F(GenerationEndToEndTest, NumbersAKilledGenerationHeldAreTheNextGenerationsOwn) {
+    const char kStep[] = "items about to be generated";
+    {
+        testsupport::ScopedEnvironment stop("ITEMGEN_STOP_AT", kStep);
+        testsupport::ChildProcess child(testsupport::SiblingProgram("killed_generation_child"),
+                                        {winapi::ToUtf8(winapi::GuidToString(created_.viewId)),
+                                         winapi::ToUtf8(rootPath_), std::to_string(itemsRoot_)});
+        EXPECT_TRUE(child.WaitForLine(std::string("stopped at ") + kStep)) << "the kill landed at the step";
+        ASSERT_EQ(child.Wait(std::chrono::minutes(2)), 128 + SIGKILL);
+    }
+    const std::string reservedIds =
+        "SELECT name FROM counters WHERE state = " + std::to_string(vaultdb::kCounterReserved) + " ORDER BY id";
+    const std::vector<std::u16string> left = Texts(reservedIds);
+    ASSERT_FALSE(left.empty());
+    EXPECT_EQ(NewItems(), 0);
+    const LONG counters = Number("SELECT COUNT(*) FROM counters");
+
+    CComPtr<IItemOperation> operation = StartOperation();
+    ASSERT_TRUE(operation);
+    EXPECT_EQ(Texts(reservedIds), left);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM counters"), counters);
+    EXPECT_EQ(ShowDialog(*operation, AcceptTheProposal), VARIANT_TRUE);
+    SAFEARRAY* records = nullptr;
+    VARIANT_BOOL open = VARIANT_FALSE;
+    ASSERT_EQ(operation->DoGenerateItems(itemsRoot_, &records, &open), S_OK);
+    std::vector<std::u16string> names;
+    Copy(records, names);
+    SafeArrayDestroy(records);
+    // Every new item is named after one of those numbers; none is left
+    // reserved, and still no counter was made.
+    int numbered = 0;
+    for (const std::u16string& name : names) {
+        if (!name.starts_with(u"ITM-") || !name.ends_with(u".<item>")) continue;
+        ++numbered;
+        const std::u16string number = name.substr(0, name.size() - 7);
+        EXPECT_NE(std::find(left.begin(), left.end(), number), left.end()) << winapi::ToUtf8(name);
+    }
+    EXPECT_GT(numbered, 0);
+    EXPECT_EQ(ReservedCounters(), 0);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM counters"), counters);
+    EXPECT_EQ(SpentCounters() - spentBefore_, NewItems());
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "itemstore/cache_location.h"
 #include "itemstore/item_cache_file.h"
 #include "itemstore/item_cache_lock.h"
+#include "testsupport/log_capture.h"
 #include "vennacle/sp_items.h"
 #include "vaultdb/schema.h"
 #include "winapi/guid_text.h"
@@ -271,6 +272,32 @@ TEST_F(GenerationTest, AGenerationTheVaultRefusesGivesTheIdsBackOnce) {
     EXPECT_EQ(handler.DoGenerateItemsWithPushBack(vault_.partsFolder, &records, &open), E_OXN_FOLDER_NOT_FOUND);
     com_testing::TakePendingDescription();
     for (LONG id : others) EXPECT_EQ(CounterState(id), vaultdb::kCounterReserved) << id;
+}
+
+// The vault refuses to take the ids back: the refused give-back is in the
+// log, and the release that tries again later leaves its caller's error info
+// alone and logs again.
+TEST_F(GenerationTest, AGiveBackTheVaultRefusesIsLoggedAndAReleaseKeepsItsCallersErrorInfo) {
+    const std::vector<LONG> treeIds = Reserve(2);
+    TestHandler& handler = Handler();
+    GiveReservations(handler, treeIds, {});
+    AddFolderItems(handler, {{u"Widget", vault_.cadFolder}});  // not an item folder: nothing is generated
+    ASSERT_EQ(vault_.db->Execute("CREATE TRIGGER keep_reserved BEFORE UPDATE OF state ON counters"
+                                 " WHEN NEW.state = 0 BEGIN SELECT RAISE(ABORT, 'the numbers stay'); END"),
+              S_OK);
+    testsupport::LogCapture log;
+    SAFEARRAY* records = nullptr;
+    VARIANT_BOOL open = VARIANT_TRUE;
+    EXPECT_EQ(handler.DoGenerateItemsWithPushBack(vault_.partsFolder, &records, &open), E_OXN_FOLDER_NOT_FOUND);
+    ASSERT_EQ(log.Messages().size(), 1u);
+    EXPECT_NE(log.Messages()[0].find("the reserved item numbers were not given back"), std::string::npos)
+        << log.Messages()[0];
+    for (LONG id : treeIds) EXPECT_EQ(CounterState(id), vaultdb::kCounterReserved) << id;
+
+    com_testing::SetPendingErrorInfo(u"the caller's own failure");
+    ReleaseHandler();
+    EXPECT_EQ(com_testing::TakePendingDescription(), u"the caller's own failure");
+    EXPECT_EQ(log.Messages().size(), 2u);
 }
 
 TEST_F(GenerationTest, TheOpenGeneratedItemsOption) {

@@ -11,14 +11,18 @@
 
 #include "bellquist/item_interfaces.h"
 #include "com/com_ptr.h"
+#include "com/kept_error_info.h"
 #include "com/method_boundary.h"
 #include "com/runtime.h"
 #include "com/safearray.h"
+#include "ui/message_box.h"
 #include "ui/window_value.h"
 #include "winapi/errors.h"
 #include "winapi/shell_paths.h"
 #include "winapi/text.h"
 
+#include <new>
+#include <string>
 #include <string_view>
 
 using namespace BellquistLib;
@@ -37,13 +41,10 @@ namespace {
 
 const CItmBackEndFactory kRealBackEnds;
 
-// Calls `forward` on the back end when there is one.
-template <class BackEnd, class Call>
-HRESULT Forward(BackEnd* backEnd, Call forward) {
-    return com::Boundary([&]() -> HRESULT {
-        if (!backEnd) return E_OXN_NOT_INITIALIZED;
-        return forward(*backEnd);
-    });
+// What the user is told once a damaged item cache was set aside.
+std::u16string SetAsideCacheText(const std::u16string& setAside) {
+    return u"The item cache could not be read: the file was damaged. It was kept as\n" + setAside +
+           u"\nand a new item cache was started; items are read from the vault again.";
 }
 
 // The name minus its extension (PathFindExtensionW's rule) begins or ends
@@ -58,6 +59,29 @@ bool StemHasOuterBlank(BSTR name) {
 }  // namespace
 
 CItmManager::CItmManager() : moCursor(moVaults.end()), mpoFactory(&kRealBackEnds) {}
+
+template <class BackEnd, class Call>
+HRESULT CItmManager::mhForward(BackEnd* backEnd, Call forward) {
+    const HRESULT hr = com::Boundary([&]() -> HRESULT {
+        if (!backEnd) return E_OXN_NOT_INITIALIZED;
+        return forward(*backEnd);
+    });
+    mvTellOfSetAsideCache();
+    return hr;
+}
+
+void CItmManager::mvTellOfSetAsideCache() {
+    if (!mpoTavroskAPI || !mpoTavroskAPI->mpoGetCacheFile()) return;
+    const std::u16string setAside = mpoTavroskAPI->mpoGetCacheFile()->moTakeSetAsideNotice();
+    if (setAside.empty()) return;
+    // The operation's own error info is what its caller reads afterwards.
+    com::KeptErrorInfo kept;
+    try {
+        MessageBoxW(nullptr, SetAsideCacheText(setAside).c_str(), u"Halvaran", MB_OK | MB_ICONWARNING);
+    } catch (const std::bad_alloc&) {
+        // The file went aside all the same (the log says where).
+    }
+}
 
 CItmManager::~CItmManager() {
     mvForgetVaults();
@@ -104,20 +128,20 @@ HRESULT CItmManager::Init(InitData oData) {
 }
 
 HRESULT CItmManager::Login(BSTR bsVaultName, LoginDataOut* oLoginResult) {
-    return Forward(mpoClient(), [&](CProxy& client) { return client.Login(bsVaultName, oLoginResult); });
+    return mhForward(mpoClient(), [&](CProxy& client) { return client.Login(bsVaultName, oLoginResult); });
 }
 
 HRESULT CItmManager::LogOut() {
-    return Forward(mpoClient(), [&](CProxy& client) { return client.LogOut(); });
+    return mhForward(mpoClient(), [&](CProxy& client) { return client.LogOut(); });
 }
 
 HRESULT CItmManager::EnumItemFolder(IItmObject** poItemToListItsChild, SAFEARRAY** poItmItems) {
-    return Forward(mpoClient(),
-                   [&](CProxy& client) { return client.EnumItemFolder(poItemToListItsChild, poItmItems); });
+    return mhForward(mpoClient(),
+                     [&](CProxy& client) { return client.EnumItemFolder(poItemToListItsChild, poItmItems); });
 }
 
 HRESULT CItmManager::GenerateItemFromFile(SAFEARRAY* pItmFiles, IItmObject* poDestItemFolder, SAFEARRAY** pItems) {
-    return Forward(mpoClient(), [&](CProxy& client) {
+    return mhForward(mpoClient(), [&](CProxy& client) {
         CItemChangeEvents changes(mpoClient());
         changes.mvAddFolder(poDestItemFolder);
         return mhAnnounced(changes, client.GenerateItemFromFile(pItmFiles, poDestItemFolder, pItems));
@@ -126,7 +150,7 @@ HRESULT CItmManager::GenerateItemFromFile(SAFEARRAY* pItmFiles, IItmObject* poDe
 
 HRESULT CItmManager::GenerateItemFromFilePath(SAFEARRAY* pFilesPaths, IItmObject* poDestItemFolder,
                                               SAFEARRAY** pItems) {
-    return Forward(mpoClient(), [&](CProxy& client) {
+    return mhForward(mpoClient(), [&](CProxy& client) {
         CItemChangeEvents changes(mpoClient());
         changes.mvAddFolder(poDestItemFolder);
         return mhAnnounced(changes, client.GenerateItemFromFilePath(pFilesPaths, poDestItemFolder, pItems));
@@ -134,7 +158,7 @@ HRESULT CItmManager::GenerateItemFromFilePath(SAFEARRAY* pFilesPaths, IItmObject
 }
 
 HRESULT CItmManager::CreateNewItem(IItmObject* poParent, IItmItem** poNewItem) {
-    return Forward(mpoClient(), [&](CProxy& client) {
+    return mhForward(mpoClient(), [&](CProxy& client) {
         CItemChangeEvents changes(mpoClient());
         changes.mvAddFolder(poParent);
         return mhAnnounced(changes, client.CreateNewItem(poParent, poNewItem));
@@ -142,7 +166,7 @@ HRESULT CItmManager::CreateNewItem(IItmObject* poParent, IItmItem** poNewItem) {
 }
 
 HRESULT CItmManager::CreateNewItemFolder(IItmObject* poParent, BSTR bsItemFolderName, IItmFolder** poNewItemFolder) {
-    return Forward(mpoClient(), [&](CProxy& client) {
+    return mhForward(mpoClient(), [&](CProxy& client) {
         CItemChangeEvents changes(mpoClient());
         changes.mvAddFolder(poParent);
         return mhAnnounced(changes, client.CreateNewItemFolder(poParent, bsItemFolderName, poNewItemFolder));
@@ -151,13 +175,13 @@ HRESULT CItmManager::CreateNewItemFolder(IItmObject* poParent, BSTR bsItemFolder
 
 HRESULT CItmManager::GetLatestVersion(SAFEARRAY* poItmItemsToGet, SAFEARRAY** /*poReturnedItems*/,
                                       VARIANT_BOOL vbSilent, VARIANT_BOOL vbCopyMetaDataIfLocked) {
-    return Forward(mpoVault(), [&](CProxy& vault) {
+    return mhForward(mpoVault(), [&](CProxy& vault) {
         return vault.GetLatestVersion(poItmItemsToGet, vbSilent, mpoSelf(), vbCopyMetaDataIfLocked);
     });
 }
 
 HRESULT CItmManager::GetSpecificVersion(IItmObject* poItem, LONG lVersion, SAFEARRAY** poReturnedItems) {
-    return Forward(mpoVault(), [&](CProxy& vault) {
+    return mhForward(mpoVault(), [&](CProxy& vault) {
         return vault.GetSpecificVersion(poItem, lVersion, poReturnedItems, mpoSelf());
     });
 }
@@ -169,7 +193,7 @@ HRESULT CItmManager::mhAnnounced(const CItemChangeEvents& changes, HRESULT hr) c
 
 template <class Call>
 HRESULT CItmManager::mhWithProgress(LONG lParentWnd, Call call) {
-    return Forward(mpoVault(), [&](CProxy& vault) -> HRESULT {
+    return mhForward(mpoVault(), [&](CProxy& vault) -> HRESULT {
         // The explorer's window arrives as a 32-bit value.
         HWND parent = ui::WindowFromValue(lParentWnd);
         // The progress object comes with one reference, which this scope owns.
@@ -188,7 +212,7 @@ HRESULT CItmManager::CheckIn(SAFEARRAY* poItmItems, LONG lParentWnd) {
 }
 
 HRESULT CItmManager::CheckOut(SAFEARRAY* poItmItems, VARIANT_BOOL bSilent) {
-    return Forward(mpoVault(), [&](CProxy& vault) {
+    return mhForward(mpoVault(), [&](CProxy& vault) {
         CItemChangeEvents changes(mpoClient());
         changes.mvAddFoldersOf(poItmItems);
         return mhAnnounced(changes, vault.CheckOut(poItmItems, bSilent, mpoSelf()));
@@ -204,7 +228,7 @@ HRESULT CItmManager::UndoCheckOut(SAFEARRAY* poItmItems, LONG lParentWnd) {
 }
 
 HRESULT CItmManager::ChangeState(SAFEARRAY* poItmItems, BSTR oTransitionName, SAFEARRAY** ppoChangedItmItems) {
-    return Forward(mpoVault(), [&](CProxy& vault) {
+    return mhForward(mpoVault(), [&](CProxy& vault) {
         CItemChangeEvents changes(mpoClient());
         changes.mvAddFoldersOf(poItmItems);
         return mhAnnounced(changes, vault.ChangeState(poItmItems, oTransitionName, ppoChangedItmItems));
@@ -212,7 +236,7 @@ HRESULT CItmManager::ChangeState(SAFEARRAY* poItmItems, BSTR oTransitionName, SA
 }
 
 HRESULT CItmManager::LinkFileFromFilePath(SAFEARRAY* poFilePath, IItmObject** poParentObject, SAFEARRAY** poItmItems) {
-    return Forward(mpoClient(), [&](CProxy& client) {
+    return mhForward(mpoClient(), [&](CProxy& client) {
         CItemChangeEvents changes(mpoClient());
         changes.mvAddFolderOf(poParentObject);
         return mhAnnounced(changes, client.LinkFileFromFilePath(poFilePath, poParentObject, poItmItems, mpoSelf()));
@@ -220,7 +244,7 @@ HRESULT CItmManager::LinkFileFromFilePath(SAFEARRAY* poFilePath, IItmObject** po
 }
 
 HRESULT CItmManager::Delete(VARIANT_BOOL bDestroy, SAFEARRAY* poItmItems) {
-    return Forward(mpoVault(), [&](CProxy& vault) {
+    return mhForward(mpoVault(), [&](CProxy& vault) {
         CItemChangeEvents changes(mpoClient());
         changes.mvAddFoldersOf(poItmItems);
         return mhAnnounced(changes, vault.Delete(bDestroy, poItmItems, mpoSelf()));
@@ -228,7 +252,7 @@ HRESULT CItmManager::Delete(VARIANT_BOOL bDestroy, SAFEARRAY* poItmItems) {
 }
 
 HRESULT CItmManager::IncrRevision(SAFEARRAY* poItmItems) {
-    return Forward(mpoClient(), [&](CProxy& client) {
+    return mhForward(mpoClient(), [&](CProxy& client) {
         CItemChangeEvents changes(mpoClient());
         changes.mvAddFoldersOf(poItmItems);
         return mhAnnounced(changes, client.IncrRevision(poItmItems));
@@ -236,7 +260,7 @@ HRESULT CItmManager::IncrRevision(SAFEARRAY* poItmItems) {
 }
 
 HRESULT CItmManager::Move(SAFEARRAY* poItmItems, IItmFolder* poDestination) {
-    return Forward(mpoClient(), [&](CProxy& client) {
+    return mhForward(mpoClient(), [&](CProxy& client) {
         CItemChangeEvents changes(mpoClient());
         changes.mvAddFoldersOf(poItmItems);
         changes.mvAddFolder(poDestination);
@@ -245,7 +269,7 @@ HRESULT CItmManager::Move(SAFEARRAY* poItmItems, IItmFolder* poDestination) {
 }
 
 HRESULT CItmManager::Rename(IItmObject* poItmObject, BSTR bsNewName) {
-    return Forward(mpoClient(), [&](CProxy& client) {
+    return mhForward(mpoClient(), [&](CProxy& client) {
         if (StemHasOuterBlank(bsNewName)) return E_INVALIDARG;
         CItemChangeEvents changes(mpoClient());
         changes.mvAddFolderOf(poItmObject);
@@ -256,7 +280,7 @@ HRESULT CItmManager::Rename(IItmObject* poItmObject, BSTR bsNewName) {
 HRESULT CItmManager::GetMenuInfo(SAFEARRAY* poDocuments, ULONG ulInfoToReturn, ULONG* pulEnableFlags,
                                  ULONG* pulUserRights, SAFEARRAY** poUserSystemRights, SAFEARRAY** poVersionInfo,
                                  SAFEARRAY** poTransitionInfo, SAFEARRAY** poStatusInfo) {
-    return Forward(mpoClient(), [&](CProxy& client) {
+    return mhForward(mpoClient(), [&](CProxy& client) {
         return client.GetMenuInfo(poDocuments, ulInfoToReturn, pulEnableFlags, pulUserRights, poUserSystemRights,
                                   poVersionInfo, poTransitionInfo, poStatusInfo);
     });
@@ -264,20 +288,20 @@ HRESULT CItmManager::GetMenuInfo(SAFEARRAY* poDocuments, ULONG ulInfoToReturn, U
 
 HRESULT CItmManager::BatchGetTrees(SAFEARRAY* poItmItems, LONG lFlags, LONG lLevels, SAFEARRAY** ppoItmItems,
                                    SAFEARRAY** ppoDeletedDestroyed) {
-    return Forward(mpoClient(), [&](CProxy& client) {
+    return mhForward(mpoClient(), [&](CProxy& client) {
         return client.BatchGetTrees(poItmItems, lFlags, lLevels, ppoItmItems, ppoDeletedDestroyed);
     });
 }
 
 HRESULT CItmManager::BatchRefreshTrees(SAFEARRAY* poItmItems, LONG lLevels, SAFEARRAY** ppoItmItems,
                                        SAFEARRAY** ppoDeletedDestroyed) {
-    return Forward(mpoClient(), [&](CProxy& client) {
+    return mhForward(mpoClient(), [&](CProxy& client) {
         return client.BatchRefreshTrees(poItmItems, lLevels, ppoItmItems, ppoDeletedDestroyed);
     });
 }
 
 HRESULT CItmManager::UpdateItemsFromDynLink(SAFEARRAY* poItmItems) {
-    return Forward(mpoClient(), [&](CProxy& client) {
+    return mhForward(mpoClient(), [&](CProxy& client) {
         CItemChangeEvents changes(mpoClient());
         changes.mvAddFoldersOf(poItmItems);
         return mhAnnounced(changes, client.UpdateItemsFromDynLink(poItmItems));
@@ -285,7 +309,7 @@ HRESULT CItmManager::UpdateItemsFromDynLink(SAFEARRAY* poItmItems) {
 }
 
 HRESULT CItmManager::CoCreateItem(ItmObjectData* oItmObjectData, IUnknown** ppUnk) {
-    return Forward(mpoClient(), [&](CProxy& client) -> HRESULT {
+    return mhForward(mpoClient(), [&](CProxy& client) -> HRESULT {
         if (!ppUnk) return E_POINTER;
         *ppUnk = nullptr;
         if (!oItmObjectData) return E_OXN_NULL_VALUE;
@@ -314,16 +338,16 @@ HRESULT CItmManager::CoCreateItem(ItmObjectData* oItmObjectData, IUnknown** ppUn
 }
 
 HRESULT CItmManager::ExistInFileCache(IItmObject* poItem, VARIANT_BOOL* pbExists) {
-    return Forward(mpoClient(), [&](CProxy& client) { return client.ExistInFileCache(poItem, pbExists); });
+    return mhForward(mpoClient(), [&](CProxy& client) { return client.ExistInFileCache(poItem, pbExists); });
 }
 
 HRESULT CItmManager::CheckCyclicReferences(SAFEARRAY* poItemsLeft, SAFEARRAY* poItemsRight) {
-    return Forward(mpoClient(),
-                   [&](CProxy& client) { return client.CheckCyclicReferences(poItemsLeft, poItemsRight); });
+    return mhForward(mpoClient(),
+                     [&](CProxy& client) { return client.CheckCyclicReferences(poItemsLeft, poItemsRight); });
 }
 
 HRESULT CItmManager::BeginLocalTransaction(ILocalTransactionMgr** ppiTrans) {
-    return Forward(mpoClient(), [&](CProxy& client) -> HRESULT {
+    return mhForward(mpoClient(), [&](CProxy& client) -> HRESULT {
         if (!ppiTrans) return E_POINTER;
         *ppiTrans = nullptr;
         com::ComPtr<ILocalTransactionMgr> created;
@@ -334,29 +358,29 @@ HRESULT CItmManager::BeginLocalTransaction(ILocalTransactionMgr** ppiTrans) {
 
 HRESULT CItmManager::BatchGetTrees2(SAFEARRAY* poItems, LONG lFlags, LONG lLevels, SAFEARRAY** ppoItmItems,
                                     SAFEARRAY** ppoDeletedDestroyed) {
-    return Forward(mpoClient(), [&](CProxy& client) {
+    return mhForward(mpoClient(), [&](CProxy& client) {
         return client.BatchGetTrees2(poItems, lFlags, lLevels, ppoItmItems, ppoDeletedDestroyed);
     });
 }
 
 HRESULT CItmManager::Login2(BSTR bsVaultName, BSTR bsUser, BSTR bsPwd, BSTR bsSqlUser, BSTR bsSqlPwd, ULONG ulUserId,
                             LoginDataOut* oLoginResult) {
-    return Forward(mpoClient(), [&](CProxy& client) {
+    return mhForward(mpoClient(), [&](CProxy& client) {
         return client.Login2(bsVaultName, bsUser, bsPwd, bsSqlUser, bsSqlPwd, ulUserId, oLoginResult);
     });
 }
 
 HRESULT CItmManager::GetItmInfoSupplement(SAFEARRAY** ppoItmInfoSupplement) {
-    return Forward(mpoClient(), [&](CProxy& client) { return client.GetItmInfoSupplement(ppoItmInfoSupplement); });
+    return mhForward(mpoClient(), [&](CProxy& client) { return client.GetItmInfoSupplement(ppoItmInfoSupplement); });
 }
 
 HRESULT CItmManager::UpdateCache(SAFEARRAY* poUpdate) {
-    return Forward(mpoClient(), [&](CProxy& client) { return client.UpdateCache(poUpdate); });
+    return mhForward(mpoClient(), [&](CProxy& client) { return client.UpdateCache(poUpdate); });
 }
 
 HRESULT CItmManager::ChangeState2(SAFEARRAY* poItmItems, BSTR oTransitionName, VARIANT_BOOL obRevoke,
                                   SAFEARRAY** ppoChangedItmItems) {
-    return Forward(mpoVault(), [&](CProxy& vault) {
+    return mhForward(mpoVault(), [&](CProxy& vault) {
         CItemChangeEvents changes(mpoClient());
         changes.mvAddFoldersOf(poItmItems);
         return mhAnnounced(
@@ -365,5 +389,5 @@ HRESULT CItmManager::ChangeState2(SAFEARRAY* poItmItems, BSTR oTransitionName, V
 }
 
 HRESULT CItmManager::RefreshLocalCache() {
-    return Forward(mpoVault(), [&](CProxy& vault) { return vault.RefreshLocalCache(); });
+    return mhForward(mpoVault(), [&](CProxy& vault) { return vault.RefreshLocalCache(); });
 }

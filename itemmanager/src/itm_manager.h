@@ -164,6 +164,14 @@ private:
     CProxyOxnInterface* mpoVault() const noexcept;
     // This manager as the back ends' "manager" argument (no reference).
     BellquistLib::IItmManager* mpoSelf() noexcept { return this; }
+    // Calls `forward` on the back end when there is one (else
+    // E_OXN_NOT_INITIALIZED), inside the method boundary; then tells the user
+    // of a damaged item cache that the call set aside.
+    template <class BackEnd, class Call>
+    HRESULT mhForward(BackEnd* backEnd, Call forward);
+    // Shows once, in a message box, where a damaged item cache was set aside
+    // (CItemCacheFile::moTakeSetAsideNotice), keeping the thread's error info.
+    void mvTellOfSetAsideCache();
     // Calls CheckIn or UndoCheckOut of the vault back end with a progress
     // object for the window.
     template <class Call>

@@ -19,8 +19,13 @@
 #include "interop_support.h"
 #include "itemstore/cache_location.h"
 #include "itemstore/element_names.h"
+#include "itemstore/item_cache_file.h"
+#include "itemstore/item_cache_lock.h"
 #include "testsupport/child_process.h"
 #include "testsupport/fresh_machine.h"
+#include "ui/message_box.h"
+#include "ui_testing/scripted_prompter.h"
+#include "ui_testing/ui_test.h"
 #include "vaultadmin/demo_seeding.h"
 #include "vaultadmin/vault_creation.h"
 #include "vaultadmin/vault_opening.h"
@@ -34,6 +39,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -369,6 +376,47 @@ TEST_F(BrowseSessionTest, FetchedItemsLieInTheCacheFileAsAnotherReaderSeesIt) {
         EXPECT_EQ(Le32(children->second.bytes, 4), StoredChildren(number));
     }
     EXPECT_EQ(childrenLists, seeded_.checkedOut);
+}
+
+// A cache that the compound-file reader refuses (damaged on disk, cut short
+// by a full disk) would fail every fetch into it until someone deleted it by
+// hand: it is set aside with its bytes, a new one is started, and the user
+// is told once.
+TEST_F(BrowseSessionTest, ADamagedItemCacheIsSetAsideOnceAndFetchesGoOn) {
+    CComPtr<IItmObject> root = RootFolder();
+    ASSERT_TRUE(root != nullptr);
+    FetchResult tree = GetTrees({root}, Bgtf_Recursive, 0);
+    ASSERT_EQ(tree.hr, S_OK);
+    std::u16string path;
+    ASSERT_EQ(ghItemCacheFilePath(created_.vaultId, path), S_OK);
+    const std::filesystem::path file = winapi::ToPosixPath(path);
+    const std::string damaged = "not an item cache any more" + std::string(6000, '\xA5');
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << damaged;
+
+    ui_testing::EnsureApplication();
+    const std::vector<IItmObject*> shown = RootAndFolderItems(root, tree.objects);
+    {
+        ui_testing::ScriptedPrompter prompter;
+        prompter.AnswerMessageBox(IDOK, [&](const ui::MessageBoxQuestion& question) {
+            EXPECT_EQ(question.caption, u"Halvaran");
+            EXPECT_NE(question.text.find(winapi::FromPosixPath(file.string() + ".damaged")), std::u16string::npos)
+                << winapi::ToUtf8(question.text);
+        });
+        FetchResult cached = GetTrees(shown, Bgtf_Recursive | Bgtf_UpdateFileCache, 0);
+        EXPECT_EQ(cached.hr, S_OK);
+        EXPECT_EQ(prompter.AskedMessageBoxes().size(), 1u);
+    }
+    EXPECT_EQ(FileText(file.string() + ".damaged"), damaged);
+    {
+        ui_testing::ScriptedPrompter prompter;  // asks nothing again
+        FetchResult again = GetTrees(shown, Bgtf_Recursive | Bgtf_UpdateFileCache, 0);
+        EXPECT_EQ(again.hr, S_OK);
+        EXPECT_TRUE(prompter.AskedMessageBoxes().empty());
+    }
+    // The new cache holds what was fetched into it.
+    RefPtr<CItemCacheFile> cache(new CItemCacheFile(created_.vaultId));
+    CItemCacheLock lock(cache, kCacheLockDirect);
+    EXPECT_EQ(cache->mhItemExists(lock, SeededItem(1)), S_OK);
 }
 
 TEST_F(BrowseSessionTest, ARefreshShowsWhatAnotherProcessChanged) {

@@ -12,10 +12,17 @@
 #include "winapi/errors.h"
 #include "winapi/files.h"
 #include "winapi/handles.h"
+#include "winapi/log.h"
+#include "winapi/path_mapping.h"
+#include "winapi/save_file.h"
 #include "winapi/soft_assert.h"
+#include "winapi/text.h"
+
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <new>
+#include <string>
 #include <utility>
 
 namespace {
@@ -30,6 +37,26 @@ HRESULT MapOpenError(HRESULT hr) {
     if (hr == STG_E_FILENOTFOUND || hr == E_OXN_FILE_NOT_FOUND) return E_OXN_FILE_NOT_FOUND;
     if (hr == STG_E_INVALIDNAME || hr == E_OXN_INVALID_NAME) return E_OXN_INVALID_NAME;
     return E_OXN_IO_ERROR;
+}
+
+// The compound-file reader refused the file itself: not a compound file, or
+// one whose structures are broken. A file that is locked by another opener,
+// unreadable or on a failing disk is not damaged: it is left where it is.
+bool IsDamagedFile(HRESULT hr) {
+    return hr == STG_E_FILEALREADYEXISTS || hr == STG_E_DOCFILECORRUPT || hr == STG_E_INVALIDHEADER;
+}
+
+// How many names beside the cache a damaged file may try before it stays in
+// place (each earlier damage keeps its own).
+constexpr int kSetAsideNames = 100;
+
+// A file of the user's cache that group or others may read (made so by an
+// earlier version) becomes the user's alone.
+void MakePrivate(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0 || (status.st_mode & 077) == 0) return;
+    if (::chmod(path.c_str(), status.st_mode & 07700) != 0)
+        winapi::Log("item cache: the permissions of " + path + " could not be narrowed to its owner");
 }
 
 std::u16string HeaderTextOrRaise() {
@@ -91,8 +118,9 @@ HRESULT CItemCacheFile::mhCreate(CItemCacheLock& lock, bool transacted) {
     // Without STGM_CREATE: an existing cache is never replaced.
     DWORD mode = kFileMode | (transacted ? kTransactedModeBits : 0);
     com::ComPtr<IStorage> root;
-    HRESULT hr = StgCreateStorageEx(path_.c_str(), mode, STGFMT_DOCFILE, 0, &options, nullptr, IID_IStorage,
-                                    reinterpret_cast<void**>(&root));
+    // The cache copies the user's items and links: readable by the user only.
+    HRESULT hr =
+        storage::CreatePrivateStorage(path_.c_str(), mode, &options, IID_IStorage, reinterpret_cast<void**>(&root));
     if (hr == STG_E_FILEALREADYEXISTS) return hr;
     if (FAILED(hr)) return MapOpenError(hr);
     root_ = std::move(root);
@@ -131,7 +159,9 @@ HRESULT CItemCacheFile::mhOpenExisting(CItemCacheLock& lock, bool transacted) {
     // A holder that died inside its scope holds the file no longer: the cache
     // mutex is handed on only once the dead holder's process has ended and
     // its files are closed (see item_cache_lock.h).
+    if (IsDamagedFile(hr)) return mhReplaceDamaged(lock, transacted, hr);
     if (FAILED(hr)) return MapOpenError(hr);
+    MakePrivate(winapi::ToPosixPath(path_));
     root_ = std::move(root);
     owner_ = &lock;
     hr = lock.mhAttachChain(root_, transacted);
@@ -141,6 +171,39 @@ HRESULT CItemCacheFile::mhOpenExisting(CItemCacheLock& lock, bool transacted) {
         return MapOpenError(hr);
     }
     return S_OK;
+}
+
+HRESULT CItemCacheFile::mhReplaceDamaged(CItemCacheLock& lock, bool transacted, HRESULT refused) {
+    // Under the cache mutex nobody else has the file open: the name is free
+    // to move. The damaged bytes stay beside the cache, for whoever wants to
+    // look at them, and never at the cache's own name again.
+    const std::string path = winapi::ToPosixPath(path_);
+    std::string aside;
+    int error = EEXIST;
+    for (int number = 1; number <= kSetAsideNames && error == EEXIST; ++number) {
+        aside = path + ".damaged" + (number == 1 ? std::string() : "-" + std::to_string(number));
+        error = winapi::RenameNoReplace(path, aside);
+    }
+    if (error != 0) {
+        winapi::Log("item cache: " + path + " is damaged and could not be set aside (errno " + std::to_string(error) +
+                    ")");
+        return MapOpenError(refused);
+    }
+    MakePrivate(aside);
+    winapi::Log("item cache: " + path + " was damaged; set aside as " + aside + ", a new cache is started");
+    {
+        std::lock_guard<std::mutex> guard(setAsideGuard_);
+        setAside_ = winapi::FromPosixPath(aside);
+    }
+    HRESULT hr = mhCreate(lock, transacted);
+    if (hr != STG_E_FILEALREADYEXISTS) return hr;
+    // Made meanwhile by a scope running without the mutex: open that one.
+    return mhOpenExisting(lock, transacted);
+}
+
+std::u16string CItemCacheFile::moTakeSetAsideNotice() {
+    std::lock_guard<std::mutex> guard(setAsideGuard_);
+    return std::exchange(setAside_, std::u16string());
 }
 
 HRESULT CItemCacheFile::mhCommit(const CItemCacheLock& lock) {

@@ -12,6 +12,11 @@
 #include "winapi/handles.h"
 #include "winapi/soft_assert.h"
 #include "winapi/sync.h"
+#include "winapi/unique_fd.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -94,27 +99,134 @@ TEST_F(ItemCacheLockTest, AnExistingCacheIsOpenedNeverReplaced) {
 }
 
 TEST_F(ItemCacheLockTest, AFileThatCannotBeOpenedLeavesAScopeWithoutChainAndTheFileUntouched) {
+    // Neither is damaged: a folder where the file should be, a missing
+    // folder, and a file that another opener holds (a damaged one even, whose
+    // bytes nobody may read meanwhile). None is set aside.
     struct Case {
         const char* what;
         std::string name;
         std::string content;  // written first unless empty
+        bool folder;          // a folder at the file's place
+        bool heldElsewhere;   // another opener holds the file's lock
     };
     const Case cases[] = {
-        {"not a compound file", "text.Items", "this is not a compound file\n"},
-        {"folder missing", "missing/cache.Items", ""},
+        {"a folder at its place", "folder.Items", "", true, false},
+        {"folder missing", "missing/cache.Items", "", false, false},
+        {"held by another opener", "held.Items", "this is not a compound file\n", false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (!c.content.empty()) std::ofstream(machine_.root() / c.name, std::ios::binary) << c.content;
+        const std::filesystem::path at = machine_.root() / c.name;
+        if (c.folder) std::filesystem::create_directory(at);
+        if (!c.content.empty()) std::ofstream(at, std::ios::binary) << c.content;
+        winapi::UniqueFd holder;
+        if (c.heldElsewhere) {
+            holder.Reset(::open(at.c_str(), O_RDWR | O_CLOEXEC));
+            ASSERT_EQ(0, ::flock(holder.Get(), LOCK_EX | LOCK_NB));
+        }
         RefPtr<CItemCacheFile> file = NewFile(c.name);
-        CItemCacheLock lock(file, kCacheLockTransacted);
-        EXPECT_EQ(nullptr, lock.mpoChain());
-        EXPECT_FALSE(file->mbOpenIn(lock));
-        EXPECT_EQ(E_FAIL, file->mhCommit(lock));
-        EXPECT_EQ(E_FAIL, file->mhRevert(lock));
-        EXPECT_EQ(E_OXN_IO_ERROR, file->mhOpen(lock, kCacheLockDirect));
-        EXPECT_EQ(c.content, FileBytes(file->mPath()));
+        {
+            CItemCacheLock lock(file, kCacheLockTransacted);
+            EXPECT_EQ(nullptr, lock.mpoChain());
+            EXPECT_FALSE(file->mbOpenIn(lock));
+            EXPECT_EQ(E_FAIL, file->mhCommit(lock));
+            EXPECT_EQ(E_FAIL, file->mhRevert(lock));
+            EXPECT_EQ(E_OXN_IO_ERROR, file->mhOpen(lock, kCacheLockDirect));
+        }
+        EXPECT_EQ(c.folder, std::filesystem::is_directory(at));
+        if (!c.folder) EXPECT_EQ(c.content, FileBytes(file->mPath()));
+        EXPECT_FALSE(std::filesystem::exists(at.string() + ".damaged"));
+        EXPECT_EQ(u"", file->moTakeSetAsideNotice());
+        if (!c.heldElsewhere) continue;
+        // Once let go, the damaged file is found so and set aside.
+        holder.Reset();
+        CItemCacheLock lock(file, kCacheLockDirect);
+        EXPECT_NE(nullptr, lock.mpoChain());
+        EXPECT_EQ(c.content, FileBytes(file->mPath() + u".damaged"));
     }
+}
+
+TEST_F(ItemCacheLockTest, ADamagedFileIsSetAsideWithItsBytesAndANewCacheTakesItsPlace) {
+    // A real cache cut short, for the truncated cases.
+    std::string whole;
+    {
+        RefPtr<CItemCacheFile> file = NewFile("whole.Items");
+        CItemCacheLock lock(file, kCacheLockDirect);
+        for (int i = 0; i < 40; ++i) ASSERT_EQ(S_OK, Write(lock, u"item" + std::u16string(1, u'A' + i % 26)));
+    }
+    whole = FileBytes(PathOf("whole.Items"));
+    ASSERT_GT(whole.size(), 8192u);
+    std::string scrambled = whole;
+    std::fill(scrambled.begin() + 8, scrambled.begin() + 512, '\xEE');  // the signature, then nonsense
+
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"garbage", std::string(3000, '\x5A')},
+        {"empty", ""},
+        {"cut inside its header", whole.substr(0, 100)},
+        {"cut after its header", whole.substr(0, 4096 + 100)},
+        {"header scrambled", scrambled},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = "damaged" + std::to_string(index++) + ".Items";
+        const std::filesystem::path at = machine_.root() / name;
+        std::ofstream(at, std::ios::binary) << c.bytes;
+        std::filesystem::permissions(at, std::filesystem::perms(0644));
+        RefPtr<CItemCacheFile> file = NewFile(name);
+        testsupport::LogCapture log;
+        for (int mode : {kCacheLockTransacted, kCacheLockDirect}) {
+            CItemCacheLock lock(file, mode);
+            ASSERT_NE(nullptr, lock.mpoChain());
+            EXPECT_EQ(S_OK, Write(lock, u"fresh"));
+        }
+        EXPECT_EQ(ElementTree(PathOf(name)), (std::vector<std::string>{"freshS", "headerstreamS"}));
+        const std::u16string aside = file->mPath() + u".damaged";
+        EXPECT_EQ(c.bytes, FileBytes(aside));
+        // The copy of the user's items is the user's alone, like the new cache.
+        EXPECT_EQ(std::filesystem::perms(0600), std::filesystem::status(at.string() + ".damaged").permissions());
+        EXPECT_EQ(std::filesystem::perms(0600), std::filesystem::status(at).permissions());
+        // Told once, whoever asks later.
+        EXPECT_EQ(aside, file->moTakeSetAsideNotice());
+        EXPECT_EQ(u"", file->moTakeSetAsideNotice());
+        ASSERT_EQ(1u, log.Messages().size());
+        EXPECT_NE(std::string::npos, log.Messages()[0].find("set aside as " + at.string() + ".damaged"));
+    }
+
+    // A second damage keeps the first one's bytes.
+    const std::filesystem::path at = machine_.root() / "damaged0.Items";
+    std::ofstream(at, std::ios::binary) << "damaged again";
+    RefPtr<CItemCacheFile> file = NewFile("damaged0.Items");
+    {
+        CItemCacheLock lock(file, kCacheLockDirect);
+        EXPECT_NE(nullptr, lock.mpoChain());
+    }
+    EXPECT_EQ(std::string(3000, '\x5A'), FileBytes(file->mPath() + u".damaged"));
+    EXPECT_EQ("damaged again", FileBytes(file->mPath() + u".damaged-2"));
+    EXPECT_EQ(file->mPath() + u".damaged-2", file->moTakeSetAsideNotice());
+}
+
+TEST_F(ItemCacheLockTest, TheCacheIsItsUsersAloneNewOrMadeReadableByAnEarlierVersion) {
+    const mode_t before = ::umask(0);  // a umask would hide a create that asked for more
+    RefPtr<CItemCacheFile> file = NewFile();
+    {
+        CItemCacheLock lock(file, kCacheLockDirect);
+        ASSERT_NE(nullptr, lock.mpoChain());
+    }
+    ::umask(before);
+    const std::filesystem::path at = machine_.root() / "cache.Items";
+    EXPECT_EQ(std::filesystem::perms(0600), std::filesystem::status(at).permissions());
+
+    std::filesystem::permissions(at, std::filesystem::perms(0644));
+    {
+        CItemCacheLock lock(file, kCacheLockTransacted);
+        ASSERT_NE(nullptr, lock.mpoChain());
+    }
+    EXPECT_EQ(std::filesystem::perms(0600), std::filesystem::status(at).permissions());
 }
 
 TEST_F(ItemCacheLockTest, ALockWithoutFileTakesNothing) {

@@ -8,6 +8,7 @@
 #include "testsupport/child_process.h"
 #include "winapi/errors.h"
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -178,10 +179,9 @@ TEST_F(LocalTransactionTest, ReleasingAnOpenManagerRollsBackAndFreesTheCache) {
 }
 
 TEST_F(LocalTransactionTest, ATransactionWhoseFileCannotBeOpenedFailsEveryStep) {
-    {
-        std::ofstream out(NarrowName(file_->mPath()), std::ios::binary);
-        out << "not a compound file";
-    }
+    // A folder where the file should be: nothing opens it (a damaged file
+    // would be set aside and a new cache made).
+    std::filesystem::create_directory(NarrowName(file_->mPath()));
     FakeParticipant first(log_, "first");
     ASSERT_EQ(S_OK, manager_->BeginTransaction());
     Join(first);
@@ -191,8 +191,7 @@ TEST_F(LocalTransactionTest, ATransactionWhoseFileCannotBeOpenedFailsEveryStep) 
     // Back to idle.
     EXPECT_EQ(S_OK, manager_->BeginTransaction());
     EXPECT_EQ(E_FAIL, manager_->Rollback());
-    std::ifstream in(NarrowName(file_->mPath()), std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "not a compound file");
+    EXPECT_TRUE(std::filesystem::is_directory(NarrowName(file_->mPath())));
 }
 
 TEST_F(LocalTransactionTest, AManagerWithoutACacheFileRunsEmptyTransactions) {

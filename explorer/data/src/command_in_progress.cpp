@@ -1,6 +1,14 @@
 #include "explorer/data/command_in_progress.h"
 
+#include "com/bstr_t.h"
+#include "com/com_error.h"
+#include "winapi/log.h"
+#include "winapi/text.h"
+
+#include <cstdio>
 #include <deque>
+#include <exception>
+#include <string>
 #include <utility>
 
 bool gbCommandInProgress = false;
@@ -19,9 +27,28 @@ void RunDeferredWork() {
     while (!deferred.empty() && !gbMustDeferVaultWork()) {
         std::function<void()> work = std::move(deferred.front());
         deferred.pop_front();
+        // The work runs from scope destructors, where nothing may escape: a
+        // failure is logged and the next work runs.
         try {
             work();
-        } catch (...) {}
+        } catch (const _com_error& error) {
+            char code[16];
+            std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(error.Error()));
+            std::string message = std::string("deferred vault work failed (") + code;
+            try {
+                const _bstr_t description = error.Description();
+                if (description.length() > 0)
+                    message += ": " + winapi::ToUtf8(std::u16string_view(static_cast<const OLECHAR*>(description),
+                                                                         description.length()));
+            } catch (...) {
+                // Without its description the code alone is logged.
+            }
+            winapi::Log(message + ")");
+        } catch (const std::exception& error) {
+            winapi::Log(std::string("deferred vault work failed: ") + error.what());
+        } catch (...) {
+            winapi::Log("deferred vault work failed with an unknown exception");
+        }
     }
     running = false;
 }

@@ -48,7 +48,22 @@ public:
     // E_OXN_FILE_NOT_FOUND, E_OXN_INVALID_NAME, else E_OXN_IO_ERROR (also when
     // another scope has it open); E_FAIL when `lock` does not hold this file.
     // Called by CItemCacheLock.
+    //
+    // The file is its user's alone: a new one is made with mode 0600, and an
+    // older one that others may read is narrowed to its owner when opened.
+    //
+    // A file that the compound-file reader refuses (not a compound file, or
+    // its structures broken) is damaged: it is renamed beside the cache
+    // ("<name>.damaged", then "<name>.damaged-2", ...), a new cache is made in
+    // its place, and the set-aside path waits for moTakeSetAsideNotice. A file
+    // that is locked, unreadable or fails to read stays where it is and the
+    // open fails, as any other.
     HRESULT mhOpen(CItemCacheLock& lock, int mode);
+
+    // The path (system form) a damaged file was last set aside to, handed
+    // out once: empty when nothing was set aside since the last call. The
+    // item manager tells the user of it. Safe from any thread.
+    std::u16string moTakeSetAsideNotice();
     // Commits / reverts a transacted scope's changes and ends its
     // transaction: later changes of the scope are discarded. E_FAIL when the
     // file is not open in `lock`'s scope, the scope is direct, or it was
@@ -181,6 +196,10 @@ private:
     HRESULT mhCreate(CItemCacheLock& lock, bool transacted);
     HRESULT mhOpenExisting(CItemCacheLock& lock, bool transacted);
     HRESULT mhWriteHeader(CItemCacheLock& lock);
+    // Sets the damaged file aside and makes a new cache in its place; the
+    // open's result. `refused` is the open's failure, reported (mapped) when
+    // the file cannot be moved.
+    HRESULT mhReplaceDamaged(CItemCacheLock& lock, bool transacted, HRESULT refused);
     // Commits a transacted scope neither committed nor reverted, releases the
     // root storage.
     void mvCloseScope();
@@ -192,4 +211,6 @@ private:
     bool transacted_ = false;                // a transacted scope not yet committed or reverted
     std::mutex cacheMutexGuard_;             // guards cacheMutex_
     HANDLE cacheMutex_ = nullptr;            // Owned: closed by the destructor.
+    std::mutex setAsideGuard_;               // guards setAside_
+    std::u16string setAside_;                // where a damaged file went, until taken
 };

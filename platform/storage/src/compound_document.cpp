@@ -66,14 +66,15 @@ CompoundDocument::CompoundDocument(const std::u16string& displayPath, const std:
     : displayPath_(displayPath), path_(path), mode_(mode) {}
 
 HRESULT CompoundDocument::Create(const std::u16string& displayPath, const std::string& givenPath, DWORD mode,
-                                 uint16_t majorVersion, bool replace, std::shared_ptr<CompoundDocument>* document) {
+                                 uint16_t majorVersion, bool replace, unsigned permissions, bool applyUmask,
+                                 std::shared_ptr<CompoundDocument>* document) {
     const std::string path = ResolvedPath(givenPath);
     auto tree = std::make_unique<format::Tree>();
     tree->SetMajorVersion(majorVersion);
     // Even an empty file appears whole: a crash never leaves a file at the
     // path that is not a compound file.
     ReplacementFile replacement;
-    HRESULT hr = replacement.Create(path, 0666, true);
+    HRESULT hr = replacement.Create(path, permissions, applyUmask);
     if (FAILED(hr)) return hr;
     hr = format::WriteCompoundFile(replacement.fd(), *tree, majorVersion);
     if (FAILED(hr)) return hr;

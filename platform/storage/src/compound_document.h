@@ -30,9 +30,11 @@ public:
     // format version `majorVersion` (3 or 4) and opens it in `mode` (checked
     // by the caller). With `replace` an existing file is replaced, else it
     // gives STG_E_FILEALREADYEXISTS. `displayPath` is the name the root's
-    // Stat reports.
+    // Stat reports. The new file's permission bits are `permissions` less the
+    // process's umask, or exactly `permissions` without `applyUmask`.
     static HRESULT Create(const std::u16string& displayPath, const std::string& path, DWORD mode, uint16_t majorVersion,
-                          bool replace, std::shared_ptr<CompoundDocument>* document);
+                          bool replace, unsigned permissions, bool applyUmask,
+                          std::shared_ptr<CompoundDocument>* document);
     // Opens the existing compound file at `path` in `mode` (checked by the caller).
     static HRESULT Open(const std::u16string& displayPath, const std::string& path, DWORD mode,
                         std::shared_ptr<CompoundDocument>* document);

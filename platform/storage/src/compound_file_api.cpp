@@ -49,29 +49,46 @@ HRESULT HandOutRoot(std::shared_ptr<storage::CompoundDocument> document, DWORD m
     return root->QueryInterface(riid, object);
 }
 
-}  // namespace
-
-HRESULT WINAPI StgCreateStorageEx(const WCHAR* path, DWORD grfMode, DWORD stgfmt, DWORD attributes, STGOPTIONS* options,
-                                  PSECURITY_DESCRIPTOR securityDescriptor, REFIID riid, void** object) {
+// StgCreateStorageEx with the new file's permission bits: `permissions` less
+// the umask, or exactly `permissions` without `applyUmask`.
+HRESULT CreateStorage(const WCHAR* path, DWORD grfMode, DWORD stgfmt, DWORD attributes, STGOPTIONS* options,
+                      unsigned permissions, bool applyUmask, REFIID riid, void** object) {
     return com::Boundary([&]() -> HRESULT {
         if (object == nullptr) return STG_E_INVALIDPOINTER;
         *object = nullptr;
-        // The new file gets the user's default permissions, as every file
-        // this layer creates: a security descriptor is not interpreted.
-        (void)securityDescriptor;
         if (HRESULT hr = CheckPath(path); FAILED(hr)) return hr;
         if ((stgfmt != STGFMT_DOCFILE && stgfmt != STGFMT_STORAGE) || attributes != 0) return STG_E_INVALIDPARAMETER;
+        if ((permissions & ~0777u) != 0) return STG_E_INVALIDPARAMETER;
         uint16_t version = 3;
         if (HRESULT hr = VersionFromOptions(options, &version); FAILED(hr)) return hr;
         if (riid != IID_IStorage && riid != IID_IUnknown) return E_NOINTERFACE;
         if (HRESULT hr = storage::CheckRootMode(grfMode, true); FAILED(hr)) return hr;
         std::shared_ptr<storage::CompoundDocument> document;
-        HRESULT hr = storage::CompoundDocument::Create(path, winapi::ToPosixPath(path), grfMode, version,
-                                                       (grfMode & STGM_CREATE) != 0, &document);
+        HRESULT hr =
+            storage::CompoundDocument::Create(path, winapi::ToPosixPath(path), grfMode, version,
+                                              (grfMode & STGM_CREATE) != 0, permissions, applyUmask, &document);
         if (FAILED(hr)) return hr;
         return HandOutRoot(std::move(document), grfMode, riid, object);
     });
 }
+
+}  // namespace
+
+HRESULT WINAPI StgCreateStorageEx(const WCHAR* path, DWORD grfMode, DWORD stgfmt, DWORD attributes, STGOPTIONS* options,
+                                  PSECURITY_DESCRIPTOR securityDescriptor, REFIID riid, void** object) {
+    // The new file gets the user's default permissions, as every file this
+    // layer creates: a security descriptor is not interpreted.
+    (void)securityDescriptor;
+    return CreateStorage(path, grfMode, stgfmt, attributes, options, 0666, true, riid, object);
+}
+
+namespace storage {
+
+HRESULT CreatePrivateStorage(const WCHAR* path, DWORD grfMode, STGOPTIONS* options, REFIID riid, void** object) {
+    return CreateStorage(path, grfMode, STGFMT_DOCFILE, 0, options, 0600, false, riid, object);
+}
+
+}  // namespace storage
 
 HRESULT WINAPI StgOpenStorageEx(const WCHAR* path, DWORD grfMode, DWORD stgfmt, DWORD attributes, STGOPTIONS* options,
                                 PSECURITY_DESCRIPTOR securityDescriptor, REFIID riid, void** object) {

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <csignal>
 #include <fstream>
@@ -104,6 +106,27 @@ TEST_F(StorageOpenTest, CreateWithCreateFlagReplacesAnExistingFileWhole) {
         EXPECT_TRUE(ElementNames(root).empty());
     }
     EXPECT_TRUE(TemporaryFilesBeside(file_).empty());
+}
+
+TEST_F(StorageOpenTest, APrivateFileIsTheUsersAloneWhateverTheUmaskAndStaysSoThroughCommits) {
+    const mode_t before = ::umask(0);  // a umask would hide a create that asked for more
+    ComPtr<IStorage> root;
+    const HRESULT created = storage::CreatePrivateStorage(U16(file_).c_str(), kCreateTransacted & ~STGM_CREATE, nullptr,
+                                                          IID_IStorage, reinterpret_cast<void**>(&root));
+    ::umask(before);
+    ASSERT_EQ(S_OK, created);
+    EXPECT_EQ(fs::perms::owner_read | fs::perms::owner_write, fs::status(file_).permissions());
+    // Commits that grow the file and then leave it mostly free.
+    ASSERT_EQ(S_OK, PutStream(root, "large", std::string(200000, 'x')));
+    ASSERT_EQ(S_OK, root->Commit(STGC_DEFAULT));
+    ASSERT_EQ(S_OK, root->DestroyElement(u"large"));
+    ASSERT_EQ(S_OK, root->Commit(STGC_DEFAULT));
+    root = nullptr;
+    EXPECT_EQ(fs::perms::owner_read | fs::perms::owner_write, fs::status(file_).permissions());
+    // Like StgCreateStorageEx without STGM_CREATE, it never replaces a file.
+    EXPECT_EQ(STG_E_FILEALREADYEXISTS,
+              storage::CreatePrivateStorage(U16(file_).c_str(), kCreateDirect & ~STGM_CREATE, nullptr, IID_IStorage,
+                                            reinterpret_cast<void**>(&root)));
 }
 
 TEST_F(StorageOpenTest, AFileCreatedToBeDeletedOnReleaseGoesWithItsLastElement) {

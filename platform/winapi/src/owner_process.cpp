@@ -17,8 +17,19 @@ namespace winapi::kernel {
 
 namespace {
 
-// The start time (field 22 of /proc/<pid>/stat, in clock ticks since boot);
-// 0 when the process is gone or the entry cannot be read.
+// The poll time-out for what is left of the wait: -1 for a wait without end.
+int MillisecondsUntil(const WaitDeadline& deadline) {
+    if (!deadline.when()) return -1;
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    const timespec& end = *deadline.when();
+    long long left = (end.tv_sec - now.tv_sec) * 1000LL + (end.tv_nsec - now.tv_nsec) / 1000000LL;
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
+}  // namespace
+
+// Field 22 of /proc/<pid>/stat.
 uint64_t StartTicksOf(pid_t pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string line;
@@ -34,18 +45,6 @@ uint64_t StartTicksOf(pid_t pid) {
     fields >> ticks;
     return fields ? ticks : 0;
 }
-
-// The poll time-out for what is left of the wait: -1 for a wait without end.
-int MillisecondsUntil(const WaitDeadline& deadline) {
-    if (!deadline.when()) return -1;
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    const timespec& end = *deadline.when();
-    long long left = (end.tv_sec - now.tv_sec) * 1000LL + (end.tv_nsec - now.tv_nsec) / 1000000LL;
-    return left > 0 ? static_cast<int>(left) : 0;
-}
-
-}  // namespace
 
 ProcessIdentity CurrentProcessIdentity() {
     // Read once per process; a forked child has a pid of its own and reads

@@ -25,6 +25,10 @@ struct ProcessIdentity {
 
 ProcessIdentity CurrentProcessIdentity();
 
+// The start time of process `pid` (clock ticks since boot); 0 when it is gone
+// or cannot be read. A zombie still shows its start time.
+uint64_t StartTicksOf(pid_t pid);
+
 // Waits until `owner` has ended: every thread gone and its files closed. A
 // thread that died holding a mutex while its process lives on leaves a
 // process that does not end; the wait gives up after `limitMs` then.

@@ -1,5 +1,6 @@
 #include "tree_manager.h"
 
+#include "com/kept_error_info.h"
 #include "com/method_boundary.h"
 #include "com/server/com_object.h"
 #include "common/record_array.h"
@@ -40,8 +41,13 @@ std::vector<LONG> CXRefTreeManager::TakeReusableSerials() { return std::exchange
 
 void CXRefTreeManager::FinalRelease() {
     // Without a session the ids have no vault to go back to; they stay
-    // reserved, as a caller that never started the manager left them.
-    if (session_ && !reusable_.empty()) session_->source->FreeCounters(reusable_);
+    // reserved, as a caller that never started the manager left them. A
+    // release changes no error info of its caller's; a failed give-back goes
+    // to the log.
+    if (!session_ || reusable_.empty()) return;
+    com::KeptErrorInfo kept;
+    kept.LogIfFailed(session_->source->FreeCounters(reusable_),
+                     "reference tree: the counter ids nobody took were not given back");
 }
 
 HRESULT CreateTreeManager(TreeSourceFactory factory, IUnknown** ppoManager) {

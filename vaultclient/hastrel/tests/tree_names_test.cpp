@@ -4,6 +4,8 @@
 #include "tree_fixture.h"
 
 #include "com/task_memory.h"
+#include "com_testing/pending_error_info.h"
+#include "testsupport/log_capture.h"
 
 #include <algorithm>
 
@@ -201,6 +203,23 @@ TEST_F(NamesTest, UnusedIdsGoBackToTheVault) {
     tree_ = nullptr;
     manager_ = nullptr;
     EXPECT_TRUE(source_->Reserved().empty());
+}
+
+TEST_F(NamesTest, AManagerThatCannotFreeItsIdsWhenItGoesLogsItAndLeavesItsCallersErrorInfo) {
+    CComPtr<IXRefTree> first = NewTree();
+    ASSERT_EQ(Build(first, kGenerate, {Document(1)}), S_OK);
+    HandBack(first);
+    first = nullptr;
+    testsupport::LogCapture log;
+    source_->FailNext(MemoryTreeSource::Call::kFreeCounters, E_OUTOFMEMORY);
+    com_testing::SetPendingErrorInfo(u"the caller's own failure");
+    tree_ = nullptr;  // the last tree lets the manager go
+    manager_ = nullptr;
+    EXPECT_EQ(com_testing::TakePendingDescription(), u"the caller's own failure");
+    ASSERT_EQ(log.Messages().size(), 1u);
+    EXPECT_NE(log.Messages()[0].find("counter ids nobody took were not given back (0x8007000E"), std::string::npos)
+        << log.Messages()[0];
+    EXPECT_EQ(source_->Reserved(), (std::vector<LONG>{1, 2, 3}));
 }
 
 TEST_F(NamesTest, AFailedBuildListsEveryIdItHolds) {

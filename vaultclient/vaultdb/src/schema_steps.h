@@ -6,5 +6,6 @@ namespace vaultdb {
 // Each list ends with a null pointer.
 extern const char* const kSchemaV1[];
 extern const char* const kSchemaV2[];
+extern const char* const kSchemaV3[];
 
 }  // namespace vaultdb

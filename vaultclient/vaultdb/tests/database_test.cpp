@@ -286,14 +286,15 @@ TEST_F(VaultDatabase, SchemaKeepsTheVaultsRules) {
     EXPECT_EQ(Scalar(*db, "SELECT COUNT(*) FROM file_references"), 0);
 }
 
-// A vault made before the file references gains them at its next opening,
-// with everything it held kept.
+// A vault made before the file references and the counters' holders gains
+// them at its next opening, with everything it held kept.
 TEST_F(VaultDatabase, AnOlderVaultIsBroughtUpToDateAtOpening) {
     {
         auto db = Open(vaultdb::OpenMode::CreateNew);
         ASSERT_TRUE(db);
         ASSERT_EQ(db->Execute("INSERT INTO documents (folder_id, name, name_key, doc_type) VALUES (1, 'a', 'a', 6);"
                               "DROP TABLE file_references;"
+                              "ALTER TABLE counters DROP COLUMN reserved_holder;"
                               "DELETE FROM schema_version WHERE version > 1"),
                   S_OK)
             << db->LastErrorText();
@@ -306,6 +307,9 @@ TEST_F(VaultDatabase, AnOlderVaultIsBroughtUpToDateAtOpening) {
     EXPECT_EQ(db->Execute("INSERT INTO file_references (parent_id, child_id) VALUES (1, 1)"),
               vaultdb::VDB_E_CONSTRAINT);
     EXPECT_EQ(Scalar(*db, "SELECT COUNT(*) FROM file_references"), 0);
+    EXPECT_EQ(db->Execute("INSERT INTO counters (name, state, reserved_holder) VALUES ('ITM-000001', 1, 'a/1/2')"),
+              S_OK)
+        << db->LastErrorText();
 }
 
 }  // namespace

@@ -2,8 +2,11 @@
 
 #include "vennacle/sp_query.h"
 #include "vaultdb/schema.h"
+#include "winapi/process_mark.h"
+#include "winapi/text.h"
 
 #include <string>
+#include <vector>
 
 namespace vennacle {
 
@@ -17,7 +20,41 @@ std::u16string CounterName(LONG id) {
 
 }  // namespace
 
+void FreeAbandonedCounters(vaultdb::Database& database) {
+    const std::u16string self = winapi::ToUtf16(winapi::CurrentProcessMark());
+    std::vector<std::u16string> gone;
+    bool unheld = false;
+    {
+        SpQuery holders(database, "SELECT DISTINCT reserved_holder FROM counters WHERE state = ?");
+        holders.Bind(int32_t{vaultdb::kCounterReserved});
+        while (holders.Next()) {
+            if (holders.IsNull(0)) {
+                unheld = true;
+                continue;
+            }
+            std::u16string holder = holders.Text(0);
+            if (holder != self && !winapi::IsMarkedProcessRunning(winapi::ToUtf8(holder)))
+                gone.push_back(std::move(holder));
+        }
+    }
+    constexpr char kFree[] =
+        "UPDATE counters SET state = ?, reserved_holder = NULL, reserved_by = NULL, reserved_view_guid = NULL,"
+        " reserved_kind = 0 WHERE state = ? AND ";
+    if (unheld) {
+        SpQuery free(database, std::string(kFree) + "reserved_holder IS NULL");
+        free.Bind(int32_t{vaultdb::kCounterFree}).Bind(int32_t{vaultdb::kCounterReserved}).Run();
+    }
+    for (const std::u16string& holder : gone) {
+        SpQuery free(database, std::string(kFree) + "reserved_holder = ?");
+        free.Bind(int32_t{vaultdb::kCounterFree}).Bind(int32_t{vaultdb::kCounterReserved}).Bind(holder).Run();
+    }
+}
+
 Counter ReserveCounter(vaultdb::Database& database) {
+    // A process killed between reserving numbers and spending them holds
+    // them no more: they are the first free ones again.
+    FreeAbandonedCounters(database);
+    const std::u16string holder = winapi::ToUtf16(winapi::CurrentProcessMark());
     Counter counter;
     {
         SpQuery free(database, "SELECT id, name FROM counters WHERE state = ? ORDER BY id LIMIT 1");
@@ -28,8 +65,8 @@ Counter ReserveCounter(vaultdb::Database& database) {
         }
     }
     if (counter.mlID != 0) {
-        SpQuery reserve(database, "UPDATE counters SET state = ? WHERE id = ?");
-        reserve.Bind(int32_t{vaultdb::kCounterReserved}).Bind(counter.mlID).Run();
+        SpQuery reserve(database, "UPDATE counters SET state = ?, reserved_holder = ? WHERE id = ?");
+        reserve.Bind(int32_t{vaultdb::kCounterReserved}).Bind(holder).Bind(counter.mlID).Run();
         return counter;
     }
 
@@ -44,15 +81,15 @@ Counter ReserveCounter(vaultdb::Database& database) {
         taken.Reset();
         taken.Bind(counter.moName);
     } while (taken.Next());
-    SpQuery insert(database, "INSERT INTO counters (id, name, state) VALUES (?, ?, ?)");
-    insert.Bind(counter.mlID).Bind(counter.moName).Bind(int32_t{vaultdb::kCounterReserved}).Run();
+    SpQuery insert(database, "INSERT INTO counters (id, name, state, reserved_holder) VALUES (?, ?, ?, ?)");
+    insert.Bind(counter.mlID).Bind(counter.moName).Bind(int32_t{vaultdb::kCounterReserved}).Bind(holder).Run();
     return counter;
 }
 
 void FreeReservedCounter(vaultdb::Database& database, LONG counterId) {
     SpQuery free(database,
-                 "UPDATE counters SET state = ?, reserved_by = NULL, reserved_view_guid = NULL, reserved_kind = 0"
-                 " WHERE id = ? AND state = ?");
+                 "UPDATE counters SET state = ?, reserved_holder = NULL, reserved_by = NULL, reserved_view_guid = NULL,"
+                 " reserved_kind = 0 WHERE id = ? AND state = ?");
     free.Bind(int32_t{vaultdb::kCounterFree}).Bind(counterId).Bind(int32_t{vaultdb::kCounterReserved}).Run();
 }
 

@@ -47,6 +47,17 @@
 HRESULT WINAPI StgCreateStorageEx(const WCHAR* path, DWORD grfMode, DWORD stgfmt, DWORD attributes, STGOPTIONS* options,
                                   PSECURITY_DESCRIPTOR securityDescriptor, REFIID riid, void** object);
 
+namespace storage {
+
+// StgCreateStorageEx (STGFMT_DOCFILE, no attributes) for a file that is its
+// user's alone, such as a per-user cache: the file has the permission bits
+// 0600 whatever the umask, from its first moment at its path (it is made so
+// beside the path and renamed into place), so no other user can open it
+// meanwhile. Commits keep the bits.
+HRESULT CreatePrivateStorage(const WCHAR* path, DWORD grfMode, STGOPTIONS* options, REFIID riid, void** object);
+
+}  // namespace storage
+
 // Opens the root storage of an existing compound file. stgfmt: STGFMT_ANY,
 // STGFMT_DOCFILE or STGFMT_STORAGE; options null. STG_E_FILENOTFOUND for a
 // missing file, STG_E_FILEALREADYEXISTS for a file that is not a compound

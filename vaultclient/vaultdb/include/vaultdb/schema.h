@@ -77,6 +77,12 @@
 //                    (the child goes with the parent as it is, e.g. a drawing
 //                    of an assembly). A child referenced n times has n rows;
 //                    a document never references itself.
+//
+// Columns of version 3:
+// counters.reserved_holder  the process that holds a reserved counter
+//                    (winapi/process_mark.h); null for one reserved before
+//                    version 3, or free or spent. A reservation whose holder
+//                    no longer runs has no owner and is freed again.
 #pragma once
 
 #include <string>

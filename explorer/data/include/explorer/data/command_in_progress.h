@@ -39,5 +39,6 @@ public:
 bool gbMustDeferVaultWork();
 
 // Runs `work` at once when no command or attach runs; otherwise when the
-// last one ends. Work that raises is dropped (what it raised is lost).
+// last one ends. Work that raises is dropped; what it raised goes to the log
+// channel (winapi/log.h).
 void gvRunAfterCommand(std::function<void()> work);

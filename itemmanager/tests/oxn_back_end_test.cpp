@@ -262,6 +262,32 @@ TEST_F(OxnBackEndTest, LockErrorsCountFilesNotGotAfterAll) {
     EXPECT_EQ(Manager()->CheckOut(items.get(), VARIANT_TRUE), S_OK);
 }
 
+// A result list of the get that fails while it is walked ends the get with
+// the list's HRESULT, returned as the operation's result: callers of the
+// back end itself (the check-out before files are linked) see it as any
+// other failed get.
+TEST_F(OxnBackEndTest, AResultListFailingInTheWalkEndsTheGetWithItsResult) {
+    CProxyOxnInterface backEnd(RefPtr<CItemCacheFile>(), nullptr);
+    InitData data{};
+    data.hParentWndHandle = kParent;
+    data.mllOxnVault = reinterpret_cast<uintptr_t>(static_cast<OxnVaultLib::IOxnVault11*>(&vault_));
+    ASSERT_EQ(backEnd.Init(data), S_OK);
+    ObjectList items({item_});
+    vault_.get.done.entries = vault_.get.problems.entries = {{u"C:\\View\\P\\pump.part", 12, 3}};
+    for (oxn_test::FakeResultList* list : {&vault_.get.done, &vault_.get.problems}) {
+        list->nextFailure = kDatabaseAccess;
+        HRESULT hr = S_OK;
+        EXPECT_NO_THROW(hr = backEnd.CheckOut(items.get(), VARIANT_TRUE, nullptr));
+        EXPECT_EQ(hr, kDatabaseAccess);
+        EXPECT_NO_THROW(hr = backEnd.GetLatestVersion(items.get(), VARIANT_TRUE, nullptr, VARIANT_FALSE));
+        EXPECT_EQ(hr, kDatabaseAccess);
+        list->nextFailure = S_OK;
+    }
+    SetErrorInfo(0, nullptr);
+    data.mllOxnVault = 0;  // the vault object is let go
+    ASSERT_EQ(backEnd.Init(data), S_OK);
+}
+
 TEST_F(OxnBackEndTest, ASpecificVersionIsOneItemAtThatVersionAlwaysWithTheDialog) {
     Init();
     SAFEARRAY* const untouched = reinterpret_cast<SAFEARRAY*>(0x5A);

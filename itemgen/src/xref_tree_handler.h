@@ -290,6 +290,9 @@ public:
     // list. Rows of the vault's own type are never children; a later row of
     // an item replaces an earlier one.
     ItemTree GroupGeneratedItems(const Lst<ItemDbData*>& oRows) const;
+    // Tells the user once that the generated items missed the item cache
+    // (the failure `hr`), and leaves that failure as the thread's error info.
+    void mvReportCacheWriteFailure(HRESULT hr);
 
     // ---- Destination folder ----
 

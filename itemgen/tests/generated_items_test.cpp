@@ -7,6 +7,7 @@
 #include "com_testing/pending_error_info.h"
 #include "common/desktop_ini.h"
 #include "common/error_codes.h"
+#include "common/lst.h"
 #include "itemstore/cache_location.h"
 #include "itemstore/item_cache_file.h"
 #include "itemstore/item_cache_lock.h"

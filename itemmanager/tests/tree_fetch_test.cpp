@@ -114,7 +114,7 @@ public:
             RecordArray<ItmObjectData> records(input);
             for (const ItmObjectData* r = records.mpoBegin(); r != records.mpoEnd(); ++r)
                 script_.inputFields.push_back(
-                    {r->meLinkOperation, r->mlConfigID, r->mlLocalVersion, r->mlParentProjectID});
+                    {static_cast<LONG>(r->meLinkOperation), r->mlConfigID, r->mlLocalVersion, r->mlParentProjectID});
         }
         script_.cachedGiven = cached != nullptr;
         script_.cached = Rows(cached);

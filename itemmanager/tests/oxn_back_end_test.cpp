@@ -7,6 +7,7 @@
 #include "item_objects_support.h"
 #include "fake_oxn_vault.h"
 
+#include "itemstore/item_cache_file.h"
 #include "itemstore/itm_bom_class.h"
 #include "itemstore/itm_file_class.h"
 #include "itemstore/itm_folder_class.h"

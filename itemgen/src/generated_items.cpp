@@ -9,6 +9,7 @@
 #include "common/com_errors.h"
 #include "common/desktop_ini.h"
 #include "common/error_codes.h"
+#include "common/lst.h"
 #include "itemstore/item_cache_file.h"
 #include "itemstore/item_cache_lock.h"
 #include "vennacle/item_db_data.h"
@@ -24,33 +25,33 @@ namespace coravent {
 
 using namespace BellquistLib;
 
-RefPtr<ChildWithLink> goMakeCacheRecord(const ItemDbData& row, std::u16string_view rootPath, bool asChild) {
+RefPtr<ChildWithLink> CXRefTreeHandler::MakeCacheRecord(const ItemDbData& oRow, bool bAsChild) const {
     RefPtr<ChildWithLink> record(new ChildWithLink());
-    record->mlObjectID = row.mlObjectID;
-    record->meObjectType = row.meObjectType;
-    record->mlParentProjectID = row.mlParentFolderID;
-    record->mlAttachedVersion = row.mlAttachedVersion;
-    record->mdModifiedDate = row.moModified;
-    record->mlConfigID = row.mlConfigID;
-    record->mvSetFileName(row.moFilename.View());
-    record->moLockViewID = row.moLockViewID;
-    std::u16string path(WithoutTrailingBackslashes(rootPath));
-    path += row.moPath.View();
-    path += row.moFilename.View();
+    record->mlObjectID = oRow.mlObjectID;
+    record->meObjectType = oRow.meObjectType;
+    record->mlParentProjectID = oRow.mlParentFolderID;
+    record->mlAttachedVersion = oRow.mlAttachedVersion;
+    record->mdModifiedDate = oRow.moModified;
+    record->mlConfigID = oRow.mlConfigID;
+    record->mvSetFileName(oRow.moFilename.View());
+    record->moLockViewID = oRow.moLockViewID;
+    std::u16string path(WithoutTrailingBackslashes(com::BstrView(moRootPath.m_str)));
+    path += oRow.moPath.View();
+    path += oRow.moFilename.View();
     record->mvSetPath(path);
-    if (asChild) {
-        record->meLinkType = record->meInitialLinkType = row.meLinkType;
-        record->meLinkOperation = record->meInitialLinkOperation = row.meLinkOperation;
+    if (bAsChild) {
+        record->meLinkType = record->meInitialLinkType = oRow.meLinkType;
+        record->meLinkOperation = record->meInitialLinkOperation = oRow.meLinkOperation;
     }
     return record;
 }
 
-ItemTree goGroupGeneratedItems(const Lst<ItemDbData*>& rows, std::u16string_view rootPath) {
+ItemTree CXRefTreeHandler::GroupGeneratedItems(const Lst<ItemDbData*>& oRows) const {
     using Key = std::pair<LONG, LONG>;  // (object or parent type, id)
     std::map<Key, const ItemDbData*> items;
     std::map<Key, std::vector<const ItemDbData*>> groups;
-    for (POSITION at = rows.GetHeadPosition(); at;) {
-        const ItemDbData* row = rows.GetNext(at);
+    for (POSITION at = oRows.GetHeadPosition(); at;) {
+        const ItemDbData* row = oRows.GetNext(at);
         if (!row) continue;
         if (row->meObjectType == ItmObjectType_Item) items[{ItmObjectType_Item, row->mlObjectID}] = row;
         if (row->meObjectType != ItmObjectType_Vault)
@@ -63,16 +64,15 @@ ItemTree goGroupGeneratedItems(const Lst<ItemDbData*>& rows, std::u16string_view
         auto item = items.find(key);
         if (item == items.end()) continue;
         ChildList children;
-        for (const ItemDbData* member : members) children.push_back(goMakeCacheRecord(*member, rootPath, true));
-        tree.emplace(goMakeCacheRecord(*item->second, rootPath, false), std::move(children));
+        for (const ItemDbData* member : members) children.push_back(MakeCacheRecord(*member, true));
+        tree.emplace(MakeCacheRecord(*item->second, false), std::move(children));
         written.insert(key.second);
     }
     for (const auto& [key, members] : groups) {
         if (key.first != ItmObjectType_Vault && key.first != ItmObjectType_ItemFolder) continue;
         for (const ItemDbData* member : members) {
             if (member->meObjectType != ItmObjectType_Item || !written.insert(member->mlObjectID).second) continue;
-            tree.emplace(goMakeCacheRecord(*items.at({ItmObjectType_Item, member->mlObjectID}), rootPath, false),
-                         ChildList());
+            tree.emplace(MakeCacheRecord(*items.at({ItmObjectType_Item, member->mlObjectID}), false), ChildList());
         }
     }
     return tree;
@@ -128,13 +128,13 @@ HRESULT CXRefTreeHandler::AddGeneratedItemsToCache(Lst<ItemDbData*>& oItems) {
         if (!GetDesktopIniGuid(moRootPath.m_str ? moRootPath.m_str : u"", kDesktopIniVaultId, vaultId))
             gvRaiseComError(E_OXN_MISSING_VIEW_INFO, u"The view folder does not name its vault.");
 
-        const std::u16string_view rootPath = com::BstrView(moRootPath.m_str);
-        const ItemTree tree = goGroupGeneratedItems(oItems, rootPath);
-        if (tree.empty()) return S_OK;
-
         RefPtr<CItemCacheFile> cache(new CItemCacheFile(vaultId));
-        // The scope's end commits what was written, also after a failure.
+        // The rows are sorted under the lock, as every reader and writer of
+        // the cache works; the scope's end commits what was written, also
+        // after a failure.
         CItemCacheLock lock(cache, kCacheLockTransacted);
+        const ItemTree tree = GroupGeneratedItems(oItems);
+        if (tree.empty()) return S_OK;
         const HRESULT hr = cache->mhWriteItemsWithChildren(lock, tree, moViewID, true, false);
         return FAILED(hr) ? hr : S_OK;
     });

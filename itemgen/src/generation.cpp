@@ -2,6 +2,7 @@
 // checked rows' items through the stored-procedure layer, the counter ids
 // reserved for new item names, the check of the item names before OK, and
 // the "open generated items" option.
+#include "dest_folder.h"
 #include "generated_items.h"
 #include "item_errors.h"
 #include "xref_tree_handler.h"
@@ -9,6 +10,7 @@
 #include "castavy/ids.h"
 #include "castavy/interfaces.h"
 #include "com/owned_safearray.h"
+#include "com/bstr.h"
 #include "com/ccom_bstr.h"
 #include "com/error_info.h"
 #include "com/kept_error_info.h"
@@ -17,11 +19,14 @@
 #include "com/safearray.h"
 #include "com/task_memory.h"
 #include "common/com_errors.h"
+#include "common/error_catalogue.h"
 #include "common/error_codes.h"
 #include "common/record_array.h"
 #include "coravent/ids.h"
 #include "hastrel/interfaces.h"
 #include "hastrel/records.h"
+#include "tesspur/tesspur.h"
+#include "ui/message_box.h"
 #include "vennacle/auto_lst.h"
 #include "vennacle/item_db_data.h"
 #include "vennacle/sp_items.h"
@@ -31,6 +36,7 @@
 
 #include <map>
 #include <set>
+#include <string>
 #include <utility>
 
 namespace coravent {
@@ -151,9 +157,10 @@ HRESULT CXRefTreeHandler::DoGenerateItems(LONG lDestFolderID, SAFEARRAY** ppoGen
         if (HRESULT hr = AddFolderItemDocs(docs); FAILED(hr)) return hr;
         if (HRESULT hr = AttachVarData(docs); FAILED(hr)) return hr;
 
-        // Every id this operation holds goes with the call: the vault spends
-        // those the new items take and frees the others in the same
-        // transaction, so none stays reserved and none is freed twice.
+        // Every id this operation holds goes with the call, not only the
+        // selected rows': the vault spends those the new items take and
+        // frees the others in the same transaction, so none stays reserved
+        // and none is freed twice.
         // Ids of a tree whose ids went back already are no longer this
         // operation's: another user may hold them now.
         std::map<LONG, SerialNoInfo> held;
@@ -187,11 +194,13 @@ HRESULT CXRefTreeHandler::DoGenerateItems(LONG lDestFolderID, SAFEARRAY** ppoGen
         moVarData.clear();
         if (generated.IsEmpty()) return S_OK;
 
-        // The cache is a copy of the vault: a failed write leaves the
-        // explorer to read the new items from the vault, and must not pass
-        // for a failed generation (nor leave its error info behind for a
-        // later failure to be taken for).
-        if (FAILED(AddGeneratedItemsToCache(generated))) SetErrorInfo(0, nullptr);
+        // The items exist: a cache that missed them is told, never taken
+        // for a failed generation (that would give spent ids back). A view
+        // folder that names no vault has no cache to miss them.
+        if (const HRESULT cached = AddGeneratedItemsToCache(generated); cached == E_OXN_MISSING_VIEW_INFO)
+            SetErrorInfo(0, nullptr);
+        else if (FAILED(cached))
+            mvReportCacheWriteFailure(cached);
 
         if (ppoGeneratedItems) {
             RecordArray<BellquistLib::ItmObjectData> records;
@@ -208,6 +217,26 @@ HRESULT CXRefTreeHandler::DoGenerateItems(LONG lDestFolderID, SAFEARRAY** ppoGen
         *pbOpenItems = open != 0 ? VARIANT_TRUE : VARIANT_FALSE;
         return S_OK;
     });
+}
+
+void CXRefTreeHandler::mvReportCacheWriteFailure(HRESULT hr) {
+    // The failure as a failed call leaves it: with the error info the write
+    // left, else with the catalogue's text. The user reads the same text.
+    com::Boundary([&]() -> HRESULT { gvRaiseFailedCall(hr, ErrorText(hr).c_str()); });
+    IErrorInfo* info = nullptr;
+    if (GetErrorInfo(0, &info) != S_OK) info = nullptr;
+    std::u16string text;
+    if (info) {
+        BSTR description = nullptr;
+        if (SUCCEEDED(info->GetDescription(&description))) text = com::BstrText(description);
+        SysFreeString(description);
+    }
+    if (text.empty()) text = ErrorText(hr);
+    MessageBoxW(ghOwnerWindow(mhParentWnd), text.c_str(), TSS_internal(28, u"TS", u"Halvaran", u"Generate Item"),
+                MB_ICONWARNING);
+    // Left for the caller, whose generation succeeded.
+    SetErrorInfo(0, info);
+    if (info) info->Release();
 }
 
 HRESULT CXRefTreeHandler::CollectSerialNoInfo(std::vector<SerialNoInfo>& oSerials) {

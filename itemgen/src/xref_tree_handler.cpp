@@ -495,7 +495,9 @@ HRESULT CXRefTreeHandler::OnCommand(LONG lCommand, LONG lColumn, LONG lReserved)
         if (!rows) return E_POINTER;
         for (;;) {
             CComPtr<IUnknown> row;
-            if (rows->Next(&row) != S_OK || !row) break;
+            const HRESULT next = rows->Next(&row);
+            if (FAILED(next)) return next;
+            if (next != S_OK || !row) break;
             CComQIPtr<IFileRefItem3> properties(row);
             if (!properties) continue;
             // More rows than the list counted: the rest keep their names.

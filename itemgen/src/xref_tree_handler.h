@@ -24,6 +24,8 @@
 #include "com/server/object_root.h"
 #include "com/unknown.h"
 #include "coravent/records.h"
+#include "common/ref_ptr.h"
+#include "itemstore/item_cache_file_i.h"
 #include "vennacle/sp_mgr.h"
 #include "vennacle/sp_records.h"
 #include "winapi/types.h"
@@ -271,7 +273,26 @@ public:
 
     // ---- Generated items into the item cache ----
 
+    // Writes the generated rows into the item cache of the view's vault,
+    // under the cache lock taken first: each item with the rows it heads as
+    // its children (GroupGeneratedItems). E_OXN_MISSING_VIEW_INFO, nothing
+    // written, when the view folder names no vault.
     HRESULT AddGeneratedItemsToCache(Lst<ItemDbData*>& oItems);
+    // The cache record of a row: ids, type, parent project (the row's parent
+    // folder), attached version, modified date, configuration, file name,
+    // lock view, and the path "<root path without trailing backslashes><row
+    // path><file name>". `bAsChild`: both link pairs take the row's link
+    // type and operation (else they stay -1).
+    RefPtr<ChildWithLink> MakeCacheRecord(const ItemDbData& oRow, bool bAsChild) const;
+    // The pairs the cache takes: every item heading rows (rows whose parent
+    // is that item), with those rows as its children in list order; and
+    // every item of a vault or item folder that heads none, with an empty
+    // list. Rows of the vault's own type are never children; a later row of
+    // an item replaces an earlier one.
+    ItemTree GroupGeneratedItems(const Lst<ItemDbData*>& oRows) const;
+    // Tells the user once that the generated items missed the item cache
+    // (the failure `hr`), and leaves that failure as the thread's error info.
+    void mvReportCacheWriteFailure(HRESULT hr);
 
     // ---- Destination folder ----
 

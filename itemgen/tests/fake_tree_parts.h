@@ -213,6 +213,9 @@ public:
     HRESULT countFailure = S_OK;
     std::vector<IUnknown*> rows;  // not owned
     std::vector<std::pair<LONG, LONG>> countArguments;
+    // The enumeration fails instead of giving the row at `nextFailureAt`.
+    size_t nextFailureAt = 0;
+    HRESULT nextFailure = S_OK;
 
     HRESULT STDMETHODCALLTYPE GetCount(LONG* plCount, LONG lColumn, LONG lReserved) override {
         countArguments.emplace_back(lColumn, lReserved);
@@ -225,9 +228,11 @@ public:
 
 class FakeRowEnum : public FakeObject<CASTAVYLib::IFileRefItemEnum> {
 public:
-    explicit FakeRowEnum(std::vector<IUnknown*> rows) : rows_(std::move(rows)) {}
+    FakeRowEnum(std::vector<IUnknown*> rows, size_t failureAt, HRESULT failure)
+        : rows_(std::move(rows)), failureAt_(failureAt), failure_(failure) {}
     HRESULT STDMETHODCALLTYPE Next(IUnknown** ppoRow) override {
         *ppoRow = nullptr;
+        if (FAILED(failure_) && next_ == failureAt_) return failure_;
         if (next_ >= rows_.size()) return S_FALSE;
         *ppoRow = rows_[next_++];
         (*ppoRow)->AddRef();
@@ -237,10 +242,12 @@ public:
 private:
     std::vector<IUnknown*> rows_;
     size_t next_ = 0;
+    size_t failureAt_;
+    HRESULT failure_;
 };
 
 inline HRESULT STDMETHODCALLTYPE FakeRowList::GetEnum(CASTAVYLib::IFileRefItemEnum** ppoEnum) {
-    *ppoEnum = new FakeRowEnum(rows);
+    *ppoEnum = new FakeRowEnum(rows, nextFailureAt, nextFailure);
     return S_OK;
 }
 

@@ -7,19 +7,27 @@
 #include "com_testing/pending_error_info.h"
 #include "common/desktop_ini.h"
 #include "common/error_codes.h"
+#include "common/lst.h"
 #include "itemstore/cache_location.h"
 #include "itemstore/item_cache_file.h"
 #include "itemstore/item_cache_lock.h"
+#include "testsupport/futex_wait.h"
 #include "vennacle/item_db_data.h"
 #include "winapi/guid_text.h"
 #include "winapi/path_mapping.h"
 #include "winapi/profile.h"
+#include "winapi/sync.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -67,12 +75,35 @@ std::map<int32_t, std::vector<int32_t>> Shape(const ItemTree& tree) {
     return shape;
 }
 
+// A handler that knows only the view's root path: all that its cache
+// records read of it.
+class RootedHandler {
+public:
+    explicit RootedHandler(const char16_t* rootPath) {
+        CComObject<TestHandler>* made = nullptr;
+        EXPECT_EQ(CComObject<TestHandler>::CreateInstance(&made), S_OK);
+        made->AddRef();
+        handler_ = made;
+        CoraventLib::InitData data{};
+        data.moRootPath = SysAllocString(rootPath);
+        EXPECT_EQ(made->Init(data, CoraventLib::TreeCreationType_ItemGeneration, nullptr), S_OK);
+        SysFreeString(data.moRootPath);
+    }
+    ~RootedHandler() { static_cast<CASTAVYLib::IFileRefCmd3*>(handler_)->Release(); }
+    RootedHandler(const RootedHandler&) = delete;
+    RootedHandler& operator=(const RootedHandler&) = delete;
+    TestHandler* operator->() const { return handler_; }
+
+private:
+    TestHandler* handler_ = nullptr;  // one reference
+};
+
 TEST(GeneratedItemsRecords, CacheRecordJoinsThePathAndTakesTheLinkAsAChild) {
     Row file(ItmObjectType_Item, 10, ItmObjectType_File, 20, u"a.<item>", u"\\Parts\\");
     file.meLinkType = LinkType_Static;
     file.mlConfigID = 5;
     file.moModified = 45000.5;
-    RefPtr<ChildWithLink> asChild = coravent::goMakeCacheRecord(file, u"C:\\Vault\\\\", true);
+    RefPtr<ChildWithLink> asChild = RootedHandler(u"C:\\Vault\\\\")->MakeCacheRecord(file, true);
     EXPECT_EQ(asChild->moPath(), u"C:\\Vault\\Parts\\a.<item>");
     EXPECT_EQ(asChild->moFileName(), u"a.<item>");
     EXPECT_EQ(asChild->mlObjectID, 20);
@@ -87,7 +118,7 @@ TEST(GeneratedItemsRecords, CacheRecordJoinsThePathAndTakesTheLinkAsAChild) {
     EXPECT_EQ(asChild->meLinkOperation, LinkOp_None);
     EXPECT_EQ(asChild->meInitialLinkOperation, LinkOp_None);
 
-    RefPtr<ChildWithLink> asItem = coravent::goMakeCacheRecord(file, u"C:\\Vault", false);
+    RefPtr<ChildWithLink> asItem = RootedHandler(u"C:\\Vault")->MakeCacheRecord(file, false);
     EXPECT_EQ(asItem->moPath(), u"C:\\Vault\\Parts\\a.<item>");
     EXPECT_EQ(asItem->meLinkType, -1);
     EXPECT_EQ(asItem->meInitialLinkOperation, -1);
@@ -104,7 +135,8 @@ TEST(GeneratedItemsRecords, ItemsGroupedWithTheirLinksOnce) {
     Row again(ItmObjectType_Vault, 1, ItmObjectType_Item, 11, u"B2.<item>");
     const Rows rows{&first, &link1, &vaultRow, &link2, &alone, &stray, &underRoot, &again};
 
-    const ItemTree tree = coravent::goGroupGeneratedItems(rows, u"C:\\Vault");
+    const RootedHandler handler(u"C:\\Vault");
+    const ItemTree tree = handler->GroupGeneratedItems(rows);
     // Item 10 heads its links (the vault row is no child); 11 sits in a
     // folder and the vault alone, written once and as its later row; 12 under
     // the root item folder and the links of item 99 are not written.
@@ -116,7 +148,7 @@ TEST(GeneratedItemsRecords, ItemsGroupedWithTheirLinksOnce) {
     }
 
     const Rows linksOnly{&stray};
-    EXPECT_TRUE(coravent::goGroupGeneratedItems(linksOnly, u"C:\\Vault").empty());
+    EXPECT_TRUE(handler->GroupGeneratedItems(linksOnly).empty());
 }
 
 TEST(GeneratedItemsRecords, ResultRecordCopiesEveryField) {
@@ -230,6 +262,46 @@ TEST_F(GeneratedItemsCacheTest, ItemsWithTheirLinksLandInTheViewsCache) {
     CItemCacheLock lock(cache, kCacheLockDirect);
     EXPECT_EQ(cache->mhItemExists(lock, u"B.<item>"), S_OK);
     EXPECT_EQ(cache->mhItemExists(lock, u"C.<item>"), S_OK);
+}
+
+// The cache is locked before the rows are sorted into what it takes: a
+// generation waits for whoever holds the cache, also when none of its rows
+// is written.
+TEST_F(GeneratedItemsCacheTest, TheCacheIsLockedBeforeTheRowsAreGrouped) {
+    NameTheVault();
+    TestHandler& handler = MakeHandler(CoraventLib::TreeCreationType_ItemGeneration, kRoot);
+    Row stray(ItmObjectType_Item, 99, ItmObjectType_File, 22, u"c.prt");  // its item is no row
+    Rows rows{&stray};
+
+    std::atomic<bool> held{false};
+    std::atomic<bool> release{false};
+    std::thread holder([&] {
+        HANDLE mutex = CreateMutexW(nullptr, FALSE, kItemCacheMutexName);
+        EXPECT_EQ(WaitForSingleObject(mutex, INFINITE), WAIT_OBJECT_0);
+        held = true;
+        held.notify_one();
+        release.wait(false);
+        ReleaseMutex(mutex);
+        CloseHandle(mutex);
+    });
+    held.wait(false);
+    std::atomic<bool> ended{false};
+    std::atomic<bool> returned{false};
+    const pid_t writer = gettid();
+    std::thread ender([&] {
+        // A write that passed the lock without waiting returns first.
+        while (!testsupport::SleepsInFutex(getpid(), writer) && !returned) std::this_thread::yield();
+        ended = true;
+        release = true;
+        release.notify_one();
+    });
+    const HRESULT hr = handler.AddGeneratedItemsToCache(rows);
+    const bool waited = ended;
+    returned = true;
+    ender.join();
+    holder.join();
+    EXPECT_EQ(hr, S_OK);
+    EXPECT_TRUE(waited);
 }
 
 TEST_F(GeneratedItemsCacheTest, AViewWithoutVaultIdWritesNoCache) {

@@ -23,6 +23,8 @@
 #include "winapi/profile.h"
 #include "winapi/registry.h"
 #include "winapi/text.h"
+#include "ui/message_box.h"
+#include "ui_testing/scripted_prompter.h"
 
 #include <gtest/gtest.h>
 
@@ -212,7 +214,10 @@ TEST_F(GenerationTest, AnOperationEndingWithoutGenerationGivesItsIdsBack) {
     for (LONG id : others) EXPECT_EQ(CounterState(id), vaultdb::kCounterReserved) << id;
 }
 
-TEST_F(GenerationTest, AFailedCacheWriteKeepsTheItemsAndTheirIds) {
+// The items exist once the vault made them: a cache write that fails after
+// that is told to the user once and left as the error info, and the
+// generation keeps its items, its answer and its spent ids.
+TEST_F(GenerationTest, AFailedCacheWriteIsReportedAndKeepsTheItemsAndTheirIds) {
     std::filesystem::create_directories(CacheFile());  // the cache file cannot be opened
     const std::vector<LONG> treeIds = Reserve(1);
     TestHandler& handler = Handler();
@@ -220,7 +225,15 @@ TEST_F(GenerationTest, AFailedCacheWriteKeepsTheItemsAndTheirIds) {
     AddFolderItems(handler, {{nullptr, vault_.partsFolder}});
     SAFEARRAY* records = nullptr;
     VARIANT_BOOL open = VARIANT_FALSE;
+    ui_testing::ScriptedPrompter prompter;
+    ui::MessageBoxQuestion told;
+    prompter.AnswerMessageBox(IDOK, [&](const ui::MessageBoxQuestion& q) { told = q; });
     ASSERT_EQ(handler.DoGenerateItemsWithPushBack(vault_.partsFolder, &records, &open), S_OK);
+    EXPECT_EQ(prompter.AskedMessageBoxes().size(), 1u);
+    EXPECT_EQ(told.caption, u"Generate Item");
+    EXPECT_EQ(told.style, static_cast<UINT>(MB_ICONWARNING));
+    EXPECT_FALSE(told.text.empty());
+    EXPECT_EQ(com_testing::TakePendingDescription(), told.text);
     const std::vector<std::u16string> first = Names(records);
     SafeArrayDestroy(records);
     ASSERT_EQ(first.size(), 1u);
@@ -230,7 +243,9 @@ TEST_F(GenerationTest, AFailedCacheWriteKeepsTheItemsAndTheirIds) {
     // The next generation takes another number.
     TestHandler& next = Handler();
     AddFolderItems(next, {{nullptr, vault_.partsFolder}});
+    prompter.AnswerMessageBox(IDOK);
     ASSERT_EQ(next.DoGenerateItemsWithPushBack(vault_.partsFolder, &records, &open), S_OK);
+    EXPECT_EQ(com_testing::TakePendingDescription(), told.text);
     const std::vector<std::u16string> second = Names(records);
     SafeArrayDestroy(records);
     ASSERT_EQ(second.size(), 1u);

@@ -366,6 +366,30 @@ TEST_F(XRefTreeHandlerTest, GenerateNewIdReservesIdsAndNamesTheRowsInOrder) {
     list->Release();
 }
 
+// An enumeration that fails to give the next row stops the command with
+// its failure, as a row refusing its name does; the rows before it keep
+// their names and the reserved ids stay to be given back.
+TEST_F(XRefTreeHandlerTest, GenerateNewIdStopsWhereTheRowsCannotBeEnumerated) {
+    TestHandler& handler = MakeHandler(TreeCreationType_ItemGeneration);
+    HMENU menu = CreatePopupMenu();
+    auto* list = new FakeRowList;
+    auto* first = new FakeRow;
+    auto* second = new FakeRow;
+    list->count = 2;
+    list->rows = {first->Identity(), second->Identity()};
+    list->nextFailureAt = 1;
+    list->nextFailure = E_ACCESSDENIED;
+    ASSERT_EQ(handler.OnContextMenu(static_cast<LONG>(reinterpret_cast<uintptr_t>(menu)), list), S_OK);
+    EXPECT_EQ(handler.OnCommand(5001, -1, 0), E_ACCESSDENIED);
+    EXPECT_EQ(first->names, (std::vector<std::u16string>{u"ITM-000001"}));
+    EXPECT_TRUE(second->names.empty());
+    EXPECT_EQ(handler.moNewIds.size(), 2u);
+    DestroyMenu(menu);
+    for (FakeRow* row : {first, second}) row->Release();
+    handler.mpoListObject = nullptr;
+    list->Release();
+}
+
 TEST_F(XRefTreeHandlerTest, CommandsWithoutAnythingToDo) {
     TestHandler& handler = MakeHandler(TreeCreationType_RetrieveFiles);
     EXPECT_EQ(handler.Command(0, 1, nullptr), S_OK);  // the name check is item generation's

@@ -4,6 +4,7 @@
 
 #include "record_conversions.h"  // DataRecordList, gvFreeDataRecords
 
+#include "bellquist/enums.h"
 #include "bellquist/records.h"
 #include "com/owned_safearray.h"  // the arrays the fetch holds
 
@@ -18,10 +19,16 @@ struct DataRecords {
 };
 
 // The start of an input record for an item that the back end asks for by
-// id: all zero but the type (item) and the configuration (none, -1).
+// id: all zero but the type (item), its place (an item of an item folder,
+// held by the BOM link of an item there, unchanged) and the configuration
+// (none, -1). Without a parent type the cached-tree read would drop the
+// item's own record and the client library would place the item itself.
 inline void gvStartItemRecord(BellquistLib::ItmObjectData& record, LONG id) {
     record = BellquistLib::ItmObjectData{};
     record.meObjectType = BellquistLib::ItmObjectType_Item;
+    record.meParentDocType = BellquistLib::ItmObjectType_ItemFolder;
+    record.meLinkType = BellquistLib::LinkType_BOM;
+    record.meLinkOperation = BellquistLib::LinkOp_None;
     record.mlConfigID = -1;
     record.mlObjectID = id;
 }

@@ -98,6 +98,9 @@ HRESULT OxnBasicGetOpCallbackImpl::FileMessage(LONG, BSTR path, HRESULT result, 
         return S_OK;
     }
     if (!mpoProgress) return E_OXN_NOT_INITIALIZED;
+    // A box that fails is raised and caught here: its HRESULT and error info
+    // go back to the vault as this call's answer, as no exception may
+    // cross into the vault's run.
     return com::Boundary([&]() -> HRESULT {
         const std::u16string message = com::BstrText(text) + u"\n\nFile: " + com::BstrText(path);
         _bstr_t bsMessage(message.c_str());

@@ -71,26 +71,45 @@ HRESULT ghCreateOxnUtility(IUnknown* vault, LONG kind, REFIID iid, void** utilit
     return S_OK;
 }
 
-void gvWalkOxnResultList(IOxnResultList* list, const std::function<void(BSTR, LONG, LONG)>& entry) {
-    if (!list) return;
+namespace {
+
+// The walk of a result list: `failed` is given each failing call's HRESULT
+// and interface, and the walk ends with what it returns.
+template <class Failed>
+HRESULT WalkResultList(IOxnResultList* list, const std::function<void(BSTR, LONG, LONG)>& entry, Failed failed) {
+    if (!list) return S_OK;
     VARIANT_BOOL empty = VARIANT_FALSE;
-    gvCheckCall(list->IsEmpty(&empty), list);
-    if (empty != VARIANT_FALSE) return;
+    if (HRESULT hr = list->IsEmpty(&empty); FAILED(hr)) return failed(hr, list);
+    if (empty != VARIANT_FALSE) return S_OK;
     CComPtr<IOxnListPosition> position;
-    gvCheckCall(list->GetFirstPosition(&position), list);
-    if (!position) return;
+    if (HRESULT hr = list->GetFirstPosition(&position); FAILED(hr)) return failed(hr, list);
+    if (!position) return S_OK;
     for (;;) {
         VARIANT_BOOL atEnd = VARIANT_TRUE;
-        gvCheckCall(position->IsAtEnd(&atEnd), position);
-        if (atEnd != VARIANT_FALSE) return;
+        if (HRESULT hr = position->IsAtEnd(&atEnd); FAILED(hr))
+            return failed(hr, static_cast<IOxnListPosition*>(position));
+        if (atEnd != VARIANT_FALSE) return S_OK;
         BSTR path = nullptr;
         LONG fileId = 0;
         LONG folderId = 0;
         const HRESULT hr = list->GetNext(position, &path, &fileId, &folderId);
         _bstr_t ownedPath(path, false);
-        gvCheckCall(hr, list);
+        if (FAILED(hr)) return failed(hr, list);
         entry(path, fileId, folderId);
     }
+}
+
+}  // namespace
+
+HRESULT ghWalkOxnResultList(IOxnResultList* list, const std::function<void(BSTR, LONG, LONG)>& entry) {
+    return WalkResultList(list, entry, [](HRESULT hr, auto*) { return hr; });
+}
+
+void gvWalkOxnResultList(IOxnResultList* list, const std::function<void(BSTR, LONG, LONG)>& entry) {
+    WalkResultList(list, entry, [](HRESULT hr, auto* failing) {
+        gvCheckCall(hr, failing);
+        return hr;
+    });
 }
 
 std::u16string_view goFileNamePart(std::u16string_view path) noexcept {

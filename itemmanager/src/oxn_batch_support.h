@@ -59,8 +59,12 @@ HRESULT ghCreateOxnUtility(IUnknown* vault, LONG kind, REFIID iid, void** utilit
                            CComPtr<OxnVaultLib::IOxnVault11>* factory = nullptr);
 
 // Calls `entry` (path, file id, folder id) for each entry of `list` in
-// order; a null list has none. The list's and the position's failures
-// raise.
+// order; a null or empty list has none. A failing call of the list or of
+// its position ends the walk with that call's HRESULT.
+HRESULT ghWalkOxnResultList(OxnVaultLib::IOxnResultList* list,
+                            const std::function<void(BSTR path, LONG fileId, LONG folderId)>& entry);
+// The same walk raising that failure, with the failing interface's error
+// info.
 void gvWalkOxnResultList(OxnVaultLib::IOxnResultList* list,
                          const std::function<void(BSTR path, LONG fileId, LONG folderId)>& entry);
 

@@ -117,17 +117,21 @@ HRESULT CProxyOxnInterface::mhBatchGet(SAFEARRAY* items, IItmObject* single, LON
     if (hr = get->Run(parent, callback); FAILED(hr)) return hr;
 
     // A file the vault could not get counts unless it was got after all -
-    // and with a single file, its problem counts in any case.
+    // and with a single file, its problem counts in any case. A list that
+    // fails is the get's result, returned as the run's is: callers of the
+    // back end itself (the check-out before files are linked to an item)
+    // answer it as any failed get.
     CComPtr<IOxnResultList> done;
     if (hr = get->GetResultList(kListDone, &done); FAILED(hr)) return hr;
     std::set<LONG> doneIds;
-    gvWalkOxnResultList(done, [&](BSTR, LONG fileId, LONG) { doneIds.insert(fileId); });
+    if (hr = ghWalkOxnResultList(done, [&](BSTR, LONG fileId, LONG) { doneIds.insert(fileId); }); FAILED(hr)) return hr;
     CComPtr<IOxnResultList> problems;
     if (hr = get->GetResultList(kListProblems, &problems); FAILED(hr)) return hr;
     bool lockErrors = false;
-    gvWalkOxnResultList(problems, [&](BSTR, LONG fileId, LONG) {
+    hr = ghWalkOxnResultList(problems, [&](BSTR, LONG fileId, LONG) {
         if (count == 1 || !doneIds.contains(fileId)) lockErrors = true;
     });
+    if (FAILED(hr)) return hr;
     return lockErrors ? E_OXN_LOCK_ERRORS : S_OK;
 }
 

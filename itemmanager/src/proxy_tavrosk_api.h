@@ -29,6 +29,7 @@ class CProxyOxnInterface;
 class CItemCacheLock;
 struct CacheUpdateEntry;
 struct UnlockBackEnd;
+enum class UnlockKind : LONG;
 
 class CProxyTavroskAPI : public CProxy {
 public:
@@ -218,9 +219,13 @@ public:
     // component (unlock_driver.h), with the client library's object as its
     // data provider and the dialog captioned "Unlock". The item manager
     // sends both to the vault-interface back end; these serve callers of the
-    // back end itself.
+    // back end itself. Both run UnlockFilesViaClient.
     HRESULT CheckIn(SAFEARRAY* items, IItmProgress* progress) override;
     HRESULT UndoCheckOut(SAFEARRAY* items, IItmProgress* progress) override;
+    // This back end's unlock driver: `kind` of `items` (SAFEARRAY of
+    // VARIANTs holding IItmObject) with an UnlockOpCallback over `progress`
+    // (may be null), as ghUnlockFiles runs it.
+    HRESULT UnlockFilesViaClient(SAFEARRAY* items, UnlockKind kind, IItmProgress* progress);
     // The outside get operation driver: `manager` hands the operation its
     // items (IVaultUtils), the operation copies the files of `version` (-1:
     // the latest) into the view folder and returns the records to refresh,

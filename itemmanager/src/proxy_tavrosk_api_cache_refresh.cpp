@@ -73,7 +73,12 @@ HRESULT CProxyTavroskAPI::mhUpdateCacheTransacted(const std::vector<std::u16stri
                            kLibraryMinorVersion);
             ItmObjectData* record = input.mpoBegin();
             for (const CacheUpdateEntry& item : itemsToFetch) {
-                gvStartItemRecord(*record, item.mlId);
+                // No parent: the cache holds nothing of these items any
+                // more, and the library places each in its own folder.
+                *record = ItmObjectData{};
+                record->meObjectType = ItmObjectType_Item;
+                record->mlConfigID = -1;
+                record->mlObjectID = item.mlId;
                 record->mbIsUpToDate = 1;
                 record->mlParentProjectID = item.mlFolderId;
                 record->moFilename = SysAllocStringLen(item.mbsName.data(), static_cast<UINT>(item.mbsName.size()));

@@ -207,12 +207,16 @@ HRESULT ghRefreshUnlockedItems(const std::vector<std::u16string>& names, CProxyT
 
 UnlockBackEnd CProxyTavroskAPI::moUnlockBackEnd() { return {mpoClient, false, this, &mlSystemRights, this}; }
 
+HRESULT CProxyTavroskAPI::UnlockFilesViaClient(SAFEARRAY* items, UnlockKind kind, IItmProgress* progress) {
+    return ghUnlockFiles(moUnlockBackEnd(), items, kind, progress);
+}
+
 HRESULT CProxyTavroskAPI::CheckIn(SAFEARRAY* items, IItmProgress* progress) {
-    return ghUnlockFiles(moUnlockBackEnd(), items, UnlockKind::kCheckIn, progress);
+    return UnlockFilesViaClient(items, UnlockKind::kCheckIn, progress);
 }
 
 HRESULT CProxyTavroskAPI::UndoCheckOut(SAFEARRAY* items, IItmProgress* progress) {
-    return ghUnlockFiles(moUnlockBackEnd(), items, UnlockKind::kUndoCheckOut, progress);
+    return UnlockFilesViaClient(items, UnlockKind::kUndoCheckOut, progress);
 }
 
 UnlockBackEnd CProxyOxnInterface::moUnlockBackEnd() {

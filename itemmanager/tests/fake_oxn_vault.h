@@ -141,6 +141,7 @@ public:
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE GetNext(IOxnListPosition* position, BSTR* path, LONG* fileId, LONG* folderId) override {
+        if (FAILED(nextFailure)) return FailWithErrorInfo(nextFailure, u"The list broke.");
         auto* at = static_cast<FakeListPosition*>(position);
         if (at->next >= entries.size()) return static_cast<HRESULT>(0x80040240);
         const ListEntry& entry = entries[at->next++];
@@ -151,6 +152,7 @@ public:
     }
 
     std::vector<ListEntry> entries;
+    HRESULT nextFailure = S_OK;  // what every GetNext answers when it is a failure
 
 private:
     std::string name_;
@@ -368,7 +370,8 @@ public:
 #define OXN_RESERVED(n) \
     HRESULT STDMETHODCALLTYPE Reserved##n() override { return com_testing::UnexpectedCall("vault " #n); }
     OXN_RESERVED(7)
-    OXN_RESERVED(8) OXN_RESERVED(9) OXN_RESERVED(10) OXN_RESERVED(11) OXN_RESERVED(12) OXN_RESERVED(13) OXN_RESERVED(14)
+    OXN_RESERVED(8)
+    OXN_RESERVED(9) OXN_RESERVED(10) OXN_RESERVED(11) OXN_RESERVED(12) OXN_RESERVED(13) OXN_RESERVED(14)
         OXN_RESERVED(15) OXN_RESERVED(16) OXN_RESERVED(17) OXN_RESERVED(18) OXN_RESERVED(19) OXN_RESERVED(20)
             OXN_RESERVED(21) OXN_RESERVED(22) OXN_RESERVED(23) OXN_RESERVED(24) OXN_RESERVED(25) OXN_RESERVED(26)
                 OXN_RESERVED(27) OXN_RESERVED(28) OXN_RESERVED(29) OXN_RESERVED(30) OXN_RESERVED(31) OXN_RESERVED(32)
@@ -412,7 +415,8 @@ public:
 #define OXN_RESERVED(n) \
     HRESULT STDMETHODCALLTYPE Reserved##n() override { return com_testing::UnexpectedCall("progress " #n); }
     OXN_RESERVED(7)
-    OXN_RESERVED(8) OXN_RESERVED(9) OXN_RESERVED(10) OXN_RESERVED(11) OXN_RESERVED(13) OXN_RESERVED(14) OXN_RESERVED(16)
+    OXN_RESERVED(8)
+    OXN_RESERVED(9) OXN_RESERVED(10) OXN_RESERVED(11) OXN_RESERVED(13) OXN_RESERVED(14) OXN_RESERVED(16)
         OXN_RESERVED(21) OXN_RESERVED(23) OXN_RESERVED(24) OXN_RESERVED(25) OXN_RESERVED(26) OXN_RESERVED(27)
             OXN_RESERVED(29) OXN_RESERVED(30) OXN_RESERVED(31) OXN_RESERVED(32) OXN_RESERVED(33) OXN_RESERVED(34)
                 OXN_RESERVED(35) OXN_RESERVED(36) OXN_RESERVED(37) OXN_RESERVED(38) OXN_RESERVED(39) OXN_RESERVED(40)

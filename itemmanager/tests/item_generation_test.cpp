@@ -10,6 +10,7 @@
 
 #include "fake_client_library.h"
 #include "fake_item_operation.h"
+#include "fake_oxn_vault.h"
 #include "item_objects_support.h"
 #include "proxy_oxn_interface.h"
 #include "registered_records_fixture.h"
@@ -34,6 +35,7 @@
 #include "common/error_codes.h"
 #include "common/record_array.h"
 #include "coravent/enums.h"
+#include "oxnvault/type_library.h"
 #include "tavrosk/client_interfaces.h"
 #include "ui/message_box.h"
 #include "ui_testing/scripted_prompter.h"
@@ -137,6 +139,7 @@ struct CheckOutScript {
     std::vector<LONG> ids;
     VARIANT_BOOL silent = 0;
     IItmManager* manager = nullptr;
+    bool throughVault = false;  // the real check-out runs, on the vault object given at Init
 };
 
 class SpyVaultBackEnd final : public CProxyOxnInterface {
@@ -156,6 +159,7 @@ public:
             script_.ids.push_back(id);
         }
         SafeArrayUnaccessData(items);
+        if (script_.throughVault) return CProxyOxnInterface::CheckOut(items, silent, manager);
         return script_.result;
     }
 
@@ -652,6 +656,35 @@ TEST_F(ItemGenerationTest, AFailedCheckOutIsShownAndReturned) {
     EXPECT_EQ(asked.owner, nullptr);
     EXPECT_EQ(linked, (std::vector<Seen>{{}}));
     EXPECT_EQ(PumpLinks(), 0);
+}
+
+// A check-out that fails while the vault's result lists are read is a
+// failed check-out like any other: shown, returned, nothing linked.
+TEST_F(ItemGenerationTest, ACheckOutWhoseResultListFailsIsShownAndReturned) {
+    constexpr HRESULT kDatabaseAccess = static_cast<HRESULT>(0x80040207);
+    OxnVaultLib::RegisterRecords();
+    oxn_test::OxnLog log;
+    oxn_test::FakeOxnVault vault{log};
+    vault.get.problems.entries = {{u"C:\\View\\Pumps\\Pump.<item>", kPump.id, 5}};
+    vault.get.problems.nextFailure = kDatabaseAccess;
+    InitData data{};
+    data.mllOxnVault = reinterpret_cast<uintptr_t>(static_cast<OxnVaultLib::IOxnVault11*>(&vault));
+    ASSERT_EQ(vaultBackEnd_->Init(data), S_OK);
+    checkOut_.throughVault = true;
+    operation_.selection = [] { return NewRecords({kPartA}); };
+    backEnd_->SetParentWindow(0);
+    ui_testing::ScriptedPrompter prompter;
+    ui::MessageBoxQuestion asked;
+    prompter.AnswerMessageBox(IDOK, [&](const ui::MessageBoxQuestion& q) { asked = q; });
+    std::vector<Seen> linked;
+    EXPECT_EQ(Link({u"a.part"}, &linked), kDatabaseAccess);
+    EXPECT_EQ(asked.text, ErrorText(kDatabaseAccess));
+    EXPECT_EQ(asked.caption, u"Add Files to Item");
+    EXPECT_EQ(linked, (std::vector<Seen>{{}}));
+    EXPECT_EQ(PumpLinks(), 0);
+    SetErrorInfo(0, nullptr);
+    data.mllOxnVault = 0;  // the vault object is let go before it ends
+    ASSERT_EQ(vaultBackEnd_->Init(data), S_OK);
 }
 
 // A record that no object can be made of ends the link with the creation's

@@ -7,6 +7,7 @@
 #include "item_objects_support.h"
 #include "fake_oxn_vault.h"
 
+#include "itemstore/item_cache_file.h"
 #include "itemstore/itm_bom_class.h"
 #include "itemstore/itm_file_class.h"
 #include "itemstore/itm_folder_class.h"
@@ -260,6 +261,32 @@ TEST_F(OxnBackEndTest, LockErrorsCountFilesNotGotAfterAll) {
     }
     vault_.get.problems.entries.clear();
     EXPECT_EQ(Manager()->CheckOut(items.get(), VARIANT_TRUE), S_OK);
+}
+
+// A result list of the get that fails while it is walked ends the get with
+// the list's HRESULT, returned as the operation's result: callers of the
+// back end itself (the check-out before files are linked) see it as any
+// other failed get.
+TEST_F(OxnBackEndTest, AResultListFailingInTheWalkEndsTheGetWithItsResult) {
+    CProxyOxnInterface backEnd(RefPtr<CItemCacheFile>(), nullptr);
+    InitData data{};
+    data.hParentWndHandle = kParent;
+    data.mllOxnVault = reinterpret_cast<uintptr_t>(static_cast<OxnVaultLib::IOxnVault11*>(&vault_));
+    ASSERT_EQ(backEnd.Init(data), S_OK);
+    ObjectList items({item_});
+    vault_.get.done.entries = vault_.get.problems.entries = {{u"C:\\View\\P\\pump.part", 12, 3}};
+    for (oxn_test::FakeResultList* list : {&vault_.get.done, &vault_.get.problems}) {
+        list->nextFailure = kDatabaseAccess;
+        HRESULT hr = S_OK;
+        EXPECT_NO_THROW(hr = backEnd.CheckOut(items.get(), VARIANT_TRUE, nullptr));
+        EXPECT_EQ(hr, kDatabaseAccess);
+        EXPECT_NO_THROW(hr = backEnd.GetLatestVersion(items.get(), VARIANT_TRUE, nullptr, VARIANT_FALSE));
+        EXPECT_EQ(hr, kDatabaseAccess);
+        list->nextFailure = S_OK;
+    }
+    SetErrorInfo(0, nullptr);
+    data.mllOxnVault = 0;  // the vault object is let go
+    ASSERT_EQ(backEnd.Init(data), S_OK);
 }
 
 TEST_F(OxnBackEndTest, ASpecificVersionIsOneItemAtThatVersionAlwaysWithTheDialog) {

@@ -56,6 +56,15 @@ using namespace fake_client;
 
 namespace {
 
+// The fields of an input record that a Row leaves out.
+struct InputFields {
+    LONG linkOperation;
+    LONG configId;
+    LONG localVersion;
+    LONG parentProjectId;
+    bool operator==(const InputFields&) const = default;
+};
+
 struct LinkRow {
     std::u16string item;
     LONG operation;
@@ -74,12 +83,14 @@ struct ClientScript {
     std::function<void()> duringFetch;
 
     int fetchCalls = 0;
+    std::vector<LONG> callOptions;  // every call's option word, in order
     VARIANT_BOOL recursive = 0;
     LONG options = -1;
     VARIANT_BOOL refresh = 0;
     LONG levels = -1;
     bool cachedGiven = false;
     std::vector<Row> input;
+    std::vector<InputFields> inputFields;
     std::vector<Row> cached;
     std::vector<Row> dynLinkInput;
 };
@@ -94,9 +105,17 @@ public:
         ++script_.fetchCalls;
         script_.recursive = recursive;
         script_.options = options;
+        script_.callOptions.push_back(options);
         script_.refresh = refresh;
         script_.levels = levels;
         script_.input = Rows(input);
+        script_.inputFields.clear();
+        if (input) {
+            RecordArray<ItmObjectData> records(input);
+            for (const ItmObjectData* r = records.mpoBegin(); r != records.mpoEnd(); ++r)
+                script_.inputFields.push_back(
+                    {static_cast<LONG>(r->meLinkOperation), r->mlConfigID, r->mlLocalVersion, r->mlParentProjectID});
+        }
         script_.cachedGiven = cached != nullptr;
         script_.cached = Rows(cached);
         if (script_.duringFetch) script_.duringFetch();
@@ -417,6 +436,90 @@ TEST_F(TreeFetchTest, AFailedTransactedUpdateLeavesTheCacheFileUnchanged) {
     EXPECT_EQ(script_.input, (std::vector<Row>{{ItmObjectType_Item, 10, 0, 0, u"Pump.<item>", 0}}));
     EXPECT_FALSE(Cached(u"Gear.<item>"));
     EXPECT_TRUE(Cached(u"Pump.<item>"));
+}
+
+// A new SAFEARRAY of `Record`s filled by `fill`, for the caller.
+template <class Record, class Fill>
+SAFEARRAY* NewArray(size_t count, Fill fill) {
+    RecordArray<Record> array;
+    array.mvCreate(static_cast<ULONG>(count), LIBID_BellquistLib, kLibraryMajorVersion, kLibraryMinorVersion);
+    for (size_t i = 0; i < count; ++i) fill(array.mpoBegin()[i], i);
+    SAFEARRAY* out = nullptr;
+    array.mvHandOut(&out);
+    return out;
+}
+
+// Items asked for by id go out as items of an item folder with their own
+// BOM link, unchanged, in every configuration: so the cached item keeps its
+// own record beside its children, and the library places it as the caller
+// asked. Ids only, whatever flags the caller gives.
+TEST_F(TreeFetchTest, BatchGetTrees2AsksForItemsOfAFolderByIdOnly) {
+    SeedItem(u"Pump.<item>", 10, {{ItmObjectType_File, 30, u"body.part", LinkType_Dynamic}});
+    SAFEARRAY* wanted = NewArray<ItemDataIn>(1, [](ItemDataIn& item, size_t) {
+        item.mlId = 10;
+        item.mlVersion = 4;
+        item.mbsName = SysAllocString(u"Pump.<item>");
+    });
+    const Row asked{ItmObjectType_Item, 10, 0, ItmObjectType_ItemFolder, u"Pump.<item>", LinkType_BOM};
+    const struct {
+        LONG flags;
+        LONG options;
+    } cases[] = {{0, 16}, {Bgtf_IdOnlyInput, 16}, {Bgtf_Latest, 1 | 16}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flags);
+        ASSERT_EQ(backEnd_->BatchGetTrees2(wanted, c.flags, 1, nullptr, nullptr), S_OK);
+        EXPECT_EQ(script_.options, c.options);
+        EXPECT_EQ(script_.levels, 1);
+        EXPECT_EQ(script_.input, std::vector<Row>{asked});
+        EXPECT_EQ(script_.inputFields, (std::vector<InputFields>{{LinkOp_None, -1, 4, 0}}));
+        EXPECT_EQ(script_.cached,
+                  (std::vector<Row>{{ItmObjectType_File, 30, 10, ItmObjectType_Item, u"body.part", LinkType_Dynamic},
+                                    asked}));
+    }
+    SafeArrayDestroy(wanted);
+
+    // No list asks for nothing.
+    ASSERT_EQ(backEnd_->BatchGetTrees2(nullptr, 0, 0, nullptr, nullptr), S_OK);
+    EXPECT_TRUE(script_.input.empty());
+}
+
+// Version -1 removes the item and fetches it again in one transaction; any
+// other version fetches the item as an item of its folder into the cache.
+// A list of removals alone runs no fetch of its own.
+TEST_F(TreeFetchTest, UpdateCacheFetchesItemsOfTheirFolderAndRefetchesTheRemovedOnes) {
+    SeedItem(u"Gear.<item>", 11, {});
+    struct Update {
+        const char16_t* name;
+        LONG id;
+        LONG folder;
+        LONG version;
+    };
+    auto updates = [](const std::vector<Update>& list) {
+        return NewArray<CacheUpdate>(list.size(), [&](CacheUpdate& update, size_t i) {
+            update.mbsName = SysAllocString(list[i].name);
+            update.mlId = list[i].id;
+            update.mlFolderId = list[i].folder;
+            update.mlVersion = list[i].version;
+        });
+    };
+    constexpr LONG kTransactedOptions = 1;  // latest
+    constexpr LONG kUpdateOptions = 2 | 4;  // the get-latest value, metadata
+
+    SAFEARRAY* both = updates({{u"Pump.<item>", 10, 7, 3}, {u"Gear.<item>", 11, 7, -1}});
+    ASSERT_EQ(backEnd_->UpdateCache(both), S_OK);
+    SafeArrayDestroy(both);
+    EXPECT_EQ(script_.callOptions, (std::vector<LONG>{kTransactedOptions, kUpdateOptions}));
+    EXPECT_EQ(script_.input,
+              (std::vector<Row>{{ItmObjectType_Item, 10, 0, ItmObjectType_ItemFolder, u"", LinkType_BOM}}));
+    EXPECT_EQ(script_.inputFields, (std::vector<InputFields>{{LinkOp_None, -1, 3, 7}}));
+    EXPECT_FALSE(Cached(u"Gear.<item>"));
+
+    script_.callOptions.clear();
+    SAFEARRAY* removals = updates({{u"Gear.<item>", 11, 7, -1}});
+    ASSERT_EQ(backEnd_->UpdateCache(removals), S_OK);
+    SafeArrayDestroy(removals);
+    EXPECT_EQ(script_.callOptions, std::vector<LONG>{kTransactedOptions});
+    EXPECT_EQ(backEnd_->UpdateCache(nullptr), E_POINTER);
 }
 
 TEST_F(TreeFetchTest, DynamicLinkChangesAreGroupedByItemAndWrittenInOneTransaction) {

@@ -37,6 +37,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace BellquistLib;
@@ -252,6 +253,23 @@ TEST_F(UnlockDriverTest, CommandIdsCaptionsAndTheTextsOfTheDialog) {
         EXPECT_EQ(hr, S_OK);
         EXPECT_EQ(script_.log, ConfirmedRun(c.command, c.caption));
     }
+}
+
+// The client back end's driver, as its check-in and undo check-out run it:
+// the kind chooses the command; an empty list creates nothing.
+TEST_F(UnlockDriverTest, TheClientBackEndsDriverRunsEitherKind) {
+    ObjectList items({item_});
+    const std::pair<UnlockKind, LONG> kinds[] = {{UnlockKind::kCheckIn, 137}, {UnlockKind::kUndoCheckOut, 142}};
+    for (const auto& [kind, command] : kinds) {
+        SCOPED_TRACE(command);
+        script_.log.clear();
+        EXPECT_EQ(client_->UnlockFilesViaClient(items.get(), kind, &progress_), S_OK);
+        EXPECT_EQ(script_.log, ConfirmedRun(command, "Unlock"));
+    }
+    script_.log.clear();
+    ObjectList none({});
+    EXPECT_EQ(client_->UnlockFilesViaClient(none.get(), UnlockKind::kCheckIn, nullptr), S_OK);
+    EXPECT_TRUE(script_.log.empty());
 }
 
 // The vault back end takes the user's system rights from the vault object

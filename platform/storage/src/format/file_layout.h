@@ -53,8 +53,14 @@ struct FileLayout {
     // once a commit needs a new one and the whole directory is walked
     // (entryUsedKnown).
     std::vector<bool> sectorUsed;
-    std::vector<bool> miniSectorUsed;  // Mini sectors that exist (start within the mini stream's size).
-    std::vector<bool> entryUsed;       // Entries reached from the root, allocated or not.
+    // A file read whole: the mini sectors that exist (start within the mini
+    // stream's size) and are used. A file opened lazily leaves it empty: its
+    // mini FAT is the record (a slot not marked free is used), which commits
+    // keep up to date anyway, so that opening builds no bitmap of millions
+    // of mini sectors.
+    std::vector<bool> miniSectorUsed;
+    uint32_t miniSectorCount = 0;  // The mini sectors that exist (and that the mini FAT covers).
+    std::vector<bool> entryUsed;   // Entries reached from the root, allocated or not.
     bool entryUsedKnown = true;
 
     // A file opened lazily: what the reading of its elements so far has
@@ -78,6 +84,20 @@ struct FileLayout {
     // The stream size an entry records: version 3 writers may leave garbage in the high half.
     uint64_t StreamSize(const DirectoryEntry& entry) const {
         return header.majorVersion == kVersion3 ? (entry.size & 0xFFFFFFFFu) : entry.size;
+    }
+    // Whether a mini sector below miniSectorCount is used by the committed content.
+    bool MiniSectorUsed(uint32_t miniSector) const {
+        if (lazy) {
+            return miniSector < miniFat.size() && miniFat[miniSector] != kFreeSector;
+        }
+        return miniSector < miniSectorUsed.size() && miniSectorUsed[miniSector];
+    }
+    // The first mini sector at or after `from` that is not used (miniSectorCount when all are).
+    uint32_t FirstUnusedMiniSector(uint32_t from) const {
+        while (from < miniSectorCount && MiniSectorUsed(from)) {
+            ++from;
+        }
+        return from;
     }
     // Sectors holding nothing the content uses, for deciding when a commit
     // should rather write a compact new file.

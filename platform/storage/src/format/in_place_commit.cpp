@@ -49,9 +49,12 @@ void Committer::Apply(const Header& header) {
     layout_.usedSectorCount += allocatedSectors_.size();
     layout_.usedSectorCount -= freedSectors_.size();
     layout_.firstFreeSector = lowest(freedSectors_, nextSector_);
-    layout_.miniSectorUsed.resize(std::max<size_t>(layout_.miniSectorUsed.size(), miniSectorCount_), false);
-    mark(layout_.miniSectorUsed, freedMiniSectors_, false);
-    mark(layout_.miniSectorUsed, allocatedMiniSectors_, true);
+    layout_.miniSectorCount = std::max(layout_.miniSectorCount, miniSectorCount_);
+    if (!layout_.lazy) {
+        layout_.miniSectorUsed.resize(layout_.miniSectorCount, false);
+        mark(layout_.miniSectorUsed, freedMiniSectors_, false);
+        mark(layout_.miniSectorUsed, allocatedMiniSectors_, true);
+    }
     layout_.firstFreeMiniSector = lowest(freedMiniSectors_, nextMiniSector_);
     if (layout_.entryUsedKnown) {
         mark(layout_.entryUsed, releasedEntries_, false);

@@ -57,7 +57,7 @@ public:
           directoryChain_(layout_.directorySectors),
           miniStream_(layout_.miniStreamSectors),
           miniStreamSize_(layout_.miniStreamSize),
-          miniSectorCount_(static_cast<uint32_t>(layout_.miniSectorUsed.size())),
+          miniSectorCount_(layout_.miniSectorCount),
           nextSector_(layout_.firstFreeSector),
           nextMiniSector_(layout_.firstFreeMiniSector),
           nextEntry_(layout_.firstFreeEntry) {}

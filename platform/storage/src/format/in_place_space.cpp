@@ -22,7 +22,7 @@ uint32_t Committer::AllocateSector() {
 }
 
 uint32_t Committer::AllocateMiniSector() {
-    nextMiniSector_ = FirstUnused(layout_.miniSectorUsed, nextMiniSector_);
+    nextMiniSector_ = layout_.FirstUnusedMiniSector(nextMiniSector_);
     const uint32_t miniSector = nextMiniSector_++;
     if (miniSector > kMaxRegularSector) {
         throw CommitFailure{STG_E_MEDIUMFULL};

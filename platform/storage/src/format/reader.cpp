@@ -322,6 +322,7 @@ void Loader::KeepLayout(Tree* tree) {
     layout->usedSectorCount =
         static_cast<uint64_t>(std::count(layout->sectorUsed.begin(), layout->sectorUsed.end(), true));
     layout->miniSectorUsed = miniSectors_->Taken();
+    layout->miniSectorCount = static_cast<uint32_t>(layout->miniSectorUsed.size());
     layout->entryUsed = std::move(reached_);
     layout->entryUsed[0] = true;
     layout->firstFreeSector = FirstUnused(layout->sectorUsed, 0);
@@ -359,16 +360,14 @@ void Loader::KeepLazyLayout(Tree* tree) {
     layout->usedSectorCount =
         static_cast<uint64_t>(std::count(layout->sectorUsed.begin(), layout->sectorUsed.end(), true));
     layout->miniSectorTaken = miniSectors_->Taken();
-    layout->miniSectorUsed.assign(layout->miniSectorTaken.size(), false);
-    for (uint32_t miniSector = 0; miniSector < layout->miniSectorUsed.size(); ++miniSector) {
-        layout->miniSectorUsed[miniSector] = miniFat_.Next(miniSector) != kFreeSector;
-    }
+    layout->miniSectorCount = static_cast<uint32_t>(layout->miniSectorTaken.size());
     layout->entryUsedKnown = false;
     layout->lazy = true;
     layout->entryTaken.assign(entries_.size(), false);
     layout->entryTaken[0] = true;
     layout->firstFreeSector = FirstUnused(layout->sectorUsed, 0);
-    layout->firstFreeMiniSector = FirstUnused(layout->miniSectorUsed, 0);
+    // The first commit that needs a mini sector looks for one from the start.
+    layout->firstFreeMiniSector = 0;
     sectors_.reset();
     miniSectors_.reset();
     layout->fat = fat_.TakeEntries();

@@ -20,6 +20,7 @@ namespace in_place {
 void Committer::Apply(const Header& header) {
     fat_.ApplyTo(layout_.fat, fatSectors_.size() * slotsPerSector_);
     miniFat_.ApplyTo(layout_.miniFat, miniFatChain_.size() * slotsPerSector_);
+    layout_.miniFat.SetChain(miniFatChain_);
     entries_.ApplyTo(layout_.entries, directoryChain_.size() * entriesPerSector_);
     layout_.entries.SetChain(directoryChain_);
     layout_.header = header;
@@ -131,7 +132,7 @@ HRESULT CommitInPlace(int descriptor, Tree& tree) {
         return committer.Run();
     } catch (const in_place::CommitFailure& failure) {
         return failure.hr;
-    } catch (const EntryReadFailure& failure) {
+    } catch (const TableReadFailure& failure) {
         return failure.hr;
     } catch (const std::bad_alloc&) {
         return STG_E_INSUFFICIENTMEMORY;

@@ -7,7 +7,7 @@
 
 #include "format/constants.h"
 #include "format/directory_entry.h"
-#include "format/sector_table.h"
+#include "format/entry_table.h"
 #include "format/header.h"
 #include "format/source_image.h"
 
@@ -31,7 +31,7 @@ struct FileLayout {
     std::vector<uint32_t> fat;                // Every FAT slot, whole sectors of them.
     std::vector<uint32_t> fatSectors;         // The FAT's own sectors, in order.
     std::vector<uint32_t> difatSectors;       // The DIFAT's sectors, in order.
-    SlotTable miniFat;                        // Every mini FAT slot.
+    std::vector<uint32_t> miniFat;            // Every mini FAT slot.
     std::vector<uint32_t> miniFatSectors;     // The mini FAT's chain.
     std::vector<uint32_t> directorySectors;   // The directory's chain.
     EntryTable entries;                       // Every slot of the directory's sectors.
@@ -56,10 +56,8 @@ struct FileLayout {
     // A file read whole: the mini sectors that exist (start within the mini
     // stream's size) and are used. A file opened lazily leaves it empty: its
     // mini FAT is the record (a slot not marked free is used), which commits
-    // keep up to date anyway, so that opening reads no mini FAT and builds no
-    // bitmap of millions of mini sectors. Its mini FAT's sectors are read as
-    // its chains are walked and as commits look for free mini sectors (from
-    // the first, once a process: the search goes on where it ended).
+    // keep up to date anyway, so that opening builds no bitmap of millions
+    // of mini sectors.
     std::vector<bool> miniSectorUsed;
     uint32_t miniSectorCount = 0;  // The mini sectors that exist (and that the mini FAT covers).
     std::vector<bool> entryUsed;   // Entries reached from the root, allocated or not.
@@ -87,9 +85,7 @@ struct FileLayout {
     uint64_t StreamSize(const DirectoryEntry& entry) const {
         return header.majorVersion == kVersion3 ? (entry.size & 0xFFFFFFFFu) : entry.size;
     }
-    // Whether a mini sector below miniSectorCount is used by the committed
-    // content. Read lazily, the mini FAT's sector may have to be read: a
-    // failure throws TableReadFailure.
+    // Whether a mini sector below miniSectorCount is used by the committed content.
     bool MiniSectorUsed(uint32_t miniSector) const {
         if (lazy) {
             return miniSector < miniFat.size() && miniFat[miniSector] != kFreeSector;

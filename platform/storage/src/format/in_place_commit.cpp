@@ -20,7 +20,6 @@ namespace in_place {
 void Committer::Apply(const Header& header) {
     fat_.ApplyTo(layout_.fat, fatSectors_.size() * slotsPerSector_);
     miniFat_.ApplyTo(layout_.miniFat, miniFatChain_.size() * slotsPerSector_);
-    layout_.miniFat.SetChain(miniFatChain_);
     entries_.ApplyTo(layout_.entries, directoryChain_.size() * entriesPerSector_);
     layout_.entries.SetChain(directoryChain_);
     layout_.header = header;
@@ -132,7 +131,7 @@ HRESULT CommitInPlace(int descriptor, Tree& tree) {
         return committer.Run();
     } catch (const in_place::CommitFailure& failure) {
         return failure.hr;
-    } catch (const TableReadFailure& failure) {
+    } catch (const EntryReadFailure& failure) {
         return failure.hr;
     } catch (const std::bad_alloc&) {
         return STG_E_INSUFFICIENTMEMORY;

@@ -149,7 +149,7 @@ private:
     const uint32_t entriesPerSector_;
 
     Overlay<uint32_t> fat_;
-    Overlay<uint32_t, SlotTable> miniFat_;
+    Overlay<uint32_t> miniFat_;
     Overlay<DirectoryEntry, EntryTable> entries_;
     std::vector<uint32_t> fatSectors_;
     std::vector<uint32_t> difatSectors_;

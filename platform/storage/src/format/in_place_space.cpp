@@ -113,16 +113,12 @@ void Committer::CopyOnWrite(std::vector<uint32_t>& chain, size_t position) {
 void Committer::FreeChain(uint32_t start, bool mini) {
     // The committed chains were checked when the file was read, and a chain
     // is freed once: the committed tables lead the way, bounded all the same.
+    const std::vector<uint32_t>& table = mini ? layout_.miniFat : layout_.fat;
+    Overlay<uint32_t>& overlay = mini ? miniFat_ : fat_;
     std::vector<uint32_t>& freed = mini ? freedMiniSectors_ : freedSectors_;
-    const size_t size = mini ? layout_.miniFat.size() : layout_.fat.size();
-    for (uint32_t unit = start, steps = 0; unit < size && steps < size; ++steps) {
-        if (mini) {
-            miniFat_.Set(unit, kFreeSector);
-        } else {
-            fat_.Set(unit, kFreeSector);
-        }
+    for (uint32_t unit = start, steps = 0; unit < table.size() && steps < table.size(); unit = table[unit], ++steps) {
+        overlay.Set(unit, kFreeSector);
         freed.push_back(unit);
-        unit = mini ? layout_.miniFat[unit] : layout_.fat[unit];
     }
 }
 

@@ -59,7 +59,6 @@ private:
     DirectoryEntry rootEntry_;
     AllocationTable miniFat_;
     std::unique_ptr<ChainWalker> miniSectors_;  // Every mini sector taken so far.
-    uint32_t miniSectorLimit_ = 0;              // The mini sectors that exist and the mini FAT covers.
     std::vector<Element*> elements_;            // By entry id; null for entries not (yet) loaded.
     std::vector<bool> reached_;                 // By entry id: reached from the root.
     std::vector<uint32_t> chainScratch_;
@@ -196,15 +195,11 @@ HRESULT Loader::ReadMiniStream() {
     std::vector<uint32_t>& chain = miniFatChain_;
     std::vector<uint8_t> bytes;
     if (header_.firstMiniFatSector != kEndOfChain && header_.firstMiniFatSector != kFreeSector) {
-        // Read lazily, the mini FAT's sectors are read as its slots are asked for.
-        const HRESULT hr = lazy_ ? sectors_->Walk(header_.firstMiniFatSector, &chain)
-                                 : ReadChain(header_.firstMiniFatSector, &chain, &bytes);
-        if (FAILED(hr)) {
+        if (const HRESULT hr = ReadChain(header_.firstMiniFatSector, &chain, &bytes); FAILED(hr)) {
             return hr;
         }
     }
     miniFat_ = AllocationTable::FromBytes(bytes.data(), bytes.size());
-    const uint64_t miniFatSlots = lazy_ ? uint64_t{chain.size()} * (sectorSize_ / 4) : miniFat_.Size();
 
     // The mini stream: the root entry's stream.
     const DirectoryEntry& root = rootEntry_;
@@ -224,9 +219,8 @@ HRESULT Loader::ReadMiniStream() {
     // A mini sector exists when it starts inside the mini stream's size (the
     // chain covers every byte of such a sector, sectors being multiples of 64).
     const uint64_t miniSectorCount = (miniStreamSize + kMiniSectorSize - 1) / kMiniSectorSize;
-    miniSectorLimit_ =
-        static_cast<uint32_t>(std::min<uint64_t>({miniSectorCount, miniFatSlots, uint64_t{kMaxRegularSector} + 1}));
-    miniSectors_ = std::make_unique<ChainWalker>(miniFat_, miniSectorLimit_);
+    miniSectors_ = std::make_unique<ChainWalker>(
+        miniFat_, static_cast<uint32_t>(std::min<uint64_t>(miniSectorCount, miniFat_.Size())));
     miniStreamChain_ = miniStreamSectors;
     image_->SetMiniStreamSectors(std::move(miniStreamSectors));
     return S_OK;
@@ -338,7 +332,7 @@ void Loader::KeepLayout(Tree* tree) {
     sectors_.reset();
     miniSectors_.reset();
     layout->fat = fat_.TakeEntries();
-    layout->miniFat.Assign(miniFat_.TakeEntries(), sectorSize_ / 4);
+    layout->miniFat = miniFat_.TakeEntries();
     layout->entries = std::move(entries_);
     layout->image = image_;
     tree->SetLayout(std::move(layout));
@@ -365,8 +359,8 @@ void Loader::KeepLazyLayout(Tree* tree) {
     }
     layout->usedSectorCount =
         static_cast<uint64_t>(std::count(layout->sectorUsed.begin(), layout->sectorUsed.end(), true));
-    layout->miniSectorTaken.assign(miniSectorLimit_, false);
-    layout->miniSectorCount = miniSectorLimit_;
+    layout->miniSectorTaken = miniSectors_->Taken();
+    layout->miniSectorCount = static_cast<uint32_t>(layout->miniSectorTaken.size());
     layout->entryUsedKnown = false;
     layout->lazy = true;
     layout->entryTaken.assign(entries_.size(), false);
@@ -377,7 +371,7 @@ void Loader::KeepLazyLayout(Tree* tree) {
     sectors_.reset();
     miniSectors_.reset();
     layout->fat = fat_.TakeEntries();
-    layout->miniFat.Attach(image_, layout->miniFatSectors, sectorSize_ / 4);
+    layout->miniFat = miniFat_.TakeEntries();
     layout->entries = std::move(entries_);
     layout->image = image_;
     tree->SetLayout(std::move(layout));

@@ -6,6 +6,10 @@
 //                  listing loads them), then the items' files as the
 //                  children of their items (mhAddTrees, as a tree load);
 //   Lookup/cache   every object found again by its key (mbFindObject);
+//   Parent/cache   every file's occurrence under its item asked for its
+//                  parent (mbGetParent): the item's folder occurrence;
+//   Path/cache     every file's occurrence under its item asked for its
+//                  path (GetItemPath): the item's name and the file's;
 //   Merge/cache    a refreshed copy of every object taken into the cached one
 //                  (mbFindObject + mvUpdateFrom, as a refresh does: the data
 //                  swapped, the items' links merged).
@@ -13,8 +17,11 @@
 // Beside each, its floor in the same run: the item server's calls the cache
 // cannot do without (each object's identity, name and folder, an item's
 // link list; for the merge the swap and the link manager's reads, removals
-// and additions) into one std::map ordered like the cache's keys. The
-// difference is what the cache itself spends beyond the item server.
+// and additions) into one std::map ordered like the cache's keys; for a
+// parent the parent found there and its folder read, for a path the same and
+// the two names put together. The difference is what the cache itself
+// spends beyond the item server. The run ends with each case's ratio to its
+// floor.
 #include "explorer/data/cache.h"
 #include "explorer/data/vault_node.h"
 
@@ -156,6 +163,8 @@ struct Session {
     Folder fetched;                 // what the cache is loaded with
     Folder refreshed;               // a refreshed copy of the same objects
     std::vector<CacheObjKey> keys;  // items, then files
+    // Each file's occurrence under its item, as a row of a tree shows it.
+    std::vector<CacheLinkKey> fileUnderItem;
 };
 Session* gSession = nullptr;
 
@@ -252,6 +261,91 @@ void LookupCache(benchmark::State& state) {
     }
 }
 
+// A file's parent: its item found in the map and the item's folder read
+// (which tells its occurrence).
+void ParentFloor(benchmark::State& state) {
+    FloorMap map;
+    for (const auto& item : gSession->fetched.items) FloorRead(item, map);
+    for (auto _ : state) {
+        size_t found = 0;
+        for (const CacheLinkKey& link : gSession->fileUnderItem) {
+            auto parent = map.find(CacheObjKey{ItmObjectType_Item, link.mlParentID, -1});
+            if (parent == map.end()) continue;
+            LONG folder = 0;
+            parent->second->get_ParentProjectID(&folder);
+            found += folder == kFolderId;
+        }
+        if (found != gSession->fileUnderItem.size()) state.SkipWithError("a parent was not found");
+    }
+}
+
+// The occurrences the cache's parent and path lookups start from.
+std::vector<RefPtr<CCacheObj>> FilesUnderItems(CCache& cache) {
+    std::vector<RefPtr<CCacheObj>> occurrences;
+    for (const CacheLinkKey& link : gSession->fileUnderItem) {
+        RefPtr<CCacheObj> occurrence;
+        if (cache.mbFindByLinkKey(link, occurrence)) occurrences.push_back(occurrence);
+    }
+    return occurrences;
+}
+
+void ParentCache(benchmark::State& state) {
+    CCache cache(nullptr);
+    if (!Load(cache)) state.SkipWithError("loading the cache failed");
+    const std::vector<RefPtr<CCacheObj>> files = FilesUnderItems(cache);
+    if (files.size() != gSession->fileUnderItem.size()) state.SkipWithError("a file is not under its item");
+    for (auto _ : state) {
+        size_t found = 0;
+        RefPtr<CCacheObj> parent;
+        for (const RefPtr<CCacheObj>& file : files)
+            found += cache.mbGetParent(file, parent) && parent->moInner->meType == ItmObjectType_Item;
+        if (found != files.size()) state.SkipWithError("a parent was not found");
+    }
+}
+
+// A file's path below the folder: the parent found as above, the two names
+// read and put together as the cache puts them.
+void PathFloor(benchmark::State& state) {
+    FloorMap map;
+    for (const auto& item : gSession->fetched.items) FloorRead(item, map);
+    std::vector<IItmObject*> files;
+    for (const auto& file : gSession->fetched.files) files.push_back(file);
+    for (auto _ : state) {
+        size_t length = 0;
+        for (size_t i = 0; i < files.size(); ++i) {
+            auto parent = map.find(CacheObjKey{ItmObjectType_Item, gSession->fileUnderItem[i].mlParentID, -1});
+            if (parent == map.end()) continue;
+            LONG folder = 0;
+            parent->second->get_ParentProjectID(&folder);
+            _bstr_t itemName, fileName;
+            parent->second->get_Name(itemName.GetAddress());
+            files[i]->get_Name(fileName.GetAddress());
+            const std::u16string path = std::u16string(com::BstrView(itemName.GetBSTR())) + u"\\" +
+                                        std::u16string(com::BstrView(fileName.GetBSTR()));
+            const CString text(path.c_str());
+            length += static_cast<size_t>(text.GetLength());
+        }
+        benchmark::DoNotOptimize(length);
+        if (length == 0) state.SkipWithError("no path was made");
+    }
+}
+
+void PathCache(benchmark::State& state) {
+    CCache cache(nullptr);
+    if (!Load(cache)) state.SkipWithError("loading the cache failed");
+    const std::vector<RefPtr<CCacheObj>> files = FilesUnderItems(cache);
+    if (files.size() != gSession->fileUnderItem.size()) state.SkipWithError("a file is not under its item");
+    for (auto _ : state) {
+        size_t length = 0;
+        for (const RefPtr<CCacheObj>& file : files) length += static_cast<size_t>(cache.GetItemPath(file).GetLength());
+        benchmark::DoNotOptimize(length);
+        if (length == 0) state.SkipWithError("no path was made");
+    }
+    if (!files.empty() && std::u16string(cache.GetItemPath(files[0]).GetString()) !=
+                              u"ITM-100.<item>\\" + Numbered(u"P-", FileId(0, 0), u".prt"))
+        state.SkipWithError("the path is not the item's name and the file's");
+}
+
 // The item server's side of a merge: the swap, and for an item the link
 // lists read and each link replaced.
 void FloorMerge(IItmObject* cached, IItmObject* fresh) {
@@ -319,13 +413,29 @@ void MergeCache(benchmark::State& state) {
         state.SkipWithError("the cached instance was replaced");
 }
 
+// Each case beside its floor, as a ratio of their times per round.
+void PrintRatios(const SideBySideReporter& reporter, const std::string& items) {
+    std::printf("\nBeside the floor (%d items, %zu objects)\n", gItems, gSession->keys.size());
+    for (const char* name : {"Load", "Lookup", "Parent", "Path", "Merge"}) {
+        const auto* cache = reporter.Find(std::string(name) + "/cache" + items);
+        const auto* floor = reporter.Find(std::string(name) + "/floor" + items);
+        if (!cache || !floor || floor->time <= 0) continue;
+        std::printf("  %-7s cache %9.3f ms  floor %9.3f ms  ratio %6.2fx\n", name, cache->time, floor->time,
+                    cache->time / floor->time);
+    }
+}
+
 bool StartSession(Session& session) {
     if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return Fail("CoInitializeEx");
     if (!RegisterServerLibrary(u"Bellquist.dll")) return Fail("registering the item server");
     if (!session.fetched.Make() || !session.refreshed.Make()) return false;
     for (int i = 0; i < gItems; ++i) session.keys.push_back({ItmObjectType_Item, 100 + i, -1});
     for (int i = 0; i < gItems; ++i)
-        for (int f = 0; f < kFilesPerItem; ++f) session.keys.push_back({ItmObjectType_File, FileId(i, f), 0});
+        for (int f = 0; f < kFilesPerItem; ++f) {
+            session.keys.push_back({ItmObjectType_File, FileId(i, f), 0});
+            session.fileUnderItem.push_back(
+                {ItmObjectType_File, ItmObjectType_Item, 100 + i, static_cast<LONG>(FileId(i, f)), 0});
+        }
     return true;
 }
 
@@ -343,8 +453,10 @@ int main(int argc, char** argv) {
         if (StartSession(session)) {
             const std::string items = "/items:" + std::to_string(gItems);
             const std::pair<const char*, void (*)(benchmark::State&)> cases[] = {
-                {"Load/floor", LoadFloor},     {"Load/cache", LoadCache},   {"Lookup/floor", LookupFloor},
-                {"Lookup/cache", LookupCache}, {"Merge/floor", MergeFloor}, {"Merge/cache", MergeCache},
+                {"Load/floor", LoadFloor},     {"Load/cache", LoadCache},     {"Lookup/floor", LookupFloor},
+                {"Lookup/cache", LookupCache}, {"Parent/floor", ParentFloor}, {"Parent/cache", ParentCache},
+                {"Path/floor", PathFloor},     {"Path/cache", PathCache},     {"Merge/floor", MergeFloor},
+                {"Merge/cache", MergeCache},
             };
             for (const auto& [name, run] : cases)
                 benchmark::RegisterBenchmark((name + items).c_str(), run)->Unit(benchmark::kMillisecond);
@@ -352,6 +464,7 @@ int main(int argc, char** argv) {
             SideBySideReporter reporter(benchmark::ConsoleReporter::OO_Defaults);
             benchmark::RunSpecifiedBenchmarks(&reporter);
             if (reporter.AnyFailed()) gFailed = true;
+            PrintRatios(reporter, items);
         }
         gSession = nullptr;
     }

@@ -2,6 +2,8 @@
 // storage of two small streams, in nested storages - through our compound
 // files and through libgsf, so that one run prints both figures together.
 // See README.md.
+#include "side_by_side_report.h"
+
 #include "com/com_ptr.h"
 #include "com/task_memory.h"
 #include "storage/compound_file.h"
@@ -20,6 +22,7 @@
 #include <gsf/gsf-utils.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -56,6 +59,7 @@ Workload gWorkload;
 fs::path gFolder;
 // Sizes of the file in which one record is changed and committed.
 std::vector<int> gChangeItems = {1000, 10000, 100000};
+std::vector<int> gFreshItems = {1000, 100000};
 
 uint64_t SumOf(const void* bytes, size_t size) {
     uint64_t sum = 0;
@@ -314,6 +318,53 @@ void ChangeOneRecordBenchmark(benchmark::State& state, int items) {
     fs::remove(path);
 }
 
+// A fresh process's first change of one record: the file opened as the
+// cache opens it with nothing of it in memory (another process changed it
+// last), the path to one item's storage opened, its record rewritten, the
+// file committed and closed. Between rounds (untimed) the file's time is
+// set anew, as another process's commit would leave it, so that no tree
+// this process kept of the file is taken back: each round reads the file
+// as a process that has just started does.
+void FreshProcessFirstChangeBenchmark(benchmark::State& state, int items) {
+    fs::path path = gFolder / ("fresh-" + std::to_string(items) + ".cfb");
+    if (!OursCreateItems(state, path, 4096, items)) return;
+    std::string record = gWorkload.header;
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const timespec times[2] = {{0, UTIME_OMIT}, {1000000000 + round, 0}};
+        if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) {
+            state.SkipWithError("utimensat failed");
+            break;
+        }
+        state.ResumeTiming();
+        const int item = round * 7919 % items;
+        record[0] = static_cast<char>('a' + round++ % 26);
+        com::ComPtr<IStorage> root;
+        com::ComPtr<IStorage> folder;
+        com::ComPtr<IStorage> itemStorage;
+        if (!Check(state,
+                   StgOpenStorageEx(Wide(path.string()).c_str(), kCacheMode, STGFMT_ANY, 0, nullptr, nullptr,
+                                    IID_IStorage, reinterpret_cast<void**>(&root)),
+                   "StgOpenStorageEx") ||
+            !Check(state,
+                   root->OpenStorage(Wide(Workload::FolderName(item / kItemsPerFolder)).c_str(), nullptr, kChildMode,
+                                     nullptr, 0, &folder),
+                   "OpenStorage") ||
+            !Check(state,
+                   folder->OpenStorage(Wide(Workload::ItemName(item)).c_str(), nullptr, kChildMode, nullptr, 0,
+                                       &itemStorage),
+                   "OpenStorage") ||
+            !WriteStream(state, itemStorage, u"Header", record) || !Check(state, root->Commit(STGC_DEFAULT), "Commit"))
+            return;
+        itemStorage = nullptr;
+        folder = nullptr;
+        root = nullptr;
+    }
+    state.counters["file_bytes"] = static_cast<double>(fs::file_size(path));
+    fs::remove(path);
+}
+
 // The floor beside it: the same bytes written into a file of the same size
 // with one pwrite and made durable with one fdatasync.
 void RawWriteFloorBenchmark(benchmark::State& state) {
@@ -338,22 +389,48 @@ void RawWriteFloorBenchmark(benchmark::State& state) {
     fs::remove(path);
 }
 
-// Takes --items=N and --change-items=N[,N...] out of the arguments Google
-// Benchmark did not know.
+// The changes of one record beside the floor, and each size of the fresh
+// process's change beside its smallest size.
+void PrintChangeRatios(const SideBySideReporter& reporter) {
+    const auto* floor = reporter.Find("ChangeOneRecordAndCommit/floor/pwrite+fdatasync");
+    if (floor == nullptr || floor->time <= 0) return;
+    std::printf("\nOne record changed, beside pwrite+fdatasync (%.3f ms)\n", floor->time);
+    const SideBySideReporter::Figures* smallest = nullptr;
+    for (const auto& c : reporter.Cases()) {
+        const bool fresh = c.name.starts_with("FreshProcessFirstChange/");
+        if (!fresh && !c.name.starts_with("ChangeOneRecordAndCommit/ours/")) continue;
+        std::printf("  %-48s %9.3f ms  %6.2fx the floor", c.name.c_str(), c.figures.time, c.figures.time / floor->time);
+        if (fresh && smallest == nullptr) smallest = &c.figures;
+        if (fresh && smallest != nullptr && smallest->time > 0)
+            std::printf("  %5.2fx the smallest file", c.figures.time / smallest->time);
+        std::printf("\n");
+    }
+}
+
+// Reads a list of counts ("1000,100000") into `counts`; false when malformed.
+bool TakeCounts(const char* text, std::vector<int>& counts) {
+    counts.clear();
+    for (const char* p = text; *p != '\0';) {
+        char* end = nullptr;
+        const long count = std::strtol(p, &end, 10);
+        if (count <= 0 || end == p) return false;
+        counts.push_back(static_cast<int>(count));
+        p = *end == ',' ? end + 1 : end;
+    }
+    return true;
+}
+
+// Takes --items=N, --change-items=N[,N...] and --fresh-items=N[,N...] out of
+// the arguments Google Benchmark did not know.
 bool TakeArguments(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--items=", 8) == 0) {
             gWorkload.items = std::atoi(argv[i] + 8);
             if (gWorkload.items <= 0) return false;
         } else if (std::strncmp(argv[i], "--change-items=", 15) == 0) {
-            gChangeItems.clear();
-            for (const char* p = argv[i] + 15; *p != '\0';) {
-                char* end = nullptr;
-                const long items = std::strtol(p, &end, 10);
-                if (items <= 0 || end == p) return false;
-                gChangeItems.push_back(static_cast<int>(items));
-                p = *end == ',' ? end + 1 : end;
-            }
+            if (!TakeCounts(argv[i] + 15, gChangeItems)) return false;
+        } else if (std::strncmp(argv[i], "--fresh-items=", 14) == 0) {
+            if (!TakeCounts(argv[i] + 14, gFreshItems)) return false;
         } else {
             std::fprintf(stderr, "unknown argument: %s\n", argv[i]);
             return false;
@@ -418,8 +495,15 @@ int main(int argc, char** argv) {
         std::string name = "ChangeOneRecordAndCommit/ours/v4/items:" + std::to_string(items);
         benchmark::RegisterBenchmark(name.c_str(), ChangeOneRecordBenchmark, items)->Unit(benchmark::kMillisecond);
     }
-    benchmark::RunSpecifiedBenchmarks();
+    for (int items : gFreshItems) {
+        std::string name = "FreshProcessFirstChange/ours/v4/items:" + std::to_string(items);
+        benchmark::RegisterBenchmark(name.c_str(), FreshProcessFirstChangeBenchmark, items)
+            ->Unit(benchmark::kMillisecond);
+    }
+    SideBySideReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    PrintChangeRatios(reporter);
 
     gsf_shutdown();
     std::error_code ignored;

@@ -110,7 +110,10 @@ HRESULT CompoundDocument::Open(const std::u16string& displayPath, const std::str
         file->Reattach(descriptor);
     } else {
         file = std::make_shared<format::File>(descriptor);
-        hr = format::ReadCompoundFile(file, &tree);
+        // The directory is read as the elements are asked for: opening a
+        // large file to change one stream reads what that stream's path
+        // touches, not every entry.
+        hr = format::ReadCompoundFile(file, &tree, format::ReadDepth::kLazy);
         if (FAILED(hr)) return hr;
     }
     std::string target = ResolvedPath(path);
@@ -163,6 +166,9 @@ HRESULT CompoundDocument::Commit() {
 }
 
 HRESULT CompoundDocument::CommitWhole() {
+    // Everything is written, so everything is read first: damage found on
+    // the way fails the commit before anything is written.
+    if (HRESULT hr = tree_->LoadAll(); FAILED(hr)) return hr;
     struct stat status {};
     if (::fstat(file_->Descriptor(), &status) != 0) return StorageErrorFromErrno(errno, STG_E_WRITEFAULT);
     ReplacementFile replacement;
@@ -230,7 +236,7 @@ void CompoundDocument::TakeContentsFrom(format::Tree& fresh) {
 HRESULT CompoundDocument::Revert() {
     if (!Transacted()) return S_OK;
     std::unique_ptr<format::Tree> tree;
-    HRESULT hr = format::ReadCompoundFile(file_, &tree);
+    HRESULT hr = format::ReadCompoundFile(file_, &tree, format::ReadDepth::kLazy);
     if (FAILED(hr)) return hr;
     tree_ = std::move(tree);
     ++generation_;

@@ -51,6 +51,8 @@ HRESULT CopyStorageContents(const format::Element& source, IStorage* target, con
         HRESULT hr = level.target->SetClass(level.source->Clsid());
         if (FAILED(hr)) return hr;
         // The children as they are now: the copy may add elements to this file.
+        hr = level.source->LoadChildren();
+        if (FAILED(hr)) return hr;
         std::vector<const format::Element*> children;
         for (const auto& entry : level.source->Children()) children.push_back(entry.second.get());
         for (const format::Element* child : children) {

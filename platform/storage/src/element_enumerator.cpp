@@ -10,6 +10,7 @@
 namespace storage {
 
 HRESULT CEnumSTATSTG::Make(const format::Element& storage, IEnumSTATSTG** enumerator) {
+    if (HRESULT hr = storage.LoadChildren(); FAILED(hr)) return hr;
     auto entries = std::make_shared<Snapshot>();
     entries->reserve(storage.ChildCount());
     for (const auto& [name, child] : storage.Children()) {

@@ -49,7 +49,9 @@ format::Element* CStorage::FindChild(format::Element& self, const OLECHAR* name,
     }
     *hr = format::ValidateElementName(name);
     if (FAILED(*hr)) return nullptr;
-    format::Element* child = self.FindChild(name);
+    format::Element* child = nullptr;
+    *hr = self.FindChild(name, &child);
+    if (FAILED(*hr)) return nullptr;
     *hr = child != nullptr ? S_OK : STG_E_FILENOTFOUND;
     return child;
 }
@@ -60,10 +62,14 @@ HRESULT CStorage::CreateChild(format::Element& self, const OLECHAR* name, bool s
     std::u16string_view childName(name);
     HRESULT hr = format::ValidateElementName(childName);
     if (FAILED(hr)) return hr;
-    if (format::Element* existing = self.FindChild(childName)) {
+    format::Element* existing = nullptr;
+    hr = self.FindChild(childName, &existing);
+    if (FAILED(hr)) return hr;
+    if (existing != nullptr) {
         if ((mode & STGM_CREATE) == 0) return STG_E_FILEALREADYEXISTS;
         if (document_->HasOpenElementWithin(*existing)) return STG_E_ACCESSDENIED;
-        self.DestroyChild(childName);
+        hr = self.DestroyChild(childName);
+        if (FAILED(hr)) return hr;
     }
     hr = self.CreateChild(stream ? format::ElementType::Stream : format::ElementType::Storage, childName, created);
     if (FAILED(hr)) return hr;
@@ -200,7 +206,8 @@ HRESULT CStorage::MoveElementTo(const OLECHAR* name, IStorage* target, const OLE
         if (FAILED(hr) || flags == STGMOVE_COPY) return hr;
         // The copy was made through interfaces and cannot have touched the
         // source: it is still the child of that name.
-        self->DestroyChild(name);
+        hr = self->DestroyChild(name);
+        if (FAILED(hr)) return hr;
         document_->NoteChange();
         return S_OK;
     });
@@ -249,7 +256,8 @@ HRESULT CStorage::DestroyElement(const OLECHAR* name) {
         format::Element* child = FindChild(*self, name, &hr);
         if (child == nullptr) return hr;
         if (document_->HasOpenElementWithin(*child)) return STG_E_ACCESSDENIED;
-        self->DestroyChild(name);
+        hr = self->DestroyChild(name);
+        if (FAILED(hr)) return hr;
         document_->NoteChange();
         return S_OK;
     });

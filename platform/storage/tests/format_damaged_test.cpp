@@ -249,6 +249,24 @@ TEST_P(FormatDamagedFileTest, EachDamageGivesItsCode) {
     }
 }
 
+// Read lazily, the same damage is found when the part holding it is read:
+// the open or the reading of every element gives the same code.
+TEST_P(FormatDamagedFileTest, EachDamageGivesItsCodeWhenReadLazily) {
+    WriteBaseFile(Path("base.cfb"), GetParam());
+    for (const DamageCase& c : DamageCases(GetParam())) {
+        SCOPED_TRACE(c.name);
+        FileImage image = FileImage::Load(Path("base.cfb"));
+        c.damage(image);
+        image.Save(Path("damaged.cfb"));
+        std::unique_ptr<Tree> tree;
+        const HRESULT hr = LoadFileLazilyThenAll(Path("damaged.cfb"), &tree);
+        EXPECT_EQ(c.expected, hr);
+        if (SUCCEEDED(hr)) {
+            ReadEverything(*tree);
+        }
+    }
+}
+
 TEST_P(FormatDamagedFileTest, ToleratedDeviationsKeepEveryElement) {
     // Reversed sibling order and wrong colours: lookups must not rely on the
     // file's order, so every element is still found by name.
@@ -265,18 +283,27 @@ TEST_P(FormatDamagedFileTest, ToleratedDeviationsKeepEveryElement) {
         image.Set32(image.EntryAt(image.FindEntry("big")) + kEntrySize + 4, 0xDEADBEEFu);
     }
     image.Save(Path("deviant.cfb"));
-    std::unique_ptr<Tree> tree;
-    ASSERT_EQ(S_OK, LoadFile(Path("deviant.cfb"), &tree));
-    const Element& root = tree->Root();
-    ASSERT_EQ(5u, root.ChildCount());
-    EXPECT_EQ(Pattern(kBigSize, 1), ReadAll(*root.FindChild(u"BIG")));
-    EXPECT_EQ(Pattern(kBig2Size, 2), ReadAll(*root.FindChild(u"big2")));
-    EXPECT_EQ(Pattern(kSmallSize, 3), ReadAll(*root.FindChild(u"Small")));
-    EXPECT_EQ(Pattern(kSmall2Size, 4), ReadAll(*root.FindChild(u"small2")));
-    const Element* dir = root.FindChild(u"dir");
-    ASSERT_NE(nullptr, dir);
-    EXPECT_EQ(Pattern(100, 5), ReadAll(*dir->FindChild(u"inner")));
-    EXPECT_EQ(Pattern(5000, 6), ReadAll(*dir->FindChild(u"INNER2")));
+    // Read lazily, each lookup by name goes down the file's tree first and,
+    // not led to its element there, reads every sibling.
+    for (auto depth : {storage::format::ReadDepth::kWhole, storage::format::ReadDepth::kLazy}) {
+        SCOPED_TRACE(static_cast<int>(depth));
+        std::unique_ptr<Tree> tree;
+        ASSERT_EQ(S_OK, LoadFile(Path("deviant.cfb"), &tree, depth));
+        const Element& root = tree->Root();
+        Element* found = nullptr;
+        ASSERT_EQ(S_OK, root.FindChild(u"BIG", &found));
+        ASSERT_NE(nullptr, found);
+        EXPECT_EQ(Pattern(kBigSize, 1), ReadAll(*found));
+        EXPECT_EQ(Pattern(kBig2Size, 2), ReadAll(*root.FindChild(u"big2")));
+        EXPECT_EQ(Pattern(kSmallSize, 3), ReadAll(*root.FindChild(u"Small")));
+        EXPECT_EQ(Pattern(kSmall2Size, 4), ReadAll(*root.FindChild(u"small2")));
+        const Element* dir = root.FindChild(u"dir");
+        ASSERT_NE(nullptr, dir);
+        EXPECT_EQ(Pattern(100, 5), ReadAll(*dir->FindChild(u"inner")));
+        EXPECT_EQ(Pattern(5000, 6), ReadAll(*dir->FindChild(u"INNER2")));
+        EXPECT_EQ(nullptr, dir->FindChild(u"absent"));
+        ASSERT_EQ(5u, root.ChildCount());
+    }
 }
 
 TEST_P(FormatDamagedFileTest, UnallocatedEntryInATreeIsSkippedAndItsSiblingsKept) {
@@ -288,9 +315,14 @@ TEST_P(FormatDamagedFileTest, UnallocatedEntryInATreeIsSkippedAndItsSiblingsKept
     ASSERT_NE(kNone, image.Entry32(top, kEntryRight));
     image.SetEntryByte(top, kEntryType, 0);
     image.Save(Path("hole.cfb"));
-    std::unique_ptr<Tree> tree;
-    ASSERT_EQ(S_OK, LoadFile(Path("hole.cfb"), &tree));
-    EXPECT_EQ(4u, tree->Root().ChildCount());
+    for (auto depth : {storage::format::ReadDepth::kWhole, storage::format::ReadDepth::kLazy}) {
+        SCOPED_TRACE(static_cast<int>(depth));
+        std::unique_ptr<Tree> tree;
+        ASSERT_EQ(S_OK, LoadFile(Path("hole.cfb"), &tree, depth));
+        // The hole on the way to a name sends the lookup through every sibling.
+        EXPECT_NE(nullptr, tree->Root().FindChild(u"small2"));
+        EXPECT_EQ(4u, tree->Root().ChildCount());
+    }
 }
 
 TEST_P(FormatDamagedFileTest, EveryTruncationLoadsOrFails) {
@@ -303,14 +335,17 @@ TEST_P(FormatDamagedFileTest, EveryTruncationLoadsOrFails) {
             if (cut > whole.size()) continue;
             SCOPED_TRACE(cut);
             WriteBytes(Path("cut.cfb"), std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<long>(cut)));
-            std::unique_ptr<Tree> tree;
-            const HRESULT hr = LoadFile(Path("cut.cfb"), &tree);
-            if (cut < 512) {
-                EXPECT_EQ(STG_E_FILEALREADYEXISTS, hr);
-            } else if (cut + sector <= whole.size()) {
-                EXPECT_EQ(kCorrupt, hr);  // Every sector is in use: losing one loses data.
-            } else if (SUCCEEDED(hr)) {
-                ReadEverything(*tree);
+            for (auto lazy : {false, true}) {
+                std::unique_ptr<Tree> tree;
+                const HRESULT hr =
+                    lazy ? LoadFileLazilyThenAll(Path("cut.cfb"), &tree) : LoadFile(Path("cut.cfb"), &tree);
+                if (cut < 512) {
+                    EXPECT_EQ(STG_E_FILEALREADYEXISTS, hr);
+                } else if (cut + sector <= whole.size()) {
+                    EXPECT_EQ(kCorrupt, hr);  // Every sector is in use: losing one loses data.
+                } else if (SUCCEEDED(hr)) {
+                    ReadEverything(*tree);
+                }
             }
         }
     }

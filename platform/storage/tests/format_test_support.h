@@ -93,12 +93,21 @@ inline HRESULT WriteFile(const fs::path& path, const Tree& tree, uint16_t versio
     return hr;
 }
 
-inline HRESULT LoadFile(const fs::path& path, std::unique_ptr<Tree>* tree) {
+inline HRESULT LoadFile(const fs::path& path, std::unique_ptr<Tree>* tree,
+                        storage::format::ReadDepth depth = storage::format::ReadDepth::kWhole) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         return E_FAIL;
     }
-    return storage::format::ReadCompoundFile(std::make_shared<File>(fd), tree);
+    return storage::format::ReadCompoundFile(std::make_shared<File>(fd), tree, depth);
+}
+
+// A file read lazily and then every element of it: the code of the first
+// failure, as a reader of the whole file gives it at once. *tree is set
+// when the open succeeds.
+inline HRESULT LoadFileLazilyThenAll(const fs::path& path, std::unique_ptr<Tree>* tree) {
+    const HRESULT hr = LoadFile(path, tree, storage::format::ReadDepth::kLazy);
+    return FAILED(hr) ? hr : (*tree)->LoadAll();
 }
 
 inline std::vector<uint8_t> ReadBytes(const fs::path& path) {

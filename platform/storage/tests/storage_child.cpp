@@ -12,6 +12,12 @@
 //       opens the file transacted, writes the next generation and commits
 //       it, killing itself (SIGKILL) just before the commit's n-th write;
 //       says "committed <n>" and exits 0 when the commit needs fewer writes.
+//   storage_child change-items-at-write <file> <items> <n>
+//       opens a file of that many items (storage_test_support.h) as a fresh
+//       process does, replaces one item's record (generation 2) and commits,
+//       then adds an item "added" to the first folder and commits; kills
+//       itself (SIGKILL) just before the n-th write of the two commits;
+//       says "committed" and exits 0 when they need fewer writes.
 #include "format/file.h"
 #include "storage_test_support.h"
 #include "testsupport/child_process.h"
@@ -84,6 +90,32 @@ int DieAtWrite(const fs::path& path, size_t largeSize, int fatalWrite) {
     return 0;
 }
 
+int ChangeItemsAtWrite(const fs::path& path, int items, int fatalWrite) {
+    ComPtr<IStorage> root;
+    if (FAILED(OpenFile(path, kOpenTransacted, &root))) return 3;
+    int writes = 0;
+    storage::format::SetWriteHook([&](uint64_t, size_t) {
+        if (++writes == fatalWrite) ::raise(SIGKILL);
+        return 0;
+    });
+    ComPtr<IStorage> item;
+    HRESULT hr = OpenItem(root, items / 2, kOpenStorage, &item);
+    if (SUCCEEDED(hr)) hr = PutStream(item, "record", ItemRecord(items / 2, 2));
+    item = nullptr;
+    if (SUCCEEDED(hr)) hr = root->Commit(STGC_DEFAULT);
+    if (FAILED(hr)) return 4;
+    ComPtr<IStorage> folder;
+    hr = root->OpenStorage(U16(ItemFolderName(0)).c_str(), nullptr, kOpenStorage, nullptr, 0, &folder);
+    if (SUCCEEDED(hr)) hr = folder->CreateStorage(u"added", kNewStorage, 0, 0, &item);
+    if (SUCCEEDED(hr)) hr = PutStream(item, "record", ItemRecord(items, 2));
+    item = nullptr;
+    folder = nullptr;
+    if (SUCCEEDED(hr)) hr = root->Commit(STGC_DEFAULT);
+    if (FAILED(hr)) return 5;
+    testsupport::Announce("committed");
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -91,8 +123,10 @@ int main(int argc, char** argv) {
     if (mode == "hold" && argc == 3) return Hold(argv[2]);
     if (mode == "commit-loop" && argc == 4) return CommitLoop(argv[2], std::stoul(argv[3]));
     if (mode == "die-at-write" && argc == 5) return DieAtWrite(argv[2], std::stoul(argv[3]), std::stoi(argv[4]));
+    if (mode == "change-items-at-write" && argc == 5)
+        return ChangeItemsAtWrite(argv[2], std::stoi(argv[3]), std::stoi(argv[4]));
     std::fprintf(stderr,
                  "usage: storage_child hold <file> | commit-loop <file> <large size> | "
-                 "die-at-write <file> <large size> <n>\n");
+                 "die-at-write <file> <large size> <n> | change-items-at-write <file> <items> <n>\n");
     return 1;
 }

@@ -161,6 +161,75 @@ TEST_F(StorageCrashTest, OpenersNeverGetInWhileAnotherProcessCommitsAgainAndAgai
     EXPECT_EQ(20000, refused);
 }
 
+// A fresh process opens a file of many items lazily (reading the path to
+// the item it changes, not the directory), replaces the item's record and
+// commits, then adds an item - a commit that needs a new entry, so it reads
+// the whole directory first - and commits again. Killed before each write of
+// the two commits in turn, starting from the same file each time, it leaves
+// the file as it was, as after the first commit or as after the second,
+// in that order, every other item untouched: a full read of the file checks
+// every chain and entry, and a lazy open finds the same.
+TEST_F(StorageCrashTest, AFreshProcessKilledAtAnyWriteOfItsLazyChangesLeavesAWholeFile) {
+    constexpr int kItems = 120;
+    constexpr int kChanged = kItems / 2;
+    const fs::path pristine = machine_.root() / "pristine.Items";
+    {
+        ComPtr<IStorage> root;
+        ASSERT_EQ(S_OK, CreateFile(pristine, kCreateDirect, &root));
+        ASSERT_EQ(S_OK, WriteItems(root, kItems));
+        ASSERT_EQ(S_OK, root->Commit(STGC_DEFAULT));
+    }
+    int reached = 0;  // 0: as it was; 1: the record changed; 2: the item added too.
+    int fatalWrite = 1;
+    for (;; ++fatalWrite) {
+        SCOPED_TRACE(fatalWrite);
+        fs::copy_file(pristine, file_, fs::copy_options::overwrite_existing);
+        testsupport::ChildProcess changer(
+            testsupport::SiblingProgram("storage_child"),
+            {"change-items-at-write", file_.string(), std::to_string(kItems), std::to_string(fatalWrite)});
+        const int exitCode = changer.Wait();
+        ASSERT_TRUE(exitCode == 0 || exitCode == 128 + SIGKILL) << exitCode;
+
+        HRESULT hr = S_OK;
+        auto tree = ReadOnDisk(file_, &hr);
+        ASSERT_NE(nullptr, tree) << std::hex << hr;
+        for (int item = 0; item < kItems; ++item) {
+            const std::string at = ItemFolderName(item) + "/" + ItemName(item) + "/";
+            EXPECT_EQ(ItemList(item), StreamOnDisk(*tree, at + "list")) << item;
+            if (item != kChanged) {
+                EXPECT_EQ(ItemRecord(item, 1), StreamOnDisk(*tree, at + "record")) << item;
+            }
+        }
+        const std::string changed = ItemFolderName(kChanged) + "/" + ItemName(kChanged) + "/record";
+        const bool recordChanged = StreamOnDisk(*tree, changed) == ItemRecord(kChanged, 2);
+        if (!recordChanged) {
+            EXPECT_EQ(ItemRecord(kChanged, 1), StreamOnDisk(*tree, changed));
+        }
+        const std::string added = StreamOnDisk(*tree, ItemFolderName(0) + "/added/record");
+        const bool itemAdded = added == ItemRecord(kItems, 2);
+        if (!itemAdded) {
+            EXPECT_EQ("<missing>", added);
+        }
+        EXPECT_TRUE(recordChanged || !itemAdded) << "the second commit without the first";
+        const int state = itemAdded ? 2 : recordChanged ? 1 : 0;
+        EXPECT_GE(state, reached) << "a later kill left an earlier state";
+        reached = state;
+        EXPECT_TRUE(TemporaryFilesBeside(file_).empty());
+
+        ComPtr<IStorage> root;
+        ASSERT_EQ(S_OK, OpenFile(file_, kOpenTransacted, &root));
+        ComPtr<IStorage> item;
+        ASSERT_EQ(S_OK, OpenItem(root, kChanged, STGM_SHARE_EXCLUSIVE | STGM_READ, &item));
+        EXPECT_EQ(ItemRecord(kChanged, recordChanged ? 2 : 1), GetStream(item, "record"));
+        if (exitCode == 0) {
+            EXPECT_EQ(2, state);
+            break;
+        }
+    }
+    EXPECT_GT(fatalWrite, 6);  // the two commits really took several writes
+    EXPECT_EQ(2, reached);
+}
+
 // The seed of the kill times, from STORAGE_CRASH_SEED when set so that a
 // failed run can be replayed, else a fresh one. Printed on every run.
 unsigned KillTimesSeed() {

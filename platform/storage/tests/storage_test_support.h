@@ -180,4 +180,38 @@ inline uint32_t ReadGeneration(IStorage* root, size_t largeSize, std::string* pr
     return generation;
 }
 
+// --- Many items ----------------------------------------------------------------
+
+// A file shaped as the item cache holds its items: folder storages of ten
+// items, each item a storage with a small record (in the mini stream) and a
+// larger list (in regular sectors).
+inline std::string ItemFolderName(int item) { return "F" + std::to_string(item / 10); }
+inline std::string ItemName(int item) { return "I" + std::to_string(item); }
+inline std::string ItemRecord(int item, uint32_t generation) { return Pattern(generation, item, 150); }
+inline std::string ItemList(int item) { return Pattern(1, 100000 + item, 5000); }
+
+inline HRESULT WriteItems(IStorage* root, int items) {
+    HRESULT hr = S_OK;
+    ComPtr<IStorage> folder;
+    for (int item = 0; SUCCEEDED(hr) && item < items; ++item) {
+        if (item % 10 == 0) {
+            folder = nullptr;
+            hr = root->CreateStorage(U16(ItemFolderName(item)).c_str(), kNewStorage, 0, 0, &folder);
+        }
+        ComPtr<IStorage> storage;
+        if (SUCCEEDED(hr)) hr = folder->CreateStorage(U16(ItemName(item)).c_str(), kNewStorage, 0, 0, &storage);
+        if (SUCCEEDED(hr)) hr = PutStream(storage, "record", ItemRecord(item, 1));
+        if (SUCCEEDED(hr)) hr = PutStream(storage, "list", ItemList(item));
+    }
+    return hr;
+}
+
+// The storage of an item, opened by path as the cache opens it.
+inline HRESULT OpenItem(IStorage* root, int item, DWORD mode, IStorage** storage) {
+    ComPtr<IStorage> folder;
+    HRESULT hr = root->OpenStorage(U16(ItemFolderName(item)).c_str(), nullptr, mode, nullptr, 0, &folder);
+    if (SUCCEEDED(hr)) hr = folder->OpenStorage(U16(ItemName(item)).c_str(), nullptr, mode, nullptr, 0, storage);
+    return hr;
+}
+
 }  // namespace storage_test

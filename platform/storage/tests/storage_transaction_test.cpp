@@ -414,7 +414,8 @@ size_t CheckSiblingTrees(const storage::format::FileLayout& layout) {
     using storage::format::EntryColour;
     using storage::format::kNoEntry;
     size_t largest = 0;
-    for (const DirectoryEntry& storage : layout.entries) {
+    for (size_t id = 0; id < layout.entries.size(); ++id) {
+        const DirectoryEntry& storage = layout.entries[id];
         if (storage.type != 1 && storage.type != 5) continue;
         // In-order walk, with each entry's depth in black entries.
         struct Visit {

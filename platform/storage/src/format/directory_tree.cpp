@@ -39,9 +39,15 @@ uint32_t BuildSiblingTree(uint32_t count, std::vector<SiblingLinks>* links) {
     return root;
 }
 
-HRESULT WalkDirectory(const std::vector<DirectoryEntry>& entries,
-                      const std::function<HRESULT(uint32_t id, uint32_t storageId)>& visit) {
-    if (entries.empty() || entries[0].type != static_cast<uint8_t>(ElementType::Root)) {
+HRESULT WalkDirectory(const EntryTable& entries, const std::function<HRESULT(uint32_t id, uint32_t storageId)>& visit) {
+    const DirectoryEntry* root = nullptr;
+    if (entries.size() == 0) {
+        return STG_E_DOCFILECORRUPT;
+    }
+    if (const HRESULT hr = entries.Read(0, &root); FAILED(hr)) {
+        return hr;
+    }
+    if (root->type != static_cast<uint8_t>(ElementType::Root)) {
         return STG_E_DOCFILECORRUPT;
     }
     std::vector<bool> reached(entries.size(), false);
@@ -50,7 +56,7 @@ HRESULT WalkDirectory(const std::vector<DirectoryEntry>& entries,
         uint32_t id;
         uint32_t storageId;
     };
-    std::vector<Visit> pending{{entries[0].child, 0}};
+    std::vector<Visit> pending{{root->child, 0}};
     while (!pending.empty()) {
         const Visit next = pending.back();
         pending.pop_back();
@@ -61,7 +67,11 @@ HRESULT WalkDirectory(const std::vector<DirectoryEntry>& entries,
             return STG_E_DOCFILECORRUPT;
         }
         reached[next.id] = true;
-        const DirectoryEntry& entry = entries[next.id];
+        const DirectoryEntry* read = nullptr;
+        if (const HRESULT hr = entries.Read(next.id, &read); FAILED(hr)) {
+            return hr;
+        }
+        const DirectoryEntry entry = *read;
         if (const HRESULT hr = visit(next.id, next.storageId); FAILED(hr)) {
             return hr;
         }

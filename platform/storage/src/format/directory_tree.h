@@ -4,6 +4,7 @@
 #pragma once
 
 #include "format/directory_entry.h"
+#include "format/entry_table.h"
 #include "winapi/types.h"
 
 #include <cstdint>
@@ -38,8 +39,8 @@ uint32_t BuildSiblingTree(uint32_t count, std::vector<SiblingLinks>* links);
 // is not the root, a link points past the entries, or an entry is reached a
 // second time (a cycle, or an entry shared by two trees). The visitor's
 // failure ends the walk with its code. Sibling order and colours are not
-// checked. Cost: O(entries).
-HRESULT WalkDirectory(const std::vector<DirectoryEntry>& entries,
-                      const std::function<HRESULT(uint32_t id, uint32_t storageId)>& visit);
+// checked. A failed read of an entry's sector ends the walk with its code.
+// Cost: O(entries).
+HRESULT WalkDirectory(const EntryTable& entries, const std::function<HRESULT(uint32_t id, uint32_t storageId)>& visit);
 
 }  // namespace storage::format

@@ -77,14 +77,72 @@ void Element::MarkWritten(uint32_t id) {
     removedChildren_.clear();
 }
 
-Element* Element::FindChild(std::u16string_view name) const {
+HRESULT Element::LoadChildren() const {
+    if (source_ == nullptr) {
+        return S_OK;
+    }
+    // Elements are never const themselves: only the accessors are.
+    const HRESULT hr = source_->LoadChildren(const_cast<Element&>(*this));
+    if (SUCCEEDED(hr)) {
+        source_ = nullptr;
+    }
+    return hr;
+}
+
+HRESULT Element::LoadSubtree() const {
+    std::vector<const Element*> pending{this};
+    while (!pending.empty()) {
+        const Element* element = pending.back();
+        pending.pop_back();
+        if (const HRESULT hr = element->LoadChildren(); FAILED(hr)) {
+            return hr;
+        }
+        for (const auto& entry : element->children_) {
+            if (entry.second->IsStorage()) {
+                pending.push_back(entry.second.get());
+            }
+        }
+    }
+    return S_OK;
+}
+
+HRESULT Element::FindChild(std::u16string_view name, Element** child) const {
+    *child = nullptr;
     const auto found = children_.find(ElementNameKey(name));
-    return found == children_.end() ? nullptr : found->second.get();
+    if (found != children_.end()) {
+        *child = found->second.get();
+        return S_OK;
+    }
+    if (source_ == nullptr) {
+        return S_OK;
+    }
+    return source_->FindChild(const_cast<Element&>(*this), name, child);
+}
+
+Element* Element::FindChild(std::u16string_view name) const {
+    Element* child = nullptr;
+    return SUCCEEDED(FindChild(name, &child)) ? child : nullptr;
+}
+
+HRESULT Element::AttachRead(std::unique_ptr<Element> child, uint32_t entryId, Element** attached) {
+    Element* raw = child.get();
+    if (!children_.try_emplace(ElementNameKey(child->name_), std::move(child)).second) {
+        return STG_E_FILEALREADYEXISTS;
+    }
+    raw->parent_ = this;
+    raw->MarkWritten(entryId);
+    *attached = raw;
+    return S_OK;
 }
 
 HRESULT Element::CreateChild(ElementType type, std::u16string_view name, Element** child) {
     if (!IsStorage() || (type != ElementType::Storage && type != ElementType::Stream)) {
         return STG_E_INVALIDFUNCTION;
+    }
+    // A change of the children is made to all of them: the commit may lay
+    // out the storage's sibling tree anew.
+    if (const HRESULT hr = LoadChildren(); FAILED(hr)) {
+        return hr;
     }
     if (const HRESULT valid = ValidateElementName(name); FAILED(valid)) {
         return valid;
@@ -95,6 +153,9 @@ HRESULT Element::CreateChild(ElementType type, std::u16string_view name, Element
 HRESULT Element::AdoptChild(std::unique_ptr<Element> child, Element** adopted) {
     if (!IsStorage()) {
         return STG_E_INVALIDFUNCTION;
+    }
+    if (const HRESULT hr = LoadChildren(); FAILED(hr)) {
+        return hr;
     }
     Element* raw = child.get();
     const auto [position, inserted] = children_.try_emplace(ElementNameKey(child->name_), std::move(child));
@@ -115,9 +176,17 @@ HRESULT Element::AdoptChild(std::unique_ptr<Element> child, Element** adopted) {
 }
 
 HRESULT Element::DestroyChild(std::u16string_view name) {
+    if (const HRESULT hr = LoadChildren(); FAILED(hr)) {
+        return hr;
+    }
     const auto found = children_.find(ElementNameKey(name));
     if (found == children_.end()) {
         return STG_E_FILENOTFOUND;
+    }
+    // The commit frees what the file holds below the child: all of it read
+    // first, so that only what the reading checked is freed.
+    if (const HRESULT hr = found->second->LoadSubtree(); FAILED(hr)) {
+        return hr;
     }
     std::erase(changedChildren_, found->second.get());
     if (found->second->entryId_ != kNoEntry) {
@@ -129,6 +198,9 @@ HRESULT Element::DestroyChild(std::u16string_view name) {
 }
 
 HRESULT Element::RenameChild(std::u16string_view oldName, std::u16string_view newName) {
+    if (const HRESULT hr = LoadChildren(); FAILED(hr)) {
+        return hr;
+    }
     const auto found = children_.find(ElementNameKey(oldName));
     if (found == children_.end()) {
         return STG_E_FILENOTFOUND;

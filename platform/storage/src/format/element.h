@@ -19,6 +19,20 @@ namespace storage::format {
 
 class Element;
 
+// Where a storage of a file opened lazily finds its children: in the file's
+// directory, as they are first asked for (lazy_directory.h).
+class ChildSource {
+public:
+    virtual ~ChildSource() = default;
+    // Finds the child of `storage` named `name` (by the format's comparison)
+    // in the file and attaches it to `storage`; *child is null when the
+    // storage has none. STG_E_DOCFILECORRUPT when what the search reads is
+    // damaged, STG_E_READFAULT when reading fails.
+    virtual HRESULT FindChild(Element& storage, std::u16string_view name, Element** child) = 0;
+    // Attaches every child of `storage` not attached yet. Errors as FindChild.
+    virtual HRESULT LoadChildren(Element& storage) = 0;
+};
+
 // A storage's children keyed by ElementNameKey(name), in the format's order
 // (which is also the order EnumElements reports them in). The element holds
 // the name as created.
@@ -96,11 +110,34 @@ public:
     void SetSiblingTreeMaintained(bool maintained) { siblingTreeMaintained_ = maintained; }
 
     // --- Children (storages only; on a stream every lookup finds nothing) ---
-    const ChildMap& Children() const { return children_; }
-    size_t ChildCount() const { return children_.size(); }
+    //
+    // A storage of a file opened lazily reads its children from the file as
+    // they are asked for: a lookup by name reads the entries on the way to
+    // that child in the storage's sibling tree (and, should it find none,
+    // every child, so that no answer relies on the order in the file);
+    // everything else reads every child once. Reading changes nothing a
+    // caller sees but the cost, so the const accessors read too; the
+    // HRESULT forms tell when a read failed, which the other accessors take
+    // as no (more) children.
+    HRESULT LoadChildren() const;
+    // This element's children and all below them.
+    HRESULT LoadSubtree() const;
+    // The children attached so far, without reading any more (for the reader).
+    const ChildMap& AttachedChildren() const { return children_; }
+    // Whether children are still to be read from the file.
+    bool ChildrenPending() const { return source_ != nullptr; }
+    // Children are to be read through `source` (for the reader).
+    void SetChildSource(ChildSource* source) { source_ = source; }
+    const ChildMap& Children() const {
+        (void)LoadChildren();
+        return children_;
+    }
+    size_t ChildCount() const { return Children().size(); }
     // The child of that name by the format's comparison (without regard to
-    // case); null when there is none. Cost: O(length + log n comparisons).
+    // case); null when there is none. Cost: O(length + log n comparisons),
+    // plus, for a child not read yet, the entries on its path in the file.
     Element* FindChild(std::u16string_view name) const;
+    HRESULT FindChild(std::u16string_view name, Element** child) const;
 
     // Creates a new child storage or stream (type Storage or Stream) named
     // `name` and gives it in *child (owned by this element). The new element
@@ -127,6 +164,11 @@ public:
     // that ValidateElementName refuses). STG_E_FILEALREADYEXISTS when the name
     // is taken; the element is then destroyed.
     HRESULT AdoptChild(std::unique_ptr<Element> child, Element** adopted);
+    // Attaches an element read lazily from entry `entryId` of the file as a
+    // child that matches its entry: no change marks, here or on the child.
+    // STG_E_FILEALREADYEXISTS when the name is taken (the element is then
+    // destroyed).
+    HRESULT AttachRead(std::unique_ptr<Element> child, uint32_t entryId, Element** attached);
 
 private:
     enum : uint8_t {
@@ -156,6 +198,7 @@ private:
     uint64_t modifiedTime_ = 0;
     StreamContent content_;
     ChildMap children_;                      // Owned.
+    mutable ChildSource* source_ = nullptr;  // Not owned; null once every child is attached.
     std::vector<Element*> changedChildren_;  // Not owned: children with a mark.
     std::vector<RemovedChild> removedChildren_;
 };

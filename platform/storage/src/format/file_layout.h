@@ -7,6 +7,7 @@
 
 #include "format/constants.h"
 #include "format/directory_entry.h"
+#include "format/entry_table.h"
 #include "format/header.h"
 #include "format/source_image.h"
 
@@ -33,7 +34,7 @@ struct FileLayout {
     std::vector<uint32_t> miniFat;            // Every mini FAT slot.
     std::vector<uint32_t> miniFatSectors;     // The mini FAT's chain.
     std::vector<uint32_t> directorySectors;   // The directory's chain.
-    std::vector<DirectoryEntry> entries;      // Every slot of the directory's sectors.
+    EntryTable entries;                       // Every slot of the directory's sectors.
     std::vector<uint32_t> miniStreamSectors;  // The chain of the mini stream (the root's stream).
     uint64_t miniStreamSize = 0;              // As the root entry records it.
 
@@ -42,9 +43,34 @@ struct FileLayout {
     // so the committed content stays whole until the header names the new
     // one. Entries are rewritten with their whole directory sector, so their
     // slots may be reused at once.
+    //
+    // A file read whole knows these from every chain it walked. A file
+    // opened lazily takes the tables' word for sectors and mini sectors: a
+    // slot marked free belongs to no chain a reader can follow (a chain
+    // through it would end in the free mark), so writing there never touches
+    // readable content; a slot marked taken that no chain reaches stays
+    // taken until the file is next written whole. Its entries are known only
+    // once a commit needs a new one and the whole directory is walked
+    // (entryUsedKnown).
     std::vector<bool> sectorUsed;
-    std::vector<bool> miniSectorUsed;  // Mini sectors that exist (start within the mini stream's size).
-    std::vector<bool> entryUsed;       // Entries reached from the root, allocated or not.
+    // A file read whole: the mini sectors that exist (start within the mini
+    // stream's size) and are used. A file opened lazily leaves it empty: its
+    // mini FAT is the record (a slot not marked free is used), which commits
+    // keep up to date anyway, so that opening builds no bitmap of millions
+    // of mini sectors.
+    std::vector<bool> miniSectorUsed;
+    uint32_t miniSectorCount = 0;  // The mini sectors that exist (and that the mini FAT covers).
+    std::vector<bool> entryUsed;   // Entries reached from the root, allocated or not.
+    bool entryUsedKnown = true;
+
+    // A file opened lazily: what the reading of its elements so far has
+    // taken, for the checks that no sector, mini sector or entry belongs to
+    // two of them (walked chains and the tables' own sectors; entries made
+    // into elements). Kept up to date by commits. Empty for a file read whole.
+    bool lazy = false;
+    std::vector<bool> sectorTaken;
+    std::vector<bool> miniSectorTaken;
+    std::vector<bool> entryTaken;
     uint64_t usedSectorCount = 0;
     // Nothing below these is unused; where the next search for a free one starts.
     uint32_t firstFreeSector = 0;
@@ -58,6 +84,20 @@ struct FileLayout {
     // The stream size an entry records: version 3 writers may leave garbage in the high half.
     uint64_t StreamSize(const DirectoryEntry& entry) const {
         return header.majorVersion == kVersion3 ? (entry.size & 0xFFFFFFFFu) : entry.size;
+    }
+    // Whether a mini sector below miniSectorCount is used by the committed content.
+    bool MiniSectorUsed(uint32_t miniSector) const {
+        if (lazy) {
+            return miniSector < miniFat.size() && miniFat[miniSector] != kFreeSector;
+        }
+        return miniSector < miniSectorUsed.size() && miniSectorUsed[miniSector];
+    }
+    // The first mini sector at or after `from` that is not used (miniSectorCount when all are).
+    uint32_t FirstUnusedMiniSector(uint32_t from) const {
+        while (from < miniSectorCount && MiniSectorUsed(from)) {
+            ++from;
+        }
+        return from;
     }
     // Sectors holding nothing the content uses, for deciding when a commit
     // should rather write a compact new file.

@@ -21,6 +21,7 @@ void Committer::Apply(const Header& header) {
     fat_.ApplyTo(layout_.fat, fatSectors_.size() * slotsPerSector_);
     miniFat_.ApplyTo(layout_.miniFat, miniFatChain_.size() * slotsPerSector_);
     entries_.ApplyTo(layout_.entries, directoryChain_.size() * entriesPerSector_);
+    layout_.entries.SetChain(directoryChain_);
     layout_.header = header;
     layout_.fatSectors = std::move(fatSectors_);
     layout_.difatSectors = std::move(difatSectors_);
@@ -48,13 +49,29 @@ void Committer::Apply(const Header& header) {
     layout_.usedSectorCount += allocatedSectors_.size();
     layout_.usedSectorCount -= freedSectors_.size();
     layout_.firstFreeSector = lowest(freedSectors_, nextSector_);
-    layout_.miniSectorUsed.resize(std::max<size_t>(layout_.miniSectorUsed.size(), miniSectorCount_), false);
-    mark(layout_.miniSectorUsed, freedMiniSectors_, false);
-    mark(layout_.miniSectorUsed, allocatedMiniSectors_, true);
+    layout_.miniSectorCount = std::max(layout_.miniSectorCount, miniSectorCount_);
+    if (!layout_.lazy) {
+        layout_.miniSectorUsed.resize(layout_.miniSectorCount, false);
+        mark(layout_.miniSectorUsed, freedMiniSectors_, false);
+        mark(layout_.miniSectorUsed, allocatedMiniSectors_, true);
+    }
     layout_.firstFreeMiniSector = lowest(freedMiniSectors_, nextMiniSector_);
-    mark(layout_.entryUsed, releasedEntries_, false);
-    mark(layout_.entryUsed, allocatedEntries_, true);
-    layout_.firstFreeEntry = lowest(reusableEntries_, nextEntry_);
+    if (layout_.entryUsedKnown) {
+        mark(layout_.entryUsed, releasedEntries_, false);
+        mark(layout_.entryUsed, allocatedEntries_, true);
+        layout_.firstFreeEntry = lowest(reusableEntries_, nextEntry_);
+    }
+    if (layout_.lazy) {
+        // What the reading of further elements checks against: the content
+        // as this commit leaves it.
+        mark(layout_.sectorTaken, freedSectors_, false);
+        mark(layout_.sectorTaken, allocatedSectors_, true);
+        mark(layout_.miniSectorTaken, freedMiniSectors_, false);
+        mark(layout_.miniSectorTaken, allocatedMiniSectors_, true);
+        mark(layout_.entryTaken, releasedEntries_, false);
+        mark(layout_.entryTaken, allocatedEntries_, true);
+        layout_.entryTaken.resize(std::max(layout_.entryTaken.size(), layout_.entries.size()), false);
+    }
 
     // Rewritten streams read from where they now lie, which frees the bytes
     // they held in memory.
@@ -113,6 +130,8 @@ HRESULT CommitInPlace(int descriptor, Tree& tree) {
         in_place::Committer committer(descriptor, tree);
         return committer.Run();
     } catch (const in_place::CommitFailure& failure) {
+        return failure.hr;
+    } catch (const EntryReadFailure& failure) {
         return failure.hr;
     } catch (const std::bad_alloc&) {
         return STG_E_INSUFFICIENTMEMORY;

@@ -57,7 +57,7 @@ public:
           directoryChain_(layout_.directorySectors),
           miniStream_(layout_.miniStreamSectors),
           miniStreamSize_(layout_.miniStreamSize),
-          miniSectorCount_(static_cast<uint32_t>(layout_.miniSectorUsed.size())),
+          miniSectorCount_(layout_.miniSectorCount),
           nextSector_(layout_.firstFreeSector),
           nextMiniSector_(layout_.firstFreeMiniSector),
           nextEntry_(layout_.firstFreeEntry) {}
@@ -85,6 +85,9 @@ private:
     uint32_t AllocateSector();
     uint32_t AllocateMiniSector();
     uint32_t AllocateEntry();
+    // A file opened lazily: which entries the committed directory uses,
+    // from a walk of all of it, the first time a commit needs a new entry.
+    void LearnUsedEntries();
     void AppendToChain(std::vector<uint32_t>& chain);
     void CopyOnWrite(std::vector<uint32_t>& chain, size_t position);
     // Moves a FAT or DIFAT sector (`mark` says which) to a fresh sector; returns it.
@@ -122,8 +125,8 @@ private:
     // --- Tables ---
     // The mini FAT and the directory, each in its chain of sectors.
     void PlaceChainedTables();
-    template <typename T>
-    void PlaceTable(Overlay<T>& table, size_t perSector, size_t baseChainLength, std::vector<uint32_t>& chain,
+    template <typename T, typename Base>
+    void PlaceTable(Overlay<T, Base>& table, size_t perSector, size_t baseChainLength, std::vector<uint32_t>& chain,
                     void (Committer::*serialize)(size_t sector, uint8_t* out) const);
     void SerializeMiniFatSector(size_t sector, uint8_t* out) const;
     void SerializeDirectorySector(size_t sector, uint8_t* out) const;
@@ -147,7 +150,7 @@ private:
 
     Overlay<uint32_t> fat_;
     Overlay<uint32_t> miniFat_;
-    Overlay<DirectoryEntry> entries_;
+    Overlay<DirectoryEntry, EntryTable> entries_;
     std::vector<uint32_t> fatSectors_;
     std::vector<uint32_t> difatSectors_;
     std::vector<uint32_t> miniFatChain_;

@@ -2,6 +2,8 @@
 // in-place commit's FAT, mini FAT and directory).
 #pragma once
 
+#include "format/entry_table.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <unordered_map>
@@ -9,13 +11,26 @@
 
 namespace storage::format::in_place {
 
+// The two kinds of committed table: a vector (the FAT, the mini FAT) and
+// the directory's entries (read by sector when asked for).
+template <typename T>
+void GrowTable(std::vector<T>& base, size_t count, const T& fill) {
+    base.resize(std::max(base.size(), count), fill);
+}
+inline void GrowTable(EntryTable& base, size_t count, const DirectoryEntry& fill) { base.Grow(count, fill); }
+template <typename T>
+void SetSlot(std::vector<T>& base, size_t index, const T& value) {
+    base[index] = value;
+}
+inline void SetSlot(EntryTable& base, size_t index, const DirectoryEntry& value) { base.Set(index, value); }
+
 // A table of the committed file (FAT, mini FAT, directory) with the
 // commit's changes laid over it: the committed table stays untouched until
 // the commit has succeeded, so a failure leaves nothing to undo.
-template <typename T>
+template <typename T, typename Base = std::vector<T>>
 class Overlay {
 public:
-    Overlay(const std::vector<T>& base, T fill) : base_(base), fill_(fill), size_(base.size()) {}
+    Overlay(const Base& base, T fill) : base_(base), fill_(fill), size_(base.size()) {}
 
     size_t Size() const { return size_; }
     T Get(size_t index) const {
@@ -42,15 +57,15 @@ public:
         return sectors;
     }
     // Writes the changes into `base`, padded with the fill to `paddedSize` slots.
-    void ApplyTo(std::vector<T>& base, size_t paddedSize) const {
-        base.resize(std::max(paddedSize, size_), fill_);
+    void ApplyTo(Base& base, size_t paddedSize) const {
+        GrowTable(base, std::max(paddedSize, size_), fill_);
         for (const auto& [index, value] : changes_) {
-            base[index] = value;
+            SetSlot(base, index, value);
         }
     }
 
 private:
-    const std::vector<T>& base_;
+    const Base& base_;
     T fill_;
     size_t size_;
     std::unordered_map<size_t, T> changes_;

@@ -3,6 +3,7 @@
 // and moved copy-on-write, and the chains the commit frees.
 #include "format/in_place_committer.h"
 
+#include "format/directory_tree.h"
 #include "format/file_layout.h"
 #include "winapi/errors.h"
 
@@ -21,7 +22,7 @@ uint32_t Committer::AllocateSector() {
 }
 
 uint32_t Committer::AllocateMiniSector() {
-    nextMiniSector_ = FirstUnused(layout_.miniSectorUsed, nextMiniSector_);
+    nextMiniSector_ = layout_.FirstUnusedMiniSector(nextMiniSector_);
     const uint32_t miniSector = nextMiniSector_++;
     if (miniSector > kMaxRegularSector) {
         throw CommitFailure{STG_E_MEDIUMFULL};
@@ -41,12 +42,32 @@ uint32_t Committer::AllocateMiniSector() {
     return miniSector;
 }
 
+void Committer::LearnUsedEntries() {
+    std::vector<bool> used(layout_.entries.size(), false);
+    const HRESULT hr = WalkDirectory(layout_.entries, [&used](uint32_t id, uint32_t) {
+        used[id] = true;
+        return S_OK;
+    });
+    if (FAILED(hr)) {
+        throw CommitFailure{hr};
+    }
+    used[0] = true;
+    // A fact of the committed file, whatever becomes of this commit.
+    layout_.entryUsed = std::move(used);
+    layout_.firstFreeEntry = FirstUnused(layout_.entryUsed, 1);
+    layout_.entryUsedKnown = true;
+    nextEntry_ = layout_.firstFreeEntry;
+}
+
 uint32_t Committer::AllocateEntry() {
     uint32_t id = 0;
     if (!reusableEntries_.empty()) {
         id = reusableEntries_.back();
         reusableEntries_.pop_back();
     } else {
+        if (!layout_.entryUsedKnown) {
+            LearnUsedEntries();
+        }
         nextEntry_ = FirstUnused(layout_.entryUsed, nextEntry_);
         id = nextEntry_++;
     }

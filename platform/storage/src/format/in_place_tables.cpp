@@ -33,8 +33,8 @@ void Committer::PlaceChainedTables() {
 // A table kept in a chain of sectors (the mini FAT, the directory): the
 // chain grows to hold the table, and every sector with a changed slot moves
 // to a fresh sector, written whole.
-template <typename T>
-void Committer::PlaceTable(Overlay<T>& table, size_t perSector, size_t baseChainLength, std::vector<uint32_t>& chain,
+template <typename T, typename Base>
+void Committer::PlaceTable(Overlay<T, Base>& table, size_t perSector, size_t baseChainLength, std::vector<uint32_t>& chain,
                            void (Committer::*serialize)(size_t sector, uint8_t* out) const) {
     while (chain.size() < CeilDiv(table.Size(), perSector)) {
         AppendToChain(chain);

@@ -6,6 +6,7 @@
 #include "format/directory_entry.h"
 #include "format/directory_tree.h"
 #include "format/header.h"
+#include "format/lazy_directory.h"
 #include "format/source_image.h"
 #include "winapi/errors.h"
 
@@ -21,7 +22,8 @@ namespace {
 // relying on the checks of the ones before.
 class Loader {
 public:
-    explicit Loader(std::shared_ptr<const File> file) : file_(std::move(file)) {}
+    Loader(std::shared_ptr<const File> file, ReadDepth depth)
+        : file_(std::move(file)), lazy_(depth == ReadDepth::kLazy) {}
 
     HRESULT Load(std::unique_ptr<Tree>* tree);
 
@@ -31,8 +33,11 @@ private:
     HRESULT ReadDirectory();
     HRESULT ReadMiniStream();
     HRESULT BuildTree(Tree* tree);
+    // The root alone, its children left to the tree's lazy directory.
+    HRESULT BuildRoot(Tree* tree);
     // Hands what the tree's file looks like to the tree, for commits in place.
     void KeepLayout(Tree* tree);
+    void KeepLazyLayout(Tree* tree);
     HRESULT AddElement(uint32_t id, uint32_t storageId);
     // Reads a chain of regular sectors whole into memory.
     HRESULT ReadChain(uint32_t start, std::vector<uint32_t>* chain, std::vector<uint8_t>* bytes);
@@ -42,6 +47,7 @@ private:
     }
 
     std::shared_ptr<const File> file_;
+    bool lazy_;
     uint64_t fileSize_ = 0;
     Header header_;
     uint32_t sectorSize_ = 0;
@@ -49,7 +55,8 @@ private:
     std::shared_ptr<SourceImage> image_;
     AllocationTable fat_;
     std::unique_ptr<ChainWalker> sectors_;  // Every regular sector taken so far.
-    std::vector<DirectoryEntry> entries_;
+    EntryTable entries_;
+    DirectoryEntry rootEntry_;
     AllocationTable miniFat_;
     std::unique_ptr<ChainWalker> miniSectors_;  // Every mini sector taken so far.
     std::vector<Element*> elements_;            // By entry id; null for entries not (yet) loaded.
@@ -71,10 +78,17 @@ HRESULT Loader::Load(std::unique_ptr<Tree>* tree) {
         return hr;
     }
     auto loaded = std::make_unique<Tree>();
-    if (hr = BuildTree(loaded.get()); FAILED(hr)) {
-        return hr;
+    if (lazy_) {
+        if (hr = BuildRoot(loaded.get()); FAILED(hr)) {
+            return hr;
+        }
+        KeepLazyLayout(loaded.get());
+    } else {
+        if (hr = BuildTree(loaded.get()); FAILED(hr)) {
+            return hr;
+        }
+        KeepLayout(loaded.get());
     }
-    KeepLayout(loaded.get());
     *tree = std::move(loaded);
     return S_OK;
 }
@@ -141,20 +155,38 @@ HRESULT Loader::ReadChain(uint32_t start, std::vector<uint32_t>* chain, std::vec
 
 HRESULT Loader::ReadDirectory() {
     std::vector<uint32_t>& chain = directoryChain_;
-    std::vector<uint8_t> bytes;
-    if (const HRESULT hr = ReadChain(header_.firstDirectorySector, &chain, &bytes); FAILED(hr)) {
+    const uint32_t perSector = sectorSize_ / kDirectoryEntrySize;
+    if (lazy_) {
+        // The chain only: its entries are read as they are asked for.
+        if (const HRESULT hr = sectors_->Walk(header_.firstDirectorySector, &chain); FAILED(hr)) {
+            return hr;
+        }
+        if (chain.empty()) {
+            return STG_E_DOCFILECORRUPT;
+        }
+        entries_.Attach(image_, chain, perSector);
+    } else {
+        std::vector<uint8_t> bytes;
+        if (const HRESULT hr = ReadChain(header_.firstDirectorySector, &chain, &bytes); FAILED(hr)) {
+            return hr;
+        }
+        const size_t count = bytes.size() / kDirectoryEntrySize;
+        if (count == 0) {
+            return STG_E_DOCFILECORRUPT;
+        }
+        std::vector<DirectoryEntry> parsed(count);
+        for (size_t i = 0; i < count; ++i) {
+            ParseDirectoryEntry(bytes.data() + i * kDirectoryEntrySize, &parsed[i]);
+        }
+        entries_.Assign(std::move(parsed), perSector);
+        elements_.assign(count, nullptr);
+        reached_.assign(count, false);
+    }
+    const DirectoryEntry* root = nullptr;
+    if (const HRESULT hr = entries_.Read(0, &root); FAILED(hr)) {
         return hr;
     }
-    const size_t count = bytes.size() / kDirectoryEntrySize;
-    if (count == 0) {
-        return STG_E_DOCFILECORRUPT;
-    }
-    entries_.resize(count);
-    for (size_t i = 0; i < count; ++i) {
-        ParseDirectoryEntry(bytes.data() + i * kDirectoryEntrySize, &entries_[i]);
-    }
-    elements_.assign(count, nullptr);
-    reached_.assign(count, false);
+    rootEntry_ = *root;
     return S_OK;
 }
 
@@ -170,7 +202,7 @@ HRESULT Loader::ReadMiniStream() {
     miniFat_ = AllocationTable::FromBytes(bytes.data(), bytes.size());
 
     // The mini stream: the root entry's stream.
-    const DirectoryEntry& root = entries_[0];
+    const DirectoryEntry& root = rootEntry_;
     const uint64_t miniStreamSize = StreamSize(root);
     if (miniStreamSize > kMaxStreamSize) {
         return STG_E_DOCFILECORRUPT;
@@ -244,8 +276,24 @@ HRESULT Loader::AddElement(uint32_t id, uint32_t storageId) {
     return S_OK;
 }
 
+HRESULT Loader::BuildRoot(Tree* tree) {
+    if (rootEntry_.type != static_cast<uint8_t>(ElementType::Root)) {
+        return STG_E_DOCFILECORRUPT;
+    }
+    Element& root = tree->Root();
+    root.SetClsid(rootEntry_.clsid);
+    root.SetStateBits(rootEntry_.stateBits);
+    root.SetCreationTime(rootEntry_.creationTime);
+    root.SetModifiedTime(rootEntry_.modifiedTime);
+    tree->SetMajorVersion(header_.majorVersion);
+    auto directory = std::make_unique<LazyDirectory>(*tree);
+    root.SetChildSource(directory.get());
+    tree->SetChildSource(std::move(directory));
+    return S_OK;
+}
+
 HRESULT Loader::BuildTree(Tree* tree) {
-    const DirectoryEntry& rootEntry = entries_[0];
+    const DirectoryEntry& rootEntry = rootEntry_;
     Element& root = tree->Root();
     root.SetClsid(rootEntry.clsid);
     root.SetStateBits(rootEntry.stateBits);
@@ -269,17 +317,57 @@ void Loader::KeepLayout(Tree* tree) {
     layout->miniFatSectors = std::move(miniFatChain_);
     layout->directorySectors = std::move(directoryChain_);
     layout->miniStreamSectors = std::move(miniStreamChain_);
-    layout->miniStreamSize = StreamSize(entries_[0]);
+    layout->miniStreamSize = StreamSize(rootEntry_);
     layout->sectorUsed = sectors_->Taken();
     layout->usedSectorCount =
         static_cast<uint64_t>(std::count(layout->sectorUsed.begin(), layout->sectorUsed.end(), true));
     layout->miniSectorUsed = miniSectors_->Taken();
+    layout->miniSectorCount = static_cast<uint32_t>(layout->miniSectorUsed.size());
     layout->entryUsed = std::move(reached_);
     layout->entryUsed[0] = true;
     layout->firstFreeSector = FirstUnused(layout->sectorUsed, 0);
     layout->firstFreeMiniSector = FirstUnused(layout->miniSectorUsed, 0);
     layout->firstFreeEntry = FirstUnused(layout->entryUsed, 1);
     // The walkers refer to the tables; they are done with them now.
+    sectors_.reset();
+    miniSectors_.reset();
+    layout->fat = fat_.TakeEntries();
+    layout->miniFat = miniFat_.TakeEntries();
+    layout->entries = std::move(entries_);
+    layout->image = image_;
+    tree->SetLayout(std::move(layout));
+}
+
+void Loader::KeepLazyLayout(Tree* tree) {
+    tree->Root().MarkWritten(0);
+    auto layout = std::make_unique<FileLayout>();
+    layout->header = header_;
+    layout->fatSectors = std::move(fatSectors_);
+    layout->difatSectors = std::move(difatSectors_);
+    layout->miniFatSectors = std::move(miniFatChain_);
+    layout->directorySectors = std::move(directoryChain_);
+    layout->miniStreamSectors = std::move(miniStreamChain_);
+    layout->miniStreamSize = StreamSize(rootEntry_);
+    // Free is what the tables mark free (file_layout.h); the tables' own
+    // sectors and the chains walked are taken whatever the FAT says of them.
+    layout->sectorTaken = sectors_->Taken();
+    layout->sectorUsed = layout->sectorTaken;
+    for (uint32_t sector = 0; sector < layout->sectorUsed.size(); ++sector) {
+        if (fat_.Next(sector) != kFreeSector) {
+            layout->sectorUsed[sector] = true;
+        }
+    }
+    layout->usedSectorCount =
+        static_cast<uint64_t>(std::count(layout->sectorUsed.begin(), layout->sectorUsed.end(), true));
+    layout->miniSectorTaken = miniSectors_->Taken();
+    layout->miniSectorCount = static_cast<uint32_t>(layout->miniSectorTaken.size());
+    layout->entryUsedKnown = false;
+    layout->lazy = true;
+    layout->entryTaken.assign(entries_.size(), false);
+    layout->entryTaken[0] = true;
+    layout->firstFreeSector = FirstUnused(layout->sectorUsed, 0);
+    // The first commit that needs a mini sector looks for one from the start.
+    layout->firstFreeMiniSector = 0;
     sectors_.reset();
     miniSectors_.reset();
     layout->fat = fat_.TakeEntries();
@@ -300,9 +388,9 @@ HRESULT ProbeSignature(const File& file) {
     return read == sizeof(bytes) && std::memcmp(bytes, kSignature, sizeof(bytes)) == 0 ? S_OK : S_FALSE;
 }
 
-HRESULT ReadCompoundFile(std::shared_ptr<const File> file, std::unique_ptr<Tree>* tree) {
+HRESULT ReadCompoundFile(std::shared_ptr<const File> file, std::unique_ptr<Tree>* tree, ReadDepth depth) {
     try {
-        Loader loader(std::move(file));
+        Loader loader(std::move(file), depth);
         return loader.Load(tree);
     } catch (const std::bad_alloc&) {
         return STG_E_INSUFFICIENTMEMORY;

@@ -37,6 +37,17 @@ HRESULT ProbeSignature(const File& file);
 // damage; STG_E_READFAULT when reading fails; STG_E_INSUFFICIENTMEMORY.
 // Cost: O(file size / sector size + directory entries) time and memory; no
 // stream content is read.
-HRESULT ReadCompoundFile(std::shared_ptr<const File> file, std::unique_ptr<Tree>* tree);
+//
+// ReadDepth::kLazy reads the header, the DIFAT, the FAT, the mini FAT and
+// the root entry, walks the chains of the directory, the mini FAT and the
+// mini stream (each checked as above), and leaves every other entry to be
+// read when a storage's children are first asked for (lazy_directory.h),
+// where the same checks are made. Damage in a part not read yet is then
+// reported by the call that reads it. Cost: O(file size / sector size +
+// mini stream size / 64), with small constants; nothing proportional to the
+// directory's entries.
+enum class ReadDepth { kWhole, kLazy };
+HRESULT ReadCompoundFile(std::shared_ptr<const File> file, std::unique_ptr<Tree>* tree,
+                         ReadDepth depth = ReadDepth::kWhole);
 
 }  // namespace storage::format

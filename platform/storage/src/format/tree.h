@@ -34,9 +34,16 @@ public:
     void SetLayout(std::unique_ptr<FileLayout> layout) { layout_ = std::move(layout); }
     std::unique_ptr<FileLayout> TakeLayout() { return std::move(layout_); }
 
+    // What the storages of a tree opened lazily read their children
+    // through (lazy_directory.h); the tree owns it.
+    void SetChildSource(std::unique_ptr<ChildSource> source) { childSource_ = std::move(source); }
+    // Reads every element not read yet (a tree about to be written whole).
+    HRESULT LoadAll() { return root_->LoadSubtree(); }
+
 private:
-    std::unique_ptr<Element> root_;       // Owned.
-    std::unique_ptr<FileLayout> layout_;  // Owned.
+    std::unique_ptr<ChildSource> childSource_;  // Owned; declared first, so the elements go first.
+    std::unique_ptr<Element> root_;             // Owned.
+    std::unique_ptr<FileLayout> layout_;        // Owned.
     uint16_t majorVersion_;
 };
 

@@ -11,6 +11,7 @@
 // operations (cache_link_operations.cpp).
 #pragma once
 
+#include "explorer/data/cache_index.h"
 #include "explorer/data/cache_keys.h"
 #include "explorer/data/cache_obj.h"
 
@@ -55,9 +56,12 @@ public:
         virtual LONG mlMatches(const RefPtr<CCacheObj>& occurrence) = 0;
     };
 
-    using LinkMap = std::map<CacheLinkKey, RefPtr<CCacheObj>, CacheKeyLess>;
-    using ObjectMap = std::map<CacheObjKey, RefPtr<CCacheObjInner>, CacheKeyLess>;
-    using ParentIndex = std::map<CacheObjKey, std::set<CacheObjKey, CacheKeyLess>, CacheKeyLess>;
+    // Each walked in the keys' byte order, each found by key in O(1)
+    // (cache_index.h).
+    using LinkMap = CacheIndex<CacheLinkKey, RefPtr<CCacheObj>, CacheKeyLess, CacheKeyHash>;
+    using ObjectMap = CacheIndex<CacheObjKey, RefPtr<CCacheObjInner>, CacheKeyLess, CacheKeyHash>;
+    // An object's parent items, in the keys' order.
+    using ParentIndex = CacheIndex<CacheObjKey, std::set<CacheObjKey, CacheKeyLess>, CacheKeyLess, CacheKeyHash>;
 
     // The GUIDs are copied from the node, which owns the cache (or, for a
     // cache no node owns, outlives it); null for a cache of no vault.
@@ -81,24 +85,46 @@ public:
     // registers it as a parent of each of its children.
     void mvLinkObject(const RefPtr<CCacheObjInner>& inner);
 
-    // Lookups: true and `out` set when found.
+    // Lookups: true and `out` set when found. "An item read" below is one
+    // call of the item object's own (its type, id, folder, parent); the
+    // lookups by key, parent and path go through the indexes, so none grows
+    // with the number of cached objects.
+    //
+    // By key: the object's folder occurrence. One index probe, the item
+    // reads of its folder key (three or four), one more probe: O(1).
     bool mbFindObject(const CacheObjKey& key, RefPtr<CCacheObj>& out);
+    // The record's folder occurrence: its item reads and one probe, O(1).
     bool mbFindOccurrence(const RefPtr<CCacheObjInner>& inner, RefPtr<CCacheObj>& out);
+    // The occurrence of a child under `parent`: one probe, O(1).
     bool mbFindChild(const RefPtr<CCacheObj>& parent, LONG childType, LONG childId, LONG childConfigId,
                      RefPtr<CCacheObj>& out);
+    // The occurrence of `child` under `parent`: the child's identity read,
+    // one probe, O(1).
     bool mbFindLink(const RefPtr<CCacheObj>& parent, BellquistLib::IItmObject* child, RefPtr<CCacheObj>& out);
+    // One probe, O(1).
     bool mbFindByLinkKey(const CacheLinkKey& key, RefPtr<CCacheObj>& out);
+    // By parent: the folder of the occurrence's object (one item read, up
+    // to two probes, then mbFindOccurrence): O(1).
     bool mbGetParentFolder(const RefPtr<CCacheObj>& occurrence, RefPtr<CCacheObj>& out);
+    // The item the occurrence lies under, else its folder: O(1).
     bool mbGetParent(const RefPtr<CCacheObj>& occurrence, RefPtr<CCacheObj>& out);
+    // mbFindObject for each object of the array: O(k) for k objects.
     void mvFindObjects(SAFEARRAY* items, std::vector<RefPtr<CCacheObj>>& out);
     // The occurrences of the items, files and item folders (not removed)
     // whose folder is `folderId`, read from their item objects. Costs a
     // scan of every cached object (two item reads each) plus a lookup per
-    // hit: O(n + k log n). Only the tests call it; loading never does.
+    // hit: O(n + k). Only the tests call it; loading never does.
     void GetObjectsInFolder(LONG folderId, std::vector<RefPtr<CCacheObj>>& out);
+    // A walk of every occurrence (the comparator asked of each) plus a
+    // parent lookup per match: O(n log n) for the set of what was taken.
     void GetItems(GetItemsComparatorI& match, std::vector<RefPtr<CCacheObj>>& out);
+    // mbGetParent for each occurrence: O(k).
     void mvGetParentItems(const std::vector<RefPtr<CCacheObj>>& occurrences, std::vector<RefPtr<CCacheObj>>& out,
                           const std::set<LONG>* excludedItemIds = nullptr);
+    // By path: the names up the folders (GetFolderPath) or up the parents
+    // (GetItemPath), one parent lookup a level: O(d log d) for depth d (the
+    // set of levels passed, which ends cycles), plus the text's length
+    // times d for putting the names together; nothing grows with the cache.
     CString GetFolderPath(const RefPtr<CCacheObj>& occurrence);
     CString GetItemPath(const RefPtr<CCacheObj>& occurrence);
     // Every path of the object through the items that link it, each
@@ -107,6 +133,8 @@ public:
     // may be passed on several chains (an item reached through two items has
     // both paths). At most kMaxItemPaths paths are collected. `visited` holds
     // the item ids of the chain being walked; the caller passes it empty.
+    // Cost: one probe of the parent index per object passed, plus a
+    // GetItemPath per path collected.
     void GetAllPaths(const RefPtr<CCacheObj>& occurrence, ItemPathSink& sink, const CString& tail,
                      std::vector<LONG>& visited);
     static constexpr size_t kMaxItemPaths = 10000;

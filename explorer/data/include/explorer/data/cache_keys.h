@@ -8,6 +8,8 @@
 #include "bellquist/enums.h"
 #include "winapi/types.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -42,6 +44,27 @@ struct CacheKeyLess {
     }
     bool operator()(const CacheLinkKey& a, const CacheLinkKey& b) const noexcept {
         return std::memcmp(&a, &b, sizeof a) < 0;
+    }
+};
+// A hash of the keys' fields, for the cache's indexes (cache_index.h): each
+// field mixed in turn, so that keys differing in any field spread apart.
+struct CacheKeyHash {
+    size_t operator()(const CacheObjKey& key) const noexcept {
+        return Mix(Mix(Mix(0, key.meObjectType), key.mlObjectID), key.mlConfigID);
+    }
+    size_t operator()(const CacheLinkKey& key) const noexcept {
+        return Mix(Mix(Mix(Mix(Mix(0, key.meObjectType), key.meParentType), key.mlParentID), key.mlObjectID),
+                   key.mlConfigID);
+    }
+
+private:
+    static size_t Mix(uint64_t seed, LONG field) noexcept {
+        uint64_t value = seed ^ (static_cast<uint64_t>(static_cast<uint32_t>(field)) + 0x9E3779B97F4A7C15ull +
+                                 (seed << 6) + (seed >> 2));
+        value ^= value >> 31;
+        value *= 0xBF58476D1CE4E5B9ull;
+        value ^= value >> 29;
+        return static_cast<size_t>(value);
     }
 };
 inline bool operator==(const CacheObjKey& a, const CacheObjKey& b) noexcept {

@@ -56,8 +56,8 @@ std::u16string Shown(std::u16string_view name) {
 // the vault makes itself that its name rules would refuse.
 constexpr std::u16string_view kItemsFolder = u"<items>";
 
-// What a name read from the vault is: a folder's (`firstFolder`: the first
-// of a vault path) or a document's. The vault's own names pass besides those
+// What a name read from the vault is: a folder's (the first of a vault path,
+// or one further down) or a document's. The vault's own names pass besides those
 // its rules allow: the items folder at the top, and an item's document -
 // an allowed name followed by the item extension.
 enum class NameKind { kFirstFolder, kFolder, kDocument };

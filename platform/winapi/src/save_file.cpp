@@ -1,5 +1,7 @@
 #include "winapi/save_file.h"
 
+#include "owner_process.h"
+
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -10,6 +12,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -38,6 +42,50 @@ std::string UniqueSuffix() {
     std::snprintf(text, sizeof text, "%x-%x-%lx", static_cast<unsigned>(::getpid()), counter.fetch_add(1),
                   static_cast<unsigned long>(now.tv_nsec));
     return text;
+}
+
+// The names of a folder's entries (".", ".." left out); none when it cannot
+// be listed. The folder's descriptor stays open and unmoved.
+std::vector<std::string> NamesIn(int folderFd) {
+    std::vector<std::string> names;
+    const int listingFd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listingFd < 0) return names;
+    DIR* listing = ::fdopendir(listingFd);
+    if (listing == nullptr) {
+        ::close(listingFd);
+        return names;
+    }
+    while (dirent* entry = ::readdir(listing)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") names.emplace_back(name);
+    }
+    ::closedir(listing);
+    return names;
+}
+
+// Whether `name` is "<target><marker><unique>" with the unique suffix that
+// UniqueSuffix makes (three hexadecimal numbers joined by '-').
+bool IsTemporaryName(std::string_view name, std::string_view marker) {
+    const size_t at = name.rfind(marker);
+    if (at == std::string_view::npos || at == 0 || marker.empty()) return false;
+    std::string_view suffix = name.substr(at + marker.size());
+    int numbers = 0;
+    while (!suffix.empty()) {
+        size_t digits = 0;
+        while (digits < suffix.size() && std::isxdigit(static_cast<unsigned char>(suffix[digits]))) ++digits;
+        if (digits == 0) return false;
+        ++numbers;
+        suffix.remove_prefix(digits);
+        if (suffix.empty()) break;
+        if (suffix.front() != '-') return false;
+        suffix.remove_prefix(1);
+        if (suffix.empty()) return false;
+    }
+    return numbers == 3;
+}
+
+bool Earlier(const timespec& a, const timespec& b) {
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
 }
 
 int Flush(int fd) {
@@ -140,24 +188,53 @@ void RemoveStaleSaves(const std::string& target, std::string_view marker) {
     const size_t slash = target.rfind('/');
     const std::string prefix = (slash == std::string::npos ? target : target.substr(slash + 1)) + std::string(marker);
     const std::string folder = FolderOf(target);
-    DIR* listing = ::opendir(folder.c_str());
-    if (listing == nullptr) return;
-    std::vector<std::string> stale;
-    while (dirent* entry = ::readdir(listing)) {
-        std::string name = entry->d_name;
-        if (name.compare(0, prefix.size(), prefix) == 0) stale.push_back(folder + "/" + name);
-    }
-    ::closedir(listing);
-    for (const std::string& path : stale) {
-        UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-        if (!fd) continue;
-        // Unlocked, and still the file at that name: a dead writer's.
-        struct stat opened {
-        }, named{};
-        if (::fstat(fd.Get(), &opened) == 0 && S_ISREG(opened.st_mode) && ::flock(fd.Get(), LOCK_EX | LOCK_NB) == 0 &&
-            ::lstat(path.c_str(), &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
-            ::unlink(path.c_str());
-    }
+    UniqueFd folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folderFd) return;
+    for (const std::string& name : NamesIn(folderFd.Get()))
+        if (name.compare(0, prefix.size(), prefix) == 0) RemoveDeadSave(folderFd.Get(), name);
+}
+
+bool RemoveDeadSave(int folderFd, const std::string& name, const timespec* changedBefore) {
+    UniqueFd fd(::openat(folderFd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    if (!fd) return false;
+    // Unlocked, and still the file at that name: a dead writer's.
+    struct stat opened {
+    }, named{};
+    if (::fstat(fd.Get(), &opened) != 0 || !S_ISREG(opened.st_mode)) return false;
+    if (changedBefore && !Earlier(opened.st_ctim, *changedBefore)) return false;
+    if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) return false;
+    if (::fstatat(folderFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || named.st_dev != opened.st_dev ||
+        named.st_ino != opened.st_ino)
+        return false;
+    return ::unlinkat(folderFd, name.c_str(), 0) == 0;
+}
+
+size_t SweepDeadSaves(int folderFd, std::string_view marker, const timespec& changedBefore) {
+    size_t removed = 0;
+    for (const std::string& name : NamesIn(folderFd))
+        if (IsTemporaryName(name, marker) && RemoveDeadSave(folderFd, name, &changedBefore)) ++removed;
+    return removed;
+}
+
+timespec ProcessStartTime() {
+    static const timespec start = [] {
+        // The kernel gives the start in ticks since boot; the boot clock
+        // against the wall clock now turns it into a file time.
+        const uint64_t ticks = kernel::CurrentProcessIdentity().startTicks;
+        const long perSecond = ::sysconf(_SC_CLK_TCK);
+        timespec boot{}, wall{};
+        ::clock_gettime(CLOCK_BOOTTIME, &boot);
+        ::clock_gettime(CLOCK_REALTIME, &wall);
+        const long long nowBootNs = boot.tv_sec * 1000000000LL + boot.tv_nsec;
+        // The tick after the one counted: never before the true start, so
+        // that what a writer left before this process began counts as older.
+        const long long startBootNs =
+            perSecond > 0 ? static_cast<long long>(ticks + 1) * (1000000000LL / perSecond) : 0;
+        long long startWallNs = wall.tv_sec * 1000000000LL + wall.tv_nsec - (nowBootNs - startBootNs);
+        if (ticks == 0 || startWallNs < 0) startWallNs = wall.tv_sec * 1000000000LL + wall.tv_nsec;  // unreadable: now
+        return timespec{static_cast<time_t>(startWallNs / 1000000000LL), static_cast<long>(startWallNs % 1000000000LL)};
+    }();
+    return start;
 }
 
 int FlushFolder(const std::string& folder) {

@@ -149,4 +149,32 @@ TEST_F(SaveFileTest, AbandonedSavesLeaveNothingAndStaleOnesAreSwept) {
     EXPECT_TRUE(fs::exists(live));
 }
 
+TEST_F(SaveFileTest, AFolderSweepRemovesOnlyUnlockedTemporariesMadeBeforeTheCutOff) {
+    // Named as saves name them; a look-alike and a user's file are no saves'.
+    const std::string dead = target_ + ".save-1f-0-3a";
+    const std::string live = target_ + ".save-20-1-3b";
+    const std::string lookAlike = target_ + ".save-notes";
+    const std::string other = (folder_ / "other.txt").string();
+    for (const std::string& path : {dead, live, lookAlike, other}) std::ofstream(path) << "x";
+    fs::create_directory_symlink(folder_, target_ + ".save-2-2-2");
+    winapi::UniqueFd holder(::open(live.c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_EQ(::flock(holder.Get(), LOCK_EX), 0);
+    winapi::UniqueFd folder(::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+
+    // Made after the cut-off: perhaps a live writer's not yet locked.
+    const timespec before{1, 0};
+    EXPECT_EQ(winapi::SweepDeadSaves(folder.Get(), ".save-", before), 0u);
+    EXPECT_TRUE(fs::exists(dead));
+
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    now.tv_sec += 1;
+    EXPECT_EQ(winapi::SweepDeadSaves(folder.Get(), ".save-", now), 1u);
+    EXPECT_FALSE(fs::exists(dead));
+    EXPECT_TRUE(fs::exists(live));
+    EXPECT_TRUE(fs::exists(lookAlike));
+    EXPECT_TRUE(fs::exists(other));
+    EXPECT_TRUE(fs::is_symlink(target_ + ".save-2-2-2"));
+}
+
 }  // namespace

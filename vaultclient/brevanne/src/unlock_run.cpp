@@ -249,7 +249,8 @@ UnlockRun::Outcome UnlockRun::UndoCheckOut(const PlannedDocument& document, cons
         std::u16string message;
         const oxnvault::StoredVersion version{document.id, document.docType, document.latestVersion,
                                               document.modifiedUtc, true};
-        if (FAILED(oxnvault::CopyVersionToView(database_, version, path, message))) return Problem(document, message);
+        if (FAILED(oxnvault::CopyVersionToView(database_, version, worker_.viewPath, path, message)))
+            return Problem(document, message);
         restored = true;
     } else {
         struct stat status {};

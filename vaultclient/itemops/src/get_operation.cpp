@@ -9,6 +9,7 @@
 #include "common/error_codes.h"
 #include "common/record_array.h"
 #include "oxnvault/view_copy.h"
+#include "vaultdb/locks.h"
 #include "vaultdb/schema.h"
 #include "winapi/guid_text.h"
 #include "winapi/path_mapping.h"
@@ -81,6 +82,7 @@ HRESULT CItmGetOperation::ItmStartOperation(VARIANT oParam, SAFEARRAY** poLockUn
         for (const OperationVault& vault : vaults) {
             vaultdb::Database& database = vault.Database();
             const std::u16string viewGuid = vaultdb::FoldKey(winapi::GuidToString(vault.viewGuid));
+            vaultdb::LockReader locks(database);
             for (const OperationRoot& root : vault.roots) {
                 if (cancelled) break;
                 if (root.type != BellquistLib::Ot_Item) {
@@ -96,15 +98,27 @@ HRESULT CItmGetOperation::ItmStartOperation(VARIANT oParam, SAFEARRAY** poLockUn
                 }
                 bool processed = true;
                 for (const LinkedFile& file : LinkedFiles(database, item->id, asked)) {
-                    const std::u16string path = oxnvault::ViewFilePath(vault.viewPath, file.folderPath, file.name);
+                    std::u16string path;
+                    std::u16string refusal;
+                    // A name the view cannot hold refuses that file only.
+                    if (FAILED(
+                            oxnvault::BuildViewFilePath(vault.viewPath, file.folderPath, file.name, path, refusal))) {
+                        problems.push_back(u"(file " + Number(file.id) + u"): " + refusal);
+                        processed = false;
+                        continue;
+                    }
                     if (!file.versionFound) {
                         problems.push_back(path + u": The vault has no version " + Number(file.version) +
                                            u" of the file.");
                         processed = false;
                         continue;
                     }
-                    const bool checkedOutHere =
-                        file.lockUserId == vault.userId && vaultdb::FoldKey(file.lockViewGuid) == viewGuid;
+                    // Checked out here itself, or covered by an item checked
+                    // out here: the local copy holds the user's work either way.
+                    vaultdb::DocumentLock lock;
+                    gvCheckHResult(locks.ReadCovering(file.id, vault.userId, viewGuid, lock),
+                                   u"The check-outs could not be read from the vault database.");
+                    const bool checkedOutHere = lock.HeldBy(vault.userId, viewGuid);
                     if (checkedOutHere && LocalFileExists(path)) {
                         const OperationSetup::Replace answer = setup_.AskReplace(path);
                         if (answer == OperationSetup::Replace::kCancel) {
@@ -117,7 +131,7 @@ HRESULT CItmGetOperation::ItmStartOperation(VARIANT oParam, SAFEARRAY** poLockUn
                     std::u16string message;
                     const oxnvault::StoredVersion version{file.id, vaultdb::kObjectFile, file.version, file.modifiedUtc,
                                                           file.hasContents};
-                    if (FAILED(oxnvault::CopyVersionToView(database, version, path, message))) {
+                    if (FAILED(oxnvault::CopyVersionToView(database, version, vault.viewPath, path, message))) {
                         problems.push_back(path + u": " + message);
                         processed = false;
                         continue;

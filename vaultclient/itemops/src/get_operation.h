@@ -6,12 +6,14 @@
 // out, every live file the item links to at the version asked - the same
 // version number for each file (VT_I4 n), or each file's latest (VT_EMPTY) -
 // into the view folder (oxnvault::CopyVersionToView). A file checked out to
-// this user in this view whose local copy exists holds the user's work: it
-// is replaced only when the callback's IConfirmReplace answers yes; no keeps
-// it, cancel stops the run there (what was copied stays). Each item is
-// reported through IItmCallBack::SetProcess - processed when every file of
-// it was copied or kept - and the problems of the run (a file without that
-// version, a file that could not be written) are shown once at the end.
+// this user in this view - itself, or covered by an item checked out so
+// (vaultdb::LockReader::ReadCovering) - whose local copy exists holds the
+// user's work: it is replaced only when the callback's IConfirmReplace
+// answers yes; no keeps it, cancel stops the run there (what was copied
+// stays). Each item is reported through IItmCallBack::SetProcess - processed
+// when every file of it was copied or kept - and the problems of the run (a
+// file without that version, a file that could not be written, a file whose
+// name the view cannot hold) are shown once at the end.
 // Objects other than items are reported as not processed.
 //
 // It hands out the get list - one input record per live item, at the

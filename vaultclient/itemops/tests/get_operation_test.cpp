@@ -216,6 +216,30 @@ TEST_F(GetOperationTest, WhatCannotBeGotIsReportedAndShownAndTheRestGoesOn) {
     EXPECT_TRUE(result_.results.empty());
 }
 
+// The item's check-out covers its files: a local copy of one holds the
+// user's work as if the file were checked out itself. A linked file whose
+// name would lead out of the view is refused and reported; the rest is got.
+TEST_F(GetOperationTest, AFileOfAnItemCheckedOutHereIsKeptAndANameLeavingTheViewIsRefused) {
+    Lock(frame_, vault_.alice);
+    const LONG hostile = AddFileWithContents(vault_.cadFolder, u"..\\..\\..\\hostile.drw", {"hostile"});
+    Link(frame_, vaultdb::kObjectFile, hostile);
+    Write(LocalFile(u"\\Cad\\frame.drw"), "my work");
+    callback_.answers.push_back({S_OK, VARIANT_FALSE});  // keep it
+    com::ComPtr<BellquistLib::IItmOperation> operation = CreateOperation(ItemOperationsLib::CLSID_ItmGetOperation);
+    const Outcome outcome = Start(operation, {{BellquistLib::Ot_Item, frame_, vault_.partsFolder}}, Nothing());
+    EXPECT_EQ(outcome.start, S_OK);
+    EXPECT_EQ(callback_.asked, (std::vector<std::u16string>{u"C:\\Views\\Demo\\Cad\\frame.drw"}));
+    EXPECT_EQ(Contents(LocalFile(u"\\Cad\\frame.drw")), "my work");
+    EXPECT_EQ(Contents(LocalFile(u"\\Cad\\frame.mdl")), "model 2");
+    EXPECT_FALSE(std::filesystem::exists(winapi::ToPosixPath(u"C:\\hostile.drw")));
+    EXPECT_FALSE(std::filesystem::exists(winapi::ToPosixPath(u"C:\\Views\\hostile.drw")));
+    ASSERT_EQ(callback_.messages.size(), 1u);
+    EXPECT_NE(callback_.messages[0].find(u"(file " + winapi::ToUtf16(std::to_string(hostile)) + u")"),
+              std::u16string::npos);
+    ASSERT_EQ(callback_.processed.size(), 1u);
+    EXPECT_FALSE(callback_.processed[0].processed);
+}
+
 TEST_F(GetOperationTest, CallsOutOfOrderOrWithWrongArgumentsAreRefused) {
     com::ComPtr<BellquistLib::IItmOperation> operation = CreateOperation(ItemOperationsLib::CLSID_ItmGetOperation);
     SAFEARRAY* lock = reinterpret_cast<SAFEARRAY*>(1);

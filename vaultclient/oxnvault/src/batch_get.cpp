@@ -30,6 +30,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <map>
 
 using namespace OxnVaultLib;
 using oxnvault::ResultEntry;
@@ -135,61 +136,77 @@ HRESULT COxnBatchGet::Run(LONG /*hWnd*/, IOxnGetOpCallback* callback) {
     if (!built_ || ran_) return E_UNEXPECTED;
     ran_ = true;
     return com::Boundary([&] {
-        CComPtr<IOxnGetOpCallback> told(callback);
+        told_ = callback;
         const LONG total = static_cast<LONG>(tree_.size());
         bool cancelled = false;
-        if (told) told->BeginPhase(kPhaseFiles, total);
-        for (LONG i = 0; i < total && !cancelled; ++i) {
+        if (told_) Told(told_->BeginPhase(kPhaseFiles, total));
+        for (LONG i = 0; i < total && !cancelled && SUCCEEDED(callbackFailure_); ++i) {
             const TreeFile& file = tree_[i];
-            const ResultEntry entry{session_->ViewFilePath(file.folderVaultPath, file.name), file.fileId,
-                                    file.folderId};
-            VARIANT_BOOL goOn = VARIANT_TRUE;
-            if (told) {
-                CComBSTR text(entry.path.c_str());
-                told->Step(kPhaseFiles, text, i, &goOn);
+            ResultEntry entry{{}, file.fileId, file.folderId};
+            std::u16string message;
+            // A name from the vault that the view cannot hold refuses its file
+            // only; the rest of the batch goes on.
+            const HRESULT named =
+                oxnvault::BuildViewFilePath(session_->viewPath, file.folderVaultPath, file.name, entry.path, message);
+            if (told_) {
+                CComBSTR text(SUCCEEDED(named) ? entry.path.c_str() : (file.folderVaultPath + file.name).c_str());
+                VARIANT_BOOL goOn = VARIANT_TRUE;
+                if (!Told(told_->Step(kPhaseFiles, text, i, &goOn))) break;
                 if (goOn == VARIANT_FALSE) {
                     cancelled = true;
                     break;
                 }
             }
-            std::u16string message;
+            if (FAILED(named)) {
+                if (!ReportProblem(entry, named, message)) cancelled = true;
+                continue;
+            }
             const HRESULT hr = GetOne(file, entry, message);
             if (hr == kPlacedWithBatch) {
-                if (pending_.size() >= kPlacementBatch && !PlacePending(told)) cancelled = true;
+                if (pending_.size() >= kPlacementBatch && !PlacePending()) cancelled = true;
                 continue;
             }
             if (SUCCEEDED(hr)) done_.push_back(entry);
-            if (hr != S_OK && !ReportProblem(told, entry, SUCCEEDED(hr) ? E_OXN_FILE_IS_LOCKED : hr, message))
+            if (hr != S_OK && !ReportProblem(entry, SUCCEEDED(hr) ? E_OXN_FILE_IS_LOCKED : hr, message))
                 cancelled = true;
         }
-        // What was written is placed, also after a cancel: every copy is
-        // whole or absent.
-        if (!PlacePending(told)) cancelled = true;
+        // What was written is placed, also after a stop: every copy is whole
+        // or absent.
+        if (!PlacePending()) cancelled = true;
         // The plain gets left their folders' flushes to the end: one per folder.
-        for (const std::string& folder : foldersToFlush_) winapi::FlushFolder(folder);
-        foldersToFlush_.clear();
-        if (told) {
-            told->EndPhase(kPhaseFiles);
-            if (CComQIPtr<IOxnGetOpCallback3> totals(told.GetInterfacePtr()); totals)
-                totals->SetTotals(static_cast<LONG>(done_.size()), static_cast<LONG>(problems_.size()), total);
+        if (!FlushFolders()) cancelled = true;
+        if (told_) Told(told_->EndPhase(kPhaseFiles));
+        if (told_) {
+            if (CComQIPtr<IOxnGetOpCallback3> totals(told_.GetInterfacePtr()); totals)
+                Told(totals->SetTotals(static_cast<LONG>(done_.size()), static_cast<LONG>(problems_.size()), total));
         }
+        told_ = nullptr;
+        if (FAILED(callbackFailure_))
+            gvRaiseComError(callbackFailure_, u"The get stopped: the caller could not take its progress.");
         if (cancelled) gvRaiseComError(E_OXN_CANCELLED_BY_USER, u"The get was cancelled.");
         return S_OK;
     });
 }
 
-bool COxnBatchGet::ReportProblem(IOxnGetOpCallback* told, const ResultEntry& entry, HRESULT hr,
-                                 const std::u16string& message) {
+bool COxnBatchGet::Told(HRESULT hr) {
+    if (SUCCEEDED(hr)) return true;
+    // The first failure stops the run; the callback is not called again.
+    if (SUCCEEDED(callbackFailure_)) callbackFailure_ = hr;
+    told_ = nullptr;
+    return false;
+}
+
+bool COxnBatchGet::ReportProblem(const ResultEntry& entry, HRESULT hr, const std::u16string& message) {
     problems_.push_back(entry);
-    if (!told) return true;
+    if (!told_) return SUCCEEDED(callbackFailure_);
     CComBSTR bsPath(entry.path.c_str());
     CComBSTR bsText(message.c_str());
     VARIANT_BOOL goOn = VARIANT_TRUE;
-    told->FileMessage(entry.fileId, bsPath, hr, bsText, &goOn);
+    if (!Told(told_->FileMessage(entry.fileId, bsPath, hr, bsText, &goOn))) return false;
     return goOn != VARIANT_FALSE;
 }
 
-bool COxnBatchGet::PlacePending(IOxnGetOpCallback* told) {
+bool COxnBatchGet::PlacePending() {
     std::vector<PendingCopy> pending = std::move(pending_);
     pending_.clear();
     if (pending.empty()) return true;
@@ -199,15 +216,61 @@ bool COxnBatchGet::PlacePending(IOxnGetOpCallback* told) {
         // Unflushed contents are never placed: their saves are abandoned.
         const int result = flushed != 0 ? flushed : copy.save->Commit();
         if (result == 0) {
+            foldersToFlush_[copy.folder].push_back(done_.size());
             done_.push_back(copy.entry);
-            foldersToFlush_.insert(copy.folder);
-        } else if (!ReportProblem(told, copy.entry, oxnvault::HresultOfFileError(result),
+        } else if (!ReportProblem(copy.entry, oxnvault::HresultOfFileError(result),
                                   u"The file could not be written into the view folder.")) {
             goOn = false;
         }
     }
     return goOn;
 }
+
+bool COxnBatchGet::FlushFolders() {
+    std::map<std::string, std::vector<size_t>> folders = std::move(foldersToFlush_);
+    foldersToFlush_.clear();
+    std::vector<bool> lost(done_.size(), false);
+    std::vector<std::pair<ResultEntry, int>> failed;
+    for (const auto& [folder, copies] : folders) {
+        const int result = winapi::FlushFolder(folder);
+        if (result == 0) continue;
+        // The copies are in place but may not survive a power cut: not done.
+        for (size_t index : copies) {
+            lost[index] = true;
+            failed.emplace_back(done_[index], result);
+        }
+    }
+    if (failed.empty()) return true;
+    std::vector<ResultEntry> kept;
+    for (size_t i = 0; i < done_.size(); ++i)
+        if (!lost[i]) kept.push_back(std::move(done_[i]));
+    done_ = std::move(kept);
+    bool goOn = true;
+    for (const auto& [entry, result] : failed)
+        if (goOn && !ReportProblem(entry, oxnvault::HresultOfFileError(result),
+                                   u"The file was written into the view folder, but its folder could not be flushed "
+                                   u"to disk: the copy may not survive a power cut."))
+            goOn = false;
+    return goOn;
+}
+
+namespace {
+
+// The refusal of a check-out of a file whose (own or item's) lock is held by
+// someone else or in another view.
+HRESULT LockedElsewhere(const vaultdb::DocumentLock& lock, const oxnvault::VaultSession& session,
+                        std::u16string& message) {
+    const bool mine = lock.userId == session.userId;
+    if (lock.coveringItemId != 0)
+        message = mine ? u"The file belongs to an item checked out by you in another view."
+                       : u"The file belongs to an item checked out by another user.";
+    else
+        message =
+            mine ? u"The file is checked out by you in another view." : u"The file is checked out by another user.";
+    return mine ? E_OXN_LOCKED_IN_OTHER_FOLDER : E_OXN_LOCKED_BY_ANOTHER_USER;
+}
+
+}  // namespace
 
 HRESULT COxnBatchGet::GetOne(const TreeFile& file, const ResultEntry& entry, std::u16string& message) {
     const std::u16string& path = entry.path;
@@ -217,17 +280,22 @@ HRESULT COxnBatchGet::GetOne(const TreeFile& file, const ResultEntry& entry, std
     }
     const oxnvault::VaultSession& session = *session_;
     const bool lockIt = checkOut_ && file.selected;
+    // A file that an item checked out here covers holds the user's work as
+    // much as one checked out itself.
     const bool lockedHere = file.lock.HeldBy(session.userId, session.viewGuidText);
-    if (lockIt && file.lock.userId != 0 && !lockedHere) {
-        message = file.lock.userId == session.userId ? u"The file is checked out by you in another view."
-                                                     : u"The file is checked out by another user.";
-        return file.lock.userId == session.userId ? E_OXN_LOCKED_IN_OTHER_FOLDER : E_OXN_LOCKED_BY_ANOTHER_USER;
-    }
+    // An item's files come with its check-out: a file that another check-out
+    // of an item covers is that check-out's, as the item is, and a check-out
+    // here does not take it - whether the file was named or came with an item.
+    const bool coveredElsewhere = file.lock.coveringItemId != 0 && !lockedHere;
+    if ((lockIt || (checkOut_ && coveredElsewhere)) && file.lock.userId != 0 && !lockedHere)
+        return LockedElsewhere(file.lock, session, message);
     struct stat status {};
     const std::string posixPath = winapi::ToPosixPath(path);
     if (lockedHere && ::stat(posixPath.c_str(), &status) == 0) {
         if (lockIt) return S_OK;  // checked out here already, its copy kept
-        message = u"The file is checked out in this view; its local copy is kept.";
+        message = file.lock.coveringItemId != 0
+                      ? u"The file belongs to an item checked out in this view; its local copy is kept."
+                      : u"The file is checked out in this view; its local copy is kept.";
         return S_FALSE;
     }
     if (!lockIt) return WriteLocalCopy(file, entry, false, message);
@@ -236,15 +304,12 @@ HRESULT COxnBatchGet::GetOne(const TreeFile& file, const ResultEntry& entry, std
     vaultdb::Transaction transaction(database);
     CheckDatabase(database, transaction.Begin());
     // The lock as it is now, under the write lock: another client may have
-    // taken it since the tree was built.
+    // taken it (or the item that covers the file) since the tree was built.
     vaultdb::DocumentLock lock;
-    HRESULT hr = vaultdb::ReadDocumentLock(database, file.fileId, lock);
+    HRESULT hr = vaultdb::ReadCoveringLock(database, file.fileId, session.userId, session.viewGuidText, lock);
     CheckDatabase(database, hr);
     const bool locked = hr == S_OK;
-    if (locked && !lock.HeldBy(session.userId, session.viewGuidText)) {
-        message = u"The file is checked out by another user.";
-        return lock.userId == session.userId ? E_OXN_LOCKED_IN_OTHER_FOLDER : E_OXN_LOCKED_BY_ANOTHER_USER;
-    }
+    if (locked && !lock.HeldBy(session.userId, session.viewGuidText)) return LockedElsewhere(lock, session, message);
     const double now = oxnvault::NowUtcDate();
     if (!locked) {
         // The user's rights decide, whatever the caller asks.
@@ -287,11 +352,12 @@ HRESULT COxnBatchGet::WriteLocalCopy(const TreeFile& file, const ResultEntry& en
     const oxnvault::StoredVersion version{file.fileId, file.docType, file.version, file.modifiedUtc, file.hasContents};
     vaultdb::Database& database = *session_->database;
     if (placeNow) {
-        const HRESULT hr = oxnvault::CopyVersionToView(database, version, entry.path, message);
+        const HRESULT hr = oxnvault::CopyVersionToView(database, version, session_->viewPath, entry.path, message);
         return hr == S_FALSE ? S_OK : hr;  // an item's version has no file: nothing to copy
     }
     std::unique_ptr<winapi::SaveFile> save;
-    const HRESULT hr = oxnvault::WriteVersionBeside(database, version, entry.path, false, save, message);
+    const HRESULT hr =
+        oxnvault::WriteVersionBeside(database, version, session_->viewPath, entry.path, false, save, message);
     if (hr != S_OK) return hr == S_FALSE ? S_OK : hr;
     const std::filesystem::path target(winapi::ToPosixPath(entry.path));
     pending_.push_back({std::move(save), entry, target.parent_path().string()});

@@ -12,9 +12,16 @@
 //
 // A file checked out in this view whose local copy exists is not replaced
 // (the copy holds the user's work): it is listed as done and, with a
-// message, as a problem. A file locked by another user, or by this user in
-// another view, is not checked out and is listed as a problem; so is one the
-// user's rights do not let them check out (E_OXN_PERMISSION_DENIED).
+// message, as a problem. So is a file that an item checked out in this view
+// covers (vaultdb::LockReader::ReadCovering): the item's check-in takes it.
+// A file locked by another user, or by this user in another view - itself
+// or through its item - is not checked out and is listed as a problem. A
+// file the user's rights do not let them check out is not checked out and
+// is listed as a problem (E_OXN_PERMISSION_DENIED). A file whose name (or
+// folder's name) in the vault is none a view can hold is
+// not written and is listed as a problem (oxnvault::BuildViewFilePath),
+// with an empty path. A copy whose folder could not be flushed to disk is
+// listed as a problem, not as done.
 #pragma once
 
 #include "get_tree.h"
@@ -26,10 +33,11 @@
 #include "com/server/support_error_info.h"
 #include "oxnvault/ids.h"
 #include "oxnvault/interfaces.h"
+#include "com/ccom_ptr.h"
 #include "winapi/save_file.h"
 
 #include <memory>
-#include <set>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -61,8 +69,9 @@ public:
     // E_UNEXPECTED before the tree.
     HRESULT STDMETHODCALLTYPE ShowDialog(LONG hWnd, VARIANT_BOOL* ok) override;
     // Runs once (E_UNEXPECTED before the tree or after a run).
-    // E_OXN_CANCELLED_BY_USER when the callback answered "stop"; the files
-    // up to then are got and listed.
+    // E_OXN_CANCELLED_BY_USER when the callback answered "stop"; the failure
+    // of a callback's call, which stops the run likewise (the callback is
+    // called no more). The files up to then are got and listed.
     HRESULT STDMETHODCALLTYPE Run(LONG hWnd, OxnVaultLib::IOxnGetOpCallback* callback) override;
     // E_UNEXPECTED before the tree.
     HRESULT STDMETHODCALLTYPE GetFileCount(LONG* count) override;
@@ -95,11 +104,17 @@ private:
                            std::u16string& message);
     // Flushes the pending copies' contents with one flush of the file system,
     // then places them and lists each as done or as a problem. False when
-    // the callback asked to stop.
-    bool PlacePending(OxnVaultLib::IOxnGetOpCallback* told);
-    // Lists a problem and tells the callback; false when it asked to stop.
-    bool ReportProblem(OxnVaultLib::IOxnGetOpCallback* told, const oxnvault::ResultEntry& entry, HRESULT hr,
-                       const std::u16string& message);
+    // the run is to stop.
+    bool PlacePending();
+    // Flushes the folders the placed copies went to, once each; the copies of
+    // a folder whose flush failed move from done to the problems. False when
+    // the run is to stop.
+    bool FlushFolders();
+    // Lists a problem and tells the callback; false when the run is to stop.
+    bool ReportProblem(const oxnvault::ResultEntry& entry, HRESULT hr, const std::u16string& message);
+    // Whether a call of the callback succeeded; its first failure is kept and
+    // the callback is told nothing more.
+    bool Told(HRESULT hr);
 
     std::shared_ptr<oxnvault::VaultSession> session_;
     std::vector<oxnvault::GetRequest> requests_;
@@ -109,6 +124,9 @@ private:
     bool ran_ = false;
     std::vector<oxnvault::ResultEntry> done_;
     std::vector<oxnvault::ResultEntry> problems_;
-    std::set<std::string> foldersToFlush_;
+    // The folders of the placed plain copies, with the copies' places in done_.
+    std::map<std::string, std::vector<size_t>> foldersToFlush_;
+    CComPtr<OxnVaultLib::IOxnGetOpCallback> told_;  // during the run
+    HRESULT callbackFailure_ = S_OK;
     std::vector<PendingCopy> pending_;
 };

@@ -4,6 +4,7 @@
 #include "vault_session.h"
 
 #include "common/com_errors.h"
+#include "oxnvault/view_copy.h"
 #include "vaultdb/database.h"
 #include "vaultdb/schema.h"
 #include "vaultdb/statement.h"
@@ -71,7 +72,11 @@ public:
         auto rows = PrepareStatement(
             database_, std::string(kDocumentColumns) + "WHERE d.deleted = 0 ORDER BY f.vault_path, d.name_key");
         while (NextRow(database_, *rows)) {
-            const std::u16string local = session.ViewFilePath(rows->ColumnText(4), rows->ColumnText(3));
+            // A name the view cannot hold has no local copy in it.
+            std::u16string local;
+            std::u16string refusal;
+            if (FAILED(BuildViewFilePath(session.viewPath, rows->ColumnText(4), rows->ColumnText(3), local, refusal)))
+                continue;
             struct stat status {};
             if (::stat(winapi::ToPosixPath(local).c_str(), &status) == 0 && S_ISREG(status.st_mode))
                 AddRow(*rows, true);
@@ -94,8 +99,8 @@ public:
     }
 
     // The stored time and contents of each file's version (the latest where
-    // none was asked for), and its lock.
-    void AddVersionsAndLocks() {
+    // none was asked for), and the lock that covers it (its own or its item's).
+    void AddVersionsAndLocks(const VaultSession& session) {
         auto latest = PrepareStatement(database_, "SELECT latest_version FROM documents WHERE id = ?");
         auto version = PrepareStatement(database_,
                                         "SELECT modified_utc, archive_file FROM document_versions "
@@ -115,7 +120,7 @@ public:
                 file.modifiedUtc = version->ColumnDouble(0);
                 file.hasContents = !version->ColumnIsNull(1);
             }
-            CheckDatabase(database_, locks.Read(file.fileId, file.lock));
+            CheckDatabase(database_, locks.ReadCovering(file.fileId, session.userId, session.viewGuidText, file.lock));
         }
     }
 
@@ -142,7 +147,7 @@ std::vector<TreeFile> BuildGetTree(VaultSession& session, const std::vector<GetR
             if (request.fileId != 0 || request.folderId != 0) reader.AddRequest(request);
         reader.AddReferences();
     }
-    reader.AddVersionsAndLocks();
+    reader.AddVersionsAndLocks(session);
     CheckDatabase(database, transaction.Rollback());  // read only
     return reader.Take();
 }

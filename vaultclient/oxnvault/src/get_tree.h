@@ -35,7 +35,7 @@ struct TreeFile {
     double modifiedUtc = 0;      // the version's stored time (automation DATE, UTC)
     bool hasContents = false;    // the version has an archive file
     bool selected = true;        // named by a request, not only a reference
-    vaultdb::DocumentLock lock;  // user id 0: not checked out
+    vaultdb::DocumentLock lock;  // its own or its item's (LockReader::ReadCovering); user id 0: none
 };
 
 // The tree of `requests`; with `localCopiesOnly` (the refresh of the local

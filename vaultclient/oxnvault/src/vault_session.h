@@ -44,7 +44,8 @@ struct VaultSession {
     std::u16string computer;
 
     // The path of a vault file in the view folder: viewPath + the folder's
-    // vault path ("\A\B\", folders.vault_path) + the file name.
+    // vault path ("\A\B\", folders.vault_path) + the file name. A name the
+    // view cannot hold is raised (oxnvault::ViewFilePath).
     std::u16string ViewFilePath(std::u16string_view folderVaultPath, std::u16string_view fileName) const;
 };
 

@@ -24,9 +24,11 @@
 #include "vaultdb/transaction.h"
 #include "winapi/guid_text.h"
 #include "winapi/save_file.h"
+#include "testsupport/child_process.h"
 #include "winapi/text.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <cmath>
@@ -189,6 +191,71 @@ protected:
                 S_OK);
         }
         return id;
+    }
+
+    // A folder or file row whose names are taken as they stand, as a hostile
+    // vault database may hold them.
+    LONG AddRawFolder(const std::u16string& vaultPath) {
+        std::unique_ptr<vaultdb::Statement> statement;
+        EXPECT_EQ(db_->Prepare("INSERT INTO folders (parent_id, name, vault_path, path_key) VALUES (1, ?1, ?2, ?3) "
+                               "RETURNING id",
+                               statement),
+                  S_OK);
+        statement->BindText(1, u"x");
+        statement->BindText(2, vaultPath.c_str());
+        statement->BindText(3, vaultdb::FoldKey(vaultPath).c_str());
+        EXPECT_EQ(statement->Step(), S_OK) << db_->LastErrorText();
+        return statement->ColumnInt32(0);
+    }
+    LONG AddRawFile(LONG folder, const std::u16string& name, const std::string& contents) {
+        std::unique_ptr<vaultdb::Statement> statement;
+        EXPECT_EQ(db_->Prepare("INSERT INTO documents (folder_id, name, name_key, doc_type, latest_version) VALUES "
+                               "(?1, ?2, ?3, 6, 1) RETURNING id",
+                               statement),
+                  S_OK);
+        statement->BindInt32(1, folder);
+        statement->BindText(2, name.c_str());
+        statement->BindText(3, vaultdb::FoldKey(name).c_str());
+        EXPECT_EQ(statement->Step(), S_OK) << db_->LastErrorText();
+        const LONG id = statement->ColumnInt32(0);
+        vaultdb::NewDocumentVersion version;
+        version.documentId = id;
+        version.version = 1;
+        version.modifiedUtc = kTime1;
+        version.userId = alice_;
+        EXPECT_EQ(vaultdb::StoreDocumentVersion(*db_, version, contents.data(), contents.size()), S_OK);
+        return id;
+    }
+
+    // An item in \Parts\ that links to `file`, checked out by `user` in this
+    // view when `user` is not 0.
+    LONG AddItemOver(LONG file, LONG user) {
+        const LONG item =
+            Insert("INSERT INTO documents (folder_id, name, name_key, doc_type, latest_version) VALUES (" +
+                   std::to_string(parts_) + ", 'ITM-7.<item>', 'itm-7.<item>', 4, 1) RETURNING id");
+        Run("INSERT INTO document_versions (document_id, version, modified_utc, user_id) VALUES (" +
+            std::to_string(item) + ", 1, 46000, " + std::to_string(alice_) + ")");
+        Run("INSERT INTO links (parent_id, child_type, child_id, link_type, attached_version) VALUES (" +
+            std::to_string(item) + ", 6, " + std::to_string(file) + ", 2, 1)");
+        if (user != 0)
+            Run("INSERT INTO locks (document_id, user_id, view_guid, computer, locked_path) VALUES (" +
+                std::to_string(item) + ", " + std::to_string(user) + ", '" +
+                winapi::ToUtf8(winapi::GuidToString(kViewGuid)) + "', 'WS-7', 'x')");
+        return item;
+    }
+
+    // Runs a get of `records` with the tree flags `flags`; the callback's
+    // messages.
+    std::vector<std::pair<LONG, HRESULT>> GetAs(const std::u16string& user, const std::u16string& password,
+                                                std::vector<OxnSelection> records, LONG flags,
+                                                HRESULT expected = S_OK) {
+        CComPtr<IOxnVault11> vault = OpenVault(user, password);
+        CComPtr<IOxnBatchGet> get = NewGet(*vault);
+        EXPECT_EQ(Select(*vault, *get, std::move(records)), S_OK);
+        EXPECT_EQ(get->BuildTree(0, flags), S_OK);
+        StoppingCallback callback(-1);
+        EXPECT_EQ(get->Run(0, &callback), expected);
+        return callback.messages_;
     }
 
     CComPtr<IOxnVault11> OpenVault(const std::u16string& user = u"alice",
@@ -487,6 +554,220 @@ TEST_F(BatchGetTest, AFileVersionWithoutContentsIsAProblemAndTheOtherFilesAreSti
     EXPECT_EQ(ReadText(view_ / "Parts/plate.prt"), "plate v2");
     EXPECT_EQ(callback.messages_, (std::vector<std::pair<LONG, HRESULT>>{{empty, E_OXN_FILE_NOT_FOUND}}));
     EXPECT_EQ(ReadList(*get, kListProblems), (std::vector<Entry>{{ViewPath("Parts\\empty.prt"), empty, parts_}}));
+}
+
+TEST_F(BatchGetTest, NamesFromTheVaultThatLeaveTheViewFolderAreRefusedAndTheRestIsGot) {
+    // Each lands in root_ (beside the view folder) or elsewhere out of the
+    // view on a joined path; all carry "hostile" in their names.
+    struct Case {
+        const char* what;
+        std::u16string folderPath;  // empty: \Parts\ as it is
+        std::u16string name;
+    } const cases[] = {
+        {"relative parts in a file name", u"", u"..\\..\\hostile-1.prt"},
+        {"relative parts with slashes", u"", u"../../hostile-2.prt"},
+        {"a bare dot-dot folder", u"\\..\\", u"hostile-3.prt"},
+        {"relative parts in a folder path", u"\\Parts\\..\\..\\hostile-4\\", u"a.prt"},
+        {"an absolute file name", u"", u"/tmp/hostile-5.prt"},
+        {"an absolute folder path", u"C:\\hostile-6\\", u"a.prt"},
+        {"an empty folder in the path", u"\\Parts\\\\hostile-7\\", u"a.prt"},
+        {"a control character in a file name", u"", u"hostile\n8.prt"},
+        {"a control character in a folder name",
+         u"\\hostile\x01"
+         u"9\\",
+         u"a.prt"},
+    };
+    std::vector<OxnSelection> records{{plate_, parts_}};
+    std::vector<LONG> hostile;
+    vaultdb::Transaction transaction(*db_);
+    ASSERT_EQ(transaction.Begin(), S_OK);
+    for (const Case& c : cases) {
+        const LONG folder = c.folderPath.empty() ? parts_ : AddRawFolder(c.folderPath);
+        hostile.push_back(AddRawFile(folder, c.name, "hostile contents"));
+        records.push_back({hostile.back(), folder});
+    }
+    ASSERT_EQ(transaction.Commit(), S_OK);
+    const auto messages = GetAs(u"alice", u"pw-alice", records, kTreeGetLatest);
+
+    EXPECT_EQ(ReadText(view_ / "Parts/plate.prt"), "plate v2") << "the rest of the batch is got";
+    std::vector<std::pair<LONG, HRESULT>> refused;
+    for (LONG id : hostile) refused.emplace_back(id, E_OXN_INVALID_NAME);
+    EXPECT_EQ(messages, refused);
+    for (const auto& entry : fs::recursive_directory_iterator(root_)) {
+        EXPECT_EQ(entry.path().filename().string().find("hostile"), std::string::npos) << entry.path();
+        if (entry.is_regular_file() && !entry.path().string().starts_with(db_->ArchiveFolder().string()))
+            EXPECT_NE(ReadText(entry.path()), "hostile contents") << entry.path();
+    }
+    EXPECT_FALSE(fs::exists("/tmp/hostile-5.prt"));
+}
+
+TEST_F(BatchGetTest, AFileOfAnItemCheckedOutInThisViewKeepsItsEditedCopyOnEveryPath) {
+    const LONG item = AddItemOver(bolt_, alice_);
+    fs::create_directories(view_ / "Parts/Bolts");
+    std::ofstream(view_ / "Parts/Bolts/bolt.prt") << "edited";
+    struct Case {
+        const char* what;
+        const char16_t* user;
+        const char16_t* password;
+        OxnSelection selected;
+        LONG flags;
+        std::vector<std::pair<LONG, HRESULT>> messages;
+    } const cases[] = {
+        {"a get latest of the item",
+         u"alice",
+         u"pw-alice",
+         {item, parts_},
+         kTreeGetLatest,
+         {{bolt_, E_OXN_FILE_IS_LOCKED}}},
+        {"a get latest of the file",
+         u"alice",
+         u"pw-alice",
+         {bolt_, bolts_},
+         kTreeGetLatest,
+         {{bolt_, E_OXN_FILE_IS_LOCKED}}},
+        {"a second check-out of the item",
+         u"alice",
+         u"pw-alice",
+         {item, parts_},
+         kTreeCheckOut,
+         {{bolt_, E_OXN_FILE_IS_LOCKED}}},
+        {"a check-out of the file", u"alice", u"pw-alice", {bolt_, bolts_}, kTreeCheckOut, {}},
+        {"another user's refused check-out of the item",
+         u"bob",
+         u"pw-bob",
+         {item, parts_},
+         kTreeCheckOut,
+         {{item, E_OXN_LOCKED_BY_ANOTHER_USER}, {bolt_, E_OXN_LOCKED_BY_ANOTHER_USER}}},
+        {"another user's refused check-out of the file",
+         u"bob",
+         u"pw-bob",
+         {bolt_, bolts_},
+         kTreeCheckOut,
+         {{bolt_, E_OXN_LOCKED_BY_ANOTHER_USER}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(GetAs(c.user, c.password, {c.selected}, c.flags), c.messages);
+        EXPECT_EQ(ReadText(view_ / "Parts/Bolts/bolt.prt"), "edited");
+        EXPECT_EQ(Locks(), (std::vector<std::string>{Lock(item, alice_)})) << "the file is covered, not locked";
+    }
+}
+
+TEST_F(BatchGetTest, AnItemCheckedOutElsewhereCoversItsFilesAndAFreeItemDoesNot) {
+    // Without a check-out the item covers nothing: the copy is replaced.
+    const LONG item = AddItemOver(bolt_, 0);
+    fs::create_directories(view_ / "Parts/Bolts");
+    std::ofstream(view_ / "Parts/Bolts/bolt.prt") << "stale";
+    EXPECT_TRUE(GetAs(u"alice", u"pw-alice", {{item, parts_}}, kTreeGetLatest).empty());
+    EXPECT_EQ(ReadText(view_ / "Parts/Bolts/bolt.prt"), "bolt v1");
+
+    // Checked out by alice in another view: her check-out of the file here is
+    // refused as for a file she checked out there.
+    Run("INSERT INTO locks (document_id, user_id, view_guid, computer, locked_path) VALUES (" + std::to_string(item) +
+        ", " + std::to_string(alice_) + ", '{00000000-0000-0000-0000-000000000002}', 'WS-7', 'x')");
+    EXPECT_EQ(GetAs(u"alice", u"pw-alice", {{bolt_, bolts_}}, kTreeCheckOut),
+              (std::vector<std::pair<LONG, HRESULT>>{{bolt_, E_OXN_LOCKED_IN_OTHER_FOLDER}}));
+    EXPECT_EQ(Locks().size(), 1u);
+}
+
+TEST_F(BatchGetTest, AGetRefusesToWriteThroughASymlinkedFolderOfTheView) {
+    fs::create_directories(view_);
+    fs::create_directories(root_ / "outside");
+    fs::create_directory_symlink(root_ / "outside", view_ / "Parts");
+    const auto messages = GetAs(u"alice", u"pw-alice", {{plate_, parts_}, {bolt_, bolts_}}, kTreeGetLatest);
+    EXPECT_EQ(messages, (std::vector<std::pair<LONG, HRESULT>>{{plate_, E_OXN_COULD_NOT_CREATE_LOCAL_FOLDER},
+                                                               {bolt_, E_OXN_COULD_NOT_CREATE_LOCAL_FOLDER}}));
+    EXPECT_TRUE(fs::is_empty(root_ / "outside"));
+
+    // A check-out through it takes no lock either.
+    EXPECT_EQ(GetAs(u"alice", u"pw-alice", {{plate_, parts_}}, kTreeCheckOut),
+              (std::vector<std::pair<LONG, HRESULT>>{{plate_, E_OXN_COULD_NOT_CREATE_LOCAL_FOLDER}}));
+    EXPECT_TRUE(fs::is_empty(root_ / "outside"));
+    EXPECT_TRUE(Locks().empty());
+}
+
+// A callback whose calls fail from the step given.
+class FailingCallback : public StoppingCallback {
+public:
+    explicit FailingCallback(LONG failAtStep) : StoppingCallback(-1), failAtStep_(failAtStep) {}
+    HRESULT STDMETHODCALLTYPE Step(LONG kind, BSTR text, LONG value, VARIANT_BOOL* goOn) override {
+        StoppingCallback::Step(kind, text, value, goOn);
+        return value == failAtStep_ ? E_ACCESSDENIED : S_OK;
+    }
+
+private:
+    LONG failAtStep_;
+};
+
+TEST_F(BatchGetTest, AFailedCallbackStopsTheRunAndIsReported) {
+    CComPtr<IOxnVault11> vault = OpenVault();
+    CComPtr<IOxnBatchGet> get = NewGet(*vault);
+    ASSERT_EQ(Select(*vault, *get, {{plate_, parts_}, {bolt_, bolts_}}), S_OK);
+    ASSERT_EQ(get->BuildTree(0, kTreeCheckOut), S_OK);
+    FailingCallback callback(0);
+    EXPECT_EQ(get->Run(0, &callback), E_ACCESSDENIED);
+    EXPECT_EQ(callback.steps_, (std::vector<LONG>{0})) << "nothing more is asked of a failed callback";
+    EXPECT_FALSE(fs::exists(view_ / "Parts/plate.prt"));
+    EXPECT_FALSE(fs::exists(view_ / "Parts/Bolts/bolt.prt"));
+    EXPECT_TRUE(Locks().empty());
+}
+
+TEST_F(BatchGetTest, ACopyWhoseFolderCannotBeFlushedIsAProblemNotDone) {
+    for (const LONG flags : {kTreeGetLatest, kTreeCheckOut}) {
+        SCOPED_TRACE(flags);
+        CComPtr<IOxnVault11> vault = OpenVault();
+        CComPtr<IOxnBatchGet> get = NewGet(*vault);
+        ASSERT_EQ(Select(*vault, *get, {{plate_, parts_}}), S_OK);
+        ASSERT_EQ(get->BuildTree(0, flags), S_OK);
+        StoppingCallback callback(-1);
+        winapi::SetSaveFaultHook(
+            [](winapi::SaveStep step) { return step == winapi::SaveStep::kFlushFolder ? EIO : 0; });
+        const HRESULT hr = get->Run(0, &callback);
+        winapi::SetSaveFaultHook(nullptr);
+        EXPECT_EQ(hr, S_OK);
+        EXPECT_TRUE(ReadList(*get, kListDone).empty());
+        EXPECT_EQ(ReadList(*get, kListProblems).size(), 1u);
+        EXPECT_EQ(callback.messages_,
+                  (std::vector<std::pair<LONG, HRESULT>>{{plate_, HRESULT_FROM_WIN32(ERROR_WRITE_FAULT)}}));
+        EXPECT_TRUE(Locks().empty()) << "a copy that may not last takes no lock";
+    }
+}
+
+TEST_F(BatchGetTest, AGetSweepsTheTemporaryFilesOfAKilledGetAndKeepsALiveOnes) {
+    const auto program = testsupport::SiblingProgram("batch_get_child");
+    const std::vector<std::string> files{std::to_string(plate_) + ":" + std::to_string(parts_) + ":2",
+                                         std::to_string(bolt_) + ":" + std::to_string(bolts_) + ":1"};
+    auto arguments = [&](const char* mode) {
+        std::vector<std::string> args{databaseFile_.string(), view_.string(), "alice", "pw-alice", mode};
+        args.insert(args.end(), files.begin(), files.end());
+        return args;
+    };
+    db_.reset();  // the children open the vault themselves
+    {
+        testsupport::ChildProcess killed(program, arguments("die"));
+        ASSERT_EQ(killed.Wait(), 128 + SIGKILL);
+    }
+    auto temporaries = [&](const fs::path& folder) {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.path().filename().string().find(".save-") != std::string::npos)
+                names.push_back(entry.path().filename().string());
+        return names;
+    };
+    ASSERT_EQ(temporaries(view_ / "Parts").size(), 1u) << "the killed get left its copy";
+    ASSERT_EQ(temporaries(view_ / "Parts/Bolts").size(), 1u);
+
+    // A save of this process's, still running, is no litter.
+    winapi::SaveFile live;
+    ASSERT_EQ(live.Create((view_ / "Parts/notes.txt").string()), 0);
+    testsupport::ChildProcess next(program, arguments("get"));
+    ASSERT_EQ(next.Wait(), 0);
+
+    const std::string liveName = fs::path(live.TemporaryPath()).filename().string();
+    EXPECT_EQ(temporaries(view_ / "Parts"), (std::vector<std::string>{liveName}));
+    EXPECT_TRUE(temporaries(view_ / "Parts/Bolts").empty());
+    EXPECT_EQ(ReadText(view_ / "Parts/plate.prt"), "plate v2");
+    EXPECT_EQ(ReadText(view_ / "Parts/Bolts/bolt.prt"), "bolt v1");
 }
 
 }  // namespace

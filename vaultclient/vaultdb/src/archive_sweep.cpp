@@ -3,11 +3,9 @@
 #include "vaultdb/database.h"
 #include "vaultdb/errors.h"
 #include "vaultdb/transaction.h"
+#include "winapi/save_file.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <charconv>
 #include <filesystem>
@@ -39,18 +37,7 @@ std::optional<int32_t> ParseId(std::string_view text) {
 
 // Removes `file` when no process holds its flock: a temporary file a live
 // save still writes is locked (winapi::SaveFile).
-bool RemoveUnlocked(const fs::path& file) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0) return false;
-    bool removed = false;
-    struct stat opened {
-    }, named{};
-    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-        ::lstat(file.c_str(), &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
-        removed = ::unlink(file.c_str()) == 0;
-    ::close(fd);
-    return removed;
-}
+bool RemoveUnlocked(const fs::path& file) { return winapi::RemoveDeadSave(AT_FDCWD, file.string()); }
 
 // Whether `name` is a temporary file of a version save.
 bool IsVersionTemporary(const std::string& name) {

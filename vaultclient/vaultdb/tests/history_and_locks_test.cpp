@@ -155,4 +155,50 @@ TEST_F(HistoryAndLocksTest, ALockReadsAsTheVaultHoldsIt) {
     EXPECT_FALSE(lock.HeldBy(0, u""));
 }
 
+TEST_F(HistoryAndLocksTest, AFileIsCoveredByItsOwnLockElseByALiveItemsLockHeldHereFirst) {
+    auto item = [&](const char* name, int deleted) {
+        const std::string sql = std::string(
+                                    "INSERT INTO documents (folder_id, name, name_key, doc_type, deleted) "
+                                    "VALUES (1, '") +
+                                name + "', '" + name + "', 4, " + std::to_string(deleted) + ") RETURNING id";
+        return Insert(sql.c_str());
+    };
+    auto link = [&](int32_t parent, int32_t child, int operation) {
+        const std::string sql =
+            "INSERT INTO links (parent_id, child_type, child_id, link_type, link_operation) "
+            "VALUES (" +
+            std::to_string(parent) + ", 6, " + std::to_string(child) + ", 2, " + std::to_string(operation) + ")";
+        ASSERT_EQ(db_->Execute(sql), S_OK) << db_->LastErrorText();
+    };
+    const int32_t bobs = item("bobs.<item>", 0);
+    const int32_t alices = item("alices.<item>", 0);
+    const int32_t removedLink = item("removed.<item>", 0);
+    const int32_t deleted = item("deleted.<item>", 1);
+    for (int32_t parent : {bobs, alices}) ASSERT_NO_FATAL_FAILURE(link(parent, first_, 1));
+    ASSERT_NO_FATAL_FAILURE(link(removedLink, second_, 3));
+    ASSERT_NO_FATAL_FAILURE(link(deleted, second_, 1));
+    ASSERT_NO_FATAL_FAILURE(Lock(bobs, bob_, kView));
+    ASSERT_NO_FATAL_FAILURE(Lock(alices, alice_, kView));
+    ASSERT_NO_FATAL_FAILURE(Lock(removedLink, alice_, kView));
+    ASSERT_NO_FATAL_FAILURE(Lock(deleted, alice_, kView));
+
+    vaultdb::LockReader reader(*db_);
+    vaultdb::DocumentLock lock;
+    // Of the two items, the one held by the reader here; else the first.
+    EXPECT_EQ(reader.ReadCovering(first_, alice_, kViewLowerCase, lock), S_OK);
+    EXPECT_EQ(lock.coveringItemId, alices);
+    EXPECT_TRUE(lock.HeldBy(alice_, kView));
+    EXPECT_EQ(vaultdb::ReadCoveringLock(*db_, first_, bob_, kOtherView, lock), S_OK);
+    EXPECT_EQ(lock.coveringItemId, bobs);
+    EXPECT_EQ(lock.userName, u"Bob");
+    // A removed link and a deleted item cover nothing.
+    EXPECT_EQ(reader.ReadCovering(second_, alice_, kView, lock), S_FALSE);
+    EXPECT_EQ(lock.userId, 0);
+    // The file's own lock comes first.
+    ASSERT_NO_FATAL_FAILURE(Lock(first_, bob_, kOtherView));
+    EXPECT_EQ(reader.ReadCovering(first_, alice_, kView, lock), S_OK);
+    EXPECT_EQ(lock.coveringItemId, 0);
+    EXPECT_EQ(lock.userId, bob_);
+}
+
 }  // namespace

@@ -24,6 +24,7 @@
 #include "winapi/unique_fd.h"
 
 #include <sys/types.h>
+#include <time.h>
 
 #include <cstddef>
 #include <string>
@@ -107,6 +108,26 @@ int RenameNoReplace(const std::string& from, const std::string& to);
 // with `marker`); those still locked by a live writer stay. For callers that
 // hold the target's own lock, so no new save starts meanwhile.
 void RemoveStaleSaves(const std::string& target, std::string_view marker);
+
+// Removes the temporary file `name` (relative to the folder `folderFd`, or
+// AT_FDCWD for a path) when a dead writer left it: a regular file that no
+// live save holds locked and, with `changedBefore`, whose status last changed
+// before that time. A symbolic link is never followed or removed. True when
+// it was removed. The one test of a stale temporary file for every sweeper.
+bool RemoveDeadSave(int folderFd, const std::string& name, const timespec* changedBefore = nullptr);
+
+// Removes from the folder `folderFd` the temporary files of saves made with
+// `marker` (named "<target><marker><unique>" as Create names them) that dead
+// writers left, of those changed before `changedBefore` (RemoveDeadSave).
+// For callers that do not hold their targets' locks: a file made after this
+// process started (`changedBefore` = ProcessStartTime()) may be one a live
+// writer has made and not locked yet, and stays. Cost: one listing of the
+// folder. The number of files removed.
+size_t SweepDeadSaves(int folderFd, std::string_view marker, const timespec& changedBefore);
+
+// When this process started, on the clock of files' times (CLOCK_REALTIME),
+// to the kernel's tick (1/100 s on most systems). Read once per process.
+timespec ProcessStartTime();
 
 // Flushes a folder's entries to disk. 0 or an errno value.
 int FlushFolder(const std::string& folder);

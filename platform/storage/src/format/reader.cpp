@@ -38,6 +38,10 @@ private:
     // Hands what the tree's file looks like to the tree, for commits in place.
     void KeepLayout(Tree* tree);
     void KeepLazyLayout(Tree* tree);
+    // The header and the chains walked, which both layouts keep as read.
+    std::unique_ptr<FileLayout> StartLayout();
+    // Hands the tables and the image to `tree` with `layout`.
+    void FinishLayout(std::unique_ptr<FileLayout> layout, Tree* tree);
     HRESULT AddElement(uint32_t id, uint32_t storageId);
     // Reads a chain of regular sectors whole into memory.
     HRESULT ReadChain(uint32_t start, std::vector<uint32_t>* chain, std::vector<uint8_t>* bytes);
@@ -304,12 +308,7 @@ HRESULT Loader::BuildTree(Tree* tree) {
     return WalkDirectory(entries_, [this](uint32_t id, uint32_t storageId) { return AddElement(id, storageId); });
 }
 
-void Loader::KeepLayout(Tree* tree) {
-    for (uint32_t id = 0; id < elements_.size(); ++id) {
-        if (elements_[id] != nullptr) {
-            elements_[id]->MarkWritten(id);
-        }
-    }
+std::unique_ptr<FileLayout> Loader::StartLayout() {
     auto layout = std::make_unique<FileLayout>();
     layout->header = header_;
     layout->fatSectors = std::move(fatSectors_);
@@ -318,16 +317,10 @@ void Loader::KeepLayout(Tree* tree) {
     layout->directorySectors = std::move(directoryChain_);
     layout->miniStreamSectors = std::move(miniStreamChain_);
     layout->miniStreamSize = StreamSize(rootEntry_);
-    layout->sectorUsed = sectors_->Taken();
-    layout->usedSectorCount =
-        static_cast<uint64_t>(std::count(layout->sectorUsed.begin(), layout->sectorUsed.end(), true));
-    layout->miniSectorUsed = miniSectors_->Taken();
-    layout->miniSectorCount = static_cast<uint32_t>(layout->miniSectorUsed.size());
-    layout->entryUsed = std::move(reached_);
-    layout->entryUsed[0] = true;
-    layout->firstFreeSector = FirstUnused(layout->sectorUsed, 0);
-    layout->firstFreeMiniSector = FirstUnused(layout->miniSectorUsed, 0);
-    layout->firstFreeEntry = FirstUnused(layout->entryUsed, 1);
+    return layout;
+}
+
+void Loader::FinishLayout(std::unique_ptr<FileLayout> layout, Tree* tree) {
     // The walkers refer to the tables; they are done with them now.
     sectors_.reset();
     miniSectors_.reset();
@@ -338,16 +331,29 @@ void Loader::KeepLayout(Tree* tree) {
     tree->SetLayout(std::move(layout));
 }
 
+void Loader::KeepLayout(Tree* tree) {
+    for (uint32_t id = 0; id < elements_.size(); ++id) {
+        if (elements_[id] != nullptr) {
+            elements_[id]->MarkWritten(id);
+        }
+    }
+    auto layout = StartLayout();
+    layout->sectorUsed = sectors_->Taken();
+    layout->usedSectorCount =
+        static_cast<uint64_t>(std::count(layout->sectorUsed.begin(), layout->sectorUsed.end(), true));
+    layout->miniSectorUsed = miniSectors_->Taken();
+    layout->miniSectorCount = static_cast<uint32_t>(layout->miniSectorUsed.size());
+    layout->entryUsed = std::move(reached_);
+    layout->entryUsed[0] = true;
+    layout->firstFreeSector = FirstUnused(layout->sectorUsed, 0);
+    layout->firstFreeMiniSector = FirstUnused(layout->miniSectorUsed, 0);
+    layout->firstFreeEntry = FirstUnused(layout->entryUsed, 1);
+    FinishLayout(std::move(layout), tree);
+}
+
 void Loader::KeepLazyLayout(Tree* tree) {
     tree->Root().MarkWritten(0);
-    auto layout = std::make_unique<FileLayout>();
-    layout->header = header_;
-    layout->fatSectors = std::move(fatSectors_);
-    layout->difatSectors = std::move(difatSectors_);
-    layout->miniFatSectors = std::move(miniFatChain_);
-    layout->directorySectors = std::move(directoryChain_);
-    layout->miniStreamSectors = std::move(miniStreamChain_);
-    layout->miniStreamSize = StreamSize(rootEntry_);
+    auto layout = StartLayout();
     // Free is what the tables mark free (file_layout.h); the tables' own
     // sectors and the chains walked are taken whatever the FAT says of them.
     layout->sectorTaken = sectors_->Taken();
@@ -368,13 +374,7 @@ void Loader::KeepLazyLayout(Tree* tree) {
     layout->firstFreeSector = FirstUnused(layout->sectorUsed, 0);
     // The first commit that needs a mini sector looks for one from the start.
     layout->firstFreeMiniSector = 0;
-    sectors_.reset();
-    miniSectors_.reset();
-    layout->fat = fat_.TakeEntries();
-    layout->miniFat = miniFat_.TakeEntries();
-    layout->entries = std::move(entries_);
-    layout->image = image_;
-    tree->SetLayout(std::move(layout));
+    FinishLayout(std::move(layout), tree);
 }
 
 }  // namespace

@@ -183,14 +183,7 @@ UnlockRun::Outcome UnlockRun::CheckIn(const PlannedDocument& document, const Pla
     // finds the check-out it read ended.
     vaultdb::Transaction transaction(database_);
     CheckDatabase(database_, transaction.Begin());
-    switch (LockNow(document, cover)) {
-    case LockCheck::kUnchanged:
-        break;
-    case LockCheck::kEnded:
-        return EndedMeanwhile(document, cover);
-    case LockCheck::kChanged:
-        return Problem(document, u"its check-out changed meanwhile");
-    }
+    if (const auto gone = GoneMeanwhile(document, cover)) return *gone;
     SpQuery latest(database_, "SELECT latest_version FROM documents WHERE id = ?");
     latest.Bind(int32_t{document.id});
     LONG version = latest.Next() ? latest.Int(0) : 0;
@@ -234,14 +227,7 @@ UnlockRun::Outcome UnlockRun::CheckIn(const PlannedDocument& document, const Pla
 UnlockRun::Outcome UnlockRun::UndoCheckOut(const PlannedDocument& document, const PlannedDocument* cover) {
     vaultdb::Transaction transaction(database_);
     CheckDatabase(database_, transaction.Begin());
-    switch (LockNow(document, cover)) {
-    case LockCheck::kUnchanged:
-        break;
-    case LockCheck::kEnded:
-        return EndedMeanwhile(document, cover);
-    case LockCheck::kChanged:
-        return Problem(document, u"its check-out changed meanwhile");
-    }
+    if (const auto gone = GoneMeanwhile(document, cover)) return *gone;
     const std::u16string path = PathOf(document);
     bool restored = false;
     if (document.latestVersion > 0 && document.hasContents) {
@@ -263,19 +249,23 @@ UnlockRun::Outcome UnlockRun::UndoCheckOut(const PlannedDocument& document, cons
     return Outcome::kChanged;
 }
 
+std::optional<UnlockRun::Outcome> UnlockRun::GoneMeanwhile(const PlannedDocument& document,
+                                                          const PlannedDocument* cover) {
+    switch (LockNow(document, cover)) {
+    case LockCheck::kUnchanged:
+        return std::nullopt;
+    case LockCheck::kEnded:
+        return EndedMeanwhile(document, cover);
+    case LockCheck::kChanged:
+        return Problem(document, u"its check-out changed meanwhile");
+    }
+    return std::nullopt;
+}
+
 void UnlockRun::EndItemCheckOut(const PlannedDocument& item) {
     vaultdb::Transaction transaction(database_);
     CheckDatabase(database_, transaction.Begin());
-    switch (LockNow(item, nullptr)) {
-    case LockCheck::kUnchanged:
-        break;
-    case LockCheck::kEnded:
-        EndedMeanwhile(item, nullptr);
-        return;
-    case LockCheck::kChanged:
-        Problem(item, u"its check-out changed meanwhile");
-        return;
-    }
+    if (GoneMeanwhile(item, nullptr)) return;
     EndLockAndRecord(item, item.latestVersion);
     CheckDatabase(database_, transaction.Commit());
     ++changed_;

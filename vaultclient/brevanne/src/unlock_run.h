@@ -45,6 +45,7 @@
 
 #include "winapi/types.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,9 @@ private:
     // by `cover` checked out as the plan found it (inside the document's
     // transaction).
     LockCheck LockNow(const PlannedDocument& document, const PlannedDocument* cover);
+    // The outcome, noted, for a check-out that ended or changed since the
+    // plan read it (LockNow); none while it stands as the plan found it.
+    std::optional<Outcome> GoneMeanwhile(const PlannedDocument& document, const PlannedDocument* cover);
     // Notes a check-out ended meanwhile (a covered file's with its item).
     Outcome EndedMeanwhile(const PlannedDocument& document, const PlannedDocument* cover);
     // Ends the check-out of `document` (if it has one) and writes the

@@ -19,8 +19,11 @@ HRESULT HistoryWriter::Write(const HistoryRow& row) {
             "VALUES (?, ?, ?, ?, ?, ?, ?)",
             insert_);
         if (FAILED(hr)) return hr;
+    } else {
+        // Reset before the next row, not after this one: a failure's text
+        // stays the connection's latest for the caller to read.
+        insert_->Reset();
     }
-    ResetAtScopeEnd reset(*insert_);
     // A failed bind is kept by the statement and returned by Execute.
     insert_->BindInt32(1, row.action);
     insert_->BindInt32(2, row.objectType);

@@ -237,6 +237,9 @@ void CheckOutBenchmark(benchmark::State& state) {
             gFailed = true;
             return;
         }
+        // As for the get latest: the copies land in an emptied view, so the
+        // two differ by the locks only, not by old files replaced.
+        EmptyView();
         state.ResumeTiming();
         if (RunBatchGet(kTreeCheckOut) != gFiles) {
             state.SkipWithError("the check-out failed");

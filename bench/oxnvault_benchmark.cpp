@@ -237,6 +237,9 @@ void CheckOutBenchmark(benchmark::State& state) {
             gFailed = true;
             return;
         }
+        // As for the get latest: the copies land in an emptied view, so the
+        // two differ by the locks only, not by old files replaced.
+        EmptyView();
         state.ResumeTiming();
         if (RunBatchGet(kTreeCheckOut) != gFiles) {
             state.SkipWithError("the check-out failed");
@@ -311,6 +314,15 @@ void PrintSideBySide(const SideBySideReporter& reporter) {
     std::printf("\nSide by side (per round, best of the repetitions)\n");
     row("GetLatest", "CopyFiles", "the get should stay within 3x");
     row("CheckOut", "LockRows", "");
+    // A check-out is a get of the same files and their lock rows: its floor
+    // is the two together.
+    const SideBySideReporter::Figures* checkOut = reporter.Find("CheckOut" + files);
+    const SideBySideReporter::Figures* get = reporter.Find("GetLatest" + files);
+    const SideBySideReporter::Figures* rows = reporter.Find("LockRows" + files);
+    if (checkOut && get && rows)
+        std::printf("  %-10s %9.1f ms   %-10s %9.1f ms   %6.2fx  %s\n", "CheckOut", checkOut->time, "Get+Rows",
+                    get->time + rows->time, checkOut->time / (get->time + rows->time),
+                    "the check-out should stay within 1.5x");
 }
 
 // Takes --files=N and --file-bytes=N out of the arguments Google Benchmark

@@ -25,6 +25,7 @@
 #include "vennacle/user_rights.h"
 #include "winapi/path_mapping.h"
 #include "winapi/save_file.h"
+#include "winapi/step_hook.h"
 #include "winapi/text.h"
 
 #include <sys/stat.h>
@@ -39,8 +40,8 @@ using vennacle::CheckDatabase;
 
 namespace {
 
-// Plain copies are placed in batches of this many: one flush of the file
-// system for the batch instead of one per file, and few open files.
+// Copies are placed in batches of this many: one flush of the file system
+// for the batch instead of one per file, and few open files.
 constexpr size_t kPlacementBatch = 64;
 
 }  // namespace
@@ -136,6 +137,17 @@ HRESULT COxnBatchGet::Run(LONG /*hWnd*/, IOxnGetOpCallback* callback) {
     if (!built_ || ran_) return E_UNEXPECTED;
     ran_ = true;
     return com::Boundary([&] {
+        vaultdb::Database& database = *session_->database;
+        // A check-out's one transaction: its locks are read under the write
+        // lock and its rows kept only with the copies they name.
+        std::unique_ptr<vaultdb::Transaction> transaction;
+        if (checkOut_) {
+            transaction = std::make_unique<vaultdb::Transaction>(database);
+            CheckDatabase(database, transaction->Begin());
+            lockReader_ = std::make_unique<vaultdb::LockReader>(database);
+            history_ = std::make_unique<vaultdb::HistoryWriter>(database);
+            rights_ = std::make_unique<vennacle::UserRightsReader>(database);
+        }
         told_ = callback;
         const LONG total = static_cast<LONG>(tree_.size());
         bool cancelled = false;
@@ -162,19 +174,28 @@ HRESULT COxnBatchGet::Run(LONG /*hWnd*/, IOxnGetOpCallback* callback) {
                 continue;
             }
             const HRESULT hr = GetOne(file, entry, message);
-            if (hr == kPlacedWithBatch) {
+            if (hr == kListed) {
                 if (pending_.size() >= kPlacementBatch && !PlacePending()) cancelled = true;
                 continue;
             }
-            if (SUCCEEDED(hr)) done_.push_back(entry);
+            if (SUCCEEDED(hr)) ListDone(entry, nullptr);
             if (hr != S_OK && !ReportProblem(entry, SUCCEEDED(hr) ? E_OXN_FILE_IS_LOCKED : hr, message))
                 cancelled = true;
         }
         // What was written is placed, also after a stop: every copy is whole
         // or absent.
         if (!PlacePending()) cancelled = true;
-        // The plain gets left their folders' flushes to the end: one per folder.
+        // The copies left their folders' flushes to the end: one per folder.
         if (!FlushFolders()) cancelled = true;
+        if (transaction) {
+            // Every copy a lock names is durable now; a cancelled check-out
+            // keeps what it did, too.
+            winapi::PassStep("check-out copies durable");
+            WriteLocks();
+            winapi::PassStep("check-out locks written");
+            CheckDatabase(database, transaction->Commit());
+            winapi::PassStep("check-out committed");
+        }
         if (told_) Told(told_->EndPhase(kPhaseFiles));
         if (told_) {
             if (CComQIPtr<IOxnGetOpCallback3> totals(told_.GetInterfacePtr()); totals)
@@ -217,13 +238,47 @@ bool COxnBatchGet::PlacePending() {
         const int result = flushed != 0 ? flushed : copy.save->Commit();
         if (result == 0) {
             foldersToFlush_[copy.folder].push_back(done_.size());
-            done_.push_back(copy.entry);
+            ListDone(copy.entry, copy.lockFor);
         } else if (!ReportProblem(copy.entry, oxnvault::HresultOfFileError(result),
                                   u"The file could not be written into the view folder.")) {
             goOn = false;
         }
     }
     return goOn;
+}
+
+void COxnBatchGet::ListDone(const ResultEntry& entry, const TreeFile* lockFor) {
+    done_.push_back(entry);
+    doneLocks_.push_back(lockFor);
+}
+
+void COxnBatchGet::WriteLocks() {
+    vaultdb::Database& database = *session_->database;
+    const oxnvault::VaultSession& session = *session_;
+    const double now = oxnvault::NowUtcDate();
+    for (size_t i = 0; i < done_.size(); ++i) {
+        const TreeFile* file = doneLocks_[i];
+        if (!file) continue;
+        if (!lockInsert_)
+            CheckDatabase(database, database.Prepare("INSERT INTO locks (document_id, user_id, view_guid, computer, "
+                                                     "locked_path, locked_utc) VALUES (?, ?, ?, ?, ?, ?)",
+                                                     lockInsert_));
+        vaultdb::ResetAtScopeEnd reset(*lockInsert_);
+        lockInsert_->BindInt32(1, file->fileId);
+        lockInsert_->BindInt32(2, session.userId);
+        lockInsert_->BindText(3, session.viewGuidText);
+        lockInsert_->BindText(4, session.computer);
+        lockInsert_->BindText(5, done_[i].path);
+        lockInsert_->BindDouble(6, now);
+        CheckDatabase(database, lockInsert_->Execute());
+        CheckDatabase(database, history_->Write({.action = vaultdb::kHistoryCheckOut,
+                                                 .objectType = file->docType,
+                                                 .objectId = file->fileId,
+                                                 .version = file->version,
+                                                 .userId = session.userId,
+                                                 .timeUtc = now,
+                                                 .comment = u""}));
+    }
 }
 
 bool COxnBatchGet::FlushFolders() {
@@ -242,9 +297,14 @@ bool COxnBatchGet::FlushFolders() {
     }
     if (failed.empty()) return true;
     std::vector<ResultEntry> kept;
+    std::vector<const TreeFile*> keptLocks;
     for (size_t i = 0; i < done_.size(); ++i)
-        if (!lost[i]) kept.push_back(std::move(done_[i]));
+        if (!lost[i]) {
+            kept.push_back(std::move(done_[i]));
+            keptLocks.push_back(doneLocks_[i]);
+        }
     done_ = std::move(kept);
+    doneLocks_ = std::move(keptLocks);
     bool goOn = true;
     for (const auto& [entry, result] : failed)
         if (goOn && !ReportProblem(entry, oxnvault::HresultOfFileError(result),
@@ -298,70 +358,47 @@ HRESULT COxnBatchGet::GetOne(const TreeFile& file, const ResultEntry& entry, std
                       : u"The file is checked out in this view; its local copy is kept.";
         return S_FALSE;
     }
-    if (!lockIt) return WriteLocalCopy(file, entry, false, message);
+    if (!lockIt) return WriteLocalCopy(file, entry, nullptr, message);
 
+    // The lock as it is now, under the check-out's write lock: another client
+    // may have taken it (or the item that covers the file) since the tree was
+    // built.
     vaultdb::Database& database = *session.database;
-    vaultdb::Transaction transaction(database);
-    CheckDatabase(database, transaction.Begin());
-    // The lock as it is now, under the write lock: another client may have
-    // taken it (or the item that covers the file) since the tree was built.
     vaultdb::DocumentLock lock;
-    HRESULT hr = vaultdb::ReadCoveringLock(database, file.fileId, session.userId, session.viewGuidText, lock);
+    HRESULT hr = lockReader_->ReadCovering(file.fileId, session.userId, session.viewGuidText, lock);
     CheckDatabase(database, hr);
     const bool locked = hr == S_OK;
     if (locked && !lock.HeldBy(session.userId, session.viewGuidText)) return LockedElsewhere(lock, session, message);
-    const double now = oxnvault::NowUtcDate();
     if (!locked) {
         // The user's rights decide, whatever the caller asks.
-        hr = vennacle::CheckUserRights(database, session.userId, file.docType, file.fileId,
-                                       BellquistLib::UserRight_Write);
+        hr = rights_->Check(session.userId, file.docType, file.fileId, BellquistLib::UserRight_Write);
         if (hr == E_OXN_PERMISSION_DENIED) {
             message = vennacle::PermissionDeniedText();
             return hr;
         }
         CheckDatabase(database, hr);
-        std::unique_ptr<vaultdb::Statement> insert;
-        CheckDatabase(database, database.Prepare("INSERT INTO locks (document_id, user_id, view_guid, computer, "
-                                                 "locked_path, locked_utc) VALUES (?, ?, ?, ?, ?, ?)",
-                                                 insert));
-        insert->BindInt32(1, file.fileId);
-        insert->BindInt32(2, session.userId);
-        insert->BindText(3, session.viewGuidText);
-        insert->BindText(4, session.computer);
-        insert->BindText(5, path);
-        insert->BindDouble(6, now);
-        CheckDatabase(database, insert->Execute());
-        CheckDatabase(database, vaultdb::WriteHistoryRow(database, {.action = vaultdb::kHistoryCheckOut,
-                                                                    .objectType = file.docType,
-                                                                    .objectId = file.fileId,
-                                                                    .version = file.version,
-                                                                    .userId = session.userId,
-                                                                    .timeUtc = now,
-                                                                    .comment = u""}));
     }
-    // The copy is placed (and its folder flushed) before the lock commits; a
-    // failed copy takes no lock.
-    hr = WriteLocalCopy(file, entry, true, message);
-    if (FAILED(hr)) return hr;
-    CheckDatabase(database, transaction.Commit());
-    return S_OK;
+    // The lock is written once the copy is durable (WriteLocks); a copy that
+    // fails takes no lock.
+    return WriteLocalCopy(file, entry, locked ? nullptr : &file, message);
 }
 
-HRESULT COxnBatchGet::WriteLocalCopy(const TreeFile& file, const ResultEntry& entry, bool placeNow,
+HRESULT COxnBatchGet::WriteLocalCopy(const TreeFile& file, const ResultEntry& entry, const TreeFile* lockFor,
                                      std::u16string& message) {
     const oxnvault::StoredVersion version{file.fileId, file.docType, file.version, file.modifiedUtc, file.hasContents};
-    vaultdb::Database& database = *session_->database;
-    if (placeNow) {
-        const HRESULT hr = oxnvault::CopyVersionToView(database, version, session_->viewPath, entry.path, message);
-        return hr == S_FALSE ? S_OK : hr;  // an item's version has no file: nothing to copy
-    }
     std::unique_ptr<winapi::SaveFile> save;
-    const HRESULT hr =
-        oxnvault::WriteVersionBeside(database, version, session_->viewPath, entry.path, false, save, message);
-    if (hr != S_OK) return hr == S_FALSE ? S_OK : hr;
+    const HRESULT hr = oxnvault::WriteVersionBeside(*session_->database, version, session_->viewPath, entry.path, false,
+                                                    save, message);
+    if (hr == S_FALSE) {
+        // An item's version has no file: nothing to copy, its lock needs none.
+        if (!lockFor) return S_OK;
+        ListDone(entry, lockFor);
+        return kListed;
+    }
+    if (hr != S_OK) return hr;
     const std::filesystem::path target(winapi::ToPosixPath(entry.path));
-    pending_.push_back({std::move(save), entry, target.parent_path().string()});
-    return kPlacedWithBatch;
+    pending_.push_back({std::move(save), entry, target.parent_path().string(), lockFor});
+    return kListed;
 }
 
 namespace oxnvault {

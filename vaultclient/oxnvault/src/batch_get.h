@@ -7,8 +7,20 @@
 //
 // A file the run copies is replaced whole (written beside, renamed over) and
 // carries its version's stored time as its last-write time, so the local
-// version rule finds the version it holds. A cancelled run stops between
-// files: every file is either got (and locked) or untouched.
+// version rule finds the version it holds. The copies are made durable in
+// batches: one flush of the file system for many contents, one flush per
+// folder at the end. A cancelled run stops between files: every file is
+// either got (and locked) or untouched.
+//
+// A check-out is one transaction of the vault database, begun with the run
+// (other writers of the vault wait for it) and committed at its end, a
+// cancelled run's too: the locks are read and the rights checked inside it,
+// and the lock rows are written only for copies placed and made durable, so
+// that a process killed at any point leaves either no lock or a lock whose
+// copy lies on disk. A failure of the database rolls every lock of the run
+// back; copies placed by then stay, as a get latest leaves them. Named steps
+// (winapi::PassStep): "check-out copies durable", "check-out locks written",
+// "check-out committed".
 //
 // A file checked out in this view whose local copy exists is not replaced
 // (the copy holds the user's work): it is listed as done and, with a
@@ -34,6 +46,10 @@
 #include "oxnvault/ids.h"
 #include "oxnvault/interfaces.h"
 #include "com/ccom_ptr.h"
+#include "vaultdb/history.h"
+#include "vaultdb/locks.h"
+#include "vaultdb/statement.h"
+#include "vennacle/user_rights.h"
 #include "winapi/save_file.h"
 
 #include <memory>
@@ -83,25 +99,28 @@ protected:
     ~COxnBatchGet() = default;
 
 private:
-    // A plain get's copy, written beside its target and placed with the
-    // next batch (PlacePending).
+    // A copy written beside its target and placed with the next batch
+    // (PlacePending); with the file whose lock the check-out writes once the
+    // copy is durable, or none.
     struct PendingCopy {
         std::unique_ptr<winapi::SaveFile> save;
         oxnvault::ResultEntry entry;
         std::string folder;
+        const oxnvault::TreeFile* lockFor = nullptr;
     };
-    // What GetOne answers for a copy left to PlacePending, which lists it.
-    static constexpr HRESULT kPlacedWithBatch = 2;
+    // What GetOne answers for a file it listed as done itself or left to
+    // PlacePending, which lists it.
+    static constexpr HRESULT kListed = 2;
 
     // Gets one file; S_OK, S_FALSE (done, with a notice in `message`),
-    // kPlacedWithBatch, or the problem's code with `message`. Database
-    // failures raise.
+    // kListed, or the problem's code with `message`. Database failures raise.
     HRESULT GetOne(const oxnvault::TreeFile& file, const oxnvault::ResultEntry& entry, std::u16string& message);
-    // Writes the version's contents to the entry's path with its stored
-    // time: placed and flushed at once (a check-out, whose lock commits
-    // after it), or else left in pending_ (kPlacedWithBatch).
-    HRESULT WriteLocalCopy(const oxnvault::TreeFile& file, const oxnvault::ResultEntry& entry, bool placeNow,
-                           std::u16string& message);
+    // Writes the version's contents beside the entry's path with its stored
+    // time and leaves it in pending_ (kListed); an item's version without
+    // contents writes nothing and is listed as done at once (kListed) when it
+    // is to be locked, else S_OK.
+    HRESULT WriteLocalCopy(const oxnvault::TreeFile& file, const oxnvault::ResultEntry& entry,
+                           const oxnvault::TreeFile* lockFor, std::u16string& message);
     // Flushes the pending copies' contents with one flush of the file system,
     // then places them and lists each as done or as a problem. False when
     // the run is to stop.
@@ -110,6 +129,11 @@ private:
     // a folder whose flush failed move from done to the problems. False when
     // the run is to stop.
     bool FlushFolders();
+    // Writes the lock and history rows of the done files that the check-out
+    // locks, in its transaction. Database failures raise.
+    void WriteLocks();
+    // Lists a file as done, with the file whose lock it takes, or none.
+    void ListDone(const oxnvault::ResultEntry& entry, const oxnvault::TreeFile* lockFor);
     // Lists a problem and tells the callback; false when the run is to stop.
     bool ReportProblem(const oxnvault::ResultEntry& entry, HRESULT hr, const std::u16string& message);
     // Whether a call of the callback succeeded; its first failure is kept and
@@ -123,10 +147,17 @@ private:
     bool checkOut_ = false;
     bool ran_ = false;
     std::vector<oxnvault::ResultEntry> done_;
+    // Beside done_: the file whose lock the check-out writes, or null.
+    std::vector<const oxnvault::TreeFile*> doneLocks_;
     std::vector<oxnvault::ResultEntry> problems_;
-    // The folders of the placed plain copies, with the copies' places in done_.
+    // The folders of the placed copies, with the copies' places in done_.
     std::map<std::string, std::vector<size_t>> foldersToFlush_;
     CComPtr<OxnVaultLib::IOxnGetOpCallback> told_;  // during the run
     HRESULT callbackFailure_ = S_OK;
     std::vector<PendingCopy> pending_;
+    // A check-out's statements, prepared once for the run.
+    std::unique_ptr<vaultdb::LockReader> lockReader_;
+    std::unique_ptr<vaultdb::Statement> lockInsert_;
+    std::unique_ptr<vaultdb::HistoryWriter> history_;
+    std::unique_ptr<vennacle::UserRightsReader> rights_;
 };

@@ -7,6 +7,9 @@
 // versions given and exits 0 when the get succeeded. Mode "get" runs the
 // get; mode "die" kills the process (SIGKILL) when the first copy is to be
 // placed, so that the copies it wrote are left as a killed get leaves them.
+// Mode "check-out" checks the files out; "check-out@<step>" does and kills
+// the process at the named step (winapi::PassStep) or, for "rename", when
+// the first copy is to be placed.
 #include "com/ccom_ptr.h"
 #include "com/variant.h"
 #include "oxnvault/ids.h"
@@ -14,6 +17,7 @@
 #include "oxnvault/vault_object.h"
 #include "winapi/guid_text.h"
 #include "winapi/save_file.h"
+#include "winapi/step_hook.h"
 #include "winapi/text.h"
 
 #include <signal.h>
@@ -26,6 +30,8 @@ namespace {
 using namespace OxnVaultLib;
 
 constexpr GUID kViewGuid = com::MakeGuid("6A1B7C00-1111-4222-8333-944455556666");
+
+std::string gKillAt;  // the named step at which the process dies
 
 }  // namespace
 
@@ -59,7 +65,19 @@ int main(int argc, char** argv) {
         version.lVal = number;
         if (get->AddFileVersion(vault, file, folder, version) != S_OK) return 5;
     }
-    if (get->BuildTree(0, kTreeGetLatest) != S_OK) return 6;
+    const bool checkOut = mode.starts_with("check-out");
+    if (get->BuildTree(0, checkOut ? kTreeCheckOut : kTreeGetLatest) != S_OK) return 6;
+    if (const size_t at = mode.find('@'); checkOut && at != std::string::npos) {
+        gKillAt = mode.substr(at + 1);
+        winapi::SetStepHook([](std::string_view step) {
+            if (step == gKillAt) ::raise(SIGKILL);
+        });
+        if (gKillAt == "rename")
+            winapi::SetSaveFaultHook([](winapi::SaveStep step) {
+                if (step == winapi::SaveStep::kRename) ::raise(SIGKILL);
+                return 0;
+            });
+    }
     if (mode == "die")
         winapi::SetSaveFaultHook([](winapi::SaveStep step) {
             if (step == winapi::SaveStep::kRename) ::raise(SIGKILL);

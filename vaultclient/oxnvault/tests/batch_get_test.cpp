@@ -770,4 +770,47 @@ TEST_F(BatchGetTest, AGetSweepsTheTemporaryFilesOfAKilledGetAndKeepsALiveOnes) {
     EXPECT_EQ(ReadText(view_ / "Parts/Bolts/bolt.prt"), "bolt v1");
 }
 
+TEST_F(BatchGetTest, ACheckOutKilledAtAnyStepLeavesNoLockOrALockWithItsCopy) {
+    const auto program = testsupport::SiblingProgram("batch_get_child");
+    struct Case {
+        const char* step;
+        bool placed;  // the copies are in place
+        bool locked;  // the locks are kept
+    } const cases[] = {
+        {"rename", false, false},
+        {"check-out copies durable", true, false},
+        {"check-out locks written", true, false},
+        {"check-out committed", true, true},
+    };
+    db_.reset();  // the children open the vault themselves
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        ASSERT_EQ(vaultdb::OpenVaultDatabase(databaseFile_, vaultdb::OpenMode::OpenExisting, db_), S_OK);
+        Run("DELETE FROM locks");
+        db_.reset();
+        std::error_code ignored;
+        fs::remove_all(view_, ignored);
+        testsupport::ChildProcess killed(
+            program, {databaseFile_.string(), view_.string(), "alice", "pw-alice", std::string("check-out@") + c.step,
+                      std::to_string(plate_) + ":" + std::to_string(parts_) + ":2",
+                      std::to_string(bolt_) + ":" + std::to_string(bolts_) + ":1"});
+        ASSERT_EQ(killed.Wait(), 128 + SIGKILL);
+
+        ASSERT_EQ(vaultdb::OpenVaultDatabase(databaseFile_, vaultdb::OpenMode::OpenExisting, db_), S_OK);
+        const std::vector<std::string> locks = Locks();
+        db_.reset();
+        // The copies are placed (and flushed) before the locks that name
+        // them are written, and those are kept only whole.
+        const std::vector<std::string> expected =
+            c.locked ? std::vector<std::string>{Lock(plate_, alice_), Lock(bolt_, alice_)} : std::vector<std::string>{};
+        EXPECT_EQ(locks, expected);
+        EXPECT_EQ(fs::exists(view_ / "Parts/plate.prt"), c.placed);
+        EXPECT_EQ(fs::exists(view_ / "Parts/Bolts/bolt.prt"), c.placed);
+        if (c.placed) {
+            EXPECT_EQ(ReadText(view_ / "Parts/plate.prt"), "plate v2");
+            EXPECT_EQ(ReadText(view_ / "Parts/Bolts/bolt.prt"), "bolt v1");
+        }
+    }
+}
+
 }  // namespace

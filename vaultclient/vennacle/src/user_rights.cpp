@@ -33,53 +33,76 @@ std::optional<int64_t> SingleValue(vaultdb::Database& database, vaultdb::Stateme
     return statement.ColumnInt64(0);
 }
 
-// The folder the object lies in (a folder: itself), or nothing.
-std::optional<int64_t> StartFolder(vaultdb::Database& database, LONG type, LONG id) {
-    if (IsFolderType(type)) return id;
-    std::unique_ptr<vaultdb::Statement> folder;
-    if (type == vaultdb::kObjectItem || type == vaultdb::kObjectFile) {
-        folder = PrepareStatement(database, "SELECT folder_id FROM documents WHERE id = ? AND doc_type = ?");
-        folder->BindInt32(2, type);
-    } else if (type == vaultdb::kObjectBom) {
-        folder = PrepareStatement(database,
-                                  "SELECT COALESCE(b.folder_id, d.folder_id) FROM boms b JOIN documents d "
-                                  "ON d.id = b.document_id WHERE b.id = ?");
-    } else {
-        return std::nullopt;
-    }
-    folder->BindInt32(1, id);
-    return SingleValue(database, *folder);
-}
-
 }  // namespace
 
 ULONG UserRightsOn(vaultdb::Database& database, LONG userId, LONG type, LONG id) {
+    return UserRightsReader(database).On(userId, type, id);
+}
+
+UserRightsReader::UserRightsReader(vaultdb::Database& database) : database_(database) {}
+
+UserRightsReader::~UserRightsReader() = default;
+
+vaultdb::Statement& UserRightsReader::Kept(std::unique_ptr<vaultdb::Statement>& statement, const char* sql) {
+    if (!statement) statement = PrepareStatement(database_, sql);
+    return *statement;
+}
+
+std::optional<int64_t> UserRightsReader::StartFolder(LONG type, LONG id) {
+    if (IsFolderType(type)) return id;
+    vaultdb::Statement* folder = nullptr;
+    if (type == vaultdb::kObjectItem || type == vaultdb::kObjectFile) {
+        folder = &Kept(documentFolder_, "SELECT folder_id FROM documents WHERE id = ? AND doc_type = ?");
+        folder->BindInt32(2, type);
+    } else if (type == vaultdb::kObjectBom) {
+        folder = &Kept(bomFolder_,
+                       "SELECT COALESCE(b.folder_id, d.folder_id) FROM boms b JOIN documents d "
+                       "ON d.id = b.document_id WHERE b.id = ?");
+    } else {
+        return std::nullopt;
+    }
+    vaultdb::ResetAtScopeEnd reset(*folder);
+    folder->BindInt32(1, id);
+    return SingleValue(database_, *folder);
+}
+
+ULONG UserRightsReader::On(LONG userId, LONG type, LONG id) {
     // The rights table keys every folder as an item folder.
     const LONG ownType = IsFolderType(type) ? LONG{vaultdb::kObjectItemFolder} : type;
-    std::unique_ptr<vaultdb::Statement> own = PrepareStatement(
-        database, "SELECT rights FROM object_rights WHERE user_id = ? AND object_type = ? AND object_id = ?");
-    own->BindInt32(1, userId);
-    own->BindInt32(2, ownType);
-    own->BindInt32(3, id);
-    if (const std::optional<int64_t> rights = SingleValue(database, *own)) return static_cast<ULONG>(*rights);
-
-    const std::optional<int64_t> start = StartFolder(database, type, id);
+    {
+        vaultdb::Statement& own =
+            Kept(own_, "SELECT rights FROM object_rights WHERE user_id = ? AND object_type = ? AND object_id = ?");
+        vaultdb::ResetAtScopeEnd reset(own);
+        own.BindInt32(1, userId);
+        own.BindInt32(2, ownType);
+        own.BindInt32(3, id);
+        if (const std::optional<int64_t> rights = SingleValue(database_, own)) return static_cast<ULONG>(*rights);
+    }
+    const std::optional<int64_t> start = StartFolder(type, id);
     if (!start) return BellquistLib::kAllUserRights;
-    std::unique_ptr<vaultdb::Statement> inherited =
-        PrepareStatement(database,
-                         "WITH RECURSIVE chain (id, depth) AS ("
-                         " SELECT ?, 0"
-                         " UNION ALL SELECT f.parent_id, c.depth + 1 FROM chain c"
-                         " JOIN folders f ON f.id = c.id"
-                         " WHERE f.parent_id IS NOT NULL AND c.depth < ?)"
-                         " SELECT r.rights FROM chain c JOIN object_rights r"
-                         " ON r.object_id = c.id AND r.object_type = 3"
-                         " AND r.user_id = ? ORDER BY c.depth LIMIT 1");
-    inherited->BindInt64(1, *start);
-    inherited->BindInt32(2, kMaxFolderDepth);
-    inherited->BindInt32(3, userId);
-    if (const std::optional<int64_t> rights = SingleValue(database, *inherited)) return static_cast<ULONG>(*rights);
+    vaultdb::Statement& inherited = Kept(inherited_,
+                                         "WITH RECURSIVE chain (id, depth) AS ("
+                                         " SELECT ?, 0"
+                                         " UNION ALL SELECT f.parent_id, c.depth + 1 FROM chain c"
+                                         " JOIN folders f ON f.id = c.id"
+                                         " WHERE f.parent_id IS NOT NULL AND c.depth < ?)"
+                                         " SELECT r.rights FROM chain c JOIN object_rights r"
+                                         " ON r.object_id = c.id AND r.object_type = 3"
+                                         " AND r.user_id = ? ORDER BY c.depth LIMIT 1");
+    vaultdb::ResetAtScopeEnd reset(inherited);
+    inherited.BindInt64(1, *start);
+    inherited.BindInt32(2, kMaxFolderDepth);
+    inherited.BindInt32(3, userId);
+    if (const std::optional<int64_t> rights = SingleValue(database_, inherited)) return static_cast<ULONG>(*rights);
     return BellquistLib::kAllUserRights;
+}
+
+HRESULT UserRightsReader::Check(LONG userId, LONG type, LONG id, ULONG needed) noexcept {
+    HRESULT result = S_OK;
+    const HRESULT hr = SpBoundary([&] {
+        if ((On(userId, type, id) & needed) != needed) result = E_OXN_PERMISSION_DENIED;
+    });
+    return FAILED(hr) ? hr : result;
 }
 
 bool HoldsSystemRight(vaultdb::Database& database, LONG userId, UINT right) {
@@ -96,11 +119,7 @@ void RequireUserRights(vaultdb::Database& database, LONG userId, LONG type, LONG
 }
 
 HRESULT CheckUserRights(vaultdb::Database& database, LONG userId, LONG type, LONG id, ULONG needed) noexcept {
-    HRESULT result = S_OK;
-    const HRESULT hr = SpBoundary([&] {
-        if ((UserRightsOn(database, userId, type, id) & needed) != needed) result = E_OXN_PERMISSION_DENIED;
-    });
-    return FAILED(hr) ? hr : result;
+    return UserRightsReader(database).Check(userId, type, id, needed);
 }
 
 std::u16string PermissionDeniedText() { return ErrorText(E_OXN_PERMISSION_DENIED); }

@@ -8,12 +8,14 @@
 #include "winapi/types.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 
 namespace vaultdb {
 
 class Database;
+class Statement;
 
 struct HistoryRow {
     HistoryAction action = kHistoryAdd;
@@ -30,5 +32,21 @@ struct HistoryRow {
 // Adds `row` to the history inside the caller's open transaction, so that it
 // is kept exactly when the change it records is.
 HRESULT WriteHistoryRow(Database& database, const HistoryRow& row);
+
+// WriteHistoryRow for a writer of many rows: the statement is prepared at
+// the first row and kept for the next ones.
+class HistoryWriter {
+public:
+    explicit HistoryWriter(Database& database);
+    ~HistoryWriter();
+    HistoryWriter(const HistoryWriter&) = delete;
+    HistoryWriter& operator=(const HistoryWriter&) = delete;
+
+    HRESULT Write(const HistoryRow& row);
+
+private:
+    Database& database_;                 // Not owned.
+    std::unique_ptr<Statement> insert_;  // null until the first row
+};
 
 }  // namespace vaultdb

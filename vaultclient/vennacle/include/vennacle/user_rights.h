@@ -14,11 +14,15 @@
 
 #include "winapi/types.h"
 
+#include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 
 namespace vaultdb {
 class Database;
-}
+class Statement;
+}  // namespace vaultdb
 
 namespace vennacle {
 
@@ -32,6 +36,32 @@ namespace vennacle {
 // Reads inside the caller's transaction when there is one; failures of the
 // database raise a COM error (database_failure.h).
 ULONG UserRightsOn(vaultdb::Database& database, LONG userId, LONG type, LONG id);
+
+// UserRightsOn and CheckUserRights for a reader of many objects' rights (a
+// batch): each statement is prepared at its first read and kept for the next
+// ones.
+class UserRightsReader {
+public:
+    explicit UserRightsReader(vaultdb::Database& database);
+    ~UserRightsReader();
+    UserRightsReader(const UserRightsReader&) = delete;
+    UserRightsReader& operator=(const UserRightsReader&) = delete;
+
+    ULONG On(LONG userId, LONG type, LONG id);
+    HRESULT Check(LONG userId, LONG type, LONG id, ULONG needed) noexcept;
+
+private:
+    // The folder the object lies in (a folder: itself), or none.
+    std::optional<int64_t> StartFolder(LONG type, LONG id);
+    // `statement`, prepared from `sql` when it is not yet.
+    vaultdb::Statement& Kept(std::unique_ptr<vaultdb::Statement>& statement, const char* sql);
+
+    vaultdb::Database& database_;  // Not owned.
+    std::unique_ptr<vaultdb::Statement> own_;
+    std::unique_ptr<vaultdb::Statement> documentFolder_;
+    std::unique_ptr<vaultdb::Statement> bomFolder_;
+    std::unique_ptr<vaultdb::Statement> inherited_;
+};
 
 // Whether `userId` holds the system right `right`. Failures raise.
 bool HoldsSystemRight(vaultdb::Database& database, LONG userId, UINT right);

@@ -2,6 +2,8 @@
 // view folder at the asked version with the stored time, a check-out locks
 // for this user, view and computer, files locked elsewhere are refused, and a
 // cancel leaves every file either got or untouched.
+#include "get_op_callback_base.h"
+
 #include "com/ccom_bstr.h"
 #include "com/ccom_ptr.h"
 #include "com/record_info.h"
@@ -91,19 +93,9 @@ std::vector<Entry> ReadList(IOxnBatchGet& get, LONG kind) {
 
 // A get-operation callback that records the steps and answers "stop" at the
 // step given.
-class StoppingCallback : public IOxnGetOpCallback {
+class StoppingCallback : public oxnvault_testing::GetOpCallbackBase {
 public:
     explicit StoppingCallback(LONG stopAtStep) : stopAtStep_(stopAtStep) {}
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        *out = nullptr;
-        if (iid != IID_IUnknown && iid != IOxnGetOpCallback::kIid) return E_NOINTERFACE;
-        *out = static_cast<IOxnGetOpCallback*>(this);
-        AddRef();
-        return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-    ULONG STDMETHODCALLTYPE Release() override { return --references_; }
     HRESULT STDMETHODCALLTYPE BeginPhase(LONG, LONG value) override {
         began_ = value;
         return S_OK;
@@ -111,12 +103,6 @@ public:
     HRESULT STDMETHODCALLTYPE Step(LONG, BSTR, LONG value, VARIANT_BOOL* goOn) override {
         steps_.push_back(value);
         *goOn = value == stopAtStep_ ? VARIANT_FALSE : VARIANT_TRUE;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE EndPhase(LONG) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE CheckReady() override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE GetOption(LONG, LONG, SHORT* option) override {
-        *option = 0;
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE FileMessage(LONG fileId, BSTR, HRESULT result, BSTR, VARIANT_BOOL* goOn) override {
@@ -131,7 +117,6 @@ public:
 
 private:
     LONG stopAtStep_;
-    ULONG references_ = 1;
 };
 
 class BatchGetTest : public ::testing::Test {
@@ -595,8 +580,9 @@ TEST_F(BatchGetTest, NamesFromTheVaultThatLeaveTheViewFolderAreRefusedAndTheRest
     EXPECT_EQ(messages, refused);
     for (const auto& entry : fs::recursive_directory_iterator(root_)) {
         EXPECT_EQ(entry.path().filename().string().find("hostile"), std::string::npos) << entry.path();
-        if (entry.is_regular_file() && !entry.path().string().starts_with(db_->ArchiveFolder().string()))
+        if (entry.is_regular_file() && !entry.path().string().starts_with(db_->ArchiveFolder().string())) {
             EXPECT_NE(ReadText(entry.path()), "hostile contents") << entry.path();
+        }
     }
     EXPECT_FALSE(fs::exists("/tmp/hostile-5.prt"));
 }

@@ -15,6 +15,7 @@
 #include "oxnvault/selection.h"
 #include "oxnvault/type_library.h"
 #include "progress_window.h"
+#include "get_op_callback_base.h"
 #include "small_vault.h"
 #include "ui/message_box.h"
 #include "ui/window.h"
@@ -45,20 +46,10 @@ namespace fs = std::filesystem;
 // A get callback that shows the run in the progress object, as the item
 // server's refresh does: each file a step whose answer says whether to go
 // on, each failed file a question in the window's message box.
-class ProgressCallback final : public IOxnGetOpCallback {
+class ProgressCallback final : public oxnvault_testing::GetOpCallbackBase {
 public:
     explicit ProgressCallback(IOxnProgress* progress) : progress_(progress) {}
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        *out = nullptr;
-        if (iid != IID_IUnknown && iid != IOxnGetOpCallback::kIid) return E_NOINTERFACE;
-        *out = static_cast<IOxnGetOpCallback*>(this);
-        AddRef();
-        return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-    ULONG STDMETHODCALLTYPE Release() override { return --references_; }
     HRESULT STDMETHODCALLTYPE BeginPhase(LONG, LONG value) override {
         return progress_->BeginOperation(CComBSTR(u"Get Latest Version"), CComBSTR(u"Getting files"), 0, value, 0, 1);
     }
@@ -69,11 +60,6 @@ public:
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE EndPhase(LONG) override { return progress_->StepDone(); }
-    HRESULT STDMETHODCALLTYPE CheckReady() override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE GetOption(LONG, LONG, SHORT* option) override {
-        *option = 0;
-        return S_OK;
-    }
     HRESULT STDMETHODCALLTYPE FileMessage(LONG, BSTR path, HRESULT, BSTR text, VARIANT_BOOL* goOn) override {
         std::u16string message = std::u16string(text ? text : u"") + u"\n\nFile: " + (path ? path : u"");
         LONG answer = 0;
@@ -90,7 +76,6 @@ public:
 
 private:
     IOxnProgress* progress_;
-    ULONG references_ = 1;
 };
 
 class ProgressDuringGetTest : public oxnvault_testing::SmallVaultTest {

@@ -2,6 +2,7 @@
 // a change of state and a delete of what the rights table does not let the
 // user change are refused with the catalogue's text, whatever the caller
 // asks; the same writes elsewhere in the vault go on.
+#include "get_op_callback_base.h"
 #include "small_vault.h"
 
 #include "batch_change_state.h"
@@ -33,29 +34,8 @@ using namespace OxnVaultLib;
 using oxnvault_testing::SmallVaultTest;
 
 // Records the problems a get tells with their texts.
-class ProblemCallback : public IOxnGetOpCallback {
+class ProblemCallback : public oxnvault_testing::GetOpCallbackBase {
 public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        *out = nullptr;
-        if (iid != IID_IUnknown && iid != IOxnGetOpCallback::kIid) return E_NOINTERFACE;
-        *out = static_cast<IOxnGetOpCallback*>(this);
-        AddRef();
-        return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-    ULONG STDMETHODCALLTYPE Release() override { return --references_; }
-    HRESULT STDMETHODCALLTYPE BeginPhase(LONG, LONG) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE Step(LONG, BSTR, LONG, VARIANT_BOOL* goOn) override {
-        *goOn = VARIANT_TRUE;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE EndPhase(LONG) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE CheckReady() override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE GetOption(LONG, LONG, SHORT* option) override {
-        *option = 0;
-        return S_OK;
-    }
     HRESULT STDMETHODCALLTYPE FileMessage(LONG fileId, BSTR, HRESULT result, BSTR text, VARIANT_BOOL* goOn) override {
         problems.push_back({fileId, result, text ? std::u16string(text) : std::u16string()});
         *goOn = VARIANT_TRUE;
@@ -69,9 +49,6 @@ public:
         bool operator==(const Problem&) const = default;
     };
     std::vector<Problem> problems;
-
-private:
-    ULONG references_ = 1;
 };
 
 class WriteRightsTest : public SmallVaultTest {

@@ -92,6 +92,22 @@ bool WriteStream(benchmark::State& state, IStorage* parent, const char16_t* name
     return Check(state, stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &written), "Write");
 }
 
+// Item `item`'s "Header" record rewritten below its folder, and `root`
+// committed: the one-record change of the cache benchmarks.
+bool RewriteItemRecord(benchmark::State& state, IStorage* root, int item, const std::string& record) {
+    com::ComPtr<IStorage> folder;
+    com::ComPtr<IStorage> itemStorage;
+    return Check(state,
+                 root->OpenStorage(Wide(Workload::FolderName(item / kItemsPerFolder)).c_str(), nullptr, kChildMode,
+                                   nullptr, 0, &folder),
+                 "OpenStorage") &&
+           Check(state,
+                 folder->OpenStorage(Wide(Workload::ItemName(item)).c_str(), nullptr, kChildMode, nullptr, 0,
+                                     &itemStorage),
+                 "OpenStorage") &&
+           WriteStream(state, itemStorage, u"Header", record) && Check(state, root->Commit(STGC_DEFAULT), "Commit");
+}
+
 bool OursCreateItems(benchmark::State& state, const fs::path& file, ULONG sectorSize, int items) {
     STGOPTIONS options{1, 0, sectorSize, nullptr};
     com::ComPtr<IStorage> root;
@@ -300,18 +316,7 @@ void ChangeOneRecordBenchmark(benchmark::State& state, int items) {
     for (auto _ : state) {
         const int item = round * 7919 % items;
         record[0] = static_cast<char>('a' + round++ % 26);
-        com::ComPtr<IStorage> folder;
-        com::ComPtr<IStorage> itemStorage;
-        if (!Check(state,
-                   root->OpenStorage(Wide(Workload::FolderName(item / kItemsPerFolder)).c_str(), nullptr, kChildMode,
-                                     nullptr, 0, &folder),
-                   "OpenStorage") ||
-            !Check(state,
-                   folder->OpenStorage(Wide(Workload::ItemName(item)).c_str(), nullptr, kChildMode, nullptr, 0,
-                                       &itemStorage),
-                   "OpenStorage") ||
-            !WriteStream(state, itemStorage, u"Header", record) || !Check(state, root->Commit(STGC_DEFAULT), "Commit"))
-            return;
+        if (!RewriteItemRecord(state, root, item, record)) return;
     }
     root = nullptr;
     state.counters["file_bytes"] = static_cast<double>(fs::file_size(path));
@@ -341,24 +346,12 @@ void FreshProcessFirstChangeBenchmark(benchmark::State& state, int items) {
         const int item = round * 7919 % items;
         record[0] = static_cast<char>('a' + round++ % 26);
         com::ComPtr<IStorage> root;
-        com::ComPtr<IStorage> folder;
-        com::ComPtr<IStorage> itemStorage;
         if (!Check(state,
                    StgOpenStorageEx(Wide(path.string()).c_str(), kCacheMode, STGFMT_ANY, 0, nullptr, nullptr,
                                     IID_IStorage, reinterpret_cast<void**>(&root)),
                    "StgOpenStorageEx") ||
-            !Check(state,
-                   root->OpenStorage(Wide(Workload::FolderName(item / kItemsPerFolder)).c_str(), nullptr, kChildMode,
-                                     nullptr, 0, &folder),
-                   "OpenStorage") ||
-            !Check(state,
-                   folder->OpenStorage(Wide(Workload::ItemName(item)).c_str(), nullptr, kChildMode, nullptr, 0,
-                                       &itemStorage),
-                   "OpenStorage") ||
-            !WriteStream(state, itemStorage, u"Header", record) || !Check(state, root->Commit(STGC_DEFAULT), "Commit"))
+            !RewriteItemRecord(state, root, item, record))
             return;
-        itemStorage = nullptr;
-        folder = nullptr;
         root = nullptr;
     }
     state.counters["file_bytes"] = static_cast<double>(fs::file_size(path));

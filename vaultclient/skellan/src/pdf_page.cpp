@@ -35,6 +35,8 @@ public:
 }  // namespace
 
 std::unique_ptr<PdfPage> PdfPage::Open(const QString& posixPath) {
+    // Qt 6.4's module keeps about a kilobyte of a document that fails to
+    // load; only damaged files get this far (the contents said PDF).
     auto page = std::make_unique<QtPdfPage>();
     if (page->document_.load(posixPath) != QPdfDocument::Error::None || page->document_.pageCount() < 1) return nullptr;
     if (page->PointSize().isEmpty()) return nullptr;

@@ -55,6 +55,7 @@ FOLDER_RANK = {
     "vaultclient/castavy": 21,  # the reference dialog: below the tree component and the unlock command
     "vaultclient/brevanne/api": 21,  # the vault object and the client library answer its data provider
     "vaultclient/skellan/api": 21,  # the preview library's interfaces the explorer answers
+    "vaultclient/skellan": 22,  # the preview library: the card preview a frame hosts
     "vaultclient/vaultserver": 22,
     "vaultclient/messagetexts": 22,
     "vaultclient/pruvane": 22,

@@ -26,6 +26,11 @@ if ! grep -q '^Demo ' <<<"$listed"; then
   # The administrator's password goes on standard input, never on the command line.
   printf '%s\n' admin | "$build/bin/vaultadmin" create Demo --server "$vaults/server" --view "$vaults/demo-view" --admin-password
   "$build/bin/vaultadmin" seed-demo Demo
+  # The gearbox's documentation, for the preview: a drawing sheet and a
+  # picture (drawn by vaultclient/admin/demo/draw_demo_documents.py).
+  for document in "GB-1000 Gearbox.pdf" "GB-1000 Gearbox.png"; do
+    "$build/bin/vaultadmin" import Demo "$here/vaultclient/admin/demo/$document" '\Projects\Gearbox\Documentation\'
+  done
 fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "The demo vault is ready, but there is no display (neither DISPLAY nor WAYLAND_DISPLAY) to show the explorer on."

@@ -1,5 +1,6 @@
 #include "halvaran_app.h"
 
+#include "about_dlg.h"
 #include "apply_command_line.h"
 #include "forwarded_line_message.h"
 #include "forwarded_line_queue.h"
@@ -60,7 +61,16 @@ std::unique_ptr<CWinApp> gpoMakeHalvaranApp() { return std::make_unique<CHalvara
 BEGIN_MESSAGE_MAP(CHalvaranApp, CWinApp)
 ON_COMMAND(ID_FILE_NEW, &CHalvaranApp::mvOnFileNew)
 ON_COMMAND(ID_FILE_OPEN, &CWinApp::OnFileOpen)
+ON_COMMAND(ID_APP_ABOUT, &CHalvaranApp::mvOnAppAbout)
+ON_COMMAND(kHelpContentsCommand, &CHalvaranApp::mvOnHelpContents)
 END_MESSAGE_MAP()
+
+void CHalvaranApp::mvOnAppAbout() {
+    CAboutDlg about;
+    about.DoModal();
+}
+
+void CHalvaranApp::mvOnHelpContents() { gvShowHelpContents(); }
 
 CHalvaranApp::CHalvaranApp()
     : CWinApp(u"Halvaran"),

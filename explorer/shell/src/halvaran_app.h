@@ -52,6 +52,10 @@ public:
     // New (57600): resets the active frame's document in place when it may
     // be; without an active frame or document, a new document and frame.
     void mvOnFileNew();
+    // About (57664): the About box, modal.
+    void mvOnAppAbout();
+    // Help Contents (32917): the explorer's help topic.
+    void mvOnHelpContents();
     // The last document of the template's list; null when there is none.
     CDocument* mpoGetLastDocument() const;
 

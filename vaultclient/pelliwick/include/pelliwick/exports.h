@@ -15,6 +15,7 @@ inline constexpr WCHAR kLibraryName[] = u"Pelliwick.dll";
 inline constexpr char kLoadPngIconAsPerDpiExport[] = "ghLoadWFPngImageIconAsPerDPI";
 inline constexpr char kLoadPngIconByIdExport[] = "ghLoadWfPNGImageIconImpl";
 inline constexpr char kLoadIconByIdExport[] = "ghLoadWfIconImpl";
+inline constexpr char kLoadPictureExport[] = "ghLoadWfPictureImpl";
 
 // The size codes of the icon by name: 3 for 16-pixel row and menu icons (a
 // 96-DPI screen), 1 for rows on a denser screen and 4 for the large size, both
@@ -32,5 +33,17 @@ using LoadPngIconByIdFunction = HICON (*)(int id, int flags, int width, int heig
 // transition) at width x height (0: 16 pixels). `kind` (1) and `flags`
 // (32768) are what every caller passes and change nothing.
 using LoadIconByIdFunction = HICON (*)(int id, int kind, int flags, int width, int height);
+
+// The pictures of the library by id, each at its own size (the image of
+// the new icon): the About box's header pictures, one per screen scale
+// (342 at 100 %, 958 at 125 %, 959 at 150 %, 960 at 200 %, 961 at 250 %),
+// and its bottom picture 346.
+inline constexpr int kPictureAboutHeader = 342;
+inline constexpr int kPictureAboutHeader125 = 958;
+inline constexpr int kPictureAboutHeader150 = 959;
+inline constexpr int kPictureAboutHeader200 = 960;
+inline constexpr int kPictureAboutHeader250 = 961;
+inline constexpr int kPictureAboutBottom = 346;
+using LoadPictureFunction = HICON (*)(int id);
 
 }  // namespace pelliwick

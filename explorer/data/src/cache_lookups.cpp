@@ -85,7 +85,18 @@ bool CCache::mbFindOccurrence(const RefPtr<CCacheObjInner>& inner, RefPtr<CCache
         SetErrorInfo(0, nullptr);  // an object whose place cannot be read is not found
         return false;
     }
-    return mbFindByLinkKey(key, out);
+    // The occurrence found last time, while the link map has not let go of
+    // it: the probe of the link map is the one read here that misses the
+    // processor's caches once the cache holds more than some 10,000 objects.
+    if (inner->mpoFolderOccurrence && inner->mlFolderLinksStamp == moLinks.stamp() && inner->moFolderLinkKey == key) {
+        out = inner->mpoFolderOccurrence;
+        return true;
+    }
+    if (!mbFindByLinkKey(key, out)) return false;
+    inner->moFolderLinkKey = key;
+    inner->mpoFolderOccurrence = out.get();
+    inner->mlFolderLinksStamp = moLinks.stamp();
+    return true;
 }
 
 bool CCache::mbFindChild(const RefPtr<CCacheObj>& parent, LONG childType, LONG childId, LONG childConfigId,

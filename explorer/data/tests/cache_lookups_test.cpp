@@ -6,6 +6,7 @@
 
 #include "com/com_error.h"
 
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -147,6 +148,76 @@ TEST_F(CacheTreeTest, ChildrenAndParentsAreFoundThroughTheirOccurrences) {
     RefPtr<CCacheObj> failing(
         new CCacheObj(RefPtr<CCacheObjInner>(new CCacheObjInner(cache_.get(), 4, 9, Unloaded(CLSID_ItmFolder), u""))));
     EXPECT_THROW(cache_->mbGetParentFolder(failing, parent), _com_error);
+}
+
+// A record remembers the folder occurrence found for it last; whatever
+// happens between two lookups, the second answers as the link map does under
+// the folder key the item reads as now (or finds nothing).
+TEST_F(CacheTreeTest, ARememberedOccurrenceNeverOutlivesItsLink) {
+    // Each case on a cache of its own: the vault, Pumps and an item D (20).
+    CComPtr<IItmObject> d;
+    RefPtr<CCacheObjInner> record;
+    auto moveD = [&] {
+        CComPtr<IItmObject> moved = Item(20, 9, u"ITM-20");
+        ASSERT_EQ(d->Swap(moved, VARIANT_FALSE), S_OK);
+    };
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        bool found;
+    } cases[] = {
+        {"nothing changed", [] {}, true},
+        // The item says another folder; the cache has no occurrence there.
+        {"the item moved, not yet linked", moveD, false},
+        {"the item moved and was linked",
+         [&] {
+             moveD();
+             cache_->mvLinkObject(record);
+         },
+         true},
+        // The item still says folder 5, but its occurrence went to 9.
+        {"the occurrence re-keyed",
+         [&] {
+             cache_->mhRekeyUnderFolder({4, 20, -1}, 5, 9);
+         },
+         false},
+        {"the occurrence replaced",
+         [&] {
+             cache_->mvLinkUnder({3, 5, -1}, {4, 20, -1});
+         },
+         true},
+        {"the occurrence erased",
+         [&] {
+             cache_->mlUnlink({3, 5, -1}, {4, 20, -1});
+         },
+         false},
+        // A new occurrence, which may take the freed one's place in memory.
+        {"the cache emptied and the item put in again",
+         [&] {
+             cache_->mvClear();
+             Add(d);
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        cache_ = std::make_unique<CCache>(nullptr);
+        d = Item(20, 5, u"ITM-20");
+        for (IItmObject* object : {vault_, pumps_, d}) Add(object);
+        record = cache_->Objects().at(CacheObjKey{4, 20, -1});
+        RefPtr<CCacheObj> first, second;
+        ASSERT_TRUE(cache_->mbFindOccurrence(record, first));
+        c.change();
+        CacheLinkKey now{};
+        ASSERT_EQ(MakeFolderLinkKey(d, now), S_OK);
+        EXPECT_EQ(cache_->mbFindOccurrence(record, second), c.found);
+        EXPECT_EQ(second, c.found ? FindLink(now) : nullptr);
+        // Another cache answers from its own links: it has none.
+        CCache other(nullptr);
+        EXPECT_FALSE(other.mbFindOccurrence(record, second));
+    }
+    record = nullptr;
+    d = nullptr;
 }
 
 TEST_F(CacheTreeTest, PathsFollowFoldersOrParentItems) {

@@ -86,14 +86,21 @@ public:
     void mvLinkObject(const RefPtr<CCacheObjInner>& inner);
 
     // Lookups: true and `out` set when found. "An item read" below is one
-    // call of the item object's own (its type, id, folder, parent); the
-    // lookups by key, parent and path go through the indexes, so none grows
-    // with the number of cached objects.
+    // call of the item object's own (its type, id, folder, parent); "a
+    // probe" one lookup in a map's hash table (cache_index.h: a slot or two,
+    // then the entry). The lookups by key, parent and path go through the
+    // tables, so none grows with the number of cached objects.
     //
-    // By key: the object's folder occurrence. One index probe, the item
-    // reads of its folder key (three or four), one more probe: O(1).
+    // By key: the object's folder occurrence. One probe of the objects (a
+    // second for a vault or item folder not found as the other kind), then
+    // mbFindOccurrence: O(1).
     bool mbFindObject(const CacheObjKey& key, RefPtr<CCacheObj>& out);
-    // The record's folder occurrence: its item reads and one probe, O(1).
+    // The record's folder occurrence: the item reads of its folder key
+    // (three or four), then the occurrence the record remembers from the
+    // last time, while the item reads as the same key and the link map has
+    // erased or replaced nothing since; else one probe of the links: O(1).
+    // The item is read every time, so an item moved under the cache is
+    // never answered from memory.
     bool mbFindOccurrence(const RefPtr<CCacheObjInner>& inner, RefPtr<CCacheObj>& out);
     // The occurrence of a child under `parent`: one probe, O(1).
     bool mbFindChild(const RefPtr<CCacheObj>& parent, LONG childType, LONG childId, LONG childConfigId,
@@ -106,7 +113,8 @@ public:
     // By parent: the folder of the occurrence's object (one item read, up
     // to two probes, then mbFindOccurrence): O(1).
     bool mbGetParentFolder(const RefPtr<CCacheObj>& occurrence, RefPtr<CCacheObj>& out);
-    // The item the occurrence lies under, else its folder: O(1).
+    // The item the occurrence lies under (one probe of the objects, then
+    // mbFindOccurrence), else its folder (mbGetParentFolder): O(1).
     bool mbGetParent(const RefPtr<CCacheObj>& occurrence, RefPtr<CCacheObj>& out);
     // mbFindObject for each object of the array: O(k) for k objects.
     void mvFindObjects(SAFEARRAY* items, std::vector<RefPtr<CCacheObj>>& out);

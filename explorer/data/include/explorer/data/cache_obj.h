@@ -4,6 +4,8 @@
 // Tree nodes, report records and command handlers hold RefPtr<CCacheObj>.
 #pragma once
 
+#include "explorer/data/cache_keys.h"
+
 #include "common/ref_obj.h"
 #include "common/ref_ptr.h"
 
@@ -11,9 +13,11 @@
 #include "com/ccom_ptr.h"
 #include "winapi/types.h"
 
+#include <cstdint>
 #include <string>
 
 class CCache;
+class CCacheObj;
 
 class CCacheObjInner : public RefObj {
 public:
@@ -43,6 +47,15 @@ public:
     LONG mlIconIndex = 0;        // the report views' choice; the cache never reads it
     bool mbRemoved = false;      // erased from the cache's object map
     CCache* mpoCache = nullptr;  // Not owned.
+
+    // The last folder occurrence a cache found for this record
+    // (CCache::mbFindOccurrence): the link key it lies under, and the stamp
+    // of that cache's link map then. It stands while the item still reads as
+    // that key and the stamp is the same, which says the link map has held
+    // the occurrence under that key since; so the pointer needs no reference.
+    CacheLinkKey moFolderLinkKey{};
+    CCacheObj* mpoFolderOccurrence = nullptr;
+    uint64_t mlFolderLinksStamp = 0;
 
 protected:
     ~CCacheObjInner() override = default;

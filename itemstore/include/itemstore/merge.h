@@ -17,9 +17,9 @@
 #include <array>
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <span>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 class CItemCacheFile;
@@ -120,11 +120,15 @@ private:
     IMergeBackEnd* mpoBackEnd;
     CItemCacheLock* mpoLock;
 
-    std::vector<int32_t> moInputFolders;  // ids of the input's vaults and item folders
-    std::vector<int32_t> moInputItems;    // ids of the input's items
-    std::map<ObjectKey, std::shared_ptr<ItemData>, MemoryOrder> moObjects;
-    std::map<IdentityKey, std::shared_ptr<ItemAndFileData>, MemoryOrder> moIdentities;
-    std::map<ObjectKey, std::shared_ptr<ItemData>, MemoryOrder> moFolders;
+    // Hashed: every fetched record asks whether it was given, so a list
+    // would cost the fetch of n items n scans of the input.
+    std::unordered_set<int32_t> moInputFolders;  // ids of the input's vaults and item folders
+    std::unordered_set<int32_t> moInputItems;    // ids of the input's items
+    // Held in the maps' nodes, which stay where they are: the identities
+    // point at their objects.
+    std::map<ObjectKey, ItemData, MemoryOrder> moObjects;
+    std::map<IdentityKey, ItemAndFileData, MemoryOrder> moIdentities;
+    std::map<ObjectKey, ItemData, MemoryOrder> moFolders;
     std::vector<RefusedLink> moRefusedLinks;
 };
 

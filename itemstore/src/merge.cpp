@@ -14,8 +14,6 @@
 #include "common/record_array.h"
 #include "winapi/system_time.h"
 
-#include <bit>
-#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -44,23 +42,6 @@ void CollectLink(ItemData& parent, const ItmObjectData& record) {
                                      record.meLinkType, record.meLinkOperation});
 }
 
-// memcmp's order of the keys' bytes, without a call per comparison (the
-// maps compare keys for every record): the first word that differs decides,
-// its bytes read in memory order as one unsigned number.
-template <size_t N>
-bool BytesBefore(const std::array<int32_t, N>& a, const std::array<int32_t, N>& b) noexcept {
-    for (size_t i = 0; i < N; ++i) {
-        if (a[i] == b[i]) continue;
-        uint32_t left = static_cast<uint32_t>(a[i]), right = static_cast<uint32_t>(b[i]);
-        if constexpr (std::endian::native == std::endian::little) {
-            left = __builtin_bswap32(left);
-            right = __builtin_bswap32(right);
-        }
-        return left < right;
-    }
-    return false;
-}
-
 // The current UTC time as a DATE.
 DATE UtcNow() {
     SYSTEMTIME now{};
@@ -71,9 +52,6 @@ DATE UtcNow() {
 }
 
 }  // namespace
-
-bool MemoryOrder::operator()(const ObjectKey& a, const ObjectKey& b) const noexcept { return BytesBefore(a, b); }
-bool MemoryOrder::operator()(const IdentityKey& a, const IdentityKey& b) const noexcept { return BytesBefore(a, b); }
 
 int32_t glIdentityConfigID(const ItmObjectData& record) {
     return record.meObjectType == ItmObjectType_File || record.meObjectType == ItmObjectType_BOM ? record.mlConfigID

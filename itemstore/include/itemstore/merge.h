@@ -15,6 +15,7 @@
 #include "winapi/types.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <map>
 #include <span>
@@ -59,9 +60,22 @@ protected:
 // little-endian), which fixes the order of the results.
 using ObjectKey = std::array<int32_t, 4>;    // type, id, config id, parent item id
 using IdentityKey = std::array<int32_t, 3>;  // type, id, config id
+// Inline, as the maps compare keys for every record: the first word that
+// differs decides, its bytes read in memory order as one unsigned number.
 struct MemoryOrder {
-    bool operator()(const ObjectKey& a, const ObjectKey& b) const noexcept;
-    bool operator()(const IdentityKey& a, const IdentityKey& b) const noexcept;
+    template <size_t N>
+    bool operator()(const std::array<int32_t, N>& a, const std::array<int32_t, N>& b) const noexcept {
+        for (size_t i = 0; i < N; ++i) {
+            if (a[i] == b[i]) continue;
+            uint32_t left = static_cast<uint32_t>(a[i]), right = static_cast<uint32_t>(b[i]);
+            if constexpr (std::endian::native == std::endian::little) {
+                left = __builtin_bswap32(left);
+                right = __builtin_bswap32(right);
+            }
+            return left < right;
+        }
+        return false;
+    }
 };
 
 struct ItemData;         // one merged object and the links to add to it

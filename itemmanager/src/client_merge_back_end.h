@@ -2,6 +2,7 @@
 // listing merge the client library's records through it.
 #pragma once
 
+#include "item_object_classes.h"
 #include "proxy_tavrosk_api.h"
 
 #include "itemstore/merge.h"
@@ -18,7 +19,7 @@ public:
     HRESULT mhCreateItmObject(BellquistLib::ItmObjectData* record, BellquistLib::IItmObject** object,
                               RefPtr<CItemCacheFile> cacheFile, BellquistLib::IItmObject* source,
                               IUnknown* connection) override {
-        return backEnd_.mhCreateItmObject(record, object, std::move(cacheFile), source, connection);
+        return backEnd_.mhCreateItmObject(record, object, std::move(cacheFile), source, connection, &classes_);
     }
     RefPtr<CItemCacheFile> mpoGetCacheFile() override { return backEnd_.mpoGetCacheFile(); }
     IUnknown* mpoGetClientObject() override { return backEnd_.mpoGetClient(); }
@@ -31,4 +32,5 @@ public:
 
 private:
     CProxyTavroskAPI& backEnd_;
+    CItmObjectClasses classes_;  // one merge's: looked up once for all its objects
 };

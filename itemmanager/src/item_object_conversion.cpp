@@ -1,6 +1,7 @@
 // The item object for a record (CProxyTavroskAPI::mhCreateItmObject) and the
 // record for a cached item.
 #include "item_object_conversion.h"
+#include "item_object_classes.h"
 #include "common/error_codes.h"
 #include "proxy_tavrosk_api.h"
 #include "running_object.h"
@@ -35,11 +36,15 @@ struct HeldLoadData {
     }
 };
 
-// An item object of a class created by id (folders, files, BOMs), loaded.
+// An item object of a class created by id (folders, files, BOMs), loaded;
+// through the caller's kept class objects when it has them.
 template <class I>
-HRESULT CreateByClass(REFCLSID clsid, ItmObjectData* record, LoadItmObjectData* load, IItmObject** object) {
+HRESULT CreateByClass(REFCLSID clsid, ItmObjectData* record, LoadItmObjectData* load, CItmObjectClasses* classes,
+                      IItmObject** object) {
     CComPtr<I> created;
-    if (HRESULT hr = CoCreateInstance(clsid, nullptr, kAnyServer, I::kIid, reinterpret_cast<void**>(&created));
+    void** out = reinterpret_cast<void**>(&created);
+    if (HRESULT hr = classes ? classes->mhCreateInstance(clsid, kAnyServer, I::kIid, out)
+                             : CoCreateInstance(clsid, nullptr, kAnyServer, I::kIid, out);
         FAILED(hr))
         return hr;
     CComPtr<IItmObject> item;
@@ -63,8 +68,8 @@ HRESULT CreateItem(ItmObjectData* record, LoadItmObjectData* load, const RefPtr<
 }  // namespace
 
 HRESULT CProxyTavroskAPI::mhCreateItmObject(ItmObjectData* record, IItmObject** object,
-                                            RefPtr<CItemCacheFile> cacheFile, IItmObject* source,
-                                            IUnknown* connection) {
+                                            RefPtr<CItemCacheFile> cacheFile, IItmObject* source, IUnknown* connection,
+                                            CItmObjectClasses* classes) {
     if (!record) return E_OXN_NULL_VALUE;
     if (!object) return E_POINTER;
     *object = nullptr;
@@ -87,13 +92,13 @@ HRESULT CProxyTavroskAPI::mhCreateItmObject(ItmObjectData* record, IItmObject** 
     case ItmObjectType_Root_ItemFolder:
     case ItmObjectType_Vault:
     case ItmObjectType_ItemFolder:
-        return CreateByClass<IItmFolder>(CLSID_ItmFolder, record, &load.data, object);
+        return CreateByClass<IItmFolder>(CLSID_ItmFolder, record, &load.data, classes, object);
     case ItmObjectType_Item:
         return CreateItem(record, &load.data, cacheFile, object);
     case ItmObjectType_File:
-        return CreateByClass<IItmFile>(CLSID_ItmFile, record, &load.data, object);
+        return CreateByClass<IItmFile>(CLSID_ItmFile, record, &load.data, classes, object);
     case ItmObjectType_BOM:
-        return CreateByClass<IItmBOM>(CLSID_ItmBOM, record, &load.data, object);
+        return CreateByClass<IItmBOM>(CLSID_ItmBOM, record, &load.data, classes, object);
     case ItmObjectType_Undefined:
     case ItmObjectType_Project:
     case ItmObjectType_Cutlist:

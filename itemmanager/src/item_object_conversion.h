@@ -23,9 +23,11 @@ HRESULT ghCacheRecordToData(const RefPtr<ItemObject>& cached, BellquistLib::ItmO
 // After a fetch: sets LocalVersion of every file object (type 6) of `objects`
 // (SAFEARRAY of VARIANTs holding IItmObject; empty entries skipped) to -1,
 // then to the version the client library finds for the local file's
-// last-write time (its file-info interface, GetLocalVersions). Files that
-// cannot be opened are not sent and keep -1; without file objects, or when
-// the library lacks that interface, the library is not asked. Any failure
+// last-write time (its file-info interface, GetLocalVersions). Each folder
+// of the local files is listed once for all of them (winapi::FileWriteTimes).
+// Files without a local file (none there, its folder missing, a folder by
+// its name) are not sent and keep -1; without such files, or when the
+// library lacks that interface, the library is not asked. Any failure
 // ends the refresh, leaves what was set so far, and is swallowed (the
 // thread's error info is cleared): the caller's result never changes.
 void gvRefreshFileLocalVersions(IUnknown* client, SAFEARRAY* objects);

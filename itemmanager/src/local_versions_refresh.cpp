@@ -16,14 +16,13 @@
 #include "common/com_errors.h"
 #include "common/record_array.h"
 #include "tavrosk/client_interfaces.h"
-#include "winapi/files.h"
-#include "winapi/handles.h"
+#include "winapi/file_write_times.h"
 #include "winapi/system_time.h"
 
-#include <map>
 #include <new>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 using namespace BellquistLib;
@@ -55,38 +54,22 @@ std::u16string LocalFileOf(IItmObject& object) {
 }
 
 // The file's last-write time as the vault keeps file times: UTC, whole even
-// seconds. Nothing when the file cannot be opened or a conversion fails.
-std::optional<DATE> VaultTimeOf(const std::u16string& file) {
+// seconds. Nothing when no file is there or a conversion fails.
+std::optional<DATE> VaultTimeOf(winapi::FileWriteTimes& times, const std::u16string& file) {
     // Path policy: the item's path is in the system's Windows form ("\"
-    // separators, drive letters); CreateFileW maps it to the POSIX path by
+    // separators, drive letters); FileWriteTimes maps it to the POSIX path by
     // winapi::ToPosixPath (winapi/path_mapping.h), the one translation every
     // file access of the item server goes through. Nothing is translated
     // here.
-    HANDLE handle =
-        CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
-    FILETIME written{};
-    const BOOL read = GetFileTime(handle, nullptr, nullptr, &written);
-    CloseHandle(handle);
+    const std::optional<FILETIME> written = times.LastWriteTime(file);
     SYSTEMTIME time{};
-    if (!read || !FileTimeToSystemTime(&written, &time)) return std::nullopt;
+    if (!written || !FileTimeToSystemTime(&*written, &time)) return std::nullopt;
     time.wMilliseconds = 0;
     time.wSecond &= ~1;
     DATE date = 0;
     if (!SystemTimeToVariantTime(&time, &date)) return std::nullopt;
     return date;
 }
-
-// The records made for the files, freed with this holder.
-struct MadeRecords {
-    std::vector<ItmObjectData> records;
-    MadeRecords() = default;
-    MadeRecords(const MadeRecords&) = delete;
-    MadeRecords& operator=(const MadeRecords&) = delete;
-    ~MadeRecords() {
-        for (ItmObjectData& record : records) gvFreeItmObjectData(&record);
-    }
-};
 
 // A SAFEARRAY this function owns, destroyed with this holder.
 struct HeldArray {
@@ -101,7 +84,15 @@ struct HeldArray {
 
 void Refresh(IUnknown* client, SAFEARRAY* objects) {
     ItemList list(objects);
-    MadeRecords made;
+    // The file objects, and those with a local file with its time. The
+    // folders of the view are each listed once for all their files.
+    struct Timed {
+        IItmObject* object;  // held in `files`
+        DATE modified;
+    };
+    std::vector<CComPtr<IItmObject>> files;
+    std::vector<Timed> timed;
+    winapi::FileWriteTimes times;
     for (LONG i = 0; i < list.mlCount(); ++i) {
         CComPtr<IItmObject> object = gpoItemOf(list[i]);
         if (!object) continue;
@@ -109,26 +100,23 @@ void Refresh(IUnknown* client, SAFEARRAY* objects) {
         gvCheckHResult(object->get_Type(&type), u"Failed to get item type from IItmObject");
         if (type != ItmObjectType_File) continue;
         gvCheckHResult(object->put_LocalVersion(-1), u"Failed to set local version from IItmObject");
-        const std::optional<DATE> time = VaultTimeOf(LocalFileOf(*object));
-        if (!time) continue;
-        ItmObjectData record{};
-        gvCheckHResult(ghItmObjectToData(object, &record), u"Failed to convert IItmObject to ItmObjectData");
-        record.moModified = *time;
-        made.records.push_back(record);
+        files.push_back(object);
+        if (const std::optional<DATE> time = VaultTimeOf(times, LocalFileOf(*object))) timed.push_back({object, *time});
     }
-    if (made.records.empty()) return;
+    if (timed.empty()) return;
 
     HeldArray sent;
     {
+        // The records are made in place: the array's destruction frees those
+        // made so far.
         RecordArray<ItmObjectData> array;
-        array.mvCreate(static_cast<ULONG>(made.records.size()), LIBID_BellquistLib, kLibraryMajorVersion,
+        array.mvCreate(static_cast<ULONG>(timed.size()), LIBID_BellquistLib, kLibraryMajorVersion,
                        kLibraryMinorVersion);
-        ItmObjectData* target = array.mpoBegin();
-        for (const ItmObjectData& source : made.records) {
-            HRESULT hr = ghInitItmObjectData(target, nullptr);
-            if (SUCCEEDED(hr)) hr = ghCopyItmObjectData(target, &source, nullptr);
-            gvCheckHResult(hr, u"Failed to copy ItmObjectData");
-            ++target;
+        ItmObjectData* record = array.mpoBegin();
+        for (const Timed& file : timed) {
+            gvCheckHResult(ghItmObjectToData(file.object, record), u"Failed to convert IItmObject to ItmObjectData");
+            record->moModified = file.modified;
+            ++record;
         }
         array.mvHandOut(&sent.array);
     }
@@ -142,18 +130,14 @@ void Refresh(IUnknown* client, SAFEARRAY* objects) {
     }
     if (!sent.array) return;
 
-    std::map<LONG, LONG> localVersions;
+    std::unordered_map<LONG, LONG> localVersions;
     {
         RecordArray<ItmObjectData> returned(sent.array);
+        localVersions.reserve(static_cast<size_t>(returned.mlGetCount()));
         for (const ItmObjectData* record = returned.mpoBegin(); record != returned.mpoEnd(); ++record)
             localVersions[record->mlObjectID] = record->mlLocalVersion;  // a later record wins
     }
-    for (LONG i = 0; i < list.mlCount(); ++i) {
-        CComPtr<IItmObject> object = gpoItemOf(list[i]);
-        if (!object) continue;
-        ItmObjectType type = ItmObjectType_Undefined;
-        gvCheckHResult(object->get_Type(&type), u"Failed to get item type from IItmObject");
-        if (type != ItmObjectType_File) continue;
+    for (const CComPtr<IItmObject>& object : files) {
         LONG id = 0;
         gvCheckHResult(object->get_ID(&id), u"Failed to get object ID from IItmObject");
         if (auto found = localVersions.find(id); found != localVersions.end())

@@ -25,6 +25,7 @@ namespace DunmorrowLib {
 struct ILogin;
 struct LoginInfo;
 }  // namespace DunmorrowLib
+class CItmObjectClasses;
 class CProxyOxnInterface;
 class CItemCacheLock;
 struct CacheUpdateEntry;
@@ -247,11 +248,13 @@ public:
     // files and BOMs by class id, then Load; an item with a link manager over
     // `cacheFile`; S_OK and null for types 0, 5, 8, 9. The load gets the
     // local path below the view folder and `connection` (given a `source`,
-    // its TavroskAPI instead). E_OXN_NULL_VALUE for a null record,
-    // E_ITEM_INVALID_ITEM_TYPE for a type outside 0 to 9. Defined in
-    // item_object_conversion.cpp.
+    // its TavroskAPI instead). Given `classes`, the classes created by id
+    // come from the class objects it keeps (one fetch's many objects).
+    // E_OXN_NULL_VALUE for a null record, E_ITEM_INVALID_ITEM_TYPE for a
+    // type outside 0 to 9. Defined in item_object_conversion.cpp.
     HRESULT mhCreateItmObject(BellquistLib::ItmObjectData* record, BellquistLib::IItmObject** object,
-                              RefPtr<CItemCacheFile> cacheFile, BellquistLib::IItmObject* source, IUnknown* connection);
+                              RefPtr<CItemCacheFile> cacheFile, BellquistLib::IItmObject* source, IUnknown* connection,
+                              CItmObjectClasses* classes = nullptr);
 
 protected:
     // The worker behind Login and Login2: logs in through the login object,

@@ -5,6 +5,7 @@
 
 #include "item_objects_support.h"
 
+#include "item_object_classes.h"
 #include "item_object_conversion.h"
 #include "proxy_tavrosk_api.h"
 
@@ -220,6 +221,59 @@ TEST_F(ItemObjectConversionTest, EachRecordTypeGivesItsClassOrNothing) {
     for (DWORD cookie : cookies) CoRevokeClassObject(cookie);
 }
 
+// One fetch takes each class's class object once; a registration changed
+// between two fetches reaches the second, and a lookup that failed is not
+// kept.
+TEST_F(ItemObjectConversionTest, ClassObjectsAreKeptPerFetchAndAChangedRegistrationReachesTheNext) {
+    RefPtr<CItemCacheFile> cache(new CItemCacheFile(winapi::FromPosixPath((folder_ / "cache").string())));
+    ViewBackEnd backEnd(cache);
+    backEnd.SetViewPath(u"C:\\View\\");
+    ItmObjectData record{};
+    ghInitItmObjectData(&record, nullptr);
+    record.meObjectType = ItmObjectType_File;
+    record.mlObjectID = 7;
+    record.moFilename = SysAllocString(u"a.part");
+    record.moPath = SysAllocString(u"\\Sub\\");
+    // The file object made for the record through `classes`, or the failure.
+    auto create = [&](CItmObjectClasses& classes) -> HRESULT {
+        IItmObject* object = nullptr;
+        const HRESULT hr = backEnd.mhCreateItmObject(&record, &object, cache, nullptr, nullptr, &classes);
+        if (object) object->Release();
+        return hr;
+    };
+
+    com_testing::CountingClassFactory before(&NewUnknown<CItmFile>);
+    com_testing::CountingClassFactory after(&NewUnknown<CItmFile>);
+    DWORD cookie = 0;
+    {
+        CItmObjectClasses unregistered;
+        EXPECT_EQ(create(unregistered), REGDB_E_CLASSNOTREG);
+        ASSERT_EQ(CoRegisterClassObject(CLSID_ItmFile, &before, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie),
+                  S_OK);
+        EXPECT_EQ(create(unregistered), S_OK);
+        EXPECT_EQ(before.Created(), 1);
+    }
+    {
+        CItmObjectClasses first;
+        EXPECT_EQ(create(first), S_OK);
+        EXPECT_EQ(create(first), S_OK);
+        EXPECT_EQ(before.Created(), 3);
+        ASSERT_EQ(CoRevokeClassObject(cookie), S_OK);
+        ASSERT_EQ(CoRegisterClassObject(CLSID_ItmFile, &after, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie),
+                  S_OK);
+        EXPECT_EQ(create(first), S_OK);  // the fetch under way keeps its class object
+        EXPECT_EQ(before.Created(), 4);
+        CItmObjectClasses second;
+        EXPECT_EQ(create(second), S_OK);
+        EXPECT_EQ(after.Created(), 1);
+        EXPECT_EQ(before.Created(), 4);
+    }
+    CoRevokeClassObject(cookie);
+    EXPECT_EQ(before.References(), 1u);  // the holders gave theirs back
+    EXPECT_EQ(after.References(), 1u);
+    gvFreeItmObjectData(&record);
+}
+
 TEST_F(ItemObjectConversionTest, CacheRecordGivesFileNameFromPathAndAttachedAsLatest) {
     RefPtr<ItemObject> cached(new ItemObject);
     cached->meObjectType = ItmObjectType_File;
@@ -287,6 +341,41 @@ TEST_F(ItemObjectConversionTest, FilesAreSentWithEvenSecondTimesAndGetTheLibrary
     EXPECT_EQ(LocalVersion(b), -1);  // not sent, though the library knows it
     EXPECT_EQ(LocalVersion(c), 13);
     EXPECT_EQ(LocalVersion(d), -1);
+}
+
+// Files in several view folders: a folder missing as a whole, a file missing
+// beside files present, two files of one folder with other sizes and
+// times, a folder with a file's name.
+TEST_F(ItemObjectConversionTest, FilesOfSeveralFoldersAreTimedEachFromItsFolder) {
+    FakeClient client;  // also the objects' connection
+    std::filesystem::create_directories(folder_ / "view" / "dir.part");
+    std::filesystem::create_directories(folder_ / "other");
+    auto file = [&](LONG id, const std::string& relative) {
+        ObjectValues values;
+        values.id = id;
+        values.path = winapi::FromPosixPath((folder_ / relative).string());
+        return Loaded<CItmFile>(values, &client);
+    };
+    WriteFile("view/a.part", 10, 15, 7, 800);
+    std::ofstream(folder_ / "view" / "b.part") << std::string(5000, 'b');
+    WriteFile("view/b.part", 23, 59, 58, 0);
+    WriteFile("other/c.part", 1, 2, 3, 0);
+    CComPtr<IItmObject> a = file(1, "view/a.part"), b = file(2, "view/b.part"), gone = file(3, "view/gone.part");
+    CComPtr<IItmObject> dir = file(4, "view/dir.part"), absent = file(5, "absent/x.part");
+    CComPtr<IItmObject> c = file(6, "other/c.part"), again = file(7, "view/a.part");
+    ObjectList list({absent, a, gone, c, dir, b, again});
+    client.versions = {{1, 11}, {2, 12}, {3, 13}, {4, 14}, {5, 15}, {6, 16}, {7, 17}};
+    gvRefreshFileLocalVersions(&client, list.get());
+    ASSERT_EQ(client.calls, 1);
+    const std::vector<std::pair<LONG, DATE>> sent{
+        {1, Date(10, 15, 6)}, {6, Date(1, 2, 2)}, {2, Date(23, 59, 58)}, {7, Date(10, 15, 6)}};
+    EXPECT_EQ(client.sent, sent);
+    EXPECT_EQ(LocalVersion(a), 11);
+    EXPECT_EQ(LocalVersion(b), 12);
+    EXPECT_EQ(LocalVersion(c), 16);
+    EXPECT_EQ(LocalVersion(again), 17);
+    for (IItmObject* untimed : {gone.GetInterfacePtr(), dir.GetInterfacePtr(), absent.GetInterfacePtr()})
+        EXPECT_EQ(LocalVersion(untimed), -1);
 }
 
 TEST_F(ItemObjectConversionTest, NoFileToSendMeansNoLibraryCall) {

@@ -14,20 +14,17 @@
 #include "common/record_array.h"
 #include "winapi/system_time.h"
 
-#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <span>
+#include <utility>
 
 using namespace BellquistLib;
 
 namespace MergeNs {
 
 namespace {
-
-bool Contains(const std::vector<int32_t>& ids, int32_t id) {
-    return std::find(ids.begin(), ids.end(), id) != ids.end();
-}
 
 // The parent item id of an object key: the parent when it is an item, else 0.
 int32_t ParentItemID(const ItmObjectData& record) {
@@ -55,13 +52,6 @@ DATE UtcNow() {
 }
 
 }  // namespace
-
-bool MemoryOrder::operator()(const ObjectKey& a, const ObjectKey& b) const noexcept {
-    return std::memcmp(a.data(), b.data(), sizeof(ObjectKey)) < 0;
-}
-bool MemoryOrder::operator()(const IdentityKey& a, const IdentityKey& b) const noexcept {
-    return std::memcmp(a.data(), b.data(), sizeof(IdentityKey)) < 0;
-}
 
 int32_t glIdentityConfigID(const ItmObjectData& record) {
     return record.meObjectType == ItmObjectType_File || record.meObjectType == ItmObjectType_BOM ? record.mlConfigID
@@ -124,9 +114,9 @@ void CMerge::mvReadInputSets() {
     RecordArray<ItmObjectData> input(mpoInput);
     for (const ItmObjectData* record = input.mpoBegin(); record != input.mpoEnd(); ++record) {
         if (record->meObjectType == ItmObjectType_Vault || record->meObjectType == ItmObjectType_ItemFolder)
-            moInputFolders.push_back(record->mlObjectID);
+            moInputFolders.insert(record->mlObjectID);
         else if (record->meObjectType == ItmObjectType_Item)
-            moInputItems.push_back(record->mlObjectID);
+            moInputItems.insert(record->mlObjectID);
     }
 }
 
@@ -153,34 +143,32 @@ void CMerge::mvKeepObject(const ItmObjectData& record, IItmObject* object, std::
     case ItmObjectType_BOM: {
         const int32_t config = glIdentityConfigID(record);
         const ObjectKey key{record.meObjectType, record.mlObjectID, config, ParentItemID(record)};
-        if (moObjects.count(key)) return;  // the first record of a key wins
-        auto data = std::make_shared<ItemData>();
-        data->moObject = object;
+        if (moObjects.contains(key)) return;  // the first record of a key wins
         const IdentityKey identityKey{record.meObjectType, record.mlObjectID, config};
         auto identity = moIdentities.find(identityKey);
         if (identity == moIdentities.end()) {
-            auto created = std::make_shared<ItemAndFileData>();
-            if (mlFlags != 0 && record.meObjectType == ItmObjectType_Item &&
-                Contains(moInputItems, record.mlObjectID)) {
-                created->moCacheRecord = goMakeCacheItem(record, viewPath);
-            }
-            identity = moIdentities.emplace(identityKey, std::move(created)).first;
+            RefPtr<ItemObject> cacheRecord;
+            if (mlFlags != 0 && record.meObjectType == ItmObjectType_Item && moInputItems.contains(record.mlObjectID))
+                cacheRecord = goMakeCacheItem(record, viewPath);
+            identity = moIdentities.try_emplace(identityKey).first;
+            identity->second.moCacheRecord = std::move(cacheRecord);
         }
-        identity->second->moObjects.push_back(data);
-        // Entered last: an allocation failure before leaves no object
-        // that the links could not reach.
-        moObjects.emplace(key, std::move(data));
+        // Room first, the object entered after: an allocation failure leaves
+        // no object that the links could not reach.
+        std::vector<ItemData*>& objects = identity->second.moObjects;
+        if (objects.size() == objects.capacity()) objects.reserve(objects.empty() ? 1 : 2 * objects.size());
+        ItemData& data = moObjects.try_emplace(key).first->second;
+        data.moObject = object;
+        objects.push_back(&data);
         return;
     }
     case ItmObjectType_Root_ItemFolder:
     case ItmObjectType_Vault:
     case ItmObjectType_ItemFolder: {
-        if (!Contains(moInputFolders, record.mlObjectID) && !Contains(moInputFolders, record.mlParentProjectID)) return;
+        if (!moInputFolders.contains(record.mlObjectID) && !moInputFolders.contains(record.mlParentProjectID)) return;
         const ObjectKey key{ItmObjectType_ItemFolder, record.mlObjectID, -1, 0};
-        if (moFolders.count(key)) return;
-        auto data = std::make_shared<ItemData>();
-        data->moObject = object;
-        moFolders.emplace(key, std::move(data));
+        auto [folder, added] = moFolders.try_emplace(key);
+        if (added) folder->second.moObject = object;
         return;
     }
     default:
@@ -194,16 +182,16 @@ void CMerge::mvCollectLinks(std::span<ItmObjectData> records) {
         if (record.meParentDocType == ItmObjectType_Item) {
             auto parent = moIdentities.find(IdentityKey{ItmObjectType_Item, record.mlParentObjectID, -1});
             if (parent != moIdentities.end()) {
-                ItemAndFileData& identity = *parent->second;
-                for (const std::shared_ptr<ItemData>& data : identity.moObjects) CollectLink(*data, record);
+                ItemAndFileData& identity = parent->second;
+                for (ItemData* data : identity.moObjects) CollectLink(*data, record);
                 if (identity.moCacheRecord) {
                     if (RefPtr<ChildWithLink> child = goMakeCacheChild(record, viewPath))
-                        identity.moChildren.push_back(child);
+                        identity.moChildren.push_back(std::move(child));
                 }
             }
         }
         auto folder = moFolders.find(ObjectKey{ItmObjectType_ItemFolder, record.mlParentProjectID, -1, 0});
-        if (folder != moFolders.end()) CollectLink(*folder->second, record);
+        if (folder != moFolders.end()) CollectLink(folder->second, record);
     }
 }
 
@@ -222,7 +210,7 @@ HRESULT CMerge::mhGetResults(SAFEARRAY** results) {
         }
         for (const auto* map : {&moObjects, &moFolders}) {
             for (const auto& [key, data] : *map) {
-                IItmObject* object = data->moObject;
+                IItmObject* object = data.moObject;
                 object->AddRef();
                 values->vt = VT_DISPATCH;
                 values->pdispVal = object;

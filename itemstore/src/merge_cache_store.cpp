@@ -11,6 +11,7 @@
 #include "bellquist/enums.h"
 
 #include <string>
+#include <utility>
 
 using namespace BellquistLib;
 
@@ -59,8 +60,9 @@ RefPtr<ChildWithLink> goMakeCacheChild(const ItmObjectData& record, std::u16stri
 HRESULT CMerge::mhStoreInCache() {
     ItemTree tree;
     try {
-        for (const auto& [key, identity] : moIdentities) {
-            if (identity->moCacheRecord) tree.emplace(identity->moCacheRecord, identity->moChildren);
+        // The children move into the tree: nothing reads them after the store.
+        for (auto& [key, identity] : moIdentities) {
+            if (identity.moCacheRecord) tree.emplace(identity.moCacheRecord, std::move(identity.moChildren));
         }
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;

@@ -9,7 +9,6 @@
 #include "bellquist/records.h"
 #include "com/ccom_ptr.h"
 
-#include <memory>
 #include <set>
 #include <vector>
 
@@ -27,9 +26,9 @@ struct ItemData {
 
 // One object identity, whatever its parents.
 struct ItemAndFileData {
-    std::vector<std::shared_ptr<ItemData>> moObjects;  // one per parent
-    ChildList moChildren;                              // fetched children, for the cache
-    RefPtr<ItemObject> moCacheRecord;                  // set only for an item to be cached
+    std::vector<ItemData*> moObjects;  // one per parent, held in the merge's object map
+    ChildList moChildren;              // fetched children, for the cache
+    RefPtr<ItemObject> moCacheRecord;  // set only for an item to be cached
 };
 
 // The config id that identifies an object: the record's for files and BOMs,

@@ -48,11 +48,11 @@ void SetErrorDescription(const std::u16string& description) {
 
 void CMerge::mvAddLinksToObjects(int mode) {
     if (mode == 0) {
-        for (const auto& [key, data] : moObjects) {
-            if (key[0] == ItmObjectType_Item) mvAddLinks(key, *data);
+        for (auto& [key, data] : moObjects) {
+            if (key[0] == ItmObjectType_Item) mvAddLinks(key, data);
         }
     }
-    for (const auto& [key, data] : moFolders) mvAddLinks(key, *data);
+    for (auto& [key, data] : moFolders) mvAddLinks(key, data);
 }
 
 // A link manager checks the whole array before it adds anything, so one

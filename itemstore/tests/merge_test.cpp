@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 using namespace merge_test;
 
@@ -105,6 +107,25 @@ TEST_F(MergeTest, ResultsComeInMemoryOrderOfTheKeysObjectsBeforeFolders) {
                                           ChildOfItem(ItmObjectType_BOM, 9, 1, LinkType_BOM),
                                           ChildOfItem(ItmObjectType_File, 8, 1, LinkType_Static)});
     EXPECT_EQ(r.objects, (std::vector<std::string>{"4:256", "4:1", "4:2", "6:8:c-1@1", "7:9:c-1@1", "3:10"}));
+}
+
+// The keys' order is the order memcmp gives their bytes, whatever the signs
+// and sizes of the words.
+TEST(MergeKeyOrderTest, KeysCompareAsTheirBytesDo) {
+    const int32_t words[] = {0, 1, -1, 255, 256, 257, 65536, 0x7FFFFFFF, INT32_MIN, -2, 0x01000000, 0x00FF00FF};
+    const MergeNs::MemoryOrder order;
+    for (int32_t a : words) {
+        for (int32_t b : words) {
+            for (int32_t c : {0, -1, 256}) {
+                const MergeNs::ObjectKey left{4, c, a, 7}, right{4, c, b, 7};
+                const MergeNs::IdentityKey leftIdentity{c, a, 1}, rightIdentity{c, b, 1};
+                EXPECT_EQ(order(left, right), std::memcmp(left.data(), right.data(), sizeof left) < 0) << a << " " << b;
+                EXPECT_EQ(order(leftIdentity, rightIdentity),
+                          std::memcmp(leftIdentity.data(), rightIdentity.data(), sizeof leftIdentity) < 0)
+                    << a << " " << b;
+            }
+        }
+    }
 }
 
 TEST_F(MergeTest, ModeOneLeavesItemLinksAloneButLinksFolders) {

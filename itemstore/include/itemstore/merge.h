@@ -15,11 +15,12 @@
 #include "winapi/types.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <span>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 class CItemCacheFile;
@@ -59,9 +60,22 @@ protected:
 // little-endian), which fixes the order of the results.
 using ObjectKey = std::array<int32_t, 4>;    // type, id, config id, parent item id
 using IdentityKey = std::array<int32_t, 3>;  // type, id, config id
+// Inline, as the maps compare keys for every record: the first word that
+// differs decides, its bytes read in memory order as one unsigned number.
 struct MemoryOrder {
-    bool operator()(const ObjectKey& a, const ObjectKey& b) const noexcept;
-    bool operator()(const IdentityKey& a, const IdentityKey& b) const noexcept;
+    template <size_t N>
+    bool operator()(const std::array<int32_t, N>& a, const std::array<int32_t, N>& b) const noexcept {
+        for (size_t i = 0; i < N; ++i) {
+            if (a[i] == b[i]) continue;
+            uint32_t left = static_cast<uint32_t>(a[i]), right = static_cast<uint32_t>(b[i]);
+            if constexpr (std::endian::native == std::endian::little) {
+                left = __builtin_bswap32(left);
+                right = __builtin_bswap32(right);
+            }
+            return left < right;
+        }
+        return false;
+    }
 };
 
 struct ItemData;         // one merged object and the links to add to it
@@ -120,11 +134,15 @@ private:
     IMergeBackEnd* mpoBackEnd;
     CItemCacheLock* mpoLock;
 
-    std::vector<int32_t> moInputFolders;  // ids of the input's vaults and item folders
-    std::vector<int32_t> moInputItems;    // ids of the input's items
-    std::map<ObjectKey, std::shared_ptr<ItemData>, MemoryOrder> moObjects;
-    std::map<IdentityKey, std::shared_ptr<ItemAndFileData>, MemoryOrder> moIdentities;
-    std::map<ObjectKey, std::shared_ptr<ItemData>, MemoryOrder> moFolders;
+    // Hashed: every fetched record asks whether it was given, so a list
+    // would cost the fetch of n items n scans of the input.
+    std::unordered_set<int32_t> moInputFolders;  // ids of the input's vaults and item folders
+    std::unordered_set<int32_t> moInputItems;    // ids of the input's items
+    // Held in the maps' nodes, which stay where they are: the identities
+    // point at their objects.
+    std::map<ObjectKey, ItemData, MemoryOrder> moObjects;
+    std::map<IdentityKey, ItemAndFileData, MemoryOrder> moIdentities;
+    std::map<ObjectKey, ItemData, MemoryOrder> moFolders;
     std::vector<RefusedLink> moRefusedLinks;
 };
 

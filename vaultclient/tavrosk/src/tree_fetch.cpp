@@ -11,7 +11,6 @@
 #include "vaultdb/transaction.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <deque>
 #include <optional>
 #include <set>
@@ -42,18 +41,6 @@ LONG AddableOperation(LONG operation) {
     return operation == vaultdb::kLinkOpNew || operation == vaultdb::kLinkOpSwitch ? operation
                                                                                    : LONG{vaultdb::kLinkOpNone};
 }
-
-// A hash of the walk's keys (a few ids), for sets only asked whether they
-// hold a key.
-struct KeyHash {
-    template <class Key>
-    size_t operator()(const Key& key) const {
-        uint64_t hash = 0;
-        std::apply([&](auto... part) { ((hash = (hash ^ static_cast<uint32_t>(part)) * 0x9E3779B97F4A7C15ull), ...); },
-                   key);
-        return static_cast<size_t>(hash ^ (hash >> 29));
-    }
-};
 
 class TreeWalk {
 public:
@@ -239,8 +226,8 @@ private:
     const FetchRequest& request_;
     LONG maxDepth_ = 0;
     std::deque<Pending> queue_;
-    std::unordered_set<std::pair<LONG, LONG>, KeyHash> expanded_;
-    std::unordered_set<std::tuple<LONG, LONG, LONG, LONG, LONG>, KeyHash> emitted_;
+    std::unordered_set<std::pair<LONG, LONG>, IdsHash> expanded_;
+    std::unordered_set<std::tuple<LONG, LONG, LONG, LONG, LONG>, IdsHash> emitted_;
     std::vector<Placed> records_;
     std::set<std::pair<LONG, LONG>> maybeDeleted_;
 };

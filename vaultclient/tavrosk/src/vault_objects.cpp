@@ -8,14 +8,6 @@
 
 namespace tavrosk {
 
-size_t VaultReader::ObjectKeyHash::operator()(const ObjectKey& key) const {
-    const auto [type, id, configId] = key;
-    uint64_t hash = static_cast<uint32_t>(id);
-    hash = (hash ^ (static_cast<uint64_t>(static_cast<uint32_t>(configId)) << 32)) * 0x9E3779B97F4A7C15ull;
-    hash = (hash ^ static_cast<uint32_t>(type)) * 0x9E3779B97F4A7C15ull;
-    return static_cast<size_t>(hash ^ (hash >> 29));
-}
-
 bool IsFolderType(LONG type) {
     return type == vaultdb::kObjectRootItemFolder || type == vaultdb::kObjectVault ||
            type == vaultdb::kObjectItemFolder;

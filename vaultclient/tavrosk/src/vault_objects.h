@@ -15,6 +15,7 @@
 #include "vennacle/database_failure.h"
 #include "winapi/types.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -73,6 +74,18 @@ struct VaultObject {
     GUID lockViewId{};
     // An item's dynamically linked file at its latest version, else -1.
     LONG dynamicFileVersion = -1;
+};
+
+// A hash of a key of a few ids (a pair or tuple of LONG), for the reader's
+// and the tree walk's sets.
+struct IdsHash {
+    template <class Key>
+    size_t operator()(const Key& key) const {
+        uint64_t hash = 0;
+        std::apply([&](auto... part) { ((hash = (hash ^ static_cast<uint32_t>(part)) * 0x9E3779B97F4A7C15ull), ...); },
+                   key);
+        return static_cast<size_t>(hash ^ (hash >> 29));
+    }
 };
 
 // Whether the folder (a folder object) is an item folder.
@@ -187,9 +200,6 @@ private:
     };
     // An object's key: type, id and configuration.
     using ObjectKey = std::tuple<LONG, LONG, LONG>;
-    struct ObjectKeyHash {
-        size_t operator()(const ObjectKey& key) const;
-    };
 
     vaultdb::Statement& Prepared(StatementId which, const char* sql);
     void ReadFolder(LONG id, VaultObject& folder, bool& found);
@@ -228,7 +238,7 @@ private:
     vaultdb::LockReader locks_;
     bool scratchTables_ = false;  // the set-based reads' temporary tables are made
     // Objects read so far (nullopt: not in the vault), by type, id, config.
-    std::unordered_map<ObjectKey, std::optional<VaultObject>, ObjectKeyHash> objects_;
+    std::unordered_map<ObjectKey, std::optional<VaultObject>, IdsHash> objects_;
     // Lists read so far.
     std::unordered_map<LONG, std::vector<LONG>> subFolders_;
     std::unordered_map<LONG, std::vector<LONG>> folderItems_;

@@ -20,12 +20,14 @@
 #include "item_list.h"
 #include "item_manager_session.h"
 #include "side_by_side_report.h"
+#include "tree_queries.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -33,7 +35,6 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <set>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -294,80 +295,37 @@ struct SqlDatabase {
 };
 
 // The statements the client library runs for the fetch of the root folder
-// and every item (vaultclient/tavrosk, vault_objects.cpp), in the order of
-// its walk: per folder its row, whether it has children, its sub-folders and
-// items; per item (once) its row, lock, whether it has links, its dynamic
-// link and its links; per linked file (once) its row and lock; per record
-// the modified time of its version. The records placed, as the library
-// would return them.
+// and every item (vaultclient/tavrosk, vault_object_sets.cpp, with the texts
+// of tree_queries.h), in its order: the tree of folders below the root by a
+// recursive query into a temporary table, then the tree's folders, the items
+// in them (each with its lock and version time), the items' links with the
+// files they link (each with its lock and version time), and the items and
+// BOMs they link. The input items are known by then, and so is every time.
+// The records placed, as the library would return them.
 size_t ClientQueries(SqlDatabase& database, int32_t rootFolder) {
+    namespace sql = tavrosk::tree_sql;
     sqlite3* db = database.handle;
-    SqlStatement folderRow(db, "SELECT parent_id, name, vault_path, created_utc FROM folders WHERE id = ?");
-    SqlStatement folderHasChildren(db,
-                                   "SELECT EXISTS (SELECT 1 FROM folders WHERE parent_id = ?1) OR EXISTS "
-                                   "(SELECT 1 FROM documents WHERE folder_id = ?1 AND doc_type = 4 AND deleted = 0)");
-    SqlStatement subFolders(db, "SELECT id FROM folders WHERE parent_id = ? ORDER BY path_key");
-    SqlStatement folderItems(
-        db, "SELECT id FROM documents WHERE folder_id = ? AND doc_type = 4 AND deleted = 0 ORDER BY name_key");
-#define DOCUMENT_ROW_SQL(docType)                                                                                \
-    "SELECT d.folder_id, d.name, f.vault_path, d.object_flags, d.linked_file_name, d.alternate_name, d.domain, " \
-    "d.state_id, s.name, d.latest_version, d.is_cutlist, d.created_utc FROM documents d "                        \
-    "JOIN folders f ON f.id = d.folder_id LEFT JOIN workflow_states s ON s.id = d.state_id "                     \
-    "WHERE d.id = ? AND d.doc_type = " docType " AND d.deleted = 0"
-    SqlStatement itemRow(db, DOCUMENT_ROW_SQL("4"));
-    SqlStatement fileRow(db, DOCUMENT_ROW_SQL("6"));
-#undef DOCUMENT_ROW_SQL
-    SqlStatement lockRow(db,
-                         "SELECT l.user_id, u.name, l.view_guid, l.locked_path FROM locks l "
-                         "JOIN users u ON u.id = l.user_id WHERE l.document_id = ?");
-    SqlStatement itemHasLinks(
-        db, "SELECT EXISTS (SELECT 1 FROM links WHERE parent_id = ? AND link_operation NOT IN (3, 4))");
-    SqlStatement dynamicLink(db,
-                             "SELECT child_id, child_config_id, attached_version FROM links WHERE "
-                             "parent_id = ? AND link_type = 1 AND child_type = 6 AND link_operation NOT IN (3, 4)");
-    SqlStatement itemLinks(db,
-                           "SELECT child_id FROM links WHERE parent_id = ? AND link_operation NOT IN (3, 4) "
-                           "ORDER BY id");
-    SqlStatement versionTime(db, "SELECT modified_utc FROM document_versions WHERE document_id = ? AND version = ?");
+    database.Exec(sql::kScratchTables);
+    SqlStatement clearIds(db, sql::kClearIds);
+    SqlStatement insertId(db, sql::kInsertId);
+    SqlStatement clearFolders(db, sql::kClearFolders);
+    SqlStatement folderTree(db, sql::kFolderTree);
+    SqlStatement treeFolders(db, sql::kTreeFolders);
+    SqlStatement treeItems(db, sql::kTreeItems);
+    SqlStatement treeLinks(db, sql::kTreeLinks);
+    SqlStatement linkedItems(db, sql::kTreeLinkedItems);
+    SqlStatement linkedBoms(db, sql::kTreeLinkedBoms);
 
-    std::set<int> filesRead;
-    auto readFile = [&](int file) {
-        if (!filesRead.insert(file).second) return;
-        fileRow.Run(file);
-        lockRow.Run(file);
-    };
-    auto readItem = [&](int item) {
-        itemRow.Run(item);
-        lockRow.Run(item);
-        itemHasLinks.Run(item);
-        for (int file : dynamicLink.Ids(item)) readFile(file);
-    };
-    size_t records = 0;
-    std::vector<int> folders{rootFolder};
-    std::vector<int> items;
-    folderRow.Run(rootFolder);
-    folderHasChildren.Run(rootFolder);
-    for (size_t next = 0; next < folders.size(); ++next) {
-        for (int sub : subFolders.Ids(folders[next])) {
-            folderRow.Run(sub);
-            folderHasChildren.Run(sub);
-            folders.push_back(sub);
-            ++records;
-        }
-        for (int item : folderItems.Ids(folders[next])) {
-            readItem(item);
-            versionTime.Run(item, 1);
-            items.push_back(item);
-            ++records;
-        }
-    }
-    for (int item : items) {
-        for (int file : itemLinks.Ids(item)) {
-            readFile(file);
-            versionTime.Run(file, 1);
-            ++records;
-        }
-    }
+    constexpr int kAllLevels = INT32_MAX;
+    clearIds.Run();
+    insertId.Run(rootFolder);
+    clearFolders.Run();
+    folderTree.Run(kAllLevels);
+    size_t records = static_cast<size_t>(treeFolders.Run()) - 1;  // the root itself is an input
+    records += static_cast<size_t>(treeItems.Run(kAllLevels));
+    records += static_cast<size_t>(treeLinks.Run(kAllLevels));
+    linkedItems.Run(kAllLevels);
+    linkedBoms.Run(kAllLevels);
     return records;
 }
 

@@ -20,6 +20,8 @@ void ListFolder(vaultdb::Database& database, LONG folderId, LONG folderType, SAF
     vaultdb::Transaction transaction(database);
     CheckDatabase(database, transaction.Begin());
     VaultReader reader(database);
+    // The folder, its sub-folders and its items in a few statements.
+    reader.LoadFolderTrees({folderId}, 1);
     const VaultObject* folder = reader.Find(vaultdb::kObjectItemFolder, folderId);
     if (!folder) gvRaiseComError(E_OXN_FOLDER_NOT_FOUND, u"The vault has no folder of that id.");
     if (!IsItemFolder(*folder)) gvRaiseComError(E_ITEM_INVALID_TARGET, u"The folder is not an item folder.");

@@ -15,6 +15,8 @@
 #include <optional>
 #include <set>
 #include <tuple>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace tavrosk {
@@ -79,24 +81,49 @@ public:
         queue_.push_back({object, 0});
     }
 
+    // Reads, in a few statements, what the input objects and the walk below
+    // them read most: the trees below the input folders and the input items
+    // and files, by id. Before AddInput; what it leaves out is read as met.
+    void ReadAhead(const ItmObjectData* begin, const ItmObjectData* end) {
+        const bool idOnly = request_.options & kFetchIdOnlyInput;
+        std::vector<LONG> folders, items, files;
+        for (const ItmObjectData* input = begin; input != end; ++input) {
+            if (input->mlObjectID <= 0) continue;
+            const LONG type = idOnly ? LONG{vaultdb::kObjectItem} : LONG{input->meObjectType};
+            if (IsFolderType(type))
+                folders.push_back(input->mlObjectID);
+            else if (type == vaultdb::kObjectItem)
+                items.push_back(input->mlObjectID);
+            else if (type == vaultdb::kObjectFile && input->mlConfigID == -1)
+                files.push_back(input->mlObjectID);
+        }
+        reader_.LoadFolderTrees(folders, maxDepth_);
+        reader_.LoadDocuments(vaultdb::kObjectItem, items);
+        reader_.LoadDocuments(vaultdb::kObjectFile, files);
+    }
+
     // The cached objects' ids, checked against the vault for the deleted list.
     void AddCached(const ItmObjectData& cached) {
         if (cached.mlObjectID > 0) NoteMaybeDeleted(cached.meObjectType, cached.mlObjectID);
     }
 
+    // Breadth first, a level at a time: the lists a level's objects need are
+    // read for the whole level before it is expanded.
     void Walk() {
         while (!queue_.empty()) {
-            const auto [object, depth] = queue_.front();
-            queue_.pop_front();
-            if (maxDepth_ != 0 && depth >= maxDepth_) continue;
-            if (!expanded_
-                     .insert({IsFolderType(object->type) ? LONG{vaultdb::kObjectItemFolder} : object->type, object->id})
-                     .second)
-                continue;
-            if (IsFolderType(object->type))
-                ExpandFolder(*object, depth);
-            else if (object->type == vaultdb::kObjectItem)
-                ExpandItem(*object, depth);
+            const LONG depth = queue_.front().depth;
+            ReadLevel(depth);
+            while (!queue_.empty() && queue_.front().depth == depth) {
+                const Pending next = queue_.front();
+                queue_.pop_front();
+                const VaultObject* object = next.object;
+                if (maxDepth_ != 0 && depth >= maxDepth_) continue;
+                if (!expanded_.insert(ExpansionKey(*object)).second) continue;
+                if (IsFolderType(object->type))
+                    ExpandFolder(*object, depth);
+                else if (object->type == vaultdb::kObjectItem)
+                    ExpandItem(*object, depth);
+            }
         }
     }
 
@@ -104,6 +131,13 @@ public:
 
     // The objects asked about that the vault no longer has.
     std::vector<DelOrDestroyed> Deleted() {
+        std::vector<LONG> items, files;
+        for (const auto& [type, id] : maybeDeleted_) {
+            if (type == vaultdb::kObjectItem) items.push_back(id);
+            if (type == vaultdb::kObjectFile) files.push_back(id);
+        }
+        reader_.LoadDocuments(vaultdb::kObjectItem, items);
+        reader_.LoadDocuments(vaultdb::kObjectFile, files);
         std::vector<DelOrDestroyed> deleted;
         for (const auto& [type, id] : maybeDeleted_) {
             const DeletionState state = reader_.Deletion(type, id);
@@ -119,6 +153,29 @@ private:
         const VaultObject* object;
         LONG depth;
     };
+
+    // An object is expanded once, a folder whatever type it was asked as.
+    static std::pair<LONG, LONG> ExpansionKey(const VaultObject& object) {
+        return {IsFolderType(object.type) ? LONG{vaultdb::kObjectItemFolder} : object.type, object.id};
+    }
+
+    // The lists of the level's folders and items that are still to expand
+    // and were not read ahead.
+    void ReadLevel(LONG depth) {
+        if (maxDepth_ != 0 && depth >= maxDepth_) return;
+        std::vector<LONG> folders, items;
+        for (const Pending& pending : queue_) {
+            if (pending.depth != depth) break;
+            const VaultObject& object = *pending.object;
+            if (expanded_.contains(ExpansionKey(object))) continue;
+            if (IsFolderType(object.type) && !reader_.HasFolderLists(object.id))
+                folders.push_back(object.id);
+            else if (object.type == vaultdb::kObjectItem && !reader_.HasItemLinks(object.id))
+                items.push_back(object.id);
+        }
+        reader_.LoadFolderTrees(folders, maxDepth_ == 0 ? 0 : maxDepth_ - depth);
+        reader_.LoadItemLinks(items);
+    }
 
     void ExpandFolder(const VaultObject& folder, LONG depth) {
         for (LONG id : reader_.SubFolders(folder.id)) {
@@ -169,8 +226,8 @@ private:
     const FetchRequest& request_;
     LONG maxDepth_ = 0;
     std::deque<Pending> queue_;
-    std::set<std::pair<LONG, LONG>> expanded_;
-    std::set<std::tuple<LONG, LONG, LONG, LONG, LONG>> emitted_;
+    std::unordered_set<std::pair<LONG, LONG>, IdsHash> expanded_;
+    std::unordered_set<std::tuple<LONG, LONG, LONG, LONG, LONG>, IdsHash> emitted_;
     std::vector<Placed> records_;
     std::set<std::pair<LONG, LONG>> maybeDeleted_;
 };
@@ -189,9 +246,11 @@ void FetchTrees(vaultdb::Database& database, const FetchRequest& request, SAFEAR
     CheckDatabase(database, transaction.Begin());
     VaultReader reader(database);
     TreeWalk walk(reader, request);
-    if (input)
+    if (input) {
+        walk.ReadAhead(input->mpoBegin(), input->mpoEnd());
         for (const ItmObjectData* record = input->mpoBegin(); record != input->mpoEnd(); ++record)
             walk.AddInput(*record);
+    }
     if (cached)
         for (const ItmObjectData* record = cached->mpoBegin(); record != cached->mpoEnd(); ++record)
             walk.AddCached(*record);

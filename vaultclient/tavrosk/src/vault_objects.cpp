@@ -8,30 +8,6 @@
 
 namespace tavrosk {
 
-namespace {
-
-enum StatementId {
-    kFolder,
-    kFolderHasChildren,
-    kItemDocument,
-    kFileDocument,
-    kItemByName,
-    kItemHasLinks,
-    kDynamicLink,
-    kBom,
-    kConfigName,
-    kItemLinks,
-    kSubFolders,
-    kFolderItems,
-    kVersionTime,
-    kFileVersions,
-    kDeletedEntry,
-    kDocumentDeleted,
-    kStatementCount,
-};
-
-}  // namespace
-
 bool IsFolderType(LONG type) {
     return type == vaultdb::kObjectRootItemFolder || type == vaultdb::kObjectVault ||
            type == vaultdb::kObjectItemFolder;
@@ -46,7 +22,7 @@ VaultReader::VaultReader(vaultdb::Database& database)
 
 VaultReader::~VaultReader() = default;
 
-vaultdb::Statement& VaultReader::Prepared(int which, const char* sql) {
+vaultdb::Statement& VaultReader::Prepared(StatementId which, const char* sql) {
     std::unique_ptr<vaultdb::Statement>& statement = statements_[which];
     if (!statement)
         CheckDatabase(database_, database_.Prepare(sql, statement));
@@ -58,6 +34,16 @@ vaultdb::Statement& VaultReader::Prepared(int which, const char* sql) {
 const VaultObject* VaultReader::Find(LONG type, LONG id, LONG configId) {
     const auto key = std::make_tuple(type, id, configId);
     auto known = objects_.find(key);
+    if (known == objects_.end() && type != vaultdb::kObjectItemFolder && IsFolderType(type)) {
+        // The root item folder and the vault are folder rows too, read as
+        // item folders by the set-based reads.
+        auto folder = objects_.find({vaultdb::kObjectItemFolder, id, configId});
+        if (folder != objects_.end()) {
+            std::optional<VaultObject> same = folder->second;
+            if (same) same->type = type;
+            known = objects_.emplace(key, std::move(same)).first;
+        }
+    }
     if (known == objects_.end()) {
         VaultObject object;
         bool found = false;
@@ -194,7 +180,9 @@ void VaultReader::ReadBom(LONG id, VaultObject& bom, bool& found) {
     bom.configId = row.ColumnInt32(4);
 }
 
-std::vector<VaultLink> VaultReader::ItemLinks(LONG itemId) {
+const std::vector<VaultLink>& VaultReader::ItemLinks(LONG itemId) {
+    auto known = itemLinks_.find(itemId);
+    if (known != itemLinks_.end()) return known->second;
     vaultdb::Statement& rows = Prepared(kItemLinks,
                                         "SELECT child_type, child_id, child_config_id, link_type, attached_version "
                                         "FROM links WHERE parent_id = ? AND link_operation NOT IN (3, 4) ORDER BY id");
@@ -204,19 +192,23 @@ std::vector<VaultLink> VaultReader::ItemLinks(LONG itemId) {
     while (NextRow(database_, rows))
         links.push_back(
             {rows.ColumnInt32(0), rows.ColumnInt32(1), rows.ColumnInt32(2), rows.ColumnInt32(3), rows.ColumnInt32(4)});
-    return links;
+    return itemLinks_.emplace(itemId, std::move(links)).first->second;
 }
 
-std::vector<LONG> VaultReader::SubFolders(LONG folderId) {
+const std::vector<LONG>& VaultReader::SubFolders(LONG folderId) {
+    auto known = subFolders_.find(folderId);
+    if (known != subFolders_.end()) return known->second;
     vaultdb::Statement& rows = Prepared(kSubFolders, "SELECT id FROM folders WHERE parent_id = ? ORDER BY path_key");
     const vaultdb::ResetAtScopeEnd rowsDone(rows);
     rows.BindInt32(1, folderId);
     std::vector<LONG> ids;
     while (NextRow(database_, rows)) ids.push_back(rows.ColumnInt32(0));
-    return ids;
+    return subFolders_.emplace(folderId, std::move(ids)).first->second;
 }
 
-std::vector<LONG> VaultReader::FolderItems(LONG folderId) {
+const std::vector<LONG>& VaultReader::FolderItems(LONG folderId) {
+    auto known = folderItems_.find(folderId);
+    if (known != folderItems_.end()) return known->second;
     vaultdb::Statement& rows =
         Prepared(kFolderItems,
                  "SELECT id FROM documents WHERE folder_id = ? AND doc_type = 4 AND deleted = 0 ORDER BY name_key");
@@ -224,16 +216,19 @@ std::vector<LONG> VaultReader::FolderItems(LONG folderId) {
     rows.BindInt32(1, folderId);
     std::vector<LONG> ids;
     while (NextRow(database_, rows)) ids.push_back(rows.ColumnInt32(0));
-    return ids;
+    return folderItems_.emplace(folderId, std::move(ids)).first->second;
 }
 
 DATE VaultReader::VersionTime(LONG documentId, LONG version) {
+    auto known = versionTimes_.find(VersionKey(documentId, version));
+    if (known != versionTimes_.end()) return known->second;
     vaultdb::Statement& row =
         Prepared(kVersionTime, "SELECT modified_utc FROM document_versions WHERE document_id = ? AND version = ?");
     const vaultdb::ResetAtScopeEnd rowDone(row);
     row.BindInt32(1, documentId);
     row.BindInt32(2, version);
     const DATE time = NextRow(database_, row) ? row.ColumnDouble(0) : 0;
+    versionTimes_.emplace(VersionKey(documentId, version), time);
     return time;
 }
 

@@ -1,7 +1,9 @@
 // Reading the vault's objects as the client library reports them: folders,
 // items, files and BOMs with their versions, lock, state and children. One
 // reader serves one operation inside one read transaction of the caller; it
-// prepares each statement once and keeps the objects it has read.
+// prepares each statement once and keeps the objects, lists and version
+// times it has read, object by object or, through its Load calls, for a
+// whole set at once.
 //
 // Paths: an object's path is the vault folder path "\A\B\" it lies in (a
 // folder's path is its own), which is the folder below the view root where
@@ -13,12 +15,15 @@
 #include "vennacle/database_failure.h"
 #include "winapi/types.h"
 
-#include <map>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -71,6 +76,18 @@ struct VaultObject {
     LONG dynamicFileVersion = -1;
 };
 
+// A hash of a key of a few ids (a pair or tuple of LONG), for the reader's
+// and the tree walk's sets.
+struct IdsHash {
+    template <class Key>
+    size_t operator()(const Key& key) const {
+        uint64_t hash = 0;
+        std::apply([&](auto... part) { ((hash = (hash ^ static_cast<uint32_t>(part)) * 0x9E3779B97F4A7C15ull), ...); },
+                   key);
+        return static_cast<size_t>(hash ^ (hash >> 29));
+    }
+};
+
 // Whether the folder (a folder object) is an item folder.
 bool IsItemFolder(const VaultObject& folder);
 
@@ -107,10 +124,11 @@ public:
 
     // The item's links to live children in the order they were made. Links
     // pending removal (operation 3 or 4) are not links any more.
-    std::vector<VaultLink> ItemLinks(LONG itemId);
+    const std::vector<VaultLink>& ItemLinks(LONG itemId);
     // The sub-folders and then the live items of a folder, by name.
-    std::vector<LONG> SubFolders(LONG folderId);
-    std::vector<LONG> FolderItems(LONG folderId);
+    const std::vector<LONG>& SubFolders(LONG folderId);
+    const std::vector<LONG>& FolderItems(LONG folderId);
+    // The lists live as long as the reader.
 
     // The time of a version of a document (0 when it has none).
     DATE VersionTime(LONG documentId, LONG version);
@@ -122,18 +140,111 @@ public:
     // Whether the object is gone, and whether for good.
     DeletionState Deletion(LONG type, LONG id);
 
+    // Set-based reads for an operation over many objects (the tree fetch):
+    // each reads in a few statements over the whole set what the calls above
+    // would read object by object, and keeps it for them, so that they then
+    // run no statement; what a load did not cover they still read one by one.
+    //
+    // The folders `folderIds` and those below them down to `levels` levels
+    // (0 or less: all), with the lists and objects their walk reads: the
+    // sub-folders and items of each folder less than `levels` below a given
+    // one, and the links (with the objects linked) of the items in the
+    // folders less than `levels` - 1 below.
+    void LoadFolderTrees(const std::vector<LONG>& folderIds, LONG levels);
+    // The links of the items `itemIds` and the live objects they link to.
+    void LoadItemLinks(const std::vector<LONG>& itemIds);
+    // Live documents of `type` (items, or files without a configuration) by
+    // id; an id the vault has no such document of is known missing.
+    void LoadDocuments(LONG type, const std::vector<LONG>& ids);
+    // Whether the lists of a folder, or the links of an item, are read.
+    bool HasFolderLists(LONG folderId) const { return subFolders_.contains(folderId); }
+    bool HasItemLinks(LONG itemId) const { return itemLinks_.contains(itemId); }
+
 private:
-    vaultdb::Statement& Prepared(int which, const char* sql);
+    // The statements a reader prepares, each once.
+    enum StatementId : int {
+        kFolder,
+        kFolderHasChildren,
+        kItemDocument,
+        kFileDocument,
+        kItemByName,
+        kItemHasLinks,
+        kDynamicLink,
+        kBom,
+        kConfigName,
+        kItemLinks,
+        kSubFolders,
+        kFolderItems,
+        kVersionTime,
+        kFileVersions,
+        kDeletedEntry,
+        kDocumentDeleted,
+        // The set-based reads (vault_object_sets.cpp).
+        kSetClearIds,
+        kSetInsertId,
+        kSetClearFolders,
+        kSetFolderTree,
+        kSetTreeFolders,
+        kSetTreeItems,
+        kSetTreeLinks,
+        kSetTreeLinkedItems,
+        kSetTreeLinkedBoms,
+        kSetClearItems,
+        kSetInsertItem,
+        kSetItemLinks,
+        kSetLinkedItems,
+        kSetLinkedBoms,
+        kSetItemsById,
+        kSetFilesById,
+        kStatementCount,
+    };
+    // An object's key: type, id and configuration.
+    using ObjectKey = std::tuple<LONG, LONG, LONG>;
+
+    vaultdb::Statement& Prepared(StatementId which, const char* sql);
     void ReadFolder(LONG id, VaultObject& folder, bool& found);
     void ReadDocument(LONG id, LONG wantedType, VaultObject& document, bool& found);
     void ReadBom(LONG id, VaultObject& bom, bool& found);
     void ReadLock(VaultObject& document);
 
+    // The set-based reads' parts (vault_object_sets.cpp).
+    void EnsureScratchTables();
+    // Empties a scratch table and puts each of `ids` in it once.
+    void FillScratch(StatementId clear, const char* clearSql, StatementId insert, const char* insertSql,
+                     const std::vector<LONG>& ids);
+    // The folders of the scratch tree and the lists of those less than
+    // `levels` below (`listed`: those whose lists this read made).
+    void ReadFolderRows(LONG levels, std::unordered_set<LONG>& listed);
+    // The items of the listed folders; `linking`: those whose links the
+    // walk reads next, `pending`: those read without their own columns.
+    void ReadFolderItems(LONG levels, const std::unordered_set<LONG>& listed, std::vector<LONG>& linking,
+                         std::vector<LONG>& pending);
+    // The links of the tree's items whose links are read (LoadFolderTrees'
+    // `levels`) or of the items in the scratch table, and the objects they
+    // link; `itemIds`: the items whose lists this read makes.
+    enum class LinkSource { Tree, Listed };
+    void ReadLinks(LinkSource source, LONG levels, const std::vector<LONG>& itemIds);
+    static int64_t VersionKey(LONG documentId, LONG version) {
+        return (static_cast<int64_t>(documentId) << 32) | static_cast<uint32_t>(version);
+    }
+    // Keeps a row of a set-based read (the columns of tree_queries.h); the
+    // object read, or null when one was kept already.
+    VaultObject* KeepDocumentRow(const vaultdb::Statement& row, LONG type, int first, LONG configId);
+    void KeepVersionTime(LONG documentId, LONG version, const vaultdb::Statement& row, int column);
+    VaultObject* Keep(const ObjectKey& key, VaultObject&& object);
+
     vaultdb::Database& database_;  // not owned
     std::vector<std::unique_ptr<vaultdb::Statement>> statements_;
     vaultdb::LockReader locks_;
+    bool scratchTables_ = false;  // the set-based reads' temporary tables are made
     // Objects read so far (nullopt: not in the vault), by type, id, config.
-    std::map<std::tuple<LONG, LONG, LONG>, std::optional<VaultObject>> objects_;
+    std::unordered_map<ObjectKey, std::optional<VaultObject>, IdsHash> objects_;
+    // Lists read so far.
+    std::unordered_map<LONG, std::vector<LONG>> subFolders_;
+    std::unordered_map<LONG, std::vector<LONG>> folderItems_;
+    std::unordered_map<LONG, std::vector<VaultLink>> itemLinks_;
+    // Version times read so far, by document id (high half) and version.
+    std::unordered_map<int64_t, DATE> versionTimes_;
 };
 
 }  // namespace tavrosk

@@ -7,6 +7,7 @@
 #include "common/error_codes.h"
 
 #include <map>
+#include <vector>
 #include <set>
 #include <tuple>
 
@@ -174,6 +175,141 @@ TEST_F(TreeFetchTest, VersionsFollowTheOptions) {
         EXPECT_EQ(com_testing::Text(plate->moPath), u"\\Cad\\");
         EXPECT_EQ(plate->mlParentProjectID, vault_.cadFolder);
     }
+}
+
+TEST_F(TreeFetchTest, RecordsComeInputFirstThenLevelByLevelInTheVaultsOrder) {
+    // Each level's objects expanded in the order they were placed: a folder's
+    // sub-folders by path, then its items by name; an item's links in the
+    // order they were made; an object met again is not expanded again.
+    InputRecords input(1);
+    input.Set(0, 3, vault_.itemsFolder);
+    Fetched result = Fetch(input, true, 0);
+    ASSERT_EQ(result.hr, S_OK);
+    Received<ItmObjectData> records(result.fetched);
+    Received<DelOrDestroyed> deleted(result.deleted);
+    const std::vector<Place> expected = {
+        {3, vault_.itemsFolder, 3, 1},
+        {3, vault_.partsFolder, 3, vault_.itemsFolder},
+        {4, itemC_, 3, vault_.itemsFolder},
+        {4, itemA_, 3, vault_.partsFolder},
+        {4, itemB_, 3, vault_.partsFolder},
+        {4, itemA_, 4, itemC_},
+        {4, itemB_, 4, itemC_},
+        {6, vault_.bracket, 4, itemA_},
+        {6, vault_.plate, 4, itemA_},
+        {7, bom_, 4, itemB_},
+        {4, itemA_, 4, itemB_},
+    };
+    std::vector<Place> places;
+    for (const ItmObjectData& record : records)
+        places.emplace_back(record.meObjectType, record.mlObjectID, record.meParentDocType, record.mlParentObjectID);
+    EXPECT_EQ(places, expected);
+}
+
+TEST_F(TreeFetchTest, EdgesOfTheTreeReadAsAWhole) {
+    // Beside the fixture's tree: an empty folder; an item D linking a file
+    // the vault never had, a deleted file, bracket at version 1 of 6 with its
+    // configuration and plate dynamically with a configuration it lacks;
+    // plate checked out by Bob in a view whose GUID does not read.
+    using vennacle_test::Sql;
+    vaultdb::Database& db = *vault_.db;
+    const LONG empty = vennacle_test::AddFolder(db, vault_.partsFolder, u"Empty", u"\\<items>\\Parts\\Empty\\");
+    const LONG gone = vennacle_test::AddFile(db, vault_.cadFolder, u"gone.zvkprt", 1, vault_.alice);
+    Sql(db, "UPDATE documents SET deleted = 1 WHERE id = ?", {gone});
+    for (int32_t version = 3; version <= 6; ++version)
+        Sql(db, "INSERT INTO document_versions (document_id, version, modified_utc, user_id) VALUES (?, ?, ?, ?)",
+            {vault_.bracket, version, 46100.0 + version, vault_.alice});
+    Sql(db, "UPDATE documents SET latest_version = 6 WHERE id = ?", {vault_.bracket});
+    const LONG d = AddItem(u"D.<item>", vault_.partsFolder);
+    Link(d, 6, 5555, 2, 1);
+    Link(d, 6, gone, 2, 1);
+    Link(d, 6, vault_.bracket, 2, 1);
+    Link(d, 6, vault_.plate, 1, 1);
+    Sql(db, "UPDATE links SET child_config_id = ? WHERE parent_id = ? AND child_id = ?",
+        {vault_.defaultConfig, d, vault_.bracket});
+    Sql(db, "UPDATE links SET child_config_id = 999 WHERE parent_id = ? AND child_id = ?", {d, vault_.plate});
+    Sql(db,
+        "INSERT INTO locks (document_id, user_id, view_guid, computer, locked_path) VALUES (?, ?, 'none', 'PC', "
+        "'C:\\Views\\Bob\\Cad\\plate.zvkprt')",
+        {vault_.plate, vault_.bob});
+
+    InputRecords input(1);
+    input.Set(0, 3, vault_.itemsFolder);
+    Fetched result = Fetch(input, true, 0);
+    ASSERT_EQ(result.hr, S_OK);
+    Received<ItmObjectData> records(result.fetched);
+    Received<DelOrDestroyed> deleted(result.deleted);
+
+    const struct {
+        const char* what;
+        Place place;
+        VARIANT_BOOL hasChildren;
+        LONG attached, latest, config, lockedBy;
+        const char16_t* configName;
+        DATE modified;
+    } cases[] = {
+        {"an empty folder", {3, empty, 3, vault_.partsFolder}, VARIANT_FALSE, 0, 0, -1, 0, u"", 0},
+        {"a file at an older version: that version's time",
+         {6, vault_.bracket, 4, d},
+         VARIANT_FALSE,
+         1,
+         6,
+         vault_.defaultConfig,
+         0,
+         u"Default",
+         46001.5},
+        {"a file following the latest version: the latest's time",
+         {6, vault_.bracket, 4, itemA_},
+         VARIANT_FALSE,
+         6,
+         6,
+         -1,
+         0,
+         u"",
+         46106.0},
+        {"a file checked out by another user, linked with a configuration it lacks",
+         {6, vault_.plate, 4, d},
+         VARIANT_FALSE,
+         2,
+         2,
+         -1,
+         vault_.bob,
+         u"",
+         46010.5},
+        {"an item linking missing files", {4, d, 3, vault_.partsFolder}, VARIANT_TRUE, 1, 1, -1, 0, u"", 46020.25},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto [type, id, parentType, parentId] = c.place;
+        const ItmObjectData* record = Find(records, type, id, parentId);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->meParentDocType, parentType);
+        EXPECT_EQ(record->mbHasChildren, c.hasChildren);
+        EXPECT_EQ(record->mlAttachedVersion, c.attached);
+        EXPECT_EQ(record->mlLatestVersion, c.latest);
+        EXPECT_EQ(record->mlConfigID, c.config);
+        EXPECT_EQ(com_testing::Text(record->moConfigName), c.configName);
+        EXPECT_EQ(record->mlLockedBy, c.lockedBy);
+        EXPECT_EQ(record->moModified, c.modified);
+    }
+    const ItmObjectData* plate = Find(records, 6, vault_.plate, d);
+    ASSERT_NE(plate, nullptr);
+    EXPECT_EQ(com_testing::Text(plate->moLockedBy), u"Bob");
+    EXPECT_EQ(plate->moLockViewID, GUID{}) << "a view GUID that does not read is no view";
+    const ItmObjectData* itemD = Find(records, 4, d, vault_.partsFolder);
+    ASSERT_NE(itemD, nullptr);
+    EXPECT_EQ(itemD->mlDynLinkedFileVersion, 2) << "plate, its dynamic file";
+    std::set<Place> underD, underEmpty;
+    for (const ItmObjectData& record : records) {
+        if (record.meParentDocType == 4 && record.mlParentObjectID == d)
+            underD.insert({record.meObjectType, record.mlObjectID, 4, d});
+        if (record.meParentDocType == 3 && record.mlParentObjectID == empty)
+            underEmpty.insert({record.meObjectType, record.mlObjectID, 3, empty});
+    }
+    EXPECT_EQ(underD, (std::set<Place>{{6, vault_.bracket, 4, d}, {6, vault_.plate, 4, d}}))
+        << "missing and deleted files are not reported";
+    EXPECT_TRUE(underEmpty.empty());
+    EXPECT_EQ(deleted.size(), 0);
 }
 
 TEST_F(TreeFetchTest, AnInputItemHangsUnderTheParentItNamesAndIsFoundByIdOrByName) {

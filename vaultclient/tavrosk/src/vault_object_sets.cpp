@@ -1,0 +1,274 @@
+// VaultReader's set-based reads: what Find, SubFolders, FolderItems,
+// ItemLinks and VersionTime read object by object, read for a whole set in
+// a few statements (tree_queries.h) and kept for them.
+#include "tree_queries.h"
+#include "vault_objects.h"
+
+#include "vaultdb/database.h"
+#include "vaultdb/schema.h"
+#include "vaultdb/statement.h"
+#include "winapi/guid_text.h"
+
+#include <algorithm>
+#include <climits>
+#include <tuple>
+#include <unordered_set>
+
+namespace tavrosk {
+
+namespace {
+
+// The levels bound of the folder tree: a count of levels, or all.
+int32_t LevelBound(LONG levels) { return levels > 0 ? levels : INT32_MAX; }
+
+}  // namespace
+
+void VaultReader::EnsureScratchTables() {
+    if (scratchTables_) return;
+    CheckDatabase(database_, database_.Execute(tree_sql::kScratchTables));
+    scratchTables_ = true;
+}
+
+void VaultReader::FillScratch(StatementId clear, const char* clearSql, StatementId insert, const char* insertSql,
+                              const std::vector<LONG>& ids) {
+    EnsureScratchTables();
+    CheckDatabase(database_, Prepared(clear, clearSql).Execute());
+    std::vector<LONG> unique(ids);
+    std::sort(unique.begin(), unique.end());
+    unique.erase(std::unique(unique.begin(), unique.end()), unique.end());
+    vaultdb::Statement& add = Prepared(insert, insertSql);
+    for (LONG id : unique) {
+        CheckDatabase(database_, add.Reset());
+        add.BindInt32(1, id);
+        CheckDatabase(database_, add.Execute());
+    }
+}
+
+VaultObject* VaultReader::Keep(const ObjectKey& key, VaultObject&& object) {
+    const auto [at, added] = objects_.try_emplace(key, std::move(object));
+    return added ? &*at->second : nullptr;
+}
+
+void VaultReader::KeepVersionTime(LONG documentId, LONG version, const vaultdb::Statement& row, int column) {
+    // A version the document does not have reads as time 0, as VersionTime
+    // gives it.
+    versionTimes_.try_emplace(VersionKey(documentId, version), row.ColumnDouble(column));
+}
+
+VaultObject* VaultReader::KeepDocumentRow(const vaultdb::Statement& row, LONG type, int first, LONG configId) {
+    const LONG id = row.ColumnInt32(first);
+    const ObjectKey key{type, id, configId};
+    if (objects_.contains(key)) return nullptr;
+    VaultObject document;
+    document.type = type;
+    document.id = id;
+    document.parentProjectId = row.ColumnInt32(first + 1);
+    document.name = row.ColumnText(first + 2);
+    document.path = row.ColumnText(first + 3);
+    document.flags = row.ColumnInt32(first + 4);
+    document.linkedFile = row.ColumnText(first + 5);
+    document.alternateName = row.ColumnText(first + 6);
+    document.domain = row.ColumnText(first + 7);
+    document.stateId = row.ColumnInt32(first + 8);
+    document.state = row.ColumnText(first + 9);
+    document.latestVersion = row.ColumnInt32(first + 10);
+    document.isCutlist = row.ColumnInt32(first + 11) != 0;
+    document.created = row.ColumnDouble(first + 12);
+    if (!row.ColumnIsNull(first + 13)) {
+        document.lockedBy = row.ColumnInt32(first + 13);
+        document.lockedByName = row.ColumnText(first + 14);
+        // A view GUID the vault cannot read stands for no view of ours.
+        if (!winapi::ParseGuid(row.ColumnText(first + 15), &document.lockViewId)) document.lockViewId = GUID{};
+        document.lockedPath = row.ColumnText(first + 16);
+    }
+    KeepVersionTime(id, document.latestVersion, row, first + 17);
+    if (type == vaultdb::kObjectItem) {
+        document.hasChildren = row.ColumnInt32(first + tree_sql::kItemHasLinksColumn) != 0;
+        if (!row.ColumnIsNull(first + tree_sql::kItemDynamicVersionColumn))
+            document.dynamicFileVersion = row.ColumnInt32(first + tree_sql::kItemDynamicVersionColumn);
+    }
+    return Keep(key, std::move(document));
+}
+
+void VaultReader::LoadFolderTrees(const std::vector<LONG>& folderIds, LONG levels) {
+    if (folderIds.empty()) return;
+    FillScratch(kSetClearIds, tree_sql::kClearIds, kSetInsertId, tree_sql::kInsertId, folderIds);
+    CheckDatabase(database_, Prepared(kSetClearFolders, tree_sql::kClearFolders).Execute());
+    vaultdb::Statement& tree = Prepared(kSetFolderTree, tree_sql::kFolderTree);
+    tree.BindInt32(1, LevelBound(levels));
+    CheckDatabase(database_, tree.Execute());
+    std::unordered_set<LONG> listed;
+    ReadFolderRows(levels, listed);
+    std::vector<LONG> linking, pending;
+    ReadFolderItems(levels, listed, linking, pending);
+    if (!linking.empty()) ReadLinks(LinkSource::Tree, levels, linking);
+    // The items read without their own columns: whether they have links
+    // and the latest version of their dynamic file follow from the links.
+    for (LONG id : pending) {
+        VaultObject& item = *objects_.find({vaultdb::kObjectItem, id, -1})->second;
+        const std::vector<VaultLink>& links = ItemLinks(id);
+        item.hasChildren = !links.empty();
+        for (const VaultLink& link : links) {
+            if (link.linkType != vaultdb::kLinkDynamic || link.childType != vaultdb::kObjectFile) continue;
+            if (const VaultObject* file = Find(vaultdb::kObjectFile, link.childId, link.childConfigId))
+                item.dynamicFileVersion = file->latestVersion;
+            break;  // one dynamic link an item
+        }
+    }
+}
+
+void VaultReader::ReadFolderRows(LONG levels, std::unordered_set<LONG>& listed) {
+    vaultdb::Statement& rows = Prepared(kSetTreeFolders, tree_sql::kTreeFolders);
+    const vaultdb::ResetAtScopeEnd rowsDone(rows);
+    struct Placed {
+        LONG id, parent;
+    };
+    std::vector<Placed> placed;
+    while (NextRow(database_, rows)) {
+        VaultObject folder;
+        folder.type = vaultdb::kObjectItemFolder;
+        folder.id = rows.ColumnInt32(0);
+        folder.parentProjectId = rows.ColumnInt32(1);
+        folder.name = rows.ColumnText(2);
+        folder.path = rows.ColumnText(3);
+        folder.created = rows.ColumnDouble(4);
+        folder.hasChildren = rows.ColumnInt32(5) != 0;
+        // A folder less than `levels` below is listed: its lists are whole,
+        // even when empty. Lists read before are kept as they are.
+        if (rows.ColumnInt32(6) < LevelBound(levels) && !subFolders_.contains(folder.id)) {
+            subFolders_.try_emplace(folder.id);
+            folderItems_.try_emplace(folder.id);
+            listed.insert(folder.id);
+        }
+        placed.push_back({folder.id, folder.parentProjectId});
+        Keep({vaultdb::kObjectItemFolder, folder.id, -1}, std::move(folder));
+    }
+    // The rows came by parent and path: each listed parent's sub-folders in
+    // the order SubFolders gives them.
+    for (const Placed& one : placed)
+        if (listed.contains(one.parent)) subFolders_[one.parent].push_back(one.id);
+}
+
+void VaultReader::ReadFolderItems(LONG levels, const std::unordered_set<LONG>& listed, std::vector<LONG>& linking,
+                                  std::vector<LONG>& pending) {
+    vaultdb::Statement& rows = Prepared(kSetTreeItems, tree_sql::kTreeItems);
+    const vaultdb::ResetAtScopeEnd rowsDone(rows);
+    rows.BindInt32(1, LevelBound(levels));
+    while (NextRow(database_, rows)) {
+        const LONG id = rows.ColumnInt32(0);
+        const LONG folder = rows.ColumnInt32(1);
+        const LONG level = rows.ColumnInt32(tree_sql::kItemColumns);
+        const bool ownColumns = !rows.ColumnIsNull(tree_sql::kItemHasLinksColumn);
+        if (KeepDocumentRow(rows, vaultdb::kObjectItem, 0, -1) && !ownColumns) pending.push_back(id);
+        // Rows by folder and name: the list FolderItems gives.
+        if (listed.contains(folder)) folderItems_[folder].push_back(id);
+        if (level + 1 < LevelBound(levels) && !itemLinks_.contains(id)) linking.push_back(id);
+    }
+}
+
+void VaultReader::LoadItemLinks(const std::vector<LONG>& itemIds) {
+    std::vector<LONG> unread;
+    for (LONG id : itemIds)
+        if (!itemLinks_.contains(id)) unread.push_back(id);
+    if (unread.empty()) return;
+    FillScratch(kSetClearItems, tree_sql::kClearItems, kSetInsertItem, tree_sql::kInsertItem, unread);
+    ReadLinks(LinkSource::Listed, 0, unread);
+}
+
+void VaultReader::ReadLinks(LinkSource source, LONG levels, const std::vector<LONG>& itemIds) {
+    const bool tree = source == LinkSource::Tree;
+    // Lists of items read before are kept as they are; the others are
+    // whole, even when empty.
+    std::unordered_set<LONG> filling;
+    for (LONG id : itemIds)
+        if (itemLinks_.try_emplace(id).second) filling.insert(id);
+    std::vector<ObjectKey> linked;
+    {
+        vaultdb::Statement& rows =
+            tree ? Prepared(kSetTreeLinks, tree_sql::kTreeLinks) : Prepared(kSetItemLinks, tree_sql::kItemLinks);
+        const vaultdb::ResetAtScopeEnd rowsDone(rows);
+        if (tree) rows.BindInt32(1, LevelBound(levels));
+        // Each item's links in the order they were made (link id), sorted
+        // here rather than by the statement.
+        struct Found {
+            LONG parent, linkId;
+            VaultLink link;
+        };
+        std::vector<Found> found;
+        while (NextRow(database_, rows)) {
+            const Found one{rows.ColumnInt32(0), rows.ColumnInt32(1),
+                            VaultLink{rows.ColumnInt32(2), rows.ColumnInt32(3), rows.ColumnInt32(4),
+                                      rows.ColumnInt32(5), rows.ColumnInt32(6)}};
+            const VaultLink& link = one.link;
+            const int file = tree_sql::kLinkFileColumn;
+            const bool fileRead = !rows.ColumnIsNull(file);
+            // The time of the file's latest version comes with the file.
+            if (!fileRead || link.attachedVersion != rows.ColumnInt32(file + 10))
+                KeepVersionTime(link.childId, link.attachedVersion, rows, 7);
+            if (link.childType == vaultdb::kObjectFile) {
+                linked.emplace_back(vaultdb::kObjectFile, link.childId, link.childConfigId);
+                // The live file it links, in its folder.
+                if (fileRead && !rows.ColumnIsNull(file + 3)) {
+                    VaultObject* kept = KeepDocumentRow(rows, vaultdb::kObjectFile, file, link.childConfigId);
+                    // A configuration the document does not have stands for none.
+                    if (kept && !rows.ColumnIsNull(file + tree_sql::kDocumentColumns)) {
+                        kept->configId = link.childConfigId;
+                        kept->configName = rows.ColumnText(file + tree_sql::kDocumentColumns);
+                    }
+                }
+            } else if (link.childType == vaultdb::kObjectItem || link.childType == vaultdb::kObjectBom) {
+                linked.emplace_back(link.childType, link.childId, -1);
+            }
+            if (filling.contains(one.parent)) found.push_back(one);
+        }
+        std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+            return std::tie(a.parent, a.linkId) < std::tie(b.parent, b.linkId);
+        });
+        for (const Found& one : found) itemLinks_[one.parent].push_back(one.link);
+    }
+    {
+        vaultdb::Statement& rows = tree ? Prepared(kSetTreeLinkedItems, tree_sql::kTreeLinkedItems)
+                                        : Prepared(kSetLinkedItems, tree_sql::kLinkedItems);
+        const vaultdb::ResetAtScopeEnd rowsDone(rows);
+        if (tree) rows.BindInt32(1, LevelBound(levels));
+        while (NextRow(database_, rows)) KeepDocumentRow(rows, vaultdb::kObjectItem, 0, -1);
+    }
+    {
+        vaultdb::Statement& rows = tree ? Prepared(kSetTreeLinkedBoms, tree_sql::kTreeLinkedBoms)
+                                        : Prepared(kSetLinkedBoms, tree_sql::kLinkedBoms);
+        const vaultdb::ResetAtScopeEnd rowsDone(rows);
+        if (tree) rows.BindInt32(1, LevelBound(levels));
+        while (NextRow(database_, rows)) {
+            VaultObject bom;
+            bom.type = vaultdb::kObjectBom;
+            bom.id = rows.ColumnInt32(0);
+            bom.parentProjectId = rows.ColumnInt32(1);
+            bom.name = rows.ColumnText(2);
+            bom.path = rows.ColumnText(3);
+            bom.latestVersion = rows.ColumnInt32(4);
+            bom.configId = rows.ColumnInt32(5);
+            const ObjectKey key{vaultdb::kObjectBom, bom.id, -1};
+            Keep(key, std::move(bom));
+        }
+    }
+    // What a link names that was not read is not in the vault (deleted, of
+    // another type, never there): known missing.
+    for (const ObjectKey& key : linked) objects_.try_emplace(key, std::nullopt);
+}
+
+void VaultReader::LoadDocuments(LONG type, const std::vector<LONG>& ids) {
+    if (type != vaultdb::kObjectItem && type != vaultdb::kObjectFile) return;
+    std::vector<LONG> unread;
+    for (LONG id : ids)
+        if (id > 0 && !objects_.contains({type, id, -1})) unread.push_back(id);
+    if (unread.empty()) return;
+    FillScratch(kSetClearIds, tree_sql::kClearIds, kSetInsertId, tree_sql::kInsertId, unread);
+    const bool items = type == vaultdb::kObjectItem;
+    vaultdb::Statement& rows =
+        items ? Prepared(kSetItemsById, tree_sql::kItemsById) : Prepared(kSetFilesById, tree_sql::kFilesById);
+    const vaultdb::ResetAtScopeEnd rowsDone(rows);
+    while (NextRow(database_, rows)) KeepDocumentRow(rows, type, 0, -1);
+    for (LONG id : unread) objects_.try_emplace({type, id, -1}, std::nullopt);
+}
+
+}  // namespace tavrosk

@@ -22,6 +22,7 @@
 
 #include "bellquist/enums.h"
 #include "com/bstr.h"
+#include "com/bstr_t.h"
 #include "ui/toolkit/report/report_column.h"
 #include "ui/toolkit/report/report_columns.h"
 #include "ui/toolkit/report/report_control.h"
@@ -45,6 +46,7 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <map>
 #include <memory>
 #include <regex>
 #include <string>
@@ -139,13 +141,31 @@ protected:
         document_->moVaultManager = new CVaultManager;
         document_->moVaultManager->LoadVaults();
         document_->mvSetCurrentVault(created_.viewId);
-        ASSERT_TRUE(document_->moVaultManager->FindVaultNode(created_.viewId)) << "the demo vault is listed";
+        // The document's own node of the vault, attached as the document's
+        // attach leaves it: logged in as the designer, whose id the item the
+        // designer checked out names.
+        RefPtr<CVaultNode> listed = document_->moVaultManager->FindVaultNode(created_.viewId);
+        ASSERT_TRUE(listed) << "the demo vault is listed";
+        ASSERT_TRUE(listed->mpoGetCache());  // the list made it
+        ASSERT_EQ(listed->mhBeginAttach(manager_), S_OK);
+        CComPtr<IItmObject> root;
+        root.Attach(listed->CreateItemsRootFolder(rootFolderId_));
+        ASSERT_TRUE(root);
+        ASSERT_EQ(listed->mhSetRootObject(root, rootFolderId_), S_OK);
+        node_ = listed;
+        cache_ = listed->mpoGetCache();
         gvSetShellHidesExtensions(false);
         // The folders of the items the tests use, listed as the tree does.
         mechanical_ = ListPath({u"Mechanical"});
         bearings_ = ListPath({u"Mechanical", u"Bearings"});
         ListPath({u"Electrical", u"Connectors"});
         assemblies_ = ListPath({u"Assemblies"});
+        LONG designer = 0;
+        const RefPtr<CCacheObj> checkedOut = CachedItem(Item(25));
+        ASSERT_TRUE(checkedOut);
+        ASSERT_EQ(checkedOut->moInner->mpoItem->get_UserID(&designer), S_OK);
+        ASSERT_EQ(listed->mhTakeLogin(designer, _bstr_t(u"Designer"), nullptr), S_OK);
+        ASSERT_EQ(listed->mhEndAttach(), S_OK);
     }
     void TearDown() override {
         gvSetClipboardContainer(nullptr);
@@ -434,6 +454,85 @@ TEST_F(DemoViewsTest, FilesCopiedByAFileManagerArePastedOnTheSelectedRow) {
     const RefPtr<CDragDropContainer> outside(
         new CDragDropContainer(std::vector<std::u16string>{u"/home/ann/plate.zvkprt"}, kPayloadFiles, item, &tree));
     EXPECT_EQ(outside->mhCheckTarget(item->moNode), E_ITEM_INVALID_TARGET);
+}
+
+TEST_F(DemoViewsTest, ThePayloadLandsOnlyWhereItsKindAndPathsAllow) {
+    const RefPtr<CCacheObj> item1 = CachedItem(Item(1));
+    const RefPtr<CCacheObj> item3 = CachedItem(Item(3));
+    ASSERT_TRUE(item1 && item3);
+    LoadTree(item3);
+    ViewStandIn tree(document_.get(), false);
+    auto* folder = new CItemFolderReportRecord(NodeOf(mechanical_), document_.get());
+    auto* first = new CItemFolderReportRecord(NodeOf(item1), document_.get());
+    tree.control.AddRecord(folder);
+    tree.control.AddRecord(first);
+    tree.control.Populate();
+
+    // The dragged rows, by name: the item ITM-00003, the folder Bearings,
+    // the part under the item.
+    const std::map<std::string, RefPtr<CTreeNode>> nodes{
+        {"item", NodeOf(item3)},
+        {"folder", NodeOf(bearings_)},
+        {"file under item", NodeUnder(item3, ItmObjectType_File, Part(3))}};
+    struct Case {
+        std::string dragged;
+        bool onFolder;
+        bool onItem;
+    };
+    for (const Case& c :
+         {Case{"item", true, true}, Case{"folder", true, false}, Case{"file under item", false, true}}) {
+        CXTPReportRecords records;
+        records.Add(new CReportRecord(nodes.at(c.dragged), document_.get()));
+        const RefPtr<CDragDropContainer> payload(new CDragDropContainer(&records, kPayloadDrag, nullptr, &tree));
+        EXPECT_EQ(payload->mbCanDropOn(folder->moNode), c.onFolder) << c.dragged;
+        EXPECT_EQ(payload->mbCanDropOn(first->moNode), c.onItem) << c.dragged;
+    }
+    // Files of the vault land on any item or folder the flags allow; the
+    // paths decide.
+    const std::u16string part = winapi::FromPosixPath(view_.string()) + u"/Projects/Conveyor/Parts/" + Part(1);
+    const RefPtr<CDragDropContainer> files(
+        new CDragDropContainer(std::vector<std::u16string>{part}, kPayloadFiles, first, &tree));
+    EXPECT_TRUE(files->mbCanDropOn(first->moNode));
+    EXPECT_FALSE(files->mbCanDropOn(folder->moNode));  // a folder takes items only
+    EXPECT_FALSE(files->mbCanDropOn(nullptr));
+}
+
+TEST_F(DemoViewsTest, ACutNeedsTheItemItLeavesCheckedOutByTheUser) {
+    const RefPtr<CCacheObj> item1 = CachedItem(Item(1));
+    const RefPtr<CCacheObj> item3 = CachedItem(Item(3));
+    const RefPtr<CCacheObj> item25 = CachedItem(Item(25));
+    ASSERT_TRUE(item1 && item3 && item25);
+    LoadTree(item3);
+    LoadTree(item25);
+    ViewStandIn pane(document_.get(), true);
+    CMasterViewHelper helper(&pane);
+    struct Case {
+        RefPtr<CTreeNode> node;
+        LONG operation;
+        HRESULT result;
+        const char* what;
+    };
+    const Case cases[] = {
+        {NodeUnder(item3, ItmObjectType_File, Part(3)), kPayloadCut, E_OXN_FILE_NOT_LOCKED_BY_YOU,
+         "a file out of an item not checked out"},
+        {NodeUnder(item25, ItmObjectType_File, Part(25)), kPayloadCut, S_OK, "a file out of the user's item"},
+        {NodeOf(item1), kPayloadCut, S_OK, "an item out of its folder"},
+        {NodeOf(item1), kPayloadRemoveFromItem, E_ITEM_INVALID_SOURCE, "an item removed from a folder"},
+        {NodeUnder(item25, ItmObjectType_File, Part(25)), kPayloadChangeLinkType, S_OK, "the link of the user's file"},
+        {NodeOf(item1), kPayloadChangeLinkType, E_ITEM_INVALID_SOURCE, "the link of an item in a folder"},
+    };
+    for (const Case& c : cases) {
+        CXTPReportRecords records;
+        records.Add(new CReportRecord(c.node, document_.get()));
+        RefPtr<CDragDropContainer> payload;
+        EXPECT_EQ(helper.mhCreatePayload(c.operation, {}, &records, nullptr, payload), c.result) << c.what;
+        ASSERT_TRUE(payload) << c.what;
+        // Published when it passes; cleared again when it fails.
+        EXPECT_EQ(GetClipboardContainer() == payload, SUCCEEDED(c.result)) << c.what;
+    }
+    RefPtr<CDragDropContainer> none;
+    EXPECT_EQ(helper.mhCreatePayload(8, {}, nullptr, nullptr, none), S_OK);  // no payload of that kind
+    EXPECT_FALSE(none);
 }
 
 TEST_F(DemoViewsTest, APictureOfTheActionPaneWithItsIcons) {

@@ -31,10 +31,15 @@ constexpr FixedIcon kFixedIcons[] = {
 class ProgramIconSources : public IconCacheSources {
 public:
     bool mbHasIconLibrary() override {
-        // The library loads at its first export; an icon that is there proves it.
-        HICON probe = LoadWfPngIconAsPerDpi(u"PNG_UNKNOWN", 3);
-        if (probe) DestroyIcon(probe);
-        return probe != nullptr || ProcessWorkflowIconLibrary().mbIsLoaded();
+        // The library loads at its first export; an icon that comes proves
+        // it. A missing library is looked for again next time (it may be
+        // installed meanwhile).
+        if (!found_) {
+            HICON probe = LoadWfPngIconAsPerDpi(u"PNG_UNKNOWN", 3);
+            if (probe) DestroyIcon(probe);
+            found_ = probe != nullptr || ProcessWorkflowIconLibrary().mbIsLoaded();
+        }
+        return found_;
     }
     HICON mhLoadPngIcon(const WCHAR* pngName, int sizeCode) override {
         return LoadWfPngIconAsPerDpi(pngName, sizeCode);
@@ -43,6 +48,9 @@ public:
     LONG mlGetFileTypeIcons(LPCWSTR fileName, HICON* large, HICON* small, DWORD* flags, CString* typeName) override {
         return ghGetFileTypeIcons(fileName, large, small, flags, typeName, nullptr);
     }
+
+private:
+    bool found_ = false;
 };
 
 std::u16string Lowered(std::u16string_view text) {

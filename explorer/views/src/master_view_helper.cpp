@@ -5,14 +5,20 @@
 
 #include "explorer/document/halvaran_doc.h"
 #include "explorer/document/report_record.h"
+#include "explorer/support/localised_text.h"
 
 #include "explorer/data/cache.h"
 #include "explorer/data/item_helpers.h"
 #include "explorer/data/vault_manager.h"
 
+#include "common/com_errors.h"
 #include "common/error_codes.h"
 
 #include "bellquist/enums.h"
+#include "com/bstr.h"
+#include "com/bstr_t.h"
+#include "com/ccom_ptr.h"
+#include "oxnvault/interfaces.h"
 #include "ui/drag_drop.h"
 #include "ui/framework/view.h"
 #include "ui/toolkit/report/report_control.h"
@@ -20,6 +26,7 @@
 #include "ui/toolkit/report/report_row.h"
 #include "ui/toolkit/report/report_rows.h"
 #include "ui/toolkit/report/report_selected_rows.h"
+#include "ui/window_value.h"
 
 #include <utility>
 
@@ -185,7 +192,6 @@ void CMasterViewHelper::mvGetSelectionKind(LONG& countClass, LONG& objectType) c
     const LONG oneOrMore = rows == 1 ? kSelectionOne : kSelectionSeveralOfOneKind;
     if (folderSeen && itemSeen) {
         countClass = kSelectionMixed;
-        objectType = 0;
     } else if (folderSeen) {
         countClass = oneOrMore;
         objectType = ItmObjectType_ItemFolder;
@@ -195,9 +201,38 @@ void CMasterViewHelper::mvGetSelectionKind(LONG& countClass, LONG& objectType) c
     } else if (vaultSeen) {
         countClass = oneOrMore;
         objectType = ItmObjectType_Vault;
-    } else {
-        objectType = 0;  // files and BOMs alone have no menu here
     }
+    // Files and BOMs alone keep the class of nothing in these views.
+}
+
+HRESULT CMasterViewHelper::GenerateItemsFromFiles(std::vector<std::u16string>& paths, bool generate) const {
+    paths.clear();
+    const RefPtr<CVaultNode> vault = GetViewVault();
+    if (!vault) return E_POINTER;
+    CComQIPtr<OxnVaultLib::IOxnVault5> vaultObject(vault->mpoGetVault());
+    if (!vaultObject) return E_POINTER;
+    const std::u16string filter = goLocalisedText(
+        21, nullptr, u"CAD Files (*.zvkasm;*.zvkprt;*.zvkdrw)|*.zvkasm;*.zvkprt;*.zvkdrw|All Files (*.*)|*.*||");
+    const std::u16string caption =
+        generate ? goLocalisedText(23, nullptr, u"Select Files to Generate Items for") +
+                       u"\n<HELPMAP>\nHalvaran\nItemGenerateItemFromFilesSelect"
+                 : goLocalisedText(22, nullptr, u"Add files to Item") + u"\n<HELPMAP>\nHalvaran\nItemAddFilesSelect";
+    _bstr_t filterText(filter.c_str()), empty(u""), captionText(caption.c_str());
+    CComPtr<OxnVaultLib::IOxnResultList> picked;
+    gvCheckCall(vaultObject->BrowseForFiles(ui::WindowValue(view_->mhGetWindow()), 0x2A, filterText, empty, empty,
+                                            nullptr, captionText, &picked),
+                vaultObject.GetInterfacePtr());
+    CComPtr<OxnVaultLib::IOxnListPosition> position;
+    if (!picked || FAILED(picked->GetFirstPosition(&position)) || !position) return E_OXN_CANCELLED_BY_USER;
+    VARIANT_BOOL atEnd = VARIANT_FALSE;
+    while (SUCCEEDED(position->IsAtEnd(&atEnd)) && !atEnd) {
+        BSTR path = nullptr;
+        LONG fileId = 0, folderId = 0;
+        if (FAILED(picked->GetNext(position, &path, &fileId, &folderId))) break;
+        paths.push_back(com::BstrText(path));
+        SysFreeString(path);
+    }
+    return paths.empty() ? E_OXN_CANCELLED_BY_USER : S_OK;
 }
 
 RefPtr<CDragDropContainer> CMasterViewHelper::mpoCreateFilesPayload(const std::vector<std::u16string>& paths,

@@ -21,6 +21,8 @@
 #include "common/error_codes.h"
 
 #include "bellquist/enums.h"
+#include "com_testing/register_server.h"
+#include "oxnvault/ids.h"
 #include "com/bstr.h"
 #include "com/bstr_t.h"
 #include "ui/toolkit/report/report_column.h"
@@ -31,7 +33,9 @@
 #include "ui/toolkit/report/report_row.h"
 #include "ui/toolkit/report/report_rows.h"
 #include "ui/toolkit/report/report_selected_rows.h"
+#include "ui/prompter.h"
 #include "ui/window.h"
+#include "ui_testing/scripted_prompter.h"
 #include "winapi/text.h"
 
 #include <QClipboard>
@@ -152,6 +156,13 @@ protected:
         root.Attach(listed->CreateItemsRootFolder(rootFolderId_));
         ASSERT_TRUE(root);
         ASSERT_EQ(listed->mhSetRootObject(root, rootFolderId_), S_OK);
+        // Its vault object, whose file-browse dialog the file pickers show.
+        ASSERT_EQ(com_testing::RegisterServerLibrary(u"OxnVault.dll"), S_OK);
+        CComPtr<IUnknown> vaultObject;
+        ASSERT_EQ(CoCreateInstance(OxnVaultLib::CLSID_OxnVault, nullptr, CLSCTX_INPROC_SERVER, IUnknown::kIid,
+                                   reinterpret_cast<void**>(&vaultObject)),
+                  S_OK);
+        ASSERT_EQ(listed->mhSetVault(vaultObject), S_OK);
         node_ = listed;
         cache_ = listed->mpoGetCache();
         gvSetShellHidesExtensions(false);
@@ -291,7 +302,7 @@ TEST_F(DemoViewsTest, SelectionQueriesTellMixedSelectionsApart) {
         LONG countClass;
         LONG objectType;
     };
-    for (const Case& c : {Case{{mechanical, third}, kSelectionMixed, 0},
+    for (const Case& c : {Case{{mechanical, third}, kSelectionMixed, ItmObjectType_Item},
                           Case{{first, third}, kSelectionSeveralOfOneKind, ItmObjectType_Item},
                           Case{{third}, kSelectionOne, ItmObjectType_Item},
                           Case{{mechanical, bearings}, kSelectionSeveralOfOneKind, ItmObjectType_ItemFolder},
@@ -533,6 +544,25 @@ TEST_F(DemoViewsTest, ACutNeedsTheItemItLeavesCheckedOutByTheUser) {
     RefPtr<CDragDropContainer> none;
     EXPECT_EQ(helper.mhCreatePayload(8, {}, nullptr, nullptr, none), S_OK);  // no payload of that kind
     EXPECT_FALSE(none);
+}
+
+TEST_F(DemoViewsTest, TheFilePickersAskTheVaultsFileBrowseDialog) {
+    ViewStandIn tree(document_.get(), false);
+    CMasterViewHelper helper(&tree);
+    ui_testing::ScriptedPrompter prompter;
+    const std::u16string picked = ViewPath() + u"\\Projects\\Gearbox\\GB-1000 Gearbox.zvkasm";
+    prompter.ChooseFiles({picked}, [](const ui::FileQuestion& question) {
+        EXPECT_EQ(question.title, u"Select Files to Generate Items for");
+        EXPECT_EQ(question.filter,
+                  u"CAD Files (*.zvkasm;*.zvkprt;*.zvkdrw)|*.zvkasm;*.zvkprt;*.zvkdrw|All Files (*.*)|*.*||");
+    });
+    std::vector<std::u16string> paths{u"left over"};
+    EXPECT_EQ(helper.GenerateItemsFromFiles(paths, true), S_OK);
+    EXPECT_EQ(paths, std::vector<std::u16string>{picked});
+    prompter.ChooseFiles({}, [](const ui::FileQuestion& question) { EXPECT_EQ(question.title, u"Add files to Item"); });
+    EXPECT_EQ(helper.GenerateItemsFromFiles(paths, false), E_OXN_CANCELLED_BY_USER);
+    EXPECT_TRUE(paths.empty());
+    EXPECT_EQ(CMasterViewHelper(nullptr).GenerateItemsFromFiles(paths, true), E_POINTER);
 }
 
 TEST_F(DemoViewsTest, APictureOfTheActionPaneWithItsIcons) {

@@ -30,6 +30,7 @@ TEST(InterfaceSlotsTest, EveryMethodSitsAtTheSlotItsCallersUse) {
         SLOT(IOxnVault11::CreateUtility, 34),
         SLOT(IOxnVault5::Open, 8),
         SLOT(IOxnVault5::GetVaultObject, 9),
+        SLOT(IOxnVault5::BrowseForFiles, 10),
         SLOT(IOxnFolder::GetLocalPath, 3),
         SLOT(IOxnFile::GetPathInFolder, 3),
         SLOT(IOxnBatchGet::AddSelection, 7),

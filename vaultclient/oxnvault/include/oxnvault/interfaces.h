@@ -88,6 +88,19 @@ struct IOxnVault5 : IDispatch {
     // document counts as none); E_OXN_NOT_INITIALIZED while the vault is not
     // logged in to.
     virtual HRESULT STDMETHODCALLTYPE GetVaultObject(LONG type, LONG id, IUnknown** object) = 0;
+    // Slot 10: the vault's file-browse dialog, in which the user picks a
+    // file (through the program's prompter, ui/prompter.h), owned by the
+    // window `parentWindow` (a window handle's value). `caption` is the
+    // dialog's title up to its first line break (what follows is the help
+    // topic's marker); `filter` the file types in the system's form
+    // ("CAD Files (*.a;*.b)|*.a;*.b|All Files (*.*)|*.*||"); `initialFolder`
+    // where it starts (empty or null: the current folder). `flags`,
+    // `defaultName` and `reserved` are kept for their positions. `files` gets
+    // a list of the picked paths (file and folder ids 0), or null when the
+    // user cancelled. E_POINTER for a null `files`. Needs no open vault.
+    virtual HRESULT STDMETHODCALLTYPE BrowseForFiles(LONG parentWindow, LONG flags, BSTR filter, BSTR initialFolder,
+                                                     BSTR defaultName, BSTR reserved, BSTR caption,
+                                                     IOxnResultList** files) = 0;
 
 protected:
     ~IOxnVault5() = default;

@@ -75,6 +75,13 @@ public:
     // choice).
     void mvGetSelectionKind(LONG& countClass, LONG& objectType) const;
 
+    // The files picked for "New Item From File" (`generate`) or "Add Files
+    // To Item" in the vault's file-browse dialog, in order. E_POINTER
+    // without a vault or its vault object; E_OXN_CANCELLED_BY_USER when none
+    // was picked. A failure of the dialog is raised as a COM error with the
+    // vault object's error info.
+    HRESULT GenerateItemsFromFiles(std::vector<std::u16string>& paths, bool generate) const;
+
     // Payloads. The only maker and publisher of a payload: clears the
     // published one, makes the new one from `records`, else from `paths`
     // (kPayloadFiles), else from the view's selection, publishes it, checks

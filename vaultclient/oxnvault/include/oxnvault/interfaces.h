@@ -16,6 +16,8 @@
 #include "com/variant.h"
 #include "winapi/types.h"
 
+#include <cstddef>
+
 struct SAFEARRAY;
 
 namespace OxnVaultLib {
@@ -372,6 +374,38 @@ struct IOxnProgress : IDispatch {
 
 protected:
     ~IOxnProgress() = default;
+};
+
+// One entry of a selection list, as callers pack it: 32 bytes, the name's
+// pointer at the unaligned offset 4.
+#pragma pack(push, 1)
+struct OxnSelectionEntry {
+    LONG kind;  // kSelection... (ids.h); other kinds are not listed
+    BSTR name;
+    LONG objectId;
+    LONG parentId;  // the id of the folder or item the object was listed under
+    BYTE reserved[12];
+};
+#pragma pack(pop)
+static_assert(sizeof(OxnSelectionEntry) == 32 && offsetof(OxnSelectionEntry, name) == 4 &&
+              offsetof(OxnSelectionEntry, objectId) == 12 && offsetof(OxnSelectionEntry, parentId) == 16);
+
+// The selection list (CLSID_OxnSelectionList): the objects a program hands
+// to the vault client's commands, in the order they were added.
+struct IOxnSelectionList : IDispatch {
+    COM_INTERFACE_ID("1DE567C5-CBE8-48EA-99A7-43E63D96A1B2");
+    // Slot 7: adds a copy of `entry`; its name is copied too, so the caller
+    // frees its own. E_POINTER for a null entry; E_INVALIDARG for a kind
+    // that is not listed.
+    virtual HRESULT STDMETHODCALLTYPE AddEntry(const OxnSelectionEntry* entry) = 0;
+    // Slot 8: the number of entries.
+    virtual HRESULT STDMETHODCALLTYPE GetCount(LONG* count) = 0;
+    // Slot 9: entry `index` (from 0); the name is a new string the caller
+    // frees. E_INVALIDARG out of range.
+    virtual HRESULT STDMETHODCALLTYPE GetEntry(LONG index, LONG* kind, BSTR* name, LONG* objectId, LONG* parentId) = 0;
+
+protected:
+    ~IOxnSelectionList() = default;
 };
 
 }  // namespace OxnVaultLib

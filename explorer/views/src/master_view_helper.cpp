@@ -18,6 +18,7 @@
 #include "com/bstr.h"
 #include "com/bstr_t.h"
 #include "com/ccom_ptr.h"
+#include "oxnvault/ids.h"
 #include "oxnvault/interfaces.h"
 #include "ui/drag_drop.h"
 #include "ui/framework/view.h"
@@ -233,6 +234,60 @@ HRESULT CMasterViewHelper::GenerateItemsFromFiles(std::vector<std::u16string>& p
         SysFreeString(path);
     }
     return paths.empty() ? E_OXN_CANCELLED_BY_USER : S_OK;
+}
+
+HRESULT CMasterViewHelper::mhFillSelectionList(CComPtr<OxnVaultLib::IOxnSelectionList>& list) const {
+    if (!view_) return E_POINTER;
+    if (!list) {
+        const HRESULT hr = CoCreateInstance(OxnVaultLib::CLSID_OxnSelectionList, nullptr, 23,
+                                            OxnVaultLib::IOxnSelectionList::kIid, reinterpret_cast<void**>(&list));
+        if (FAILED(hr)) return hr;
+    }
+    CXTPReportControl* control = Control();
+    CXTPReportSelectedRows* selected = control ? control->GetSelectedRows() : nullptr;
+    if (!selected) return E_POINTER;
+    if (selected->GetCount() == 0) {
+        CHalvaranDoc* document = view_->mpoGetDocument();
+        auto* folderView = document ? dynamic_cast<MasterViewLink*>(document->mpoGetItemFolderView()) : nullptr;
+        CXTPReportControl* folderControl = folderView ? folderView->mpoGetReportControl() : nullptr;
+        if (folderControl) {
+            if (!folderControl->GetSelectedRows()) return E_POINTER;
+            if (folderControl->GetSelectedRows()->GetCount() > 0) selected = folderControl->GetSelectedRows();
+        }
+    }
+    for (int i = 0; i < selected->GetCount(); ++i) {
+        CReportRecord* record = RecordOf(selected->GetAt(i));
+        if (!record || !record->moNode || !record->moNode->moCacheObj || !record->moNode->moCacheObj->moInner) continue;
+        const RefPtr<CCacheObj>& object = record->moNode->moCacheObj;
+        LONG kind = 0;
+        switch (object->moInner->meType) {
+        case ItmObjectType_Root_ItemFolder:
+        case ItmObjectType_Vault:
+            kind = OxnVaultLib::kSelectionVault;
+            break;
+        case ItmObjectType_ItemFolder:
+            kind = OxnVaultLib::kSelectionItemFolder;
+            break;
+        case ItmObjectType_Item:
+            kind = OxnVaultLib::kSelectionItem;
+            break;
+        case ItmObjectType_File:
+            kind = OxnVaultLib::kSelectionFile;
+            break;
+        default:
+            continue;
+        }
+        OxnVaultLib::OxnSelectionEntry entry{};
+        entry.kind = kind;
+        entry.name =
+            SysAllocStringLen(object->moInner->moName.data(), static_cast<UINT>(object->moInner->moName.size()));
+        entry.objectId = object->moInner->mlID;
+        entry.parentId = object->mlParentID;
+        const HRESULT hr = list->AddEntry(&entry);
+        SysFreeString(entry.name);
+        gvCheckCall(hr, list.GetInterfacePtr());
+    }
+    return S_OK;
 }
 
 RefPtr<CDragDropContainer> CMasterViewHelper::mpoCreateFilesPayload(const std::vector<std::u16string>& paths,

@@ -565,6 +565,53 @@ TEST_F(DemoViewsTest, TheFilePickersAskTheVaultsFileBrowseDialog) {
     EXPECT_EQ(CMasterViewHelper(nullptr).GenerateItemsFromFiles(paths, true), E_POINTER);
 }
 
+TEST_F(DemoViewsTest, TheSelectionGoesToTheVaultClientsSelectionList) {
+    const RefPtr<CCacheObj> item3 = CachedItem(Item(3));
+    const RefPtr<CCacheObj> item10 = CachedItem(Item(10));
+    ASSERT_TRUE(item3 && item10);
+    LoadTree(item3);
+    LoadTree(item10);
+    ViewStandIn pane(document_.get(), true);
+    auto* folder = new CActionPaneViewRecord(&pane, NodeOf(bearings_));
+    auto* item = new CActionPaneViewRecord(&pane, NodeOf(item3));
+    auto* part = new CActionPaneViewRecord(&pane, NodeUnder(item3, ItmObjectType_File, Part(3)));
+    auto* bom = new CActionPaneViewRecord(&pane, BomUnder(item10));
+    for (CXTPReportRecord* record : {folder, item, part, bom}) pane.control.AddRecord(record);
+    pane.control.Populate();
+    pane.Select({folder, item, part});
+
+    CComPtr<OxnVaultLib::IOxnSelectionList> list;
+    ASSERT_EQ(CMasterViewHelper(&pane).mhFillSelectionList(list), S_OK);
+    ASSERT_TRUE(list);
+    std::vector<std::string> entries;
+    LONG count = 0;
+    ASSERT_EQ(list->GetCount(&count), S_OK);
+    for (LONG index = 0; index < count; ++index) {
+        LONG kind = 0, id = 0, parent = 0;
+        BSTR name = nullptr;
+        ASSERT_EQ(list->GetEntry(index, &kind, &name, &id, &parent), S_OK);
+        entries.push_back(std::to_string(kind) + " " + winapi::ToUtf8(com::BstrText(name)) + " " + std::to_string(id) +
+                          " " + std::to_string(parent));
+        SysFreeString(name);
+    }
+    const auto line = [](LONG kind, const RefPtr<CCacheObj>& object) {
+        return std::to_string(kind) + " " + winapi::ToUtf8(object->moInner->moName) + " " +
+               std::to_string(object->moInner->mlID) + " " + std::to_string(object->mlParentID);
+    };
+    const RefPtr<CCacheObj> partObject = part->moNode->moCacheObj;
+    EXPECT_EQ(entries, (std::vector<std::string>{line(OxnVaultLib::kSelectionItemFolder, bearings_),
+                                                 line(OxnVaultLib::kSelectionItem, item3),
+                                                 line(OxnVaultLib::kSelectionFile, partObject)}));
+    EXPECT_EQ(partObject->mlParentID, item3->moInner->mlID);  // listed under its item
+    // A list made already is filled further; a BOM is no entry it takes.
+    pane.Select({bom, item});
+    EXPECT_EQ(CMasterViewHelper(&pane).mhFillSelectionList(list), S_OK);
+    ASSERT_EQ(list->GetCount(&count), S_OK);
+    EXPECT_EQ(count, 4);
+    CComPtr<OxnVaultLib::IOxnSelectionList> none;
+    EXPECT_EQ(CMasterViewHelper(nullptr).mhFillSelectionList(none), E_POINTER);
+}
+
 TEST_F(DemoViewsTest, APictureOfTheActionPaneWithItsIcons) {
     const RefPtr<CCacheObj> item3 = CachedItem(Item(3));
     const RefPtr<CCacheObj> item10 = CachedItem(Item(10));

@@ -16,6 +16,9 @@
 
 #include "common/ref_ptr.h"
 
+#include "com/ccom_ptr.h"
+#include "oxnvault/interfaces.h"
+
 #include "winapi/types.h"
 
 #include <string>
@@ -81,6 +84,16 @@ public:
     // was picked. A failure of the dialog is raised as a COM error with the
     // vault object's error info.
     HRESULT GenerateItemsFromFiles(std::vector<std::u16string>& paths, bool generate) const;
+
+    // Hands the selection to the vault client's selection list, made first
+    // (by class id) when `list` holds none: the selected rows of the view, or
+    // when it has none those of the document's item-folder view; one entry a
+    // file, item, item folder or vault row, with its name, id and the id of
+    // the folder or item it was listed under. E_POINTER without a view or a
+    // control; a failed creation is returned, a failed add raised as a COM
+    // error with the list's error info. The names handed over are freed here
+    // (the list keeps copies).
+    HRESULT mhFillSelectionList(CComPtr<OxnVaultLib::IOxnSelectionList>& list) const;
 
     // Payloads. The only maker and publisher of a payload: clears the
     // published one, makes the new one from `records`, else from `paths`

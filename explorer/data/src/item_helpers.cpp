@@ -128,6 +128,12 @@ HRESULT ItemsToSafeArray(const std::vector<IItmObject*>& items, SAFEARRAY** out)
         items.size(), [&](size_t i) { return items[i]; }, out);
 }
 
+void NodesToCacheObjs(const std::vector<RefPtr<CTreeNode>>& nodes, std::vector<RefPtr<CCacheObj>>& out) {
+    out.clear();
+    out.reserve(nodes.size());
+    for (const RefPtr<CTreeNode>& node : nodes) out.push_back(node ? node->moCacheObj : RefPtr<CCacheObj>());
+}
+
 LONG glGetNodeChildState(const RefPtr<CCacheObj>& object) {
     if (!object || !object->moInner || !object->moInner->mpoItem) return kChildStateNone;
     CComPtr<IItmLinkManager> links;

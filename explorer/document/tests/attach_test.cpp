@@ -63,6 +63,10 @@ public:
     HRESULT STDMETHODCALLTYPE GetVaultObject(LONG, LONG, IUnknown**) override {
         return com_testing::UnexpectedCall("vault");
     }
+    HRESULT STDMETHODCALLTYPE BrowseForFiles(LONG, LONG, BSTR, BSTR, BSTR, BSTR, BSTR,
+                                             OxnVaultLib::IOxnResultList**) override {
+        return com_testing::UnexpectedCall("vault");
+    }
 
     com_testing::FakeReferenceCount count{com_testing::FakeReferenceCount::Lifetime::kOwnedByTest};
     HRESULT openResult = S_OK;

@@ -1,6 +1,6 @@
 #include "explorer/panes/items_and_preview_frame.h"
 
-#include "explorer/panes/action_pane_link.h"
+#include "explorer/panes/action_pane_frame_link.h"
 #include "explorer/panes/preview_frame.h"
 
 #include "explorer/document/bom_view_callback_impl.h"
@@ -48,7 +48,7 @@ BOOL CItemsAndPreviewFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* pCont
         return FALSE;
     CWnd* pane = moSplitter.GetPane(0, 0);
     auto* actionPane = DYNAMIC_DOWNCAST(CView, pane);
-    auto* link = dynamic_cast<ActionPaneLink*>(pane);
+    auto* link = dynamic_cast<ActionPaneFrameLink*>(pane);
     mpoPreviewFrame = DYNAMIC_DOWNCAST(PreviewFrame, moSplitter.GetPane(1, 0));
     if (!actionPane || !link || !mpoPreviewFrame) return FALSE;
 

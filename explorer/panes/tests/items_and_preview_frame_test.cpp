@@ -2,7 +2,7 @@
 // the commands it keeps.
 #include "recording_preview_library.h"
 
-#include "explorer/panes/action_pane_link.h"
+#include "explorer/panes/action_pane_frame_link.h"
 #include "explorer/panes/items_and_preview_frame.h"
 #include "explorer/panes/preview_frame.h"
 
@@ -26,7 +26,7 @@ namespace {
 using panes_testing::FakeLibrary;
 
 // An action pane that keeps what the frame hands it.
-class TestActionPane : public CView, public ActionPaneLink {
+class TestActionPane : public CView, public ActionPaneFrameLink {
     DECLARE_DYNCREATE(TestActionPane)
 public:
     ~TestActionPane() override {

@@ -4,6 +4,7 @@
 
 #include "utilities.h"
 
+#include "com/bstr.h"
 #include "com/ccom_bstr.h"
 #include "com/method_boundary.h"
 #include "com/server/com_object.h"
@@ -18,9 +19,12 @@
 #include "vaultdb/user_password.h"
 #include "vennacle/database_failure.h"
 #include "vennacle/sp_user.h"
+#include "ui/prompter.h"
+#include "ui/window_value.h"
 #include "winapi/guid_text.h"
 #include "winapi/text.h"
 
+#include <optional>
 #include <string>
 
 using OxnVaultLib::IOxnVault11;
@@ -59,6 +63,25 @@ HRESULT COxnVault::GetVaultObject(LONG type, LONG id, IUnknown** object) {
     return com::Boundary([&] {
         oxnvault::CreateVaultObject(session_, type, id, object);
         return S_OK;
+    });
+}
+
+HRESULT COxnVault::BrowseForFiles(LONG parentWindow, LONG, BSTR filter, BSTR initialFolder, BSTR, BSTR, BSTR caption,
+                                  OxnVaultLib::IOxnResultList** files) {
+    if (!files) return E_POINTER;
+    *files = nullptr;
+    return com::Boundary([&] {
+        ui::FileQuestion question;
+        question.owner = ui::WindowFromValue(parentWindow);
+        question.title = com::BstrText(caption);
+        // The help topic's marker follows the title after a line break.
+        if (const size_t lineBreak = question.title.find(u'\n'); lineBreak != std::u16string::npos)
+            question.title.resize(lineBreak);
+        question.filter = com::BstrText(filter);
+        question.initialFolder = com::BstrText(initialFolder);
+        const std::optional<std::u16string> picked = ui::CurrentPrompter().ChooseFile(question);
+        if (!picked) return S_OK;
+        return oxnvault::CreateResultList({oxnvault::ResultEntry{*picked, 0, 0}}, files);
     });
 }
 

@@ -54,6 +54,9 @@ public:
     // IOxnVault5 (oxnvault/interfaces.h).
     HRESULT STDMETHODCALLTYPE Open(BSTR vaultName, LONG reserved) override;
     HRESULT STDMETHODCALLTYPE GetVaultObject(LONG type, LONG id, IUnknown** object) override;
+    HRESULT STDMETHODCALLTYPE BrowseForFiles(LONG parentWindow, LONG flags, BSTR filter, BSTR initialFolder,
+                                             BSTR defaultName, BSTR reserved, BSTR caption,
+                                             OxnVaultLib::IOxnResultList** files) override;
 
     // E_POINTER for a null `utility`; E_INVALIDARG (error info set) for an
     // unknown kind; E_OXN_NOT_INITIALIZED without a session.

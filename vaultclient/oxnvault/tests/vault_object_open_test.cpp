@@ -2,6 +2,7 @@
 // registered vault by name: it works as the user whose login the session's
 // login table holds for that vault, from the moment there is one.
 #include "brevanne/api/interfaces.h"
+#include "com/bstr.h"
 #include "com/ccom_ptr.h"
 #include "com/runtime.h"
 #include "com_testing/leak_checked_test.h"
@@ -12,6 +13,9 @@
 #include "oxnvault/ids.h"
 #include "oxnvault/interfaces.h"
 #include "testsupport/fresh_machine.h"
+#include "ui/prompter.h"
+#include "ui_testing/scripted_prompter.h"
+#include "ui_testing/ui_test.h"
 #include "vaultadmin/user_admin.h"
 #include "vaultadmin/vault_creation.h"
 #include "vaultadmin/vault_opening.h"
@@ -19,6 +23,9 @@
 #include "winapi/handles.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -138,6 +145,51 @@ TEST_F(VaultObjectOpenTest, ALoginTheVaultRefusesGivesNoSession) {
     ASSERT_NO_FATAL_FAILURE(Create());
     ASSERT_EQ(Open(kVault), S_OK);
     EXPECT_EQ(MakeUtility(), E_OXN_NOT_INITIALIZED);
+}
+
+}  // namespace
+
+namespace {
+
+// The paths of a result list, in order.
+std::vector<std::u16string> PathsOf(IOxnResultList* list) {
+    std::vector<std::u16string> paths;
+    CComPtr<IOxnListPosition> position;
+    if (!list || FAILED(list->GetFirstPosition(&position))) return paths;
+    VARIANT_BOOL atEnd = VARIANT_FALSE;
+    while (SUCCEEDED(position->IsAtEnd(&atEnd)) && !atEnd) {
+        BSTR path = nullptr;
+        LONG fileId = -1, folderId = -1;
+        if (FAILED(list->GetNext(position, &path, &fileId, &folderId))) break;
+        paths.push_back(com::BstrText(path));
+        SysFreeString(path);
+    }
+    return paths;
+}
+
+TEST_F(VaultObjectOpenTest, TheFileBrowseDialogAsksForAFileUnderItsCaption) {
+    ui_testing::EnsureApplication();
+    Create();
+    ui_testing::ScriptedPrompter prompter;
+    prompter.ChooseFiles({u"/home/ann/plate.zvkprt"}, [](const ui::FileQuestion& question) {
+        EXPECT_EQ(question.title, u"Select Files to Generate Items for");  // without the help marker
+        EXPECT_EQ(question.filter, u"CAD Files (*.zvkprt)|*.zvkprt||");
+    });
+    BSTR filter = SysAllocString(u"CAD Files (*.zvkprt)|*.zvkprt||");
+    BSTR empty = SysAllocString(u"");
+    BSTR caption = SysAllocString(u"Select Files to Generate Items for\n<HELPMAP>\nHalvaran\nTopic");
+    CComPtr<IOxnResultList> files;
+    ASSERT_EQ(vault_->BrowseForFiles(0, 0x2A, filter, empty, empty, nullptr, caption, &files), S_OK);
+    EXPECT_EQ(PathsOf(files), std::vector<std::u16string>{u"/home/ann/plate.zvkprt"});
+
+    prompter.ChooseFiles({});  // cancelled
+    files = nullptr;
+    EXPECT_EQ(vault_->BrowseForFiles(0, 0x2A, filter, empty, empty, nullptr, caption, &files), S_OK);
+    EXPECT_FALSE(files);
+    EXPECT_EQ(vault_->BrowseForFiles(0, 0x2A, filter, empty, empty, nullptr, caption, nullptr), E_POINTER);
+    SysFreeString(filter);
+    SysFreeString(empty);
+    SysFreeString(caption);
 }
 
 }  // namespace

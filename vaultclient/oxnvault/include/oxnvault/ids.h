@@ -19,6 +19,14 @@ inline constexpr CLSID CLSID_OxnVault = com::MakeGuid("AE784C6C-0155-11D3-B24B-0
 // asked for IOxnProgress.
 inline constexpr CLSID CLSID_OxnProgress = com::MakeGuid("EFFFB317-6FFD-11D3-9642-0004AC962A49");
 
+// The selection list (IOxnSelectionList): created by CLSID in any context;
+// the kinds of its entries.
+inline constexpr CLSID CLSID_OxnSelectionList = com::MakeGuid("1A7B353E-A809-11D3-90F2-00C04F56B3AF");
+inline constexpr LONG kSelectionFile = 1;
+inline constexpr LONG kSelectionItem = 16;
+inline constexpr LONG kSelectionItemFolder = 17;
+inline constexpr LONG kSelectionVault = 18;  // the vault or its root folder
+
 // IOxnVault5::GetVaultObject's types.
 inline constexpr LONG kObjectFile = 1;
 inline constexpr LONG kObjectFolder = 2;

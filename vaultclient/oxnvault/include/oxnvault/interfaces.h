@@ -16,6 +16,8 @@
 #include "com/variant.h"
 #include "winapi/types.h"
 
+#include <cstddef>
+
 struct SAFEARRAY;
 
 namespace OxnVaultLib {
@@ -88,6 +90,19 @@ struct IOxnVault5 : IDispatch {
     // document counts as none); E_OXN_NOT_INITIALIZED while the vault is not
     // logged in to.
     virtual HRESULT STDMETHODCALLTYPE GetVaultObject(LONG type, LONG id, IUnknown** object) = 0;
+    // Slot 10: the vault's file-browse dialog, in which the user picks a
+    // file (through the program's prompter, ui/prompter.h), owned by the
+    // window `parentWindow` (a window handle's value). `caption` is the
+    // dialog's title up to its first line break (what follows is the help
+    // topic's marker); `filter` the file types in the system's form
+    // ("CAD Files (*.a;*.b)|*.a;*.b|All Files (*.*)|*.*||"); `initialFolder`
+    // where it starts (empty or null: the current folder). `flags`,
+    // `defaultName` and `reserved` are kept for their positions. `files` gets
+    // a list of the picked paths (file and folder ids 0), or null when the
+    // user cancelled. E_POINTER for a null `files`. Needs no open vault.
+    virtual HRESULT STDMETHODCALLTYPE BrowseForFiles(LONG parentWindow, LONG flags, BSTR filter, BSTR initialFolder,
+                                                     BSTR defaultName, BSTR reserved, BSTR caption,
+                                                     IOxnResultList** files) = 0;
 
 protected:
     ~IOxnVault5() = default;
@@ -359,6 +374,38 @@ struct IOxnProgress : IDispatch {
 
 protected:
     ~IOxnProgress() = default;
+};
+
+// One entry of a selection list, as callers pack it: 32 bytes, the name's
+// pointer at the unaligned offset 4.
+#pragma pack(push, 1)
+struct OxnSelectionEntry {
+    LONG kind;  // kSelection... (ids.h); other kinds are not listed
+    BSTR name;
+    LONG objectId;
+    LONG parentId;  // the id of the folder or item the object was listed under
+    BYTE reserved[12];
+};
+#pragma pack(pop)
+static_assert(sizeof(OxnSelectionEntry) == 32 && offsetof(OxnSelectionEntry, name) == 4 &&
+              offsetof(OxnSelectionEntry, objectId) == 12 && offsetof(OxnSelectionEntry, parentId) == 16);
+
+// The selection list (CLSID_OxnSelectionList): the objects a program hands
+// to the vault client's commands, in the order they were added.
+struct IOxnSelectionList : IDispatch {
+    COM_INTERFACE_ID("1DE567C5-CBE8-48EA-99A7-43E63D96A1B2");
+    // Slot 7: adds a copy of `entry`; its name is copied too, so the caller
+    // frees its own. E_POINTER for a null entry; E_INVALIDARG for a kind
+    // that is not listed.
+    virtual HRESULT STDMETHODCALLTYPE AddEntry(const OxnSelectionEntry* entry) = 0;
+    // Slot 8: the number of entries.
+    virtual HRESULT STDMETHODCALLTYPE GetCount(LONG* count) = 0;
+    // Slot 9: entry `index` (from 0); the name is a new string the caller
+    // frees. E_INVALIDARG out of range.
+    virtual HRESULT STDMETHODCALLTYPE GetEntry(LONG index, LONG* kind, BSTR* name, LONG* objectId, LONG* parentId) = 0;
+
+protected:
+    ~IOxnSelectionList() = default;
 };
 
 }  // namespace OxnVaultLib

@@ -1,7 +1,8 @@
 // The vault client's server library "OxnVault": the classes callers create
-// by CLSID (the vault object, the progress object) and the type library OxnVaultLib 5.23,
+// by CLSID (the vault object, the progress object, the selection list) and the type library OxnVaultLib 5.23,
 // whose record descriptions the module registers when it loads.
 #include "oxn_progress.h"
+#include "selection_list.h"
 #include "vault_object.h"
 #include "oxnvault/type_library.h"
 
@@ -14,6 +15,7 @@ namespace {
 const com::ObjectMapEntry kObjects[] = {
     com::ObjectEntry<COxnVault>(com::kApartmentClassKeyScript, u"", u"", u"Oxn Vault Class"),
     com::ObjectEntry<oxnvault::COxnProgress>(com::kApartmentClassKeyScript, u"", u"", u"Oxn Progress Class"),
+    com::ObjectEntry<oxnvault::COxnSelectionList>(com::kApartmentClassKeyScript, u"", u"", u"Oxn Selection List Class"),
 };
 
 com::ServerModule gModule({.objects = kObjects, .typeLibrary = &OxnVaultLib::TypeLibrary()});

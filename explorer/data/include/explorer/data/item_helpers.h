@@ -6,6 +6,7 @@
 
 #include "explorer/data/cache_keys.h"
 #include "explorer/data/cache_obj.h"
+#include "explorer/data/tree_node.h"
 
 #include "common/ref_ptr.h"
 
@@ -49,6 +50,10 @@ bool MatchesObjectTypeMask(const RefPtr<CCacheObj>& object, LONG mask);
 // when the array cannot be made.
 HRESULT CacheObjsToSafeArray(const std::vector<RefPtr<CCacheObj>>& objects, SAFEARRAY** out);
 HRESULT ItemsToSafeArray(const std::vector<BellquistLib::IItmObject*>& items, SAFEARRAY** out);
+
+// The nodes' cached objects in order (`out` is emptied first); a null node
+// gives a null entry.
+void NodesToCacheObjs(const std::vector<RefPtr<CTreeNode>>& nodes, std::vector<RefPtr<CCacheObj>>& out);
 
 // The child state of a row: 2 when the object has a loaded child, 1 when it
 // has only children not loaded yet, 3 when it has none or no link manager.

@@ -5,7 +5,7 @@
 // the preview gets that callback too.
 //
 // The action pane's view class is given with SetActionPaneClass: a CView
-// class that answers ActionPaneLink. Without one, or when either pane
+// class that answers ActionPaneFrameLink. Without one, or when either pane
 // cannot be made, the frame is not created.
 #pragma once
 

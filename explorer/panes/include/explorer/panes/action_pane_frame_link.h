@@ -6,9 +6,9 @@
 class BomViewCallbackImpl;
 class PreviewFrame;
 
-class ActionPaneLink {
+class ActionPaneFrameLink {
 public:
-    virtual ~ActionPaneLink() = default;
+    virtual ~ActionPaneFrameLink() = default;
 
     // The preview frame below the pane (not owned).
     virtual void mvSetPreviewFrame(PreviewFrame* previewFrame) = 0;

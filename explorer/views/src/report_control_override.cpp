@@ -109,12 +109,16 @@ void CXTPReportControlOverride::mvEndDrag() {
 DROPEFFECT CXTPReportControlOverride::OnDragOver(COleDataObject* pDataObject, DWORD dwKeyState, CPoint point,
                                                  int nState) {
     if (!pDataObject) {
-        // The drag left the control.
+        // The drag left the control. The files it offered are no payload
+        // any more: a later paste must not take them.
         const bool entered = mbOutsideDragEntered;
         mbOutsideDragEntered = false;
+        const RefPtr<CDragDropContainer> prepared = std::move(moOutsidePayload);
+        moOutsidePayload = nullptr;
         mvEndDrag();
         RedrawControl();
         if (entered && mpoDropTarget) mpoDropTarget->OnDragLeave(this);
+        if (prepared && GetClipboardContainer() == prepared) gvSetClipboardContainer(nullptr);
         return DROPEFFECT_NONE;
     }
 
@@ -130,6 +134,7 @@ DROPEFFECT CXTPReportControlOverride::OnDragOver(COleDataObject* pDataObject, DW
         mbOutsideDragEntered = true;
         if (mpoDropTarget) mpoDropTarget->mvPrepareOutsideDrag(pDataObject, OursOf(hit));
         if (!IsWindow(hwnd)) return DROPEFFECT_NONE;
+        moOutsidePayload = GetClipboardContainer();
     }
 
     // Outside data is the drop target's to answer; anything else the
@@ -182,8 +187,10 @@ DROPEFFECT CXTPReportControlOverride::OnDragOver(COleDataObject* pDataObject, DW
 BOOL CXTPReportControlOverride::OnDrop(COleDataObject* pDataObject, DROPEFFECT dropEffect, CPoint point) {
     const HWND hwnd = GetSafeHwnd();
     const bool outside = mbOutsideDrop;
-    // The drag ends here: the next one prepares its outside data anew.
+    // The drag ends here: the next one prepares its outside data anew (the
+    // drop consumes the payload prepared for this one).
     mbOutsideDragEntered = false;
+    moOutsidePayload = nullptr;
     mvKillDragTimer();
     mbHoverDroppable = false;
     mrcHoverRow = CRect();
@@ -393,6 +400,8 @@ void CXTPReportControlOverride::OnMouseMove(UINT nFlags, CPoint point) {
 void CXTPReportControlOverride::OnLButtonUp(UINT nFlags, CPoint point) {
     mbBandPending = false;
     if (!mbBandActive || ::GetCapture() != GetSafeHwnd()) {
+        // A band whose capture was taken away leaves no rectangle behind.
+        if (mbBandActive) mvDrawBand();
         mbBandActive = false;
         CXTPReportControl::OnLButtonUp(nFlags, point);
         return;

@@ -6,12 +6,16 @@
 #include "explorer/views/report_control_override.h"
 #include "explorer/views/report_row_override.h"
 
+#include "explorer/interaction/application_payload.h"
+#include "explorer/interaction/drag_drop_container.h"
 #include "explorer/interaction/halvaran_items_format.h"
 #include "explorer/interaction/outside_drop_target.h"
 
 #include "explorer/document/report_record.h"
 
 #include "explorer/data/cache_obj.h"
+
+#include "explorer_testing/fake_application.h"
 
 #include "bellquist/enums.h"
 #include "ui/drag_drop.h"
@@ -101,8 +105,11 @@ public:
 // file lists and the private format, and records what it was asked.
 class DropTargetStandIn : public OutsideDropTarget {
 public:
+    // Publishes the files as the payload, as the view's drop target does.
     void mvPrepareOutsideDrag(COleDataObject*, CReportRecord* record) override {
         calls.push_back("prepare " + static_cast<RowRecord*>(record)->Name());
+        gvSetClipboardContainer(
+            RefPtr<CDragDropContainer>(new CDragDropContainer({u"/tmp/part.zvkprt"}, kPayloadFiles, record, nullptr)));
     }
     DROPEFFECT OnDragOver(CWnd*, COleDataObject* data, DWORD, CPoint) override {
         return IsHalvaranData(data) ? DROPEFFECT_COPY : DROPEFFECT_NONE;
@@ -114,6 +121,16 @@ public:
     }
 
     std::vector<std::string> calls;
+};
+
+// The application with the one payload.
+class PayloadApplication : public explorer_testing::FakeApplication, public ApplicationPayload {
+public:
+    void mvSetDragDropContainer(RefPtr<CDragDropContainer> payload) override { payload_ = std::move(payload); }
+    RefPtr<CDragDropContainer> mpoGetDragDropContainer() const override { return payload_; }
+
+private:
+    RefPtr<CDragDropContainer> payload_;
 };
 
 // The control's parent: its notifications, answered as told, and the keys
@@ -140,6 +157,7 @@ class ReportControlOverrideTest : public ui_testing::UiTest {
 protected:
     void SetUp() override {
         ui_testing::UiTest::SetUp();
+        app = std::make_unique<PayloadApplication>();
         ASSERT_TRUE(host.CreateEx(0, u"ReportHost", u"host", WS_VISIBLE, RECT{0, 0, 400, 400}, nullptr, 0));
         control = std::make_unique<CXTPReportControlOverride>(&view, &dropTarget);
         ASSERT_TRUE(control->Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 300, 300), &host, 100));
@@ -152,6 +170,7 @@ protected:
         control.reset();
         host.DestroyWindow();
         QGuiApplication::clipboard()->clear();
+        app.reset();
         ui_testing::UiTest::TearDown();
     }
 
@@ -221,6 +240,7 @@ protected:
         host.codes.clear();
     }
 
+    std::unique_ptr<PayloadApplication> app;
     HostWnd host;
     ViewStandIn view;
     DropTargetStandIn dropTarget;
@@ -377,9 +397,11 @@ TEST_F(ReportControlOverrideTest, AnOutsideDragIsPreparedOncePerDragAndDroppedOn
     ui_testing::DragEnter(hwnd, files, Beside(0));
     ui_testing::DragOver(hwnd, files, Beside(1));
     ui_testing::DragOver(hwnd, files, Beside(2));
+    ASSERT_TRUE(GetClipboardContainer());
     ui_testing::DragLeave();
     EXPECT_EQ(dropTarget.calls, (std::vector<std::string>{"prepare a", "leave"}));
     EXPECT_EQ(control->GetDropPosition(), -1);
+    EXPECT_FALSE(GetClipboardContainer()) << "the files of a drag that left are no payload to paste";
 
     // The next drag prepares its data anew; its drop goes to the drop
     // target, though the toolkit would refuse the data, and ends the drag.
@@ -392,6 +414,7 @@ TEST_F(ReportControlOverrideTest, AnOutsideDragIsPreparedOncePerDragAndDroppedOn
     EXPECT_EQ(dropTarget.calls, (std::vector<std::string>{"prepare c", "drop " + std::to_string(Beside(2).y)}));
     EXPECT_EQ(control->GetDropPosition(), -1);
     EXPECT_EQ(host.codes, std::vector<int>{}) << "the toolkit's drop notifications";
+    EXPECT_TRUE(GetClipboardContainer()) << "the drop target's to consume";
     ui_testing::DragLeave();
     dropTarget.calls.clear();
     ui_testing::DragEnter(hwnd, files, Beside(0));

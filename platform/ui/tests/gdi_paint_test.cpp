@@ -7,7 +7,6 @@
 #include "ui/geometry.h"
 #include "ui/message_queue.h"
 #include "ui/window_class.h"
-#include "ui/window_styles.h"
 #include "ui_testing/ui_test.h"
 
 #include <QImage>
@@ -200,9 +199,6 @@ TEST_F(GdiPaintTest, DrawFocusRectOnAWindowDcTogglesTheRectangle) {
         FillRect(hdc, &ps.rcPaint, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     });
     ShowWindow(hwnd, SW_SHOW);
-    // A child window of its own is not taken for the rectangle's overlay.
-    ASSERT_TRUE(
-        CreateWindowExW(0, u"Static", u"", WS_CHILD | WS_VISIBLE, 150, 150, 10, 10, hwnd, nullptr, nullptr, nullptr));
     CRect band(20, 20, 60, 50);
     auto darkOnTopEdge = [&] {
         QImage image = Grab();

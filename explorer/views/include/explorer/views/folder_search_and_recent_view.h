@@ -38,7 +38,6 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    ULONGLONG m_reserved = 0;
     // The child view deletes itself once its window is gone: it is used
     // only while its window (which is never reused) exists.
     CView* m_child = nullptr;  // Not owned.

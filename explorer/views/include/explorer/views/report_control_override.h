@@ -2,7 +2,7 @@
 // views (the item-folder tree and the action pane), the toolkit's control
 // with the explorer's own input:
 // - drag over: the outside data of a drag is prepared as the application's
-//   payload once per drag; the payload decides whether the row under the
+//   payload once per drag (and withdrawn when the drag leaves); the payload decides whether the row under the
 //   mouse takes it (a move onto a folder or vault, a copy onto anything
 //   else) and the row is framed as the drop's target; a drag that rests on
 //   one row for a second drag-over starts the expand timer (id 1000,
@@ -19,6 +19,10 @@
 // The rows a drag rests on or a press hit are kept as their records, which
 // survive Populate; their rows are found again when needed. GUI thread only.
 #pragma once
+
+#include "explorer/interaction/drag_drop_container.h"
+
+#include "common/ref_ptr.h"
 
 #include "ui/geometry.h"
 #include "ui/toolkit/report/report_control.h"
@@ -95,6 +99,9 @@ private:
     ui::ReportRecordRef moHoverRecord;
     ui::ReportRecordRef moPressedRecord;
     bool mbOutsideDragEntered = false;
+    // The file payload the drop target published for the outside drag under
+    // way; withdrawn when the drag leaves without a drop.
+    RefPtr<CDragDropContainer> moOutsidePayload;
     OutsideDropTarget* mpoDropTarget;  // Not owned.
     bool mbOutsideDrop = false;
     MasterViewControlLink* mpoView;  // Not owned.

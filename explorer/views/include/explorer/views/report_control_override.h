@@ -2,11 +2,12 @@
 // views (the item-folder tree and the action pane), the toolkit's control
 // with the explorer's own input:
 // - drag over: the outside data of a drag is prepared as the application's
-//   payload once per drag (and withdrawn when the drag leaves); the payload decides whether the row under the
-//   mouse takes it (a move onto a folder or vault, a copy onto anything
-//   else) and the row is framed as the drop's target; a drag that rests on
-//   one row for a second drag-over starts the expand timer (id 1000,
-//   500 ms), which opens that row when it fires;
+//   payload once per drag (and withdrawn when the drag leaves); the payload
+//   decides whether the row under the mouse takes it (a move onto a folder
+//   or vault, a copy onto anything else) and the row is framed as the
+//   drop's target; a drag that rests on one row for a second drag-over
+//   starts the expand timer (id 1000, 500 ms), which opens that row when it
+//   fires;
 // - drop: outside data goes to the view's drop target, records of the
 //   control's own format to the toolkit's drop (-85, -71, -75 to the view,
 //   which answers -1 and runs its own drop);

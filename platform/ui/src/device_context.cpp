@@ -221,9 +221,11 @@ private:
 };
 
 FocusRectOverlay* OverlayOf(QWidget* widget, bool make) {
-    auto* overlay = widget->findChild<FocusRectOverlay*>(QString(), Qt::FindDirectChildrenOnly);
-    if (!overlay && make) overlay = new FocusRectOverlay(widget);
-    return overlay;
+    // The overlay has no meta-object of its own, so findChild would take any
+    // child widget for it: the children are asked by their C++ type.
+    for (QObject* child : widget->children())
+        if (auto* overlay = dynamic_cast<FocusRectOverlay*>(child)) return overlay;
+    return make ? new FocusRectOverlay(widget) : nullptr;
 }
 
 QScreen* ScreenOf(const DeviceContext* dc) {

@@ -26,5 +26,7 @@ void KillTimersOf(HWND hwnd);
 // Delivers the timer's WM_TIMER now (its waiting one is taken from the
 // queue), as if it had elapsed; false when the timer is not running.
 bool FireTimerNow(HWND hwnd, UINT_PTR idEvent);
+// The running timer's interval in milliseconds; 0 when it is not running.
+UINT TimerInterval(HWND hwnd, UINT_PTR idEvent);
 
 }  // namespace ui::detail

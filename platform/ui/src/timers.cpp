@@ -59,6 +59,11 @@ bool FireTimerNow(HWND hwnd, UINT_PTR idEvent) {
     return true;
 }
 
+UINT TimerInterval(HWND hwnd, UINT_PTR idEvent) {
+    auto found = Timers().find({hwnd, idEvent});
+    return found == Timers().end() ? 0 : static_cast<UINT>(found->second.qtTimer->interval());
+}
+
 void KillTimersOf(HWND hwnd) {
     std::erase_if(Timers(), [hwnd](const auto& entry) { return entry.first.first == hwnd; });
 }

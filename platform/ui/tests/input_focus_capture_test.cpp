@@ -159,9 +159,11 @@ TEST_F(InputTest, PlacementRoundTripsTheNormalRectangleAndState) {
 
 TEST_F(InputTest, FireTimerDeliversARunningTimerOnly) {
     ASSERT_EQ(SetTimer(first_, 1000, 500, nullptr), 1000u);
+    EXPECT_EQ(ui_testing::TimerInterval(first_, 1000), 500u);
     ui_testing::FireTimer(first_, 1000);
     EXPECT_EQ(a.Only(WM_TIMER), (std::vector<ReceivedMessage>{{WM_TIMER, 1000, 0}}));
     KillTimer(first_, 1000);
+    EXPECT_EQ(ui_testing::TimerInterval(first_, 1000), 0u);
     EXPECT_NONFATAL_FAILURE(ui_testing::FireTimer(first_, 1000), "not running");
     EXPECT_EQ(a.Only(WM_TIMER).size(), 1u);
 }

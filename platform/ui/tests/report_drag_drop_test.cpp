@@ -6,6 +6,7 @@
 #include "ui/drag_drop.h"
 #include "ui/framework/wnd.h"
 #include "ui/message_queue.h"
+#include "ui/system_metrics.h"
 #include "ui/timers.h"
 #include "ui/toolkit/report/prop_exchange.h"
 #include "ui/toolkit/report/report_column.h"
@@ -201,6 +202,8 @@ TEST_F(ReportDragDropTest, ADragNearAnEdgeScrollsByARow) {
 
 TEST_F(ReportDragDropTest, TheDropMarkerIsDrawnAtTheDropPosition) {
     auto data = Dragged({u"x"});
+    // Without colours of its own the marker has the system's highlight.
+    EXPECT_EQ(control.GetPaintManager()->GetDropMarkerColor(), GetSysColor(COLOR_HIGHLIGHT));
     control.GetPaintManager()->m_clrDropMarker = RGB(255, 0, 0);
     ui_testing::DragEnter(control.GetSafeHwnd(), *data, Lower(control, 0));
     const int y = control.GetDropPosition();

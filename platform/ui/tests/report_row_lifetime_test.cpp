@@ -49,6 +49,25 @@ TEST_F(ReportTest, AHeldRowSurvivesPopulateAndResetContentDetached) {
     EXPECT_EQ(destroyed, 3);
 }
 
+TEST_F(ReportTest, AHeldRecordOutlivesItsRowsAndIsFoundAgainAfterPopulate) {
+    int destroyed = 0;
+    AddOutline(control, {"a", "b"}, &destroyed);
+    control.Populate();
+    ui::ReportRecordRef b = RowOf(control, "b")->GetRecord();
+
+    control.Populate();
+    ASSERT_EQ(b.In(&control), b.Get());
+    EXPECT_EQ(Caption(control.GetRows()->Find(b)), "b");
+
+    // Taken out of the control, the record stays readable while held.
+    control.ResetContent();
+    EXPECT_EQ(b.In(&control), nullptr);
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(U8(b->GetItem(0)->GetCaption(nullptr)), "b");
+    b = ui::ReportRecordRef();
+    EXPECT_EQ(destroyed, 2);
+}
+
 TEST_F(ReportTest, ARecordRemovedFromItsListStaysValidForItsRow) {
     int destroyed = 0;
     AddOutline(control, {"a", "b"}, &destroyed);

@@ -3,6 +3,7 @@
 // the expand button, the header, keys, a derived control's message map
 // seeing the input first, drawing over the rows with GDI calls, in-place
 // editing, the report view, and a screenshot.
+#include "device_context_internal.h"
 #include "icon_internal.h"
 #include "report_test_support.h"
 #include "toolkit/report/report_tree_view.h"
@@ -421,6 +422,26 @@ TEST_F(ReportWidgetTest, DerivedControlsMapSeesMouseTimerAndFocusFirstAndMayKeep
     QImage shot = derived.Widget()->grab().toImage();
     EXPECT_EQ(shot.pixelColor(row.left + 6, (row.top + row.bottom) / 2), QColor(255, 0, 0));
     EXPECT_NE(shot.pixelColor(row.left + 40, (row.top + row.bottom) / 2), QColor(255, 0, 0));
+}
+
+// A derived control's rubber band: a focus rectangle on the control's
+// window DC, over the rows, though the control's widget has children of
+// its own (viewport, header, scroll bars).
+TEST_F(ReportWidgetTest, AFocusRectangleOnTheControlsWindowDcTogglesOverItsRows) {
+    Create(control_);
+    Fill(control_);
+    const HWND hwnd = control_.GetSafeHwnd();
+    const CRect band(10, 10, 80, 40);
+    {
+        CClientDC dc(hwnd);
+        dc.DrawFocusRect(&band);
+    }
+    EXPECT_EQ(ui::detail::FocusRectsOf(hwnd), (std::vector<QRect>{QRect(10, 10, 70, 30)}));
+    {
+        CClientDC dc(hwnd);
+        dc.DrawFocusRect(&band);
+    }
+    EXPECT_TRUE(ui::detail::FocusRectsOf(hwnd).empty());
 }
 
 TEST_F(ReportWidgetTest, InPlaceEditOpensOverTheCellAndTellsTheItemAfterClosing) {

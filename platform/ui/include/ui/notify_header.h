@@ -19,3 +19,6 @@ typedef NMHDR* LPNMHDR;
 #define NM_RCLICK (static_cast<UINT>(-5))
 #define NM_SETFOCUS (static_cast<UINT>(-7))
 #define NM_KILLFOCUS (static_cast<UINT>(-8))
+
+// A tab control's selected tab changed.
+#define TCN_SELCHANGE (static_cast<UINT>(-551))

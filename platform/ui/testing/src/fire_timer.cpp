@@ -10,4 +10,6 @@ void FireTimer(HWND hwnd, UINT_PTR id) {
     EXPECT_TRUE(ui::detail::FireTimerNow(hwnd, id)) << "timer " << id << " is not running";
 }
 
+UINT TimerInterval(HWND hwnd, UINT_PTR id) { return ui::detail::TimerInterval(hwnd, id); }
+
 }  // namespace ui_testing

@@ -11,4 +11,8 @@ namespace ui_testing {
 // its window).
 void FireTimer(HWND hwnd, UINT_PTR id);
 
+// The interval in milliseconds of the window's timer `id` while it runs; 0
+// when it is not running (never set, killed, or gone with its window).
+UINT TimerInterval(HWND hwnd, UINT_PTR id);
+
 }  // namespace ui_testing

@@ -39,7 +39,8 @@ public:
     BOOL IsGridShown() const { return showGrid_; }
 
     // The drop marker's colour: the first when set, else the second, else
-    // the highlight colour (which may be unset too: the palette's).
+    // the highlight colour (when that is unset too: the system's highlight
+    // colour, so a pen drawn with the answer always shows).
     COLORREF GetDropMarkerColor() const;
 
     // The font of the rows' text (not owned; null: the control's font). A

@@ -13,6 +13,7 @@
 
 #include "ui/framework/cmd_target.h"
 
+#include <utility>
 #include <vector>
 
 class CXTPPropExchange;
@@ -86,3 +87,39 @@ private:
     int index_ = -1;                            // Position in records_.
     CXTPReportRow* row_ = nullptr;              // Not owned: the control's current row of the record, if any.
 };
+
+namespace ui {
+
+// A reference to a record that a caller keeps across changes of the control
+// (the record a drag rests on, the record last pressed): records survive
+// Populate, rows do not, so a caller keeps the record and finds its row
+// again (CXTPReportRows::Find). The record stays valid, detached when its
+// list let it go (GetControl() null).
+class ReportRecordRef {
+public:
+    ReportRecordRef() = default;
+    ReportRecordRef(CXTPReportRecord* record) : record_(record) {
+        if (record_) record_->InternalAddRef();
+    }
+    ReportRecordRef(const ReportRecordRef& other) : ReportRecordRef(other.record_) {}
+    ReportRecordRef& operator=(const ReportRecordRef& other) {
+        ReportRecordRef copy(other);
+        std::swap(record_, copy.record_);
+        return *this;
+    }
+    ~ReportRecordRef() {
+        if (record_) record_->InternalRelease();
+    }
+    CXTPReportRecord* Get() const { return record_; }
+    CXTPReportRecord* operator->() const { return record_; }
+    operator CXTPReportRecord*() const { return record_; }
+    // The record while `control` still holds it, else null.
+    CXTPReportRecord* In(const CXTPReportControl* control) const {
+        return record_ && control && record_->GetControl() == control ? record_ : nullptr;
+    }
+
+private:
+    CXTPReportRecord* record_ = nullptr;
+};
+
+}  // namespace ui

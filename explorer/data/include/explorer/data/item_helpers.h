@@ -6,12 +6,14 @@
 
 #include "explorer/data/cache_keys.h"
 #include "explorer/data/cache_obj.h"
+#include "explorer/data/tree_node.h"
 
 #include "common/ref_ptr.h"
 
 #include "bellquist/item_interfaces.h"
 #include "winapi/types.h"
 
+#include <string_view>
 #include <vector>
 
 class CCache;
@@ -49,6 +51,20 @@ bool MatchesObjectTypeMask(const RefPtr<CCacheObj>& object, LONG mask);
 // when the array cannot be made.
 HRESULT CacheObjsToSafeArray(const std::vector<RefPtr<CCacheObj>>& objects, SAFEARRAY** out);
 HRESULT ItemsToSafeArray(const std::vector<BellquistLib::IItmObject*>& items, SAFEARRAY** out);
+// The same for the nodes' items. A file node is not put in, and a node
+// without an item stops the filling: both fail the call with
+// E_OXN_NULL_VALUE (the item server takes no files in these arrays).
+HRESULT NodesToSafeArray(const std::vector<RefPtr<CTreeNode>>& nodes, SAFEARRAY** out);
+// Puts the node's item as VT_DISPATCH at `index` of an item array. E_FAIL for
+// a null node, a node without cached object or item, or a refused element.
+HRESULT PutNodeInSafeArray(SAFEARRAY* array, const RefPtr<CTreeNode>& node, LONG index);
+
+// The nodes' cached objects, in order (`out` is emptied first).
+void NodesToCacheObjs(const std::vector<RefPtr<CTreeNode>>& nodes, std::vector<RefPtr<CCacheObj>>& out);
+
+// Whether a path names an item: its extension is the item extension (in any
+// case) or it lies in the item folders' tree ("<items>" in any case).
+bool IsItemFilePath(std::u16string_view path);
 
 // The child state of a row: 2 when the object has a loaded child, 1 when it
 // has only children not loaded yet, 3 when it has none or no link manager.

@@ -162,7 +162,12 @@ void NodesToCacheObjs(const std::vector<RefPtr<CTreeNode>>& nodes, std::vector<R
 
 bool IsItemFilePath(std::u16string_view path) {
     static constexpr std::u16string_view kItemsFolder = u"<items>";
-    return HasItemExtension(path) || winapi::FoldCase(path).find(kItemsFolder) != std::u16string::npos;
+    // The last element's name, also of a folder path that ends in a separator.
+    std::u16string_view name = path;
+    while (!name.empty() && (name.back() == u'\\' || name.back() == u'/')) name.remove_suffix(1);
+    if (const size_t separator = name.find_last_of(u"\\/"); separator != std::u16string_view::npos)
+        name.remove_prefix(separator + 1);
+    return HasItemExtension(name) || winapi::FoldCase(path).find(kItemsFolder) != std::u16string::npos;
 }
 
 LONG glGetNodeChildState(const RefPtr<CCacheObj>& object) {

@@ -28,6 +28,7 @@ TEST(ItemFilePathTest, TheItemExtensionOrTheItemFoldersTreeMakeAnItemPath) {
     } cases[] = {
         {u"/view/parts/ITM-7.<item>", true},
         {u"C:\\view\\ITM-7.<ITEM>", true},
+        {u"C:\\view\\ITM-7.<item>\\", true},  // an item path as a folder
         {u"/view/<items>/Pumps", true},
         {u"/view/<ITEMS>/Pumps/", true},
         {u"/view/parts/pump.part", false},

@@ -24,6 +24,22 @@ constexpr NamedDrawing kPngNames[] = {
     {u"PNG_CHECK_MARK", "check_mark"},
     {u"PNG_STOP", "stop"},
     {u"PNG_WORKFLOW", "workflow"},
+    {u"PNG_TAVROSK", "tavrosk"},
+    {u"PNG_FOLDER_VAULT", "folder_vault"},
+    {u"PNG_ITEM_FOLDER", "item_folder"},
+    {u"PNG_ITEM", "item"},
+    {u"PNG_ITEM_REFRESH", "item_refresh"},
+    {u"PNG_FOLDER_GRAY", "folder_gray"},
+    {u"PNG_OPEN_FOLDER_GRAY", "open_folder_gray"},
+    {u"PNG_FOLDER_OFFLINE", "folder_offline"},
+    {u"PNG_OPEN_OFFLINE", "open_offline"},
+    {u"PNG_UNKNOWN", "unknown"},
+    {u"PNG_OVERLAY_SHARED", "overlay_shared"},
+    {u"PNG_LINK", "link"},
+    {u"PNG_IGNORE_PREV_STATE_PARAM", "ignore_prev_state_param"},
+    {u"PNG_COMPUTER", "computer"},
+    {u"PNG_WELDMENT_CUT_LIST", "weldment_cut_list"},
+    {u"PNG_SAVE_BOM", "save_bom"},
 };
 
 struct NumberedDrawing {

@@ -14,7 +14,12 @@ namespace pelliwick {
 // states' icons are the status lamps: "PNG_DEFAULT_STATUS" (a state with no
 // icon of its own), "PNG_EDIT" (work in progress), "PNG_YELLOW_LIGHT" (under
 // review), "PNG_GREEN_LIGHT" (approved), "PNG_RED_LIGHT" (obsolete), beside
-// "PNG_CHECK_MARK", "PNG_STOP" and "PNG_WORKFLOW".
+// "PNG_CHECK_MARK", "PNG_STOP" and "PNG_WORKFLOW". The explorer's type icons:
+// the vault ("PNG_TAVROSK", "PNG_FOLDER_VAULT"), item folders, items and an
+// item not up to date ("PNG_ITEM_FOLDER", "PNG_ITEM", "PNG_ITEM_REFRESH"),
+// other folders, closed, open and offline, the unknown file, cut lists and
+// BOMs, the computer, and the overlays "PNG_OVERLAY_SHARED", "PNG_LINK" and
+// "PNG_IGNORE_PREV_STATE_PARAM".
 std::string_view DrawingOfPngName(std::u16string_view pngName);
 // The drawing of a PNG icon id (400 to 950: 419 the workflow), or empty.
 std::string_view DrawingOfPngId(int id);

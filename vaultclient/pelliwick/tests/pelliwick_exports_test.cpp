@@ -74,6 +74,31 @@ TEST_F(PelliwickTest, EveryStateIconComesAtTheSizeOfItsCode) {
     }
 }
 
+// The explorer's type icons and overlays, each drawn at both sizes.
+const char16_t* const kTypeIcons[] = {u"PNG_TAVROSK",
+                                      u"PNG_FOLDER_VAULT",
+                                      u"PNG_ITEM_FOLDER",
+                                      u"PNG_ITEM",
+                                      u"PNG_ITEM_REFRESH",
+                                      u"PNG_FOLDER_GRAY",
+                                      u"PNG_OPEN_FOLDER_GRAY",
+                                      u"PNG_FOLDER_OFFLINE",
+                                      u"PNG_OPEN_OFFLINE",
+                                      u"PNG_UNKNOWN",
+                                      u"PNG_OVERLAY_SHARED",
+                                      u"PNG_LINK",
+                                      u"PNG_IGNORE_PREV_STATE_PARAM",
+                                      u"PNG_COMPUTER",
+                                      u"PNG_WELDMENT_CUT_LIST",
+                                      u"PNG_SAVE_BOM"};
+
+TEST_F(PelliwickTest, EveryTypeIconComesAtBothSizes) {
+    for (const char16_t* name : kTypeIcons) {
+        EXPECT_EQ(SizeAndDestroy(byName_(name, kSizeCodeSmall)).cx, 16) << winapi::ToUtf8(name);
+        EXPECT_EQ(SizeAndDestroy(byName_(name, kSizeCodeLarge)).cx, 32) << winapi::ToUtf8(name);
+    }
+}
+
 TEST_F(PelliwickTest, UnknownNamesCodesAndIdsGiveNoIcon) {
     EXPECT_EQ(byName_(u"PNG_NO_SUCH_ICON", kSizeCodeSmall), nullptr);
     EXPECT_EQ(byName_(u"png_workflow", kSizeCodeSmall), nullptr);  // resource names are exact

@@ -59,12 +59,13 @@ HRESULT NodesToSafeArray(const std::vector<RefPtr<CTreeNode>>& nodes, SAFEARRAY*
 // a null node, a node without cached object or item, or a refused element.
 HRESULT PutNodeInSafeArray(SAFEARRAY* array, const RefPtr<CTreeNode>& node, LONG index);
 
-// The nodes' cached objects, in order (`out` is emptied first).
-void NodesToCacheObjs(const std::vector<RefPtr<CTreeNode>>& nodes, std::vector<RefPtr<CCacheObj>>& out);
-
-// Whether a path names an item: its extension is the item extension (in any
-// case) or it lies in the item folders' tree ("<items>" in any case).
+// Whether a path names an item: its last element has the item extension (in
+// any case) or it lies in the item folders' tree ("<items>" in any case).
 bool IsItemFilePath(std::u16string_view path);
+
+// The nodes' cached objects in order (`out` is emptied first); a null node
+// gives a null entry.
+void NodesToCacheObjs(const std::vector<RefPtr<CTreeNode>>& nodes, std::vector<RefPtr<CCacheObj>>& out);
 
 // The child state of a row: 2 when the object has a loaded child, 1 when it
 // has only children not loaded yet, 3 when it has none or no link manager.

@@ -1,8 +1,7 @@
 // The drop rules for file paths: what a folder and an item take, what stays
 // outside the vault's view, and the local paths and vault state they read.
-#include "explorer/document/drop_path_rules.h"
+#include "explorer/document/drop_path_checks.h"
 
-#include "explorer/document/view_helper.h"
 #include "logged_in_document_fixture.h"
 
 #include "explorer_testing/item_objects.h"
@@ -19,7 +18,7 @@ using namespace BellquistLib;
 
 namespace {
 
-class DropPathRulesTest : public LoggedInDocumentTest {
+class DropPathChecksTest : public LoggedInDocumentTest {
 protected:
     void SetUp() override {
         LoggedInDocumentTest::SetUp();
@@ -34,7 +33,7 @@ protected:
     std::u16string root_;  // the view folder without its trailing separator
 };
 
-TEST_F(DropPathRulesTest, EachPathRuleRefusesWithItsCode) {
+TEST_F(DropPathChecksTest, EachPathRuleRefusesWithItsCode) {
     std::filesystem::create_directories(winapi::ToPosixPath(Local(u"plain dir")));
     const RefPtr<CTreeNode> pumps = NodeOf(item_objects::Folder(5, 1, u"Pumps"));
     const RefPtr<CTreeNode> item = NodeOf(item_objects::Item(7, 5, u"ITM-7"));
@@ -72,9 +71,9 @@ TEST_F(DropPathRulesTest, EachPathRuleRefusesWithItsCode) {
          {Local(u"parts/a.part")},
          E_ITEM_INVALID_TARGET},
     };
-    for (const Case& c : cases) EXPECT_EQ(CanDropPathsOnNode(doc_.get(), c.paths, c.target), c.expected) << c.what;
+    for (const Case& c : cases) EXPECT_EQ(CanDropPathsOnNode(doc_.get(), c.paths, c.target, -1), c.expected) << c.what;
 
-    EXPECT_EQ(CanDropPathsOnNode(nullptr, {Local(u"parts/a.part")}, item), E_ITEM_INVALID_TARGET);
+    EXPECT_EQ(CanDropPathsOnNode(nullptr, {Local(u"parts/a.part")}, item, -1), E_ITEM_INVALID_TARGET);
     // A limit checks only the first paths.
     EXPECT_EQ(CanDropPathsOnNode(doc_.get(), {Local(u"parts/a.part"), u"/elsewhere/b.part"}, item, 1), S_OK);
 }
@@ -85,7 +84,7 @@ public:
     void OnDraw(CDC*) override {}
 };
 
-TEST_F(DropPathRulesTest, AViewDropsThroughItsDocument) {
+TEST_F(DropPathChecksTest, AViewDropsThroughItsDocument) {
     const RefPtr<CTreeNode> item = NodeOf(item_objects::Item(7, 5, u"ITM-7"));
     PlainView view;
     EXPECT_EQ(CanDropPaths(nullptr, {Local(u"parts/a.part")}, item), E_ITEM_INVALID_TARGET);
@@ -97,21 +96,7 @@ TEST_F(DropPathRulesTest, AViewDropsThroughItsDocument) {
     doc_->RemoveView(&view);
 }
 
-// A view that shows the vault it is given.
-class VaultView : public CViewHelper {
-public:
-    explicit VaultView(RefPtr<CVaultNode> vault) : vault_(std::move(vault)) {}
-    void GetSelectedNodes(std::vector<RefPtr<CTreeNode>>&, LONG) const override {}
-    void mvGetSelectedNodesOrFolder(std::vector<RefPtr<CTreeNode>>&, LONG, bool) const override {}
-    bool mbGetParentNode(const RefPtr<CTreeNode>&, RefPtr<CTreeNode>&) const override { return false; }
-    RefPtr<CVaultNode> GetViewVault() const override { return vault_; }
-
-private:
-    RefPtr<CVaultNode> vault_;
-};
-
-TEST_F(DropPathRulesTest, ALocalPathPutsTheViewFolderBeforeAVaultPath) {
-    const VaultView view(node_);
+TEST_F(DropPathChecksTest, ALocalPathPutsTheViewFolderBeforeAVaultPath) {
     item_objects::ObjectRecord absolute = item_objects::FileRecord(61, 5, 2, u"pump.part");  // "C:\View\pump.part"
     item_objects::ObjectRecord noSeparator = item_objects::FolderRecord(6, 5, u"Seals");
     noSeparator.path = u"\\<items>\\Seals";
@@ -127,16 +112,16 @@ TEST_F(DropPathRulesTest, ALocalPathPutsTheViewFolderBeforeAVaultPath) {
         {"a local path stays", absolute, u"C:\\View\\pump.part"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(GetNodeLocalPath(NodeOf(item_objects::Make(c.record)), &view), c.expected) << c.what;
+        EXPECT_EQ(GetNodeLocalPath(NodeOf(item_objects::Make(c.record)), doc_.get()), c.expected) << c.what;
 
     const RefPtr<CTreeNode> item = NodeOf(item_objects::Item(7, 5, u"ITM-7"));
     EXPECT_EQ(GetNodeLocalPath(item, nullptr), u"");
-    const VaultView noVault(nullptr);
-    EXPECT_EQ(GetNodeLocalPath(item, &noVault), u"") << "the vault unknown";
-    EXPECT_EQ(GetNodeLocalPath(RefPtr<CTreeNode>(new CTreeNode(RefPtr<CCacheObj>())), &view), u"") << "no object";
+    EXPECT_EQ(GetNodeLocalPath(NodeOfNoVault(item_objects::Item(8, 5, u"ITM-8")), doc_.get()), u"")
+        << "the vault unknown";
+    EXPECT_EQ(GetNodeLocalPath(RefPtr<CTreeNode>(new CTreeNode(RefPtr<CCacheObj>())), doc_.get()), u"") << "no object";
 }
 
-TEST_F(DropPathRulesTest, AVaultIsConnectedOnceItHoldsAnItemManager) {
+TEST_F(DropPathChecksTest, AVaultIsConnectedOnceItHoldsAnItemManager) {
     const RefPtr<CTreeNode> item = NodeOf(item_objects::Item(7, 5, u"ITM-7"));
     EXPECT_TRUE(IsNodeVaultConnected(item, doc_.get()));
     EXPECT_FALSE(IsNodeVaultConnected(item, nullptr));

@@ -1,7 +1,6 @@
-#include "explorer/document/drop_path_rules.h"
+#include "explorer/document/drop_path_checks.h"
 
 #include "explorer/document/halvaran_doc.h"
-#include "explorer/document/view_helper.h"
 
 #include "explorer/data/get_folder.h"
 #include "explorer/data/item_helpers.h"
@@ -26,7 +25,7 @@ const CCacheObjInner* InnerOf(const RefPtr<CTreeNode>& node) {
     return node && node->moCacheObj ? node->moCacheObj->moInner.get() : nullptr;
 }
 
-bool EndsWithSeparator(const std::u16string& path) {
+bool EndsWithSeparator(std::u16string_view path) {
     return !path.empty() && (path.back() == u'\\' || path.back() == u'/');
 }
 
@@ -51,6 +50,7 @@ std::u16string ObjectPath(const RefPtr<CTreeNode>& node) {
     if (!inner || !inner->mpoItem) return {};
     BSTR path = nullptr;
     if (FAILED(inner->mpoItem->get_Path(&path))) {
+        SysFreeString(path);
         SetErrorInfo(0, nullptr);
         return {};
     }
@@ -59,48 +59,47 @@ std::u16string ObjectPath(const RefPtr<CTreeNode>& node) {
     return text;
 }
 
-std::u16string FileNameOf(const std::u16string& path) {
+std::u16string_view FileNameOf(std::u16string_view path) {
     const size_t slash = path.find_last_of(u"\\/");
-    return slash == std::u16string::npos ? path : path.substr(slash + 1);
+    return slash == std::u16string_view::npos ? path : path.substr(slash + 1);
 }
 
 // A drop of `path` on the folder whose local folder is `targetFolder`.
 HRESULT CheckPathOnFolder(const std::u16string& path, bool isItemPath, const std::u16string& targetFolder) {
     if (!isItemPath) return E_ITEM_INVALID_SOURCE;
     GetFolder source(path);
-    if (!source.mbGetFolder() || targetFolder.empty()) return E_ITEM_INVALID_TARGET;
-    if (!SamePathIgnoreCase(source.Folder(), targetFolder)) return S_OK;
-    // Already in the target: only an item folder named by its parent's
-    // folder one level up (a folder dropped back onto the folder above its
-    // own) still moves.
-    const bool itemFolderPath = !HasItemExtension(path) && IsItemFilePath(path);
+    if (!source.mbGetFolder() || !SamePathIgnoreCase(source.Folder(), targetFolder)) return S_OK;
+    // Already in the target: only an item folder whose folder one level up
+    // is not the target still moves.
+    const bool itemFolderPath = !HasItemExtension(FileNameOf(path)) && IsItemFilePath(path);
     if (itemFolderPath && source.mbGetParentFolder() && !SamePathIgnoreCase(source.ParentFolder(), targetFolder))
         return S_OK;
     return E_ITEM_INVALID_TARGET;
 }
 
 // A drop of `path` on the item `target`: anything but the item's own file.
-HRESULT CheckPathOnItem(const std::u16string& path, const RefPtr<CTreeNode>& target) {
+HRESULT CheckPathOnItem(std::u16string_view path, const RefPtr<CTreeNode>& target) {
     std::u16string targetName = InnerOf(target)->moName;
     if (!HasItemExtension(targetName)) targetName += kItemExtension;
-    const std::u16string fileName = FileNameOf(path);
+    const std::u16string_view fileName = FileNameOf(path);
     if (HasItemExtension(fileName) && SamePathIgnoreCase(fileName, targetName)) return E_ITEM_INVALID_TARGET;
     return S_OK;
 }
 
 }  // namespace
 
-HRESULT CanDropPaths(CView* view, const std::vector<std::u16string>& paths, const RefPtr<CTreeNode>& target) {
-    CHalvaranDoc* document = view ? dynamic_cast<CHalvaranDoc*>(view->GetDocument()) : nullptr;
-    if (!document) return E_ITEM_INVALID_TARGET;
-    return CanDropPathsOnNode(document, paths, target, -1);
+std::u16string GetNodeLocalPath(const RefPtr<CTreeNode>& node, const CHalvaranDoc* document) {
+    RefPtr<CVaultNode> vault;
+    if (!InnerOf(node) || !document || !document->mbFindNodeVault(node, &vault)) return {};
+    const std::u16string path = ObjectPath(node);
+    if (path.empty()) return {};
+    return LocalPathBelow(vault->moRootPath, path);
 }
 
-HRESULT CanDropPathsOnNode(CHalvaranDoc* document, const std::vector<std::u16string>& paths,
+HRESULT CanDropPathsOnNode(const CHalvaranDoc* document, const std::vector<std::u16string>& paths,
                            const RefPtr<CTreeNode>& target, LONG limit) {
-    if (!document) return E_ITEM_INVALID_TARGET;
     RefPtr<CVaultNode> vault;
-    if (!document->mbFindNodeVault(target, &vault)) return E_ITEM_INVALID_TARGET;
+    if (!document || !document->mbFindNodeVault(target, &vault)) return E_ITEM_INVALID_TARGET;
     const LONG type = InnerOf(target)->meType;
     const bool onItem = type == ItmObjectType_Item;
     const bool onFolder = type >= ItmObjectType_Root_ItemFolder && type <= ItmObjectType_ItemFolder;
@@ -108,7 +107,8 @@ HRESULT CanDropPathsOnNode(CHalvaranDoc* document, const std::vector<std::u16str
     if (paths.empty()) return E_ITEM_INVALID_SOURCE;
 
     // The target's folder as a local path: the object's own path is relative
-    // to the vault, the dropped ones are local.
+    // to the vault, the dropped ones are local, so the two compare only once
+    // the view folder is put in front.
     std::u16string targetFolder;
     if (onFolder) {
         GetFolderItem folder(target, LocalPathBelow(vault->moRootPath, ObjectPath(target)));
@@ -127,13 +127,10 @@ HRESULT CanDropPathsOnNode(CHalvaranDoc* document, const std::vector<std::u16str
     return S_OK;
 }
 
-std::u16string GetNodeLocalPath(const RefPtr<CTreeNode>& node, const CViewHelper* view) {
-    if (!InnerOf(node) || !view) return {};
-    const RefPtr<CVaultNode> vault = view->GetViewVault();
-    if (!vault) return {};
-    const std::u16string path = ObjectPath(node);
-    if (path.empty()) return {};
-    return LocalPathBelow(vault->moRootPath, path);
+HRESULT CanDropPaths(CView* view, const std::vector<std::u16string>& paths, const RefPtr<CTreeNode>& target) {
+    const CHalvaranDoc* document = view ? dynamic_cast<CHalvaranDoc*>(view->GetDocument()) : nullptr;
+    if (!document) return E_ITEM_INVALID_TARGET;
+    return CanDropPathsOnNode(document, paths, target, -1);
 }
 
 bool IsNodeVaultConnected(const RefPtr<CTreeNode>& node, const CHalvaranDoc* document) {

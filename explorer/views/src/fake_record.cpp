@@ -1,0 +1,3 @@
+#include "explorer/views/fake_record.h"
+
+IMPLEMENT_DYNAMIC(CFakeRecord, CReportRecord)

@@ -59,7 +59,9 @@ std::u16string ObjectPath(const RefPtr<CTreeNode>& node) {
     return text;
 }
 
+// The last element's name, also of an item path that ends in a separator.
 std::u16string_view FileNameOf(std::u16string_view path) {
+    while (EndsWithSeparator(path)) path.remove_suffix(1);
     const size_t slash = path.find_last_of(u"\\/");
     return slash == std::u16string_view::npos ? path : path.substr(slash + 1);
 }

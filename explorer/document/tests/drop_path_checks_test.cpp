@@ -2,7 +2,7 @@
 // outside the vault's view, and the local paths and vault state they read.
 #include "explorer/document/drop_path_checks.h"
 
-#include "logged_in_document_fixture.h"
+#include "explorer_testing/logged_in_document.h"
 
 #include "explorer_testing/item_objects.h"
 
@@ -58,6 +58,7 @@ TEST_F(DropPathChecksTest, EachPathRuleRefusesWithItsCode) {
         {"a plain file onto an item", item, {Local(u"parts/pump.part")}, S_OK},
         {"another item's file onto an item", item, {Local(u"<items>/Pumps/ITM-8.<item>")}, S_OK},
         {"the item's own file onto it", item, {Local(u"<items>/Pumps/itm-7.<ITEM>")}, E_ITEM_INVALID_TARGET},
+        {"the item's own path onto it", item, {Local(u"<items>/Pumps/ITM-7.<item>/")}, E_ITEM_INVALID_TARGET},
         {"the first bad path decides",
          item,
          {Local(u"parts/pump.part"), u"/elsewhere/x.part", Local(u"plain dir")},

@@ -69,7 +69,12 @@ std::u16string_view FileNameOf(std::u16string_view path) {
 // A drop of `path` on the folder whose local folder is `targetFolder`.
 HRESULT CheckPathOnFolder(const std::u16string& path, bool isItemPath, const std::u16string& targetFolder) {
     if (!isItemPath) return E_ITEM_INVALID_SOURCE;
-    GetFolder source(path);
+    // An item's local path ends in a separator (GetNodeLocalPath): it is
+    // still a file, in the folder above it.
+    std::u16string file = path;
+    if (HasItemExtension(FileNameOf(file)))
+        while (EndsWithSeparator(file)) file.pop_back();
+    GetFolder source(file);
     if (!source.mbGetFolder() || !SamePathIgnoreCase(source.Folder(), targetFolder)) return S_OK;
     // Already in the target: only an item folder whose folder one level up
     // is not the target still moves.

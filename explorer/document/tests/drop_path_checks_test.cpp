@@ -37,6 +37,9 @@ TEST_F(DropPathChecksTest, EachPathRuleRefusesWithItsCode) {
     std::filesystem::create_directories(winapi::ToPosixPath(Local(u"plain dir")));
     const RefPtr<CTreeNode> pumps = NodeOf(item_objects::Folder(5, 1, u"Pumps"));
     const RefPtr<CTreeNode> item = NodeOf(item_objects::Item(7, 5, u"ITM-7"));
+    item_objects::ObjectRecord pumpsItem = item_objects::ItemRecord(8, 5, u"ITM-8");
+    pumpsItem.path = u"\\<items>\\Pumps\\ITM-8.<item>";
+    const RefPtr<CTreeNode> inPumps = NodeOf(item_objects::Make(pumpsItem));  // local path ends in a separator
     struct Case {
         const char* what;
         RefPtr<CTreeNode> target;
@@ -45,6 +48,7 @@ TEST_F(DropPathChecksTest, EachPathRuleRefusesWithItsCode) {
     } cases[] = {
         {"an item from another folder onto a folder", pumps, {Local(u"<items>/Seals/ITM-9.<item>")}, S_OK},
         {"an item already in the folder", pumps, {Local(u"<items>/Pumps/ITM-8.<item>")}, E_ITEM_INVALID_TARGET},
+        {"the same as a local item path", pumps, {GetNodeLocalPath(inPumps, doc_.get())}, E_ITEM_INVALID_TARGET},
         {"the same, in another case and with backslashes",
          pumps,
          {root_ + u"\\<ITEMS>\\pumps\\ITM-8.<item>"},

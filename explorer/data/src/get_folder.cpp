@@ -25,7 +25,21 @@ std::u16string WithoutLastComponent(const std::u16string& path) {
     return buffer;
 }
 
+// `c` folded to lower case, every separator as a backslash.
+char16_t PathKey(char16_t c) { return c == u'/' ? u'\\' : winapi::FoldCase(c); }
+
 }  // namespace
+
+bool SamePathIgnoreCase(std::u16string_view a, std::u16string_view b) {
+    return a.size() == b.size() && PathStartsWithIgnoreCase(a, b);
+}
+
+bool PathStartsWithIgnoreCase(std::u16string_view path, std::u16string_view root) {
+    if (path.size() < root.size()) return false;
+    for (size_t i = 0; i < root.size(); ++i)
+        if (PathKey(path[i]) != PathKey(root[i])) return false;
+    return true;
+}
 
 bool GetFolder::mbGetFolder() {
     if (!moFolder.empty()) return true;

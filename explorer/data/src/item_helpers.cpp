@@ -4,12 +4,14 @@
 #include "common/error_codes.h"
 
 #include "bellquist/ids.h"
+#include "bellquist/item_names.h"
 #include "com/bstr.h"
 #include "com/ccom_ptr.h"
 #include "com/error_info.h"
 #include "com/owned_safearray.h"
 #include "com/safearray.h"
 #include "com/variant.h"
+#include "winapi/text.h"
 
 #include <string>
 
@@ -128,10 +130,44 @@ HRESULT ItemsToSafeArray(const std::vector<IItmObject*>& items, SAFEARRAY** out)
         items.size(), [&](size_t i) { return items[i]; }, out);
 }
 
+HRESULT NodesToSafeArray(const std::vector<RefPtr<CTreeNode>>& nodes, SAFEARRAY** out) {
+    return FillItemArray(
+        nodes.size(),
+        [&](size_t i) -> IItmObject* {
+            const RefPtr<CTreeNode>& node = nodes[i];
+            if (!node || !node->moCacheObj || !node->moCacheObj->moInner) return nullptr;
+            const CCacheObjInner& inner = *node->moCacheObj->moInner;
+            if (inner.meType == ItmObjectType_File) return nullptr;
+            return inner.mpoItem.GetInterfacePtr();
+        },
+        out);
+}
+
+HRESULT PutNodeInSafeArray(SAFEARRAY* array, const RefPtr<CTreeNode>& node, LONG index) {
+    if (!array || !node || !node->moCacheObj || !node->moCacheObj->moInner) return E_FAIL;
+    IItmObject* item = node->moCacheObj->moInner->mpoItem.GetInterfacePtr();
+    if (!item) return E_FAIL;
+    VARIANT element;
+    VariantInit(&element);
+    element.vt = VT_DISPATCH;
+    element.pdispVal = item;  // SafeArrayPutElement takes its own reference
+    return SUCCEEDED(SafeArrayPutElement(array, &index, &element)) ? S_OK : E_FAIL;
+}
+
 void NodesToCacheObjs(const std::vector<RefPtr<CTreeNode>>& nodes, std::vector<RefPtr<CCacheObj>>& out) {
     out.clear();
     out.reserve(nodes.size());
     for (const RefPtr<CTreeNode>& node : nodes) out.push_back(node ? node->moCacheObj : RefPtr<CCacheObj>());
+}
+
+bool IsItemFilePath(std::u16string_view path) {
+    static constexpr std::u16string_view kItemsFolder = u"<items>";
+    // The last element's name, also of a folder path that ends in a separator.
+    std::u16string_view name = path;
+    while (!name.empty() && (name.back() == u'\\' || name.back() == u'/')) name.remove_suffix(1);
+    if (const size_t separator = name.find_last_of(u"\\/"); separator != std::u16string_view::npos)
+        name.remove_prefix(separator + 1);
+    return HasItemExtension(name) || winapi::FoldCase(path).find(kItemsFolder) != std::u16string::npos;
 }
 
 LONG glGetNodeChildState(const RefPtr<CCacheObj>& object) {

@@ -4,7 +4,7 @@
 #include "explorer/document/bom_view_callback_impl.h"
 #include "explorer/document/select_path_request.h"
 
-#include "logged_in_document_fixture.h"
+#include "explorer_testing/logged_in_document.h"
 
 #include "explorer_testing/fake_application.h"
 #include "explorer_testing/item_objects.h"

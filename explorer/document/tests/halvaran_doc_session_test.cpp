@@ -4,7 +4,7 @@
 // and links loaded into the cache with one live object per item, an item
 // checked out and its check-out undone, and a folder made and renamed - each
 // checked in the vault's database.
-#include "explorer_testing/vault_list_fixture.h"
+#include "explorer_testing/demo_document.h"
 
 #include "explorer/data/cache.h"
 #include "explorer/document/halvaran_doc.h"
@@ -38,115 +38,10 @@ using BellquistLib::ItmObjectType_ItemFolder;
 using BellquistLib::ItmObjectType_Vault;
 using explorer_testing::FakeApplication;
 
-constexpr char16_t kVault[] = u"Demo";
-constexpr char16_t kUser[] = u"Alice";
-constexpr char16_t kPassword[] = u"wonderland";
 constexpr char16_t kBracket[] = u"ITM-00007.<item>";  // not checked out, its part file and no drawing
 constexpr char16_t kBracketPart[] = u"P-00007.zvkprt";
 
-class DocumentSessionTest : public VaultListTest {
-protected:
-    DocumentSessionTest()
-        : VaultListTest({u"VaultServer.dll", u"Dunmorrow.dll", u"TavroskClient.dll", u"OxnVault.dll", u"Brevanne.dll",
-                         u"Castavy.dll"}) {}
-
-    void SetUp() override {
-        VaultListTest::SetUp();
-        ui_testing::EnsureApplication();
-        vault_ = Create(kVault);
-        {
-            auto database = vaultadmin::OpenRegisteredVault(kVault);
-            vaultadmin::SeedDemoVault(*database);
-            userId_ = vaultadmin::AddUser(*database, kUser, kPassword, {vaultadmin::kCheckInRight});
-        }
-        MakeLoginTable();
-
-        app_ = std::make_unique<FakeApplication>();
-        ASSERT_TRUE(app_->OpenMainWindow());
-        app_->vaults = Load();
-        doc_ = std::make_unique<CHalvaranDoc>();
-        doc_->moVaultManager = app_->vaults;
-        node_ = app_->vaults->FindVaultNode(vault_.viewId);
-        ASSERT_TRUE(node_);
-
-        prompter_.DriveDialog(pruvane::kLoginDialogId, [](ui::PromptedDialog& dialog) {
-            dialog.SetControlText(pruvane::kUserNameControl, kUser);
-            dialog.SetControlText(pruvane::kPasswordControl, kPassword);
-            dialog.PressButton(IDOK);
-        });
-        ASSERT_EQ(doc_->attachVault(vault_.viewId), S_OK);
-        cache_ = doc_->GetVaultCache(vault_.viewId);
-        ASSERT_NE(cache_, nullptr);
-    }
-    void TearDown() override {
-        cache_ = nullptr;
-        node_ = nullptr;
-        doc_.reset();
-        app_.reset();
-        SetErrorInfo(0, nullptr);
-        VaultListTest::TearDown();
-    }
-
-    LONG Number(const std::string& sql, const std::u16string& parameter = u"") {
-        auto database = vaultadmin::OpenRegisteredVault(kVault);
-        std::unique_ptr<vaultdb::Statement> row;
-        EXPECT_EQ(database->Prepare(sql, row), S_OK) << sql;
-        if (!row) return 0;
-        if (!parameter.empty()) row->BindText(1, parameter);
-        return row->Step() == S_OK ? row->ColumnInt32(0) : 0;
-    }
-    std::vector<LONG> Numbers(const std::string& sql) {
-        std::vector<LONG> values;
-        auto database = vaultadmin::OpenRegisteredVault(kVault);
-        std::unique_ptr<vaultdb::Statement> row;
-        EXPECT_EQ(database->Prepare(sql, row), S_OK) << sql;
-        while (row && row->Step() == S_OK) values.push_back(row->ColumnInt32(0));
-        return values;
-    }
-    LONG DocumentId(const std::u16string& name) { return Number("SELECT id FROM documents WHERE name = ?", name); }
-    LONG FolderOf(LONG document) {
-        return Number("SELECT folder_id FROM documents WHERE id = " + std::to_string(document));
-    }
-    LONG LockHolder(LONG document) {
-        return Number("SELECT user_id FROM locks WHERE document_id = " + std::to_string(document));
-    }
-
-    RefPtr<CCacheObj> Cached(LONG type, LONG id, LONG config = -1) {
-        RefPtr<CCacheObj> found;
-        cache_->mbFindObject({type, id, config}, found);
-        return found;
-    }
-    static RefPtr<CTreeNode> NodeOf(RefPtr<CCacheObj> object) {
-        return RefPtr<CTreeNode>(new CTreeNode(std::move(object)));
-    }
-    // Lists the item folders from the root down to `folder` through the
-    // document, as the item-folder tree does when the user opens them; the
-    // folder's node.
-    RefPtr<CTreeNode> OpenFolder(LONG folder) {
-        std::vector<LONG> chain;
-        for (LONG id = folder; id != node_->mlGetRootID() && id != 0;
-             id = Number("SELECT parent_id FROM folders WHERE id = " + std::to_string(id)))
-            chain.insert(chain.begin(), id);
-        RefPtr<CTreeNode> open = NodeOf(Cached(ItmObjectType_Vault, node_->mlGetRootID()));
-        EXPECT_EQ(doc_->mhEnumItemFolder(vault_.viewId, open), S_OK);
-        for (LONG id : chain) {
-            RefPtr<CCacheObj> next = Cached(ItmObjectType_ItemFolder, id);
-            EXPECT_TRUE(next) << "folder " << id << " listed";
-            if (!next) return nullptr;
-            open = NodeOf(next);
-            EXPECT_EQ(doc_->mhEnumItemFolder(vault_.viewId, open), S_OK);
-        }
-        return open;
-    }
-
-    ui_testing::ScriptedPrompter prompter_;
-    vaultadmin::CreatedVault vault_;
-    LONG userId_ = 0;
-    std::unique_ptr<FakeApplication> app_;
-    std::unique_ptr<CHalvaranDoc> doc_;
-    RefPtr<CVaultNode> node_;
-    CCache* cache_ = nullptr;
-};
+using DocumentSessionTest = explorer_testing::DemoDocumentTest;
 
 TEST_F(DocumentSessionTest, AFoldersItemsAndAnItemsTreeLoadWithOneLiveObjectPerItem) {
     const LONG bracket = DocumentId(kBracket);
@@ -204,7 +99,7 @@ TEST_F(DocumentSessionTest, AnItemIsCheckedOutFetchedAndItsCheckOutUndone) {
     const com::OwnedSafeArray items(made);
 
     EXPECT_EQ(doc_->mhCheckOut(vault_.viewId, items.get(), VARIANT_TRUE), S_OK);
-    EXPECT_EQ(LockHolder(bracket), userId_);
+    EXPECT_EQ(LockHolder(bracket), aliceId_);
     const HRESULT got = doc_->mhGetLatestVersion(vault_.viewId, items.get(), true);
     EXPECT_TRUE(got == S_OK || got == S_FALSE) << std::hex << got;
 

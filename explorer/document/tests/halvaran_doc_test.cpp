@@ -4,7 +4,7 @@
 #include "explorer/document/halvaran_doc.h"
 #include "explorer/document/view_roles.h"
 
-#include "logged_in_document_fixture.h"
+#include "explorer_testing/logged_in_document.h"
 
 #include "explorer/data/cache.h"
 #include "explorer/data/item_helpers.h"

@@ -7,6 +7,7 @@
 #include "explorer/document/selection_helper.h"
 
 #include "explorer_testing/item_objects.h"
+#include "explorer_testing/scripted_view.h"
 
 #include "com/unknown.h"
 
@@ -16,6 +17,7 @@
 
 using namespace BellquistLib;
 using namespace item_objects;
+using explorer_test::ScriptedView;
 
 namespace {
 
@@ -23,37 +25,6 @@ constexpr GUID kView = com::MakeGuid("6C1B6E59-3A53-4F0E-8E0A-51B0F8A2D101");
 constexpr GUID kOtherView = com::MakeGuid("6C1B6E59-3A53-4F0E-8E0A-51B0F8A2D102");
 constexpr LONG kMe = 7;
 constexpr LONG kSomeoneElse = 8;
-
-// A view whose rows a test sets: its selection, the object it shows, each
-// row's parent row and the vault its document shows. It records the masks
-// it is asked with.
-class ScriptedView : public CViewHelper {
-public:
-    void GetSelectedNodes(std::vector<RefPtr<CTreeNode>>& nodes, LONG mask) const override {
-        selectionMasks.push_back(mask);
-        nodes.insert(nodes.end(), selected.begin(), selected.end());
-    }
-    void mvGetSelectedNodesOrFolder(std::vector<RefPtr<CTreeNode>>& nodes, LONG mask,
-                                    bool useShownObject) const override {
-        fallbackMasks.push_back(mask);
-        GetSelectedNodes(nodes, mask);
-        if (nodes.empty() && useShownObject && shown) nodes.push_back(shown);
-    }
-    bool mbGetParentNode(const RefPtr<CTreeNode>& node, RefPtr<CTreeNode>& parent) const override {
-        auto row = parents.find(node.get());
-        if (row == parents.end()) return false;
-        parent = row->second;
-        return true;
-    }
-    RefPtr<CVaultNode> GetViewVault() const override { return vault; }
-
-    std::vector<RefPtr<CTreeNode>> selected;
-    RefPtr<CTreeNode> shown;
-    std::map<const CTreeNode*, RefPtr<CTreeNode>> parents;
-    RefPtr<CVaultNode> vault;
-    mutable std::vector<LONG> selectionMasks;
-    mutable std::vector<LONG> fallbackMasks;
-};
 
 class SelectionSnapshotTest : public ItemObjectsTest {
 protected:

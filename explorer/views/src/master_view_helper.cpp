@@ -56,6 +56,11 @@ bool IsFolderType(LONG type) { return type == ItmObjectType_Vault || type == Itm
 
 CXTPReportControl* CMasterViewHelper::Control() const { return view_ ? view_->mpoGetReportControl() : nullptr; }
 
+LONG CMasterViewHelper::mlGetRowCount() const {
+    CXTPReportControl* control = Control();
+    return control && control->GetRows() ? control->GetRows()->GetCount() : 0;
+}
+
 RefPtr<CVaultNode> CMasterViewHelper::GetViewVault() const {
     CHalvaranDoc* document = view_ ? view_->mpoGetDocument() : nullptr;
     if (!document || !document->moVaultManager || !document->mpoGetCurrentVault()) return nullptr;

@@ -61,9 +61,13 @@ struct ScriptedAnswer {
     // handed out as a record array when the caller asks for one and any are
     // given.
     std::vector<BellquistLib::DelOrDestroyed> deleted;
-    // GetMenuInfo: the enable flags and the user's rights.
+    // GetMenuInfo: the enable flags, the user's rights, the system rights
+    // (handed out when any) and the names of the transitions offered
+    // (handed out when any).
     ULONG enableFlags = 0;
     ULONG userRights = 0;
+    std::vector<unsigned int> systemRights;
+    std::vector<std::u16string> transitions;
     // Login and Login2; `spMgr` is the connection's pointer value, whose
     // reference goes to the caller with the record.
     LONG userID = 0;
@@ -248,6 +252,22 @@ public:
         if (userRights) *userRights = answer.userRights;
         for (SAFEARRAY** out : {systemRights, versions, transitions, statuses})
             if (out) *out = nullptr;
+        if (systemRights && !answer.systemRights.empty()) {
+            *systemRights = SafeArrayCreateVector(VT_UI4, 0, static_cast<ULONG>(answer.systemRights.size()));
+            for (LONG i = 0; i < static_cast<LONG>(answer.systemRights.size()); ++i) {
+                unsigned int right = answer.systemRights[i];
+                SafeArrayPutElement(*systemRights, &i, &right);
+            }
+        }
+        if (transitions && !answer.transitions.empty()) {
+            RecordArray<BellquistLib::MenuTransitionInfo> records;
+            const com::TypeLibrary& library = BellquistLib::TypeLibrary();
+            records.mvCreate(static_cast<ULONG>(answer.transitions.size()), *library.libraryId, library.majorVersion,
+                             library.minorVersion);
+            for (size_t i = 0; i < answer.transitions.size(); ++i)
+                records.mpoBegin()[i].moName = SysAllocString(answer.transitions[i].c_str());
+            records.mvHandOut(transitions);
+        }
         return Finish(answer);
     }
     HRESULT STDMETHODCALLTYPE BatchGetTrees(SAFEARRAY* items, LONG flags, LONG levels, SAFEARRAY** trees,

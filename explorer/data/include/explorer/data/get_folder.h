@@ -10,8 +10,16 @@
 #include "winapi/types.h"
 
 #include <string>
+#include <string_view>
 
 namespace HelperUtilsNS {
+
+// Path comparisons of the path checks: without regard to case (vault paths
+// compare so), and with '/' and '\\' the same separator (the system joins
+// with backslashes, the desktop hands out slashes).
+bool SamePathIgnoreCase(std::u16string_view a, std::u16string_view b);
+// Whether `path` begins with `root` (over the root's length).
+bool PathStartsWithIgnoreCase(std::u16string_view path, std::u16string_view root);
 
 class GetFolder {
 public:

@@ -13,6 +13,7 @@
 #include "bellquist/item_interfaces.h"
 #include "winapi/types.h"
 
+#include <string_view>
 #include <vector>
 
 class CCache;
@@ -50,6 +51,17 @@ bool MatchesObjectTypeMask(const RefPtr<CCacheObj>& object, LONG mask);
 // when the array cannot be made.
 HRESULT CacheObjsToSafeArray(const std::vector<RefPtr<CCacheObj>>& objects, SAFEARRAY** out);
 HRESULT ItemsToSafeArray(const std::vector<BellquistLib::IItmObject*>& items, SAFEARRAY** out);
+// The same for the nodes' items. A file node is not put in, and a node
+// without an item stops the filling: both fail the call with
+// E_OXN_NULL_VALUE (the item server takes no files in these arrays).
+HRESULT NodesToSafeArray(const std::vector<RefPtr<CTreeNode>>& nodes, SAFEARRAY** out);
+// Puts the node's item as VT_DISPATCH at `index` of an item array. E_FAIL for
+// a null node, a node without cached object or item, or a refused element.
+HRESULT PutNodeInSafeArray(SAFEARRAY* array, const RefPtr<CTreeNode>& node, LONG index);
+
+// Whether a path names an item: its last element has the item extension (in
+// any case) or it lies in the item folders' tree ("<items>" in any case).
+bool IsItemFilePath(std::u16string_view path);
 
 // The nodes' cached objects in order (`out` is emptied first); a null node
 // gives a null entry.

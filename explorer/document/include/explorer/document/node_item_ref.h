@@ -29,6 +29,10 @@ public:
     // A parent row that is an item checked out, but not here by this user.
     bool mbParentLockedElsewhere() const;
 
+    // Whether `item` is checked out here by this user (gbIsCheckedOutHere,
+    // for the view's vault); false without a view or vault.
+    bool mbIsCheckedOutHere(BellquistLib::IItmObject* item) const;
+
     // Released in the reverse order: the node, the view, then the item.
     CComPtr<BellquistLib::IItmObject> mpoItem;
     CViewHelper* mpoView = nullptr;  // Not owned; may be null.
@@ -37,5 +41,4 @@ public:
 private:
     // The live object of the parent row when that is an item; else null.
     CComPtr<BellquistLib::IItmObject> ParentItem() const;
-    bool mbIsCheckedOutHere(BellquistLib::IItmObject* item) const;
 };

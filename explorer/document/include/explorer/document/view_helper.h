@@ -38,6 +38,8 @@ public:
     virtual bool mbGetParentNode(const RefPtr<CTreeNode>& node, RefPtr<CTreeNode>& parent) const = 0;
     // The vault node the view's document shows; empty when there is none.
     virtual RefPtr<CVaultNode> GetViewVault() const = 0;
+    // The number of rows the view shows (0 without a view).
+    virtual LONG mlGetRowCount() const = 0;
 
 protected:
     ~CViewHelper() = default;

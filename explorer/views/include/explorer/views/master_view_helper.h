@@ -54,6 +54,7 @@ public:
                                     bool useShownObject) const override;
     bool mbGetParentNode(const RefPtr<CTreeNode>& node, RefPtr<CTreeNode>& parent) const override;
     RefPtr<CVaultNode> GetViewVault() const override;
+    LONG mlGetRowCount() const override;
 
     // The selected record when exactly one row is selected and the view has
     // a vault; null otherwise.

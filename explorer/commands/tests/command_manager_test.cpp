@@ -2,7 +2,7 @@
 // every id of the command table reaches its handler and refreshes as its
 // row says, the busy flag, the refusals before a handler, exceptions in a
 // handler, the seam of handlers not installed, and the automatic steps.
-#include "command_windows.h"
+#include "explorer_testing/command_windows.h"
 
 #include "explorer/commands/application_windows.h"
 #include "explorer/commands/auto_command.h"

@@ -16,18 +16,12 @@
 #include "common/error_codes.h"
 
 #include "com/com_error.h"
-#include "com/error_info.h"
+#include "com/method_boundary.h"
 #include "com/variant.h"
 #include "ui/framework/frame_wnd.h"
 #include "ui/framework/view.h"
 #include "ui/framework/win_app.h"
 #include "ui/toolkit/report/report_control.h"
-#include "winapi/log.h"
-#include "winapi/text.h"
-
-#include <exception>
-#include <new>
-#include <string>
 
 namespace {
 
@@ -38,10 +32,6 @@ LONG TypeOf(const RefPtr<CTreeNode>& node) {
 bool IsFolderType(LONG type) {
     return type == BellquistLib::ItmObjectType_Root_ItemFolder || type == BellquistLib::ItmObjectType_Vault ||
            type == BellquistLib::ItmObjectType_ItemFolder;
-}
-
-void LogException(const char* what) {
-    winapi::Log(std::string("an item command failed with an exception: ") + (what ? what : "unknown"));
 }
 
 }  // namespace
@@ -61,22 +51,10 @@ CCommandManager::CCommandManager(CView* view, CHalvaranDoc* document, ItmMenuCon
 
 HRESULT CCommandManager::ExecuteCommand() {
     CommandInProgressScope busy;
-    // Exceptions stop here: the caller gets a result to show, the flag is
-    // cleared by the scope, and nothing half-done is refreshed as if done.
-    try {
-        return mhDispatch();
-    } catch (const _com_error& error) {
-        SetErrorInfo(0, error.ErrorInfo());
-        return error.Error();
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    } catch (const std::exception& error) {
-        LogException(error.what());
-        return E_UNEXPECTED;
-    } catch (...) {
-        LogException(nullptr);
-        return E_UNEXPECTED;
-    }
+    // Exceptions stop here, as at a method's boundary: the caller gets a
+    // result to show (the description in the thread's error info), the flag
+    // is cleared by the scope, and nothing half-done is refreshed as if done.
+    return com::Boundary([&] { return mhDispatch(); });
 }
 
 HRESULT CCommandManager::mhExecuteAndShow() {

@@ -15,6 +15,8 @@
 #include "explorer_testing/item_objects.h"
 #include "explorer_testing/logged_in_document.h"
 
+#include "com_testing/pending_error_info.h"
+
 #include "common/error_catalogue.h"
 #include "common/error_codes.h"
 
@@ -307,11 +309,12 @@ TEST_F(CommandManagerTest, AnExceptionInAHandlerIsCaughtReportedOnceAndClearsThe
         const char* what;
         std::function<void()> raise;
         HRESULT expected;
+        std::u16string description;
     };
     const Case kCases[] = {
-        {"a COM error", [] { _com_issue_error(E_ITEM_INVALID_TARGET); }, E_ITEM_INVALID_TARGET},
-        {"a failed allocation", [] { throw std::bad_alloc(); }, E_OUTOFMEMORY},
-        {"any other exception", [] { throw std::runtime_error("broken"); }, E_UNEXPECTED},
+        {"a COM error", [] { _com_issue_error(E_ITEM_INVALID_TARGET); }, E_ITEM_INVALID_TARGET, u"<none>"},
+        {"a failed allocation", [] { throw std::bad_alloc(); }, E_OUTOFMEMORY, u"<none>"},
+        {"any other exception", [] { throw std::runtime_error("broken"); }, E_FAIL, u"broken"},
     };
     for (const Case& item : kCases) {
         ScopedItemCommandHandler raising(CommandHandler::kCheckOut, [&](CCommandManager&, bool&) -> HRESULT {
@@ -323,6 +326,8 @@ TEST_F(CommandManagerTest, AnExceptionInAHandlerIsCaughtReportedOnceAndClearsThe
         });
         ItmMenuContext context(kCmdCheckOut);
         EXPECT_EQ(CCommandManager(windows.view, &context).mhExecuteAndShow(), item.expected) << item.what;
+        // What the exception said waits for the caller in the thread's error info.
+        EXPECT_EQ(com_testing::TakePendingDescription(), item.description) << item.what;
         EXPECT_FALSE(gbCommandInProgress) << item.what;
         EXPECT_TRUE(windows.frame->refreshes.empty()) << item.what;
     }

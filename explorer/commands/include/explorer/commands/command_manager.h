@@ -44,8 +44,9 @@ public:
     //   else runs;
     // - the handler of the context's id runs (an id the table does not list:
     //   S_OK); a COM error or other exception raised in it is caught here
-    //   and returned as its HRESULT (E_OUTOFMEMORY, E_UNEXPECTED for others,
-    //   logged), the thread's error info set for a COM error's description;
+    //   as at a method's boundary (com/method_boundary.h: its HRESULT,
+    //   E_OUTOFMEMORY, else E_FAIL with the thread's error info describing
+    //   it);
     // - the row's refresh rule decides whether the frame refreshes the
     //   selection (its result is not used).
     // Returns the handler's result.

@@ -23,7 +23,13 @@
 #include "com/bstr.h"
 #include "com/com_error.h"
 #include "com/error_info.h"
+#include "ui/clipboard.h"
 #include "ui/framework/win_app.h"
+#include "ui/toolkit/report/report_column.h"
+#include "ui/toolkit/report/report_record.h"
+#include "ui/toolkit/report/report_record_item_text.h"
+#include "ui/toolkit/report/report_rows.h"
+#include "ui/toolkit/report/report_selected_rows.h"
 #include "ui_testing/scripted_prompter.h"
 #include "ui_testing/ui_test.h"
 
@@ -363,6 +369,29 @@ TEST_F(CommandManagerTest, ASubmenuPickHandsTheConvertedIdToTheViewAndAFailedCon
     const HRESULT hr = CCommandManager(windows.view, &bad).ExecuteCommand();
     EXPECT_TRUE(FAILED(hr));
     EXPECT_EQ(windows.view->picks.size(), 1u);
+}
+
+TEST_F(CommandManagerTest, CopyPutsTheRowsTextOnTheClipboardAndNeverAFileList) {
+    CommandWindows<PaneTestView> windows(doc_.get());
+    CXTPReportControl control;
+    control.AddColumn(new CXTPReportColumn(0, u"Name", 100));
+    CXTPReportRecord* record = control.AddRecord(new CXTPReportRecord);
+    record->AddItem(new CXTPReportRecordItemText(u"pump.part"));
+    control.Populate();
+    control.GetSelectedRows()->Select(control.GetRows()->GetAt(0));
+    windows.view->control = &control;
+    for (UINT id : {kCmdEditCopy, kCmdCopyLink}) {
+        ASSERT_TRUE(OpenClipboard(nullptr));
+        EmptyClipboard();
+        CloseClipboard();
+        EXPECT_EQ(Run(windows.view, id), S_OK) << id;
+        EXPECT_TRUE(IsClipboardFormatAvailable(CF_UNICODETEXT)) << id;
+        // A file list would make the views' clipboard watch paste files.
+        EXPECT_FALSE(IsClipboardFormatAvailable(CF_HDROP)) << id;
+    }
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    CloseClipboard();
 }
 
 class WindowsApplication : public CWinApp, public ApplicationWindows {

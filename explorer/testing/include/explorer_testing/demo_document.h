@@ -3,7 +3,8 @@
 // servers, the vault "Demo" made and seeded with the demo content, one more
 // user with the check-in right ("Alice"), a document over the machine's vault
 // list attached to the vault by a login typed into the login dialog (as
-// Alice unless a derived fixture names another user), and helpers that read
+// Alice unless a derived fixture names another user; unless it asks to
+// attach by itself), and helpers that read
 // the vault's database and open its folders through the document.
 #pragma once
 
@@ -58,12 +59,8 @@ protected:
         node_ = app_->vaults->FindVaultNode(vault_.viewId);
         ASSERT_TRUE(node_);
 
-        prompter_.DriveDialog(pruvane::kLoginDialogId,
-                              [user = user_, password = password_](ui::PromptedDialog& dialog) {
-                                  dialog.SetControlText(pruvane::kUserNameControl, user.c_str());
-                                  dialog.SetControlText(pruvane::kPasswordControl, password.c_str());
-                                  dialog.PressButton(IDOK);
-                              });
+        if (!attachInSetUp_) return;
+        ExpectLoginDialog();
         ASSERT_EQ(doc_->attachVault(vault_.viewId), S_OK);
         cache_ = doc_->GetVaultCache(vault_.viewId);
         ASSERT_NE(cache_, nullptr);
@@ -75,6 +72,17 @@ protected:
         app_.reset();
         SetErrorInfo(0, nullptr);
         VaultListTest::TearDown();
+    }
+
+    // The next question is the login dialog: the user and password typed,
+    // OK pressed.
+    void ExpectLoginDialog() {
+        prompter_.DriveDialog(pruvane::kLoginDialogId,
+                              [user = user_, password = password_](ui::PromptedDialog& dialog) {
+                                  dialog.SetControlText(pruvane::kUserNameControl, user.c_str());
+                                  dialog.SetControlText(pruvane::kPasswordControl, password.c_str());
+                                  dialog.PressButton(IDOK);
+                              });
     }
 
     LONG Number(const std::string& sql, const std::u16string& parameter = u"") {
@@ -136,6 +144,10 @@ protected:
     // constructor.
     std::u16string user_ = kAlice;
     std::u16string password_ = kAlicePassword;
+    // Whether SetUp attaches the document to the vault (cache_ set then); a
+    // derived fixture that lets the code under test attach clears it in its
+    // constructor.
+    bool attachInSetUp_ = true;
     std::unique_ptr<FakeApplication> app_;
     std::unique_ptr<CHalvaranDoc> doc_;
     RefPtr<CVaultNode> node_;

@@ -12,12 +12,18 @@ inline constexpr UINT kCmdCheckOut = 32777;
 inline constexpr UINT kCmdCheckIn = 32778;
 inline constexpr UINT kCmdHistory = 32779;
 inline constexpr UINT kCmdUndoCheckOutPrompt = 32780;  // a prompt text only: no rule, no handler
+inline constexpr UINT kCmdCutPrompt = 32788;              // prompt texts of the command bars only
 inline constexpr UINT kCmdCopyLink = 32789;
 inline constexpr UINT kCmdPaste = 32790;  // Paste, and Paste Link on an item
+inline constexpr UINT kCmdRemovePrompt = 32792;
 inline constexpr UINT kCmdChangeState = 32793;
+inline constexpr UINT kCmdIncrementRevisionPrompt = 32794;
+inline constexpr UINT kCmdNewItemPrompt = 32796;
 inline constexpr UINT kCmdAddFile = 32798;
 inline constexpr UINT kCmdRemoveFileLink = 32801;  // a right only: Remove From Item is enabled by it
 inline constexpr UINT kCmdHideFiles = 32802;
+inline constexpr UINT kCmdAdministrationToolPrompt = 32803;
+inline constexpr UINT kCmdCardEditorPrompt = 32804;
 inline constexpr UINT kCmdSearch = 32805;
 inline constexpr UINT kCmdViewFile = 32808;
 inline constexpr UINT kCmdInbox = 32809;
@@ -66,10 +72,15 @@ inline constexpr UINT kFirstExpandLevelId = 34915;  // Expand One Level's levels
 inline constexpr UINT kLastExpandLevelId = 34920;
 inline constexpr UINT kFirstComponentCommandId = 49153;  // the vault client's command components
 inline constexpr UINT kLastComponentCommandId = 57343;
+// The bits of a component id that name its component (one per key: 0,
+// 0x800, 0x1000); each key's ids start one above its pick id.
+inline constexpr UINT kComponentKeyMask = 0x1800;
 
 // Internal ids: never in a menu, set by the views and the automatic
 // commands into the menu context.
-inline constexpr UINT kCmdSubmenuPick = 49152;  // also 51200, 53248: the picked id in the argument
+inline constexpr UINT kCmdSubmenuPick = 49152;  // the picked id in the argument
+inline constexpr UINT kCmdSubmenuPick2 = 51200;  // the same for the components of keys 0x800 and 0x1000
+inline constexpr UINT kCmdSubmenuPick3 = 53248;
 inline constexpr UINT kCmdDropOnFolder = 50000;
 inline constexpr UINT kCmdPrepareDropOnItem = 50001;
 inline constexpr UINT kCmdCheckOutPayloadParents = 50003;  // silently, before a paste, drop or link change
@@ -79,3 +90,9 @@ inline constexpr UINT kCmdAfterCheckOutTarget = 50006;
 inline constexpr UINT kCmdPreloadPayloadTrees = 50007;  // the trees the change needs
 inline constexpr UINT kCmdPreloadTarget = 50008;
 inline constexpr UINT kCmdFetchSelectedTrees = 50010;
+
+// The dispatcher's internal codes.
+inline constexpr UINT kCmdInternalPaste = 8;  // a paste, as 32790
+inline constexpr UINT kCmdCheckClipboardContainer = 26;  // the payload exported for a check
+inline constexpr UINT kCmdCheckClipboardContainer2 = 27;
+inline constexpr UINT kCmdInternalNothing = 38;

@@ -2,7 +2,7 @@
 // in-place commit's FAT, mini FAT and directory).
 #pragma once
 
-#include "format/entry_table.h"
+#include "format/sector_table.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -11,18 +11,24 @@
 
 namespace storage::format::in_place {
 
-// The two kinds of committed table: a vector (the FAT, the mini FAT) and
-// the directory's entries (read by sector when asked for).
+// The two kinds of committed table: a vector (the FAT) and a table read
+// by sector when asked for (the mini FAT, the directory's entries).
 template <typename T>
 void GrowTable(std::vector<T>& base, size_t count, const T& fill) {
     base.resize(std::max(base.size(), count), fill);
 }
-inline void GrowTable(EntryTable& base, size_t count, const DirectoryEntry& fill) { base.Grow(count, fill); }
+template <typename T>
+void GrowTable(SectorTable<T>& base, size_t count, const T& fill) {
+    base.Grow(count, fill);
+}
 template <typename T>
 void SetSlot(std::vector<T>& base, size_t index, const T& value) {
     base[index] = value;
 }
-inline void SetSlot(EntryTable& base, size_t index, const DirectoryEntry& value) { base.Set(index, value); }
+template <typename T>
+void SetSlot(SectorTable<T>& base, size_t index, const T& value) {
+    base.Set(index, value);
+}
 
 // A table of the committed file (FAT, mini FAT, directory) with the
 // commit's changes laid over it: the committed table stays untouched until

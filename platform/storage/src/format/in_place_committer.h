@@ -50,7 +50,9 @@ public:
           entriesPerSector_(sectorSize_ / kDirectoryEntrySize),
           fat_(layout_.fat, kFreeSector),
           miniFat_(layout_.miniFat, kFreeSector),
-          entries_(layout_.entries, UnusedEntry()),
+          // A directory that holds only its root (a new file, or one whose
+          // elements were all destroyed) is written anew in one pass.
+          entries_(layout_.entries, UnusedEntry(), layout_.entries[0].child == kNoEntry ? 1 : layout_.entries.size()),
           fatSectors_(layout_.fatSectors),
           difatSectors_(layout_.difatSectors),
           miniFatChain_(layout_.miniFatSectors),

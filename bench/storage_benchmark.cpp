@@ -83,7 +83,7 @@ bool Check(benchmark::State& state, HRESULT hr, const char* what) {
 
 // The wall and CPU time (of this thread) of the commits of new files, which
 // write every element at once: what CreateWriteCommit reports beside its
-// whole time, since building the elements in memory takes about as long.
+// whole time, which also holds building the elements in memory.
 struct CommitClock {
     double wall;
     double cpu;

@@ -23,6 +23,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -80,6 +81,30 @@ bool Check(benchmark::State& state, HRESULT hr, const char* what) {
 
 // --- Ours -------------------------------------------------------------------------
 
+// The wall and CPU time (of this thread) of the commits of new files, which
+// write every element at once: what CreateWriteCommit reports beside its
+// whole time, which also holds building the elements in memory.
+struct CommitClock {
+    double wall;
+    double cpu;
+    static CommitClock Now() {
+        timespec wall{}, cpu{};
+        ::clock_gettime(CLOCK_MONOTONIC, &wall);
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+        return {wall.tv_sec * 1e3 + wall.tv_nsec / 1e6, cpu.tv_sec * 1e3 + cpu.tv_nsec / 1e6};
+    }
+};
+struct CommitTimes {
+    double wall = 0;
+    double cpu = 0;
+    void Add(const CommitClock& start) {
+        const CommitClock end = CommitClock::Now();
+        wall += end.wall - start.wall;
+        cpu += end.cpu - start.cpu;
+    }
+};
+CommitTimes gCommitTimes;
+
 // The cache's modes: read-write, exclusive, transacted without scratch.
 constexpr DWORD kCacheMode = STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_TRANSACTED | STGM_NOSCRATCH;
 constexpr DWORD kChildMode = STGM_READWRITE | STGM_SHARE_EXCLUSIVE;
@@ -133,7 +158,10 @@ bool OursCreateItems(benchmark::State& state, const fs::path& file, ULONG sector
             if (!WriteStream(state, item, u"Data", gWorkload.data)) return false;
         }
     }
-    return Check(state, root->Commit(STGC_DEFAULT), "Commit");
+    const CommitClock start = CommitClock::Now();
+    const bool committed = Check(state, root->Commit(STGC_DEFAULT), "Commit");
+    gCommitTimes.Add(start);
+    return committed;
 }
 
 bool OursCreate(benchmark::State& state, const fs::path& file, ULONG sectorSize) {
@@ -277,10 +305,16 @@ void Report(benchmark::State& state, const fs::path& file) {
 
 void CreateBenchmark(benchmark::State& state, CreateFunction create, ULONG sectorSize, const std::string& file) {
     fs::path path = gFolder / file;
+    gCommitTimes = {};
     for (auto _ : state) {
         if (!create(state, path, sectorSize)) return;
     }
     Report(state, path);
+    if (create == OursCreate) {
+        const double rounds = static_cast<double>(state.iterations());
+        state.counters["commit_ms"] = gCommitTimes.wall / rounds;
+        state.counters["commit_cpu_ms"] = gCommitTimes.cpu / rounds;
+    }
 }
 
 // The file is written once, outside the timing, by the same library.

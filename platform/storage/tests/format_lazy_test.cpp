@@ -86,5 +86,43 @@ TEST_F(FormatLazyTest, ChangesCommittedInPlaceReadBackWhole) {
     ReadEverything(*whole);
 }
 
+// A storage whose children fill most of the directory: the commit that
+// destroys one of them walks the storage's whole old sibling tree for the
+// children gone, and frees the destroyed one's entry and mini sectors
+// wherever in the tree it stood.
+TEST_F(FormatFileTest, DestroyingOneOfManySiblingsFreesItsEntryAndItsSpace) {
+    Tree written;
+    for (int i = 0; i < 400; ++i) {
+        AddStream(written.Root(), Numbered(u"s", i), Pattern(200, static_cast<uint32_t>(i)));
+    }
+    ASSERT_EQ(S_OK, WriteFile(Path("siblings.cfb"), written, 3));
+    const FileImage before = FileImage::Load(Path("siblings.cfb"));
+    for (const char* name : {"s20", "s399", "s250"}) {
+        SCOPED_TRACE(name);
+        const uint32_t id = before.FindEntry(name);
+        ASSERT_NE(kNone, id);
+        const uint32_t start = before.Entry32(id, kEntryStart);
+
+        const int fd = ::open(Path("siblings.cfb").c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        std::unique_ptr<Tree> tree;
+        ASSERT_EQ(S_OK, storage::format::ReadCompoundFile(std::make_shared<File>(::dup(fd)), &tree,
+                                                          storage::format::ReadDepth::kLazy));
+        ASSERT_EQ(S_OK, tree->Root().DestroyChild(winapi::ToUtf16(name)));
+        ASSERT_EQ(S_OK, storage::format::CommitInPlace(fd, *tree));
+        ::close(fd);
+
+        const FileImage after = FileImage::Load(Path("siblings.cfb"));
+        EXPECT_EQ(0, after.EntryByte(id, kEntryType));
+        for (uint32_t mini = start, i = 0; i < 4; ++i, mini = before.MiniFat(mini)) {
+            EXPECT_EQ(kFree, after.MiniFat(mini)) << mini;
+        }
+    }
+    std::unique_ptr<Tree> whole;
+    ASSERT_EQ(S_OK, LoadFile(Path("siblings.cfb"), &whole));
+    EXPECT_EQ(397u, whole->Root().ChildCount());
+    ReadEverything(*whole);
+}
+
 }  // namespace
 }  // namespace formattest

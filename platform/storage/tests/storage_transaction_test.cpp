@@ -377,6 +377,38 @@ TEST_F(StorageInPlaceCommitTest, AFileMostlyFreedIsWrittenAnewAndThenChangedInPl
     EXPECT_EQ("<missing>", OnDisk("item 100/record"));
 }
 
+// A directory that holds only its root again (every element destroyed) is
+// written anew in one pass by the next commit, as a new file's is: what it
+// writes reads back whole, by a full read and by a lazy one.
+TEST_F(StorageInPlaceCommitTest, AFileWhoseElementsWereAllDestroyedIsFilledAnewInPlace) {
+    CreateItems(60);
+    ComPtr<IStorage> root;
+    ASSERT_EQ(S_OK, OpenFile(file_, kOpenTransacted, &root));
+    for (int i = 0; i < 60; ++i) {
+        ASSERT_EQ(S_OK, root->DestroyElement(U16(ItemName(i)).c_str()));
+    }
+    ASSERT_EQ(S_OK, root->Commit(STGC_DEFAULT));
+    EXPECT_EQ("<missing>", OnDisk("item 0/record"));
+    for (int i = 100; i < 180; ++i) {
+        ComPtr<IStorage> item;
+        ASSERT_EQ(S_OK, root->CreateStorage(U16(ItemName(i)).c_str(), kNewStorage, 0, 0, &item));
+        ASSERT_EQ(S_OK, PutStream(item, "record", Pattern(3, i, 302)));
+    }
+    ASSERT_EQ(S_OK, root->Commit(STGC_DEFAULT));
+    root = nullptr;
+    HRESULT hr = S_OK;
+    auto tree = ReadOnDisk(file_, &hr);
+    ASSERT_NE(nullptr, tree) << std::hex << hr;
+    EXPECT_EQ(80u, tree->Root().ChildCount());
+    for (int i = 100; i < 180; ++i) {
+        EXPECT_EQ(Pattern(3, i, 302), StreamOnDisk(*tree, ItemName(i) + "/record")) << i;
+    }
+    ASSERT_EQ(S_OK, OpenFile(file_, kOpenTransacted, &root));
+    ComPtr<IStorage> item;
+    ASSERT_EQ(S_OK, root->OpenStorage(U16(ItemName(150)).c_str(), nullptr, kOpenStorage, nullptr, 0, &item));
+    EXPECT_EQ(Pattern(3, 150, 302), GetStream(item, "record"));
+}
+
 // A version 3 file lists its FAT sectors beyond the 109 of the header in
 // DIFAT sectors: changing a large stream moves FAT sectors listed there, and
 // so the DIFAT sectors too.

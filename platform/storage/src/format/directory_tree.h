@@ -4,7 +4,7 @@
 #pragma once
 
 #include "format/directory_entry.h"
-#include "format/entry_table.h"
+#include "format/sector_table.h"
 #include "winapi/types.h"
 
 #include <cstdint>

@@ -7,7 +7,8 @@
 
 #include "format/constants.h"
 #include "format/directory_entry.h"
-#include "format/entry_table.h"
+#include "format/free_mini_sectors.h"
+#include "format/sector_table.h"
 #include "format/header.h"
 #include "format/source_image.h"
 
@@ -31,7 +32,7 @@ struct FileLayout {
     std::vector<uint32_t> fat;                // Every FAT slot, whole sectors of them.
     std::vector<uint32_t> fatSectors;         // The FAT's own sectors, in order.
     std::vector<uint32_t> difatSectors;       // The DIFAT's sectors, in order.
-    std::vector<uint32_t> miniFat;            // Every mini FAT slot.
+    SlotTable miniFat;                        // Every mini FAT slot.
     std::vector<uint32_t> miniFatSectors;     // The mini FAT's chain.
     std::vector<uint32_t> directorySectors;   // The directory's chain.
     EntryTable entries;                       // Every slot of the directory's sectors.
@@ -55,10 +56,12 @@ struct FileLayout {
     std::vector<bool> sectorUsed;
     // A file read whole: the mini sectors that exist (start within the mini
     // stream's size) and are used. A file opened lazily leaves it empty: its
-    // mini FAT is the record (a slot not marked free is used), which commits
-    // keep up to date anyway, so that opening builds no bitmap of millions
-    // of mini sectors.
+    // mini FAT is the record (a slot not marked free is used), read by sector
+    // as its chains are walked, so that opening reads no mini FAT and builds
+    // no bitmap of millions of mini sectors; its commits take the free mini
+    // sectors they know of (freeMiniSectors).
     std::vector<bool> miniSectorUsed;
+    FreeMiniSectors freeMiniSectors;
     uint32_t miniSectorCount = 0;  // The mini sectors that exist (and that the mini FAT covers).
     std::vector<bool> entryUsed;   // Entries reached from the root, allocated or not.
     bool entryUsedKnown = true;
@@ -85,16 +88,10 @@ struct FileLayout {
     uint64_t StreamSize(const DirectoryEntry& entry) const {
         return header.majorVersion == kVersion3 ? (entry.size & 0xFFFFFFFFu) : entry.size;
     }
-    // Whether a mini sector below miniSectorCount is used by the committed content.
-    bool MiniSectorUsed(uint32_t miniSector) const {
-        if (lazy) {
-            return miniSector < miniFat.size() && miniFat[miniSector] != kFreeSector;
-        }
-        return miniSector < miniSectorUsed.size() && miniSectorUsed[miniSector];
-    }
-    // The first mini sector at or after `from` that is not used (miniSectorCount when all are).
+    // A file read whole: the first mini sector at or after `from` that is
+    // not used (miniSectorCount when all are).
     uint32_t FirstUnusedMiniSector(uint32_t from) const {
-        while (from < miniSectorCount && MiniSectorUsed(from)) {
+        while (from < miniSectorCount && from < miniSectorUsed.size() && miniSectorUsed[from]) {
             ++from;
         }
         return from;

@@ -20,6 +20,7 @@ namespace in_place {
 void Committer::Apply(const Header& header) {
     fat_.ApplyTo(layout_.fat, fatSectors_.size() * slotsPerSector_);
     miniFat_.ApplyTo(layout_.miniFat, miniFatChain_.size() * slotsPerSector_);
+    layout_.miniFat.SetChain(miniFatChain_);
     entries_.ApplyTo(layout_.entries, directoryChain_.size() * entriesPerSector_);
     layout_.entries.SetChain(directoryChain_);
     layout_.header = header;
@@ -50,12 +51,19 @@ void Committer::Apply(const Header& header) {
     layout_.usedSectorCount -= freedSectors_.size();
     layout_.firstFreeSector = lowest(freedSectors_, nextSector_);
     layout_.miniSectorCount = std::max(layout_.miniSectorCount, miniSectorCount_);
-    if (!layout_.lazy) {
+    if (layout_.lazy) {
+        for (uint32_t miniSector : allocatedMiniSectors_) {
+            layout_.freeMiniSectors.MarkUsed(miniSector);
+        }
+        for (uint32_t miniSector : freedMiniSectors_) {
+            layout_.freeMiniSectors.MarkFree(miniSector);
+        }
+    } else {
         layout_.miniSectorUsed.resize(layout_.miniSectorCount, false);
         mark(layout_.miniSectorUsed, freedMiniSectors_, false);
         mark(layout_.miniSectorUsed, allocatedMiniSectors_, true);
+        layout_.firstFreeMiniSector = lowest(freedMiniSectors_, nextMiniSector_);
     }
-    layout_.firstFreeMiniSector = lowest(freedMiniSectors_, nextMiniSector_);
     if (layout_.entryUsedKnown) {
         mark(layout_.entryUsed, releasedEntries_, false);
         mark(layout_.entryUsed, allocatedEntries_, true);
@@ -131,7 +139,7 @@ HRESULT CommitInPlace(int descriptor, Tree& tree) {
         return committer.Run();
     } catch (const in_place::CommitFailure& failure) {
         return failure.hr;
-    } catch (const EntryReadFailure& failure) {
+    } catch (const TableReadFailure& failure) {
         return failure.hr;
     } catch (const std::bad_alloc&) {
         return STG_E_INSUFFICIENTMEMORY;

@@ -50,7 +50,9 @@ public:
           entriesPerSector_(sectorSize_ / kDirectoryEntrySize),
           fat_(layout_.fat, kFreeSector),
           miniFat_(layout_.miniFat, kFreeSector),
-          entries_(layout_.entries, UnusedEntry()),
+          // A directory that holds only its root (a new file, or one whose
+          // elements were all destroyed) is written anew in one pass.
+          entries_(layout_.entries, UnusedEntry(), layout_.entries[0].child == kNoEntry ? 1 : layout_.entries.size()),
           fatSectors_(layout_.fatSectors),
           difatSectors_(layout_.difatSectors),
           miniFatChain_(layout_.miniFatSectors),
@@ -84,6 +86,10 @@ private:
     }
     uint32_t AllocateSector();
     uint32_t AllocateMiniSector();
+    // A file opened lazily: a mini sector the committed content leaves free
+    // that this commit has not taken yet, from those known
+    // (free_mini_sectors.h); miniSectorCount_ (the end) when none is known.
+    uint32_t KnownFreeMiniSector();
     uint32_t AllocateEntry();
     // A file opened lazily: which entries the committed directory uses,
     // from a walk of all of it, the first time a commit needs a new entry.
@@ -149,7 +155,7 @@ private:
     const uint32_t entriesPerSector_;
 
     Overlay<uint32_t> fat_;
-    Overlay<uint32_t> miniFat_;
+    Overlay<uint32_t, SlotTable> miniFat_;
     Overlay<DirectoryEntry, EntryTable> entries_;
     std::vector<uint32_t> fatSectors_;
     std::vector<uint32_t> difatSectors_;
@@ -165,6 +171,9 @@ private:
     std::vector<uint32_t> allocatedSectors_;
     std::vector<uint32_t> freedSectors_;
     std::vector<uint32_t> allocatedMiniSectors_;
+    std::unordered_set<uint32_t> knownFreeTaken_;  // A file opened lazily: the known free ones taken.
+    bool miniFatInMemoryLearned_ = false;
+    bool miniFatWindowLearned_ = false;
     std::vector<uint32_t> freedMiniSectors_;
     std::vector<uint32_t> allocatedEntries_;
     std::vector<uint32_t> releasedEntries_;

@@ -38,13 +38,19 @@ void Committer::ReleaseRemovedChildren(const Element& storage) {
             kept.insert(entry.second->EntryId());
         }
     }
+    // Bounded by the entries visited: the empty links, about as many, are
+    // not counted, or the walk of a storage whose children fill most of the
+    // directory would end halfway and leave the rest of them taken.
     std::vector<uint32_t> pending{layout_.entries[storage.EntryId()].child};
     size_t steps = 0;
-    while (!pending.empty() && steps++ < layout_.entries.size()) {
+    while (!pending.empty()) {
         const uint32_t id = pending.back();
         pending.pop_back();
         if (id >= layout_.entries.size()) {
             continue;
+        }
+        if (steps++ >= layout_.entries.size()) {
+            break;
         }
         pending.push_back(layout_.entries[id].left);
         pending.push_back(layout_.entries[id].right);
@@ -59,11 +65,14 @@ void Committer::ReleaseSubtree(uint32_t top) {
     // every link is followed, as the reader followed them.
     std::vector<uint32_t> pending{top};
     size_t steps = 0;
-    while (!pending.empty() && steps++ < layout_.entries.size()) {
+    while (!pending.empty()) {
         const uint32_t id = pending.back();
         pending.pop_back();
         if (id >= layout_.entries.size()) {
             continue;
+        }
+        if (steps++ >= layout_.entries.size()) {
+            break;  // Bounded by the entries visited, as above.
         }
         const DirectoryEntry& entry = layout_.entries[id];
         entries_.Set(id, UnusedEntry());

@@ -21,9 +21,42 @@ uint32_t Committer::AllocateSector() {
     return sector;
 }
 
+uint32_t Committer::KnownFreeMiniSector() {
+    FreeMiniSectors& known = layout_.freeMiniSectors;
+    // What is learned is a fact of the committed file, whatever becomes of this commit.
+    auto check = [](HRESULT hr) {
+        if (FAILED(hr)) {
+            throw CommitFailure{hr};
+        }
+    };
+    if (!miniFatInMemoryLearned_) {
+        check(known.LearnInMemory(layout_.miniFat, layout_.miniSectorCount));
+        miniFatInMemoryLearned_ = true;
+    }
+    for (;;) {
+        for (uint32_t at = known.First(nextMiniSector_); at != FreeMiniSectors::kNone; at = known.First(at + 1)) {
+            if (knownFreeTaken_.insert(at).second) {
+                nextMiniSector_ = at + 1;
+                return at;
+            }
+        }
+        if (miniFatWindowLearned_) {
+            return miniSectorCount_;
+        }
+        check(known.LearnWindow(layout_.miniFat, layout_.miniSectorCount));
+        miniFatWindowLearned_ = true;
+        nextMiniSector_ = 0;  // The window may hold free ones below those taken.
+    }
+}
+
 uint32_t Committer::AllocateMiniSector() {
-    nextMiniSector_ = layout_.FirstUnusedMiniSector(nextMiniSector_);
-    const uint32_t miniSector = nextMiniSector_++;
+    uint32_t miniSector = 0;
+    if (layout_.lazy) {
+        miniSector = KnownFreeMiniSector();
+    } else {
+        nextMiniSector_ = layout_.FirstUnusedMiniSector(nextMiniSector_);
+        miniSector = nextMiniSector_++;
+    }
     if (miniSector > kMaxRegularSector) {
         throw CommitFailure{STG_E_MEDIUMFULL};
     }
@@ -113,12 +146,16 @@ void Committer::CopyOnWrite(std::vector<uint32_t>& chain, size_t position) {
 void Committer::FreeChain(uint32_t start, bool mini) {
     // The committed chains were checked when the file was read, and a chain
     // is freed once: the committed tables lead the way, bounded all the same.
-    const std::vector<uint32_t>& table = mini ? layout_.miniFat : layout_.fat;
-    Overlay<uint32_t>& overlay = mini ? miniFat_ : fat_;
     std::vector<uint32_t>& freed = mini ? freedMiniSectors_ : freedSectors_;
-    for (uint32_t unit = start, steps = 0; unit < table.size() && steps < table.size(); unit = table[unit], ++steps) {
-        overlay.Set(unit, kFreeSector);
+    const size_t size = mini ? layout_.miniFat.size() : layout_.fat.size();
+    for (uint32_t unit = start, steps = 0; unit < size && steps < size; ++steps) {
+        if (mini) {
+            miniFat_.Set(unit, kFreeSector);
+        } else {
+            fat_.Set(unit, kFreeSector);
+        }
         freed.push_back(unit);
+        unit = mini ? layout_.miniFat[unit] : layout_.fat[unit];
     }
 }
 

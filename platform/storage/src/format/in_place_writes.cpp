@@ -14,33 +14,46 @@
 namespace storage::format::in_place {
 
 void Committer::Queue(uint64_t offset, const uint8_t* bytes, size_t count) {
+    // A piece right after the one before (the mini sectors of a stream in a
+    // new file, laid out one after another) joins it: one buffer, not one
+    // for each 64 bytes.
+    if (!writes_.empty() && writes_.back().offset + writes_.back().bytes.size() == offset) {
+        writes_.back().bytes.insert(writes_.back().bytes.end(), bytes, bytes + count);
+        return;
+    }
     writes_.push_back(PendingWrite{offset, std::vector<uint8_t>(bytes, bytes + count)});
 }
 
 // Adjacent pieces (the mini sectors of a stream, consecutive table sectors)
-// go out in one write.
+// go out in one write; a piece alone, as Queue joined it, goes out from its
+// own buffer, not copied once more.
 void Committer::WriteQueued() {
     std::sort(writes_.begin(), writes_.end(),
               [](const PendingWrite& a, const PendingWrite& b) { return a.offset < b.offset; });
-    std::vector<uint8_t> run;
-    uint64_t runStart = 0;
-    auto flush = [&]() {
-        if (run.empty()) {
-            return;
-        }
-        if (const HRESULT hr = WriteAllAt(descriptor_, runStart, run.data(), run.size()); FAILED(hr)) {
+    auto write = [this](uint64_t offset, const std::vector<uint8_t>& bytes) {
+        if (const HRESULT hr = WriteAllAt(descriptor_, offset, bytes.data(), bytes.size()); FAILED(hr)) {
             throw CommitFailure{hr};
         }
-        run.clear();
     };
-    for (const PendingWrite& write : writes_) {
-        if (run.empty() || write.offset != runStart + run.size()) {
-            flush();
-            runStart = write.offset;
+    std::vector<uint8_t> run;
+    for (size_t first = 0; first < writes_.size();) {
+        size_t end = first + 1;
+        size_t size = writes_[first].bytes.size();
+        while (end < writes_.size() && writes_[end].offset == writes_[first].offset + size) {
+            size += writes_[end++].bytes.size();
         }
-        run.insert(run.end(), write.bytes.begin(), write.bytes.end());
+        if (end == first + 1) {
+            write(writes_[first].offset, writes_[first].bytes);
+        } else {
+            run.clear();
+            run.reserve(size);
+            for (size_t at = first; at < end; ++at) {
+                run.insert(run.end(), writes_[at].bytes.begin(), writes_[at].bytes.end());
+            }
+            write(writes_[first].offset, run);
+        }
+        first = end;
     }
-    flush();
 }
 
 void Committer::Synchronise() {

@@ -22,16 +22,24 @@ HRESULT LazyDirectory::Entry(const FileLayout& layout, uint32_t id, const Direct
 
 HRESULT LazyDirectory::WalkChain(FileLayout& layout, bool mini, uint32_t start, std::vector<uint32_t>* chain) {
     std::vector<bool>& taken = mini ? layout.miniSectorTaken : layout.sectorTaken;
-    const std::vector<uint32_t>& table = mini ? layout.miniFat : layout.fat;
     // Ids past the table or past what exists are damage, as are the special
     // values, all of which lie above any limit.
-    const size_t limit = std::min(taken.size(), table.size());
-    for (uint32_t unit = start; unit != kEndOfChain; unit = table[unit]) {
+    const size_t limit = std::min(taken.size(), mini ? layout.miniFat.size() : layout.fat.size());
+    for (uint32_t unit = start; unit != kEndOfChain;) {
         if (unit >= limit || taken[unit]) {
             return STG_E_DOCFILECORRUPT;  // Out of range, a cycle, or a unit of another chain.
         }
         taken[unit] = true;
         chain->push_back(unit);
+        if (mini) {
+            const uint32_t* next = nullptr;
+            if (const HRESULT hr = layout.miniFat.Read(unit, &next); FAILED(hr)) {
+                return hr;
+            }
+            unit = *next;
+        } else {
+            unit = layout.fat[unit];
+        }
     }
     return S_OK;
 }

@@ -63,6 +63,7 @@ private:
     DirectoryEntry rootEntry_;
     AllocationTable miniFat_;
     std::unique_ptr<ChainWalker> miniSectors_;  // Every mini sector taken so far.
+    uint32_t miniSectorLimit_ = 0;              // The mini sectors that exist and the mini FAT covers.
     std::vector<Element*> elements_;            // By entry id; null for entries not (yet) loaded.
     std::vector<bool> reached_;                 // By entry id: reached from the root.
     std::vector<uint32_t> chainScratch_;
@@ -199,11 +200,15 @@ HRESULT Loader::ReadMiniStream() {
     std::vector<uint32_t>& chain = miniFatChain_;
     std::vector<uint8_t> bytes;
     if (header_.firstMiniFatSector != kEndOfChain && header_.firstMiniFatSector != kFreeSector) {
-        if (const HRESULT hr = ReadChain(header_.firstMiniFatSector, &chain, &bytes); FAILED(hr)) {
+        // Read lazily, the mini FAT's sectors are read as its slots are asked for.
+        const HRESULT hr = lazy_ ? sectors_->Walk(header_.firstMiniFatSector, &chain)
+                                 : ReadChain(header_.firstMiniFatSector, &chain, &bytes);
+        if (FAILED(hr)) {
             return hr;
         }
     }
     miniFat_ = AllocationTable::FromBytes(bytes.data(), bytes.size());
+    const uint64_t miniFatSlots = lazy_ ? uint64_t{chain.size()} * (sectorSize_ / 4) : miniFat_.Size();
 
     // The mini stream: the root entry's stream.
     const DirectoryEntry& root = rootEntry_;
@@ -223,8 +228,9 @@ HRESULT Loader::ReadMiniStream() {
     // A mini sector exists when it starts inside the mini stream's size (the
     // chain covers every byte of such a sector, sectors being multiples of 64).
     const uint64_t miniSectorCount = (miniStreamSize + kMiniSectorSize - 1) / kMiniSectorSize;
-    miniSectors_ = std::make_unique<ChainWalker>(
-        miniFat_, static_cast<uint32_t>(std::min<uint64_t>(miniSectorCount, miniFat_.Size())));
+    miniSectorLimit_ =
+        static_cast<uint32_t>(std::min<uint64_t>({miniSectorCount, miniFatSlots, uint64_t{kMaxRegularSector} + 1}));
+    miniSectors_ = std::make_unique<ChainWalker>(miniFat_, miniSectorLimit_);
     miniStreamChain_ = miniStreamSectors;
     image_->SetMiniStreamSectors(std::move(miniStreamSectors));
     return S_OK;
@@ -325,7 +331,12 @@ void Loader::FinishLayout(std::unique_ptr<FileLayout> layout, Tree* tree) {
     sectors_.reset();
     miniSectors_.reset();
     layout->fat = fat_.TakeEntries();
-    layout->miniFat = miniFat_.TakeEntries();
+    if (lazy_) {
+        // Read by sector as its slots are asked for.
+        layout->miniFat.Attach(image_, layout->miniFatSectors, sectorSize_ / 4);
+    } else {
+        layout->miniFat.Assign(miniFat_.TakeEntries(), sectorSize_ / 4);
+    }
     layout->entries = std::move(entries_);
     layout->image = image_;
     tree->SetLayout(std::move(layout));
@@ -365,15 +376,15 @@ void Loader::KeepLazyLayout(Tree* tree) {
     }
     layout->usedSectorCount =
         static_cast<uint64_t>(std::count(layout->sectorUsed.begin(), layout->sectorUsed.end(), true));
-    layout->miniSectorTaken = miniSectors_->Taken();
-    layout->miniSectorCount = static_cast<uint32_t>(layout->miniSectorTaken.size());
+    layout->miniSectorTaken.assign(miniSectorLimit_, false);
+    layout->miniSectorCount = miniSectorLimit_;
     layout->entryUsedKnown = false;
     layout->lazy = true;
     layout->entryTaken.assign(entries_.size(), false);
     layout->entryTaken[0] = true;
     layout->firstFreeSector = FirstUnused(layout->sectorUsed, 0);
-    // The first commit that needs a mini sector looks for one from the start.
-    layout->firstFreeMiniSector = 0;
+    // Commits find free mini sectors in the mini FAT sectors read
+    // (free_mini_sectors.h), not by a search from the start.
     FinishLayout(std::move(layout), tree);
 }
 

@@ -38,14 +38,15 @@ HRESULT ProbeSignature(const File& file);
 // Cost: O(file size / sector size + directory entries) time and memory; no
 // stream content is read.
 //
-// ReadDepth::kLazy reads the header, the DIFAT, the FAT, the mini FAT and
-// the root entry, walks the chains of the directory, the mini FAT and the
-// mini stream (each checked as above), and leaves every other entry to be
-// read when a storage's children are first asked for (lazy_directory.h),
-// where the same checks are made. Damage in a part not read yet is then
-// reported by the call that reads it. Cost: O(file size / sector size +
-// mini stream size / 64), with small constants; nothing proportional to the
-// directory's entries.
+// ReadDepth::kLazy reads the header, the DIFAT, the FAT and the root entry,
+// walks the chains of the directory, the mini FAT and the mini stream (each
+// checked as above), and leaves every other entry to be read when a
+// storage's children are first asked for (lazy_directory.h), and each mini
+// FAT sector to be read when a chain through it is walked, where the same
+// checks are made. Damage in a part not read yet is then reported by the
+// call that reads it. Cost: O(file size / sector size), with small
+// constants; nothing proportional to the directory's entries or the mini
+// sectors.
 enum class ReadDepth { kWhole, kLazy };
 HRESULT ReadCompoundFile(std::shared_ptr<const File> file, std::unique_ptr<Tree>* tree,
                          ReadDepth depth = ReadDepth::kWhole);

@@ -6,6 +6,7 @@
 #include "halvaran_single_instance.h"
 #include "item_folder_view.h"
 #include "main_frame.h"
+#include "main_frame_resources.h"
 #include "window_cascade.h"
 
 #include "explorer/document/halvaran_doc.h"
@@ -66,7 +67,7 @@ CHalvaranApp::CHalvaranApp()
     : CWinApp(u"Halvaran"),
       moForwardedLines(std::make_unique<ForwardedLineQueue>(
           [this](const std::u16string& text) { mvOpenCommandLineInNewWindow(text); })),
-      moIcons(new IconsManager) {}
+      moIcons(new IconsManager(&ghLoadProgramPngIcon)) {}
 
 CHalvaranApp::~CHalvaranApp() {
     // In this order: the icons, the waiting lines, the view-server handler,
@@ -94,6 +95,7 @@ BOOL CHalvaranApp::InitInstance() {
 
     if (!mbStartRuntime()) return FALSE;
 
+    gvRegisterMainFrameResources();
     ui::RegisterString(kDocTemplateResource, kDocTemplateString);
     mpoDocTemplate = new CMultiDocTemplate(kDocTemplateResource, RUNTIME_CLASS(CHalvaranDoc), RUNTIME_CLASS(CMainFrame),
                                            RUNTIME_CLASS(CItemFolderView));

@@ -58,6 +58,21 @@ RECT moWindowRectOf(HWND window) {
 
 std::unique_ptr<CWinApp> gpoMakeHalvaranApp() { return std::make_unique<CHalvaranApp>(); }
 
+bool gbCloseAllWindows() {
+    CWinApp* app = AfxGetApp();
+    CWnd* main = app ? app->m_pMainWnd : nullptr;
+    HWND mainWindow = main ? main->m_hWnd : nullptr;
+    bool posted = false;
+    if (auto* frames = dynamic_cast<ApplicationRefresh*>(app)) {
+        for (BroadcastFrame* frame : frames->Frames()) {
+            HWND window = frame->mhGetFrameWindow();
+            if (window && window != mainWindow) posted = PostMessageW(window, WM_CLOSE, 0, 0) || posted;
+        }
+    }
+    if (mainWindow && IsWindow(mainWindow)) posted = PostMessageW(mainWindow, WM_CLOSE, 0, 0) || posted;
+    return posted;
+}
+
 BEGIN_MESSAGE_MAP(CHalvaranApp, CWinApp)
 ON_COMMAND(ID_FILE_NEW, &CHalvaranApp::mvOnFileNew)
 ON_COMMAND(ID_FILE_OPEN, &CWinApp::OnFileOpen)

@@ -411,8 +411,12 @@ BOOL CMainFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext) {
     // The items area: the items-and-preview frame builds the action pane
     // and the preview with the creation context. Until the program names
     // one, the area is an empty window of its own.
-    CRuntimeClass* itemsArea = goMainFrameViewClasses().itemsArea;
-    if (!moSplitter.CreateView(1, 0, itemsArea ? itemsArea : RUNTIME_CLASS(CWnd), SIZE{0, 0}, pContext)) return FALSE;
+    if (CRuntimeClass* itemsArea = goMainFrameViewClasses().itemsArea) {
+        if (!moSplitter.CreateView(1, 0, itemsArea, SIZE{0, 0}, pContext)) return FALSE;
+    } else if (!moEmptyItemsArea.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, RECT{0, 0, 0, 0}, &moSplitter,
+                                        moSplitter.IdFromRowCol(1, 0))) {
+        return FALSE;
+    }
     mpoItemsAreaWindow = moSplitter.GetPane(1, 0);
     return TRUE;
 }

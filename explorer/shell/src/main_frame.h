@@ -196,6 +196,7 @@ private:
     CXTPSplitterWndEx moSplitter;
     CXTPStatusBar moStatusBar;
     CXTPCaption moCaption;
+    CWnd moEmptyItemsArea;  // the items area while the program names no class for it
     CXTPDockingPaneManager moPaneManager;
     CView* mpoFolderPaneView = nullptr;  // Not owned: views delete themselves.
     CView* mpoCommandView = nullptr;     // Not owned: the view that got the last routed command.

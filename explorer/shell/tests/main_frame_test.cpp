@@ -581,10 +581,25 @@ TEST_F(MainFrameTest, ClosingHidesTheMainWindowWhileOthersAreOpenAndTheLastOneEn
     EXPECT_EQ(static_cast<LONG>(left), lastPlace.left);
 }
 
-TEST_F(MainFrameTest, AForwardedLineWithoutTextIsIgnored) {
+TEST_F(MainFrameTest, PrivateMessagesWithoutRecordsOrDuringACommandDoNothingAndFreeTheirRecords) {
     CMainFrame* frame = OpenFrame();
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->SendMessage(WM_USER + 9, 0, 0), 0);
+    EXPECT_EQ(frame->SendMessage(kVaultEventMessage, 0, 0), 0);
+    EXPECT_TRUE(IsWindow(frame->m_hWnd));
+
+    // A vault event that arrives while an item command runs is dropped; its
+    // record is freed all the same (the leak check of the test program sees
+    // it), and so is one for a vault the frame does not know.
+    ASSERT_TRUE(ui::PostOwnedMessage(frame->m_hWnd, kVaultEventMessage, 0,
+                                     std::make_unique<VaultEventRecord>(VaultEventRecord{u"Demo", 7})));
+    {
+        CommandInProgressScope command;
+        ui::PumpWaitingMessages();
+    }
+    ASSERT_TRUE(ui::PostOwnedMessage(frame->m_hWnd, kVaultEventMessage, 0,
+                                     std::make_unique<VaultEventRecord>(VaultEventRecord{u"Nowhere", 7})));
+    ui::PumpWaitingMessages();
     EXPECT_TRUE(IsWindow(frame->m_hWnd));
 }
 

@@ -1,5 +1,7 @@
 #include "end_request.h"
 
+#include "explorer/shell/halvaran_program.h"
+
 #include "ui/framework/wnd.h"
 #include "ui/framework/win_app.h"
 #include "ui/message_queue.h"
@@ -44,10 +46,7 @@ void EndRequestWatch::mvOnSignal() {
     bool requested = false;
     while (read(signalFd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) requested = true;
     if (!requested) return;
-    // The main window's close ends the program; with none left (start-up
-    // or exit under way) the loop is asked to end directly.
-    if (CWnd* main = AfxGetMainWnd(); main && main->m_hWnd)
-        PostMessageW(main->m_hWnd, WM_CLOSE, 0, 0);
-    else
-        PostQuitMessage(0);
+    // The windows' closes end the program; with none left (start-up or exit
+    // under way) the loop is asked to end directly.
+    if (!gbCloseAllWindows()) PostQuitMessage(0);
 }

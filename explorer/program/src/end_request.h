@@ -1,6 +1,6 @@
 // A request from outside to end the program (SIGTERM, SIGINT: the session
-// ending, Ctrl+C in its terminal) closes the main window as the user's
-// close would, so the program ends the usual way: the frames go, the loop
+// ending, Ctrl+C in its terminal) closes the windows as the user's close
+// would, so the program ends the usual way: the frames go, the loop
 // ends, the application's exit runs. Without this the signal would kill the
 // process with nothing cleaned up.
 #pragma once

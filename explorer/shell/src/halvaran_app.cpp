@@ -7,6 +7,7 @@
 #include "halvaran_single_instance.h"
 #include "item_folder_view.h"
 #include "main_frame.h"
+#include "main_frame_resources.h"
 #include "window_cascade.h"
 
 #include "explorer/document/halvaran_doc.h"
@@ -58,6 +59,21 @@ RECT moWindowRectOf(HWND window) {
 
 std::unique_ptr<CWinApp> gpoMakeHalvaranApp() { return std::make_unique<CHalvaranApp>(); }
 
+bool gbCloseAllWindows() {
+    CWinApp* app = AfxGetApp();
+    CWnd* main = app ? app->m_pMainWnd : nullptr;
+    HWND mainWindow = main ? main->m_hWnd : nullptr;
+    bool posted = false;
+    if (auto* frames = dynamic_cast<ApplicationRefresh*>(app)) {
+        for (BroadcastFrame* frame : frames->Frames()) {
+            HWND window = frame->mhGetFrameWindow();
+            if (window && window != mainWindow) posted = PostMessageW(window, WM_CLOSE, 0, 0) || posted;
+        }
+    }
+    if (mainWindow && IsWindow(mainWindow)) posted = PostMessageW(mainWindow, WM_CLOSE, 0, 0) || posted;
+    return posted;
+}
+
 BEGIN_MESSAGE_MAP(CHalvaranApp, CWinApp)
 ON_COMMAND(ID_FILE_NEW, &CHalvaranApp::mvOnFileNew)
 ON_COMMAND(ID_FILE_OPEN, &CWinApp::OnFileOpen)
@@ -76,7 +92,7 @@ CHalvaranApp::CHalvaranApp()
     : CWinApp(u"Halvaran"),
       moForwardedLines(std::make_unique<ForwardedLineQueue>(
           [this](const std::u16string& text) { mvOpenCommandLineInNewWindow(text); })),
-      moIcons(new IconsManager) {}
+      moIcons(new IconsManager(&ghLoadProgramPngIcon)) {}
 
 CHalvaranApp::~CHalvaranApp() {
     // In this order: the icons, the waiting lines, the view-server handler,
@@ -104,6 +120,7 @@ BOOL CHalvaranApp::InitInstance() {
 
     if (!mbStartRuntime()) return FALSE;
 
+    gvRegisterMainFrameResources();
     ui::RegisterString(kDocTemplateResource, kDocTemplateString);
     mpoDocTemplate = new CMultiDocTemplate(kDocTemplateResource, RUNTIME_CLASS(CHalvaranDoc), RUNTIME_CLASS(CMainFrame),
                                            RUNTIME_CLASS(CItemFolderView));

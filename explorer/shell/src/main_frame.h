@@ -1,68 +1,216 @@
 // CMainFrame: one main window of the explorer with its own document.
 //
-// Only the frame's skeleton for now, which the later frame work fills in
-// (bars, panes, the item views, the frame's commands): it is a real frame
-// of the document template, it takes part in the application's frame list
-// and refresh broadcast, and it applies a forwarded command line posted to
-// it. It holds no item-folder view yet (its one view is the bare
-// CItemFolderView), so the navigation of a command line finds no vault list
-// here and stops at once, showing nothing, and a refresh finds nothing of
-// it to refresh.
+// The frame builds its skin, status bar, menu bar and the "Item Folder
+// Commands" tool bar from its command table, the docking pane "Folders"
+// (its view made over this frame's document when the pane first shows),
+// the client area (a collapsed "Action Pane" caption over the items area
+// in a 2 x 1 splitter) and its saved placement. It routes commands to the
+// folder pane when that has the focus, else to the items area's action pane
+// first; it takes the private messages other parts post to it (a forwarded
+// command line, a vault event) and closes as the explorer closes its
+// windows: the placement written, the main window only hidden while other
+// frames are open, and never while an item command runs in the process.
+//
+// It takes part in the application's frame list (from a successful creation
+// to its close or destruction, whichever comes first) and refresh broadcast,
+// and answers the navigation of a command line.
 #pragma once
 
 #include "application_refresh.h"
+#include "frame_client.h"
+#include "frame_commands.h"
 #include "frame_navigation.h"
 
+#include "explorer/data/application_link.h"
 #include "explorer/data/refresh.h"
 
-#include "ui/framework/frame_wnd.h"
+#include "com/com_ptr.h"
+#include "com/unknown.h"
+#include "ui/toolkit/caption.h"
+#include "ui/toolkit/docking_pane_manager.h"
+#include "ui/toolkit/frame_wnd.h"
+#include "ui/toolkit/splitter_wnd.h"
+#include "ui/toolkit/status_bar.h"
 
-class CMainFrame : public CFrameWnd, public BroadcastFrame, public FrameNavigation {
+#include <map>
+#include <string>
+#include <vector>
+
+class CXTPCommandBar;
+class CXTPToolBar;
+
+// The docking pane that holds the item-folder tree.
+inline constexpr UINT kFolderPaneId = 101;
+// The messages the frame sends its command view: Hide Files (wParam 0 or 1)
+// and fill a dynamic popup (wParam the CXTPCommandBar*).
+inline constexpr UINT kHideFilesMessage = WM_USER + 5;
+inline constexpr UINT kFillPopupMessage = WM_USER + 2;
+
+class CMainFrame : public CXTPFrameWnd,
+                   public RefreshNs::RefreshIF,
+                   public BroadcastFrame,
+                   public FrameNavigation,
+                   public ViewFrameLink {
     DECLARE_DYNCREATE(CMainFrame)
 public:
     CMainFrame();
     ~CMainFrame() override;
 
+    // The framework's; then the first frame becomes the thread's main
+    // window, and any other frame's Exit (57665) becomes Close (57602).
+    BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
+                   CWnd* pParentWnd = nullptr, CCreateContext* pContext = nullptr) override;
+    // The folder pane's window first while it has the focus, else the items
+    // area's action pane; then the framework's routing.
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    // The active view's document, else the frame's own (the creation
+    // context's): a frame whose pane has not shown yet still has one.
+    CDocument* GetActiveDocument() override;
+
+    // Rebuilds the item-command bar for the selection: the fixed commands
+    // the user may run and the dynamic ones that suit `kind` (kSelection*).
+    void mvUpdateCommandBars(int kind, const CommandPermissions& permissions);
+    // Takes the item server's dynamic commands from the selection's menu
+    // information (`menuInfo`, answering IItemServerCommands) into the
+    // command table, replacing the earlier ones. E_OXN_NULL_VALUE (and no
+    // dynamic commands) when it offers none.
+    HRESULT mhAddItemServerCommands(IUnknown* menuInfo);
+
+    // The item-folder view of the "Folders" pane; null when the pane holds
+    // none (yet).
+    CView* mpoGetItemFolderView();
+    // The items area's action pane view; null when none.
+    CView* mpoGetActionPaneView();
+
+    // RefreshIF: a request this frame sends itself gets 0; any other goes
+    // to the item-folder view (0 without one). `sender` is the asking
+    // frame's window handle.
+    int Refresh(UINT_PTR sender, CCache* cache, RefreshNs::RefreshItemI** out) override;
+
+    // ViewFrameLink.
+    DWORD mdwGetLastRefreshTick() const override { return mdwLastRefreshTick; }
+    // Refreshes the objects selected in the folder pane and the action pane
+    // and their parent items (with the flag, also the folder the action pane
+    // shows); E_POINTER without an item-folder view, document or cache.
+    HRESULT mhRefreshSelection(bool includeCurrentFolder) override;
+    // Refreshes `objects` of the document's current vault for every frame
+    // and notes the time; E_POINTER without an item-folder view, document
+    // or cache.
+    HRESULT mhRefreshObjects(std::vector<RefPtr<CCacheObj>>& objects);
+
     // BroadcastFrame.
     HWND mhGetFrameWindow() const override;
-    RefreshNs::RefreshIF& moGetFrameRefresh() override { return moRefresh; }
+    RefreshNs::RefreshIF& moGetFrameRefresh() override { return *this; }
 
-    // FrameNavigation: without an item-folder view the frame has no vault
-    // list to navigate in (null), so the navigation gives up before any of
-    // the row, selection and focus calls below; they do nothing until the
-    // views exist.
-    RefPtr<CVaultManager> mpoGetVaultManager() override { return nullptr; }
+    // FrameNavigation: the document's vault list and vault; the rows,
+    // selections and focus of the item-folder view go through the views
+    // (nothing without them).
+    RefPtr<CVaultManager> mpoGetVaultManager() override;
     void mvSetCurrentVault(const GUID& viewId) override;
     HRESULT mhAttachVault(const GUID& viewId) override;
     bool mbHasVaultRow(CVaultNode& /*vault*/) override { return false; }
     bool mbVaultRowChildrenLoaded(CVaultNode& /*vault*/) override { return false; }
-    // No row, so none to load: the navigation never gets here (see above).
     HRESULT mhLoadVaultRowChildren(CVaultNode& /*vault*/) override { return E_FAIL; }
     void mvFocusVaultRow(CVaultNode& /*vault*/) override {}
     void mvSelectItems(const std::u16string& /*path*/, const std::set<LONG>& /*ids*/) override {}
     void mvSelectPathAndFocusRow(const std::u16string& /*path*/) override {}
-    void mvFocus(int /*mode*/) override {}
+    // kFocusActionPane: the keyboard focus to the action pane; otherwise
+    // the item-folder view becomes the active view and takes the focus.
+    void mvFocus(int mode) override;
     void mvFocusActionPaneFirstRow() override {}
 
+    // The parts the frame made (for its views and tests).
+    CXTPStatusBar& GetStatusBar() { return moStatusBar; }
+    CXTPDockingPaneManager& GetDockingPaneManager() { return moPaneManager; }
+    CXTPSplitterWnd& GetSplitter() { return moSplitter; }
+    CXTPToolBar* GetItemCommandBar() const { return mpoItemCommandBar; }
+    const std::map<UINT, FrameCommandEntry>& GetCommandTable() const { return moCommandTable; }
+    const std::vector<UINT>& GetExtraCommandIds() const { return moExtraIds; }
+    CView* GetCommandView() const { return mpoCommandView; }
+    bool GetHideFiles() const { return mbHideFiles; }
+    bool GetCardPreviewVisible() const { return mbCardPreviewVisible; }
+    // The command components of the dynamic commands, kept by the bits
+    // 0x1800 of their ids (0, 0x800, 0x1000); null when none is kept.
+    IUnknown* mpoGetCommandComponent(DWORD key) const;
+    void mvSetCommandComponent(DWORD key, IUnknown* component);
+
 protected:
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    // The splitter: the "Action Pane" caption (collapsed) over the items
+    // area.
+    BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
+
     afx_msg int OnCreate(LPCREATESTRUCT lpcs);
     afx_msg void OnDestroy();
+    afx_msg void OnClose();
+    afx_msg void OnFrameClose();
+    afx_msg void OnUpdateEditCommand(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateAdministration(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateCardPreview(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateWebHelp(CCmdUI* pCmdUI);
+    afx_msg void OnRefresh();
+    afx_msg void OnTakeCommand(UINT nID);
+    afx_msg void OnViewCommand(UINT nID);
+    afx_msg void OnWebHelp();
+    afx_msg void OnAdministration();
+    afx_msg void OnCardPreview();
+    afx_msg void OnSearch();
+    afx_msg void OnInbox();
+    afx_msg void OnCustomize();
     // A forwarded command line (kForwardedLineMessage): applied to this
     // frame; the record is freed here.
     afx_msg LRESULT OnForwardedLine(WPARAM wParam, LPARAM lParam);
+    // A vault event (kVaultEventMessage): the project's cached items
+    // refreshed unless an item command runs; the record is freed here.
+    afx_msg LRESULT OnVaultEvent(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnDockingPaneNotify(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnPopupOpening(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnPopupClosed(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
 private:
-    // The frame's part in a refresh: no view of it shows a vault yet, so it
-    // never takes part (0).
-    class NoViewsRefresh : public RefreshNs::RefreshIF {
-    public:
-        int Refresh(UINT_PTR /*sender*/, CCache* /*cache*/, RefreshNs::RefreshItemI** out) override {
-            if (out) *out = nullptr;
-            return 0;
-        }
-    };
+    // Steps of the creation; false stops it.
+    bool mbCreateStatusBar();
+    bool mbCreateCommandBars();
+    bool mbCreateFolderPane();
+    void mvSetWindowIcons();
+    void mvTranslateMenuCaptions();
+    // The command table's fixed entries (texts and icons).
+    void mvFillCommandTable();
+    // Removes the item-command bar's controls and adds one per command in
+    // bar order, those of `visible` shown.
+    void mvBuildItemCommandBar(const std::set<UINT>& visible);
+    // Leaves the application's frame list; again does nothing.
+    void mvLeaveFrameList();
+    // The items area's window when it answers FrameItemsArea.
+    FrameItemsArea* mpoItemsArea() const;
+    // The view a pane window stands for: its first child view, else itself.
+    static CView* mpoViewOfPaneWindow(CWnd* paneWindow);
+    // Whether a popup bar is one the command view fills.
+    static bool mbIsDynamicPopup(CXTPCommandBar& bar);
+    // The vault of the command view's document (else the frame's); empty
+    // when there is none.
+    RefPtr<CVaultNode> mpoSelectionVault();
 
-    NoViewsRefresh moRefresh;
-    bool mbListed = false;  // in the application's frame list
+    std::u16string moStylesFolder;
+    CXTPSplitterWndEx moSplitter;
+    CXTPStatusBar moStatusBar;
+    CXTPCaption moCaption;
+    CWnd moEmptyItemsArea;  // the items area while the program names no class for it
+    CXTPDockingPaneManager moPaneManager;
+    CView* mpoFolderPaneView = nullptr;  // Not owned: views delete themselves.
+    CView* mpoCommandView = nullptr;     // Not owned: the view that got the last routed command.
+    bool mbHideFiles = false;
+    std::u16string moStatusText;
+    CWnd* mpoItemsAreaWindow = nullptr;  // Not owned: the splitter's lower pane.
+    DWORD mdwLastRefreshTick = 0;
+    bool mbCardPreviewVisible = true;
+    std::map<UINT, FrameCommandEntry> moCommandTable;
+    std::vector<UINT> moExtraIds;
+    std::map<UINT, DWORD> moExtraFlags;
+    CXTPToolBar* mpoItemCommandBar = nullptr;  // Not owned: the frame's command bars own it.
+    std::map<DWORD, com::ComPtr<IUnknown>> moCommandComponents;
+    CDocument* mpoDocument = nullptr;  // Not owned: the document the frame was made for.
+    bool mbListed = false;             // in the application's frame list
+    bool mbClosePending = false;       // a close waits for the running command
 };

@@ -9,6 +9,7 @@
 #include "winapi/errors.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
@@ -34,6 +35,7 @@ ObjectTable<HICON, IconData>& Icons() {
 struct IconResource {
     QImage image;
     HICON shared = nullptr;  // made at the first LoadIconW
+    QIcon theme;             // a theme icon: its artwork for each size
 };
 
 std::map<ResourceId, IconResource>& Resources() {
@@ -137,15 +139,46 @@ namespace ui {
 bool RegisterIconResource(const ResourceId& id, std::span<const BYTE> bytes) {
     QImage image;
     if (!image.loadFromData(bytes.data(), static_cast<int>(bytes.size()))) return false;
-    Resources()[id] = IconResource{image.convertToFormat(QImage::Format_ARGB32), nullptr};
+    Resources()[id] = IconResource{image.convertToFormat(QImage::Format_ARGB32), nullptr, QIcon()};
     return true;
 }
 
 bool RegisterIconResourceFile(const ResourceId& id, std::u16string_view path) {
     QImage image;
     if (!image.load(ToQString(path))) return false;
-    Resources()[id] = IconResource{image.convertToFormat(QImage::Format_ARGB32), nullptr};
+    Resources()[id] = IconResource{image.convertToFormat(QImage::Format_ARGB32), nullptr, QIcon()};
     return true;
+}
+
+bool RegisterThemeIconResource(const ResourceId& id, std::u16string_view themeName, std::u16string_view fallbackPath) {
+    // Without a desktop (a bare X server, the tests' offscreen platform) Qt
+    // names no theme, or only "hicolor", which holds no action icons.
+    static const bool themeChosen = [] {
+        if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor")) {
+            for (const QString& folder : QIcon::themeSearchPaths()) {
+                if (QFile::exists(folder + QLatin1String("/Adwaita/index.theme"))) {
+                    QIcon::setThemeName(QStringLiteral("Adwaita"));
+                    break;
+                }
+            }
+        }
+        return true;
+    }();
+    (void)themeChosen;
+    QIcon theme = QIcon::fromTheme(ToQString(themeName));
+    if (!theme.isNull() && !theme.availableSizes().isEmpty()) {
+        // The largest artwork up to 64 pixels stands for the icon's own size.
+        QSize largest;
+        for (const QSize& size : theme.availableSizes())
+            if (size.width() <= 64 && size.width() > largest.width()) largest = size;
+        if (!largest.isValid()) largest = QSize(32, 32);
+        QImage image = theme.pixmap(largest).toImage().convertToFormat(QImage::Format_ARGB32);
+        if (!image.isNull()) {
+            Resources()[id] = IconResource{std::move(image), nullptr, theme};
+            return true;
+        }
+    }
+    return RegisterIconResourceFile(id, fallbackPath);
 }
 
 SIZE IconSize(HICON icon) {
@@ -186,7 +219,10 @@ HANDLE LoadImageW(HINSTANCE, LPCWSTR name, UINT type, int cx, int cy, UINT flags
         return AddIcon(ScaledIconImage(image, cx, cy), (flags & LR_SHARED) != 0);
     }
     IconResource& resource = found->second;
-    QImage image = ScaledIconImage(resource.image, cx, cy);
+    // A theme icon is drawn from the theme's artwork nearest the size asked.
+    QImage image = !resource.theme.isNull() && cx > 0 && cy > 0
+                       ? ScaledIconImage(resource.theme.pixmap(QSize(cx, cy)).toImage(), cx, cy)
+                       : ScaledIconImage(resource.image, cx, cy);
     if (!(flags & LR_SHARED)) return AddIcon(std::move(image), false);
     // One shared icon per resource at its own size, as the platform's
     // LoadIconW gives; other sizes are shared icons of their own.

@@ -16,6 +16,7 @@
 #include <QVariant>
 #include <QWidgetAction>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -24,6 +25,7 @@ namespace {
 
 constexpr char kSyncProperty[] = "ui.menuSync";
 constexpr char kCommandProperty[] = "ui.menuCommand";
+constexpr char kBarPainterProperty[] = "ui.ownerDrawnBarPainter";
 
 // An owner-drawn item (MF_OWNERDRAW): the owner measures and paints it.
 // Each QMenu or QMenuBar it is added to makes its own OwnerDrawnItem.
@@ -155,6 +157,52 @@ private:
 };
 
 QWidget* OwnerDrawnAction::createWidget(QWidget* parent) { return new OwnerDrawnItem(parent, this); }
+
+// A menu bar shows no widget actions: its owner-drawn items are plain
+// entries of the bar, as wide as the owner measured them (a caption of
+// blanks of that width; the item's height is the bar's), which the owner
+// paints over the bar's own painting of them, selected while the bar's
+// active entry.
+class OwnerDrawnBarPainter : public QObject {
+public:
+    explicit OwnerDrawnBarPainter(QMenuBar* bar) : QObject(bar), bar_(bar) { bar->installEventFilter(this); }
+
+    static OwnerDrawnBarPainter* Of(QMenuBar* bar) {
+        auto* painter = reinterpret_cast<OwnerDrawnBarPainter*>(bar->property(kBarPainterProperty).value<quintptr>());
+        if (!painter) {
+            painter = new OwnerDrawnBarPainter(bar);
+            bar->setProperty(kBarPainterProperty, QVariant::fromValue(reinterpret_cast<quintptr>(painter)));
+        }
+        return painter;
+    }
+
+    // A caption of blanks as wide as the owner measured the item.
+    static QString Blanks(const QMenuBar* bar, OwnerDrawnAction& action) {
+        const int blank = std::max(1, bar->fontMetrics().horizontalAdvance(QLatin1Char(' ')));
+        const int width = std::max(1, action.Measure().width());
+        return QString((width + blank - 1) / blank, QLatin1Char(' '));
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != bar_ || event->type() != QEvent::Paint) return false;
+        // The bar paints itself first (through its own event handler),
+        // then the owner paints its items over their places.
+        static_cast<QObject*>(bar_)->event(event);
+        QPainter painter(bar_);
+        for (QAction* action : bar_->actions()) {
+            auto* owned = dynamic_cast<OwnerDrawnAction*>(action);
+            if (!owned || !owned->isVisible()) continue;
+            const QRect place = bar_->actionGeometry(action);
+            if (!place.isValid()) continue;
+            owned->Draw(&painter, bar_, place, bar_->activeAction() == action);
+        }
+        return true;
+    }
+
+private:
+    QMenuBar* bar_;
+};
 
 // Keeps one QMenu or QMenuBar in step with one HMENU. A child of its
 // widget, so it goes with it.
@@ -314,7 +362,12 @@ private:
         if (entry.kind == Kind::OwnerDrawn) {
             action->setCheckable(item.IsChecked());
             action->setChecked(item.IsChecked());
-            static_cast<OwnerDrawnAction*>(action)->SetItem(item);
+            auto* owned = static_cast<OwnerDrawnAction*>(action);
+            owned->SetItem(item);
+            if (auto* bar = qobject_cast<QMenuBar*>(widget_)) {
+                OwnerDrawnBarPainter::Of(bar);
+                action->setText(OwnerDrawnBarPainter::Blanks(bar, *owned));
+            }
             return;
         }
         action->setText(text);

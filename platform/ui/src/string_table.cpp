@@ -1,5 +1,7 @@
 #include "ui/string_table.h"
 
+#include "com/string_resources.h"
+
 #include <map>
 
 namespace ui {
@@ -27,6 +29,17 @@ std::map<UINT, std::u16string>& Table() {
     };
     return table;
 }
+
+// CString::LoadString (platform/com, below this layer) reads this table:
+// installed as this library is loaded, before any program code runs.
+bool LookupForCString(UINT id, std::u16string& text) {
+    std::optional<std::u16string> found = LookupString(id);
+    if (!found) return false;
+    text = std::move(*found);
+    return true;
+}
+
+[[maybe_unused]] const bool installedForCString = (com::SetStringResourceLookup(&LookupForCString), true);
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "window_events.h"
 #include "window_state.h"
 #include "ui/device_context.h"
+#include "ui/input.h"
 #include "ui/message_queue.h"
 #include "ui/window.h"
 #include "ui/window_functions.h"
@@ -201,8 +202,13 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
 LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     ui::Window* window = WindowOrError(hwnd);
     if (!window) return 0;
-    PassEventToQt(hwnd, message);
+    const bool fromQt = PassEventToQt(hwnd, message);
     switch (message) {
+    case WM_MOUSEWHEEL:
+        // A wheel turn arriving from Qt is offered to the widget and handed
+        // on by the event filter; one a child handed on is offered here.
+        if (!fromQt) DefaultMouseWheel(hwnd, wParam, lParam);
+        return 0;
     case WM_CLOSE:
         DestroyWindow(hwnd);
         return 0;

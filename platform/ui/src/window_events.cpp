@@ -10,6 +10,7 @@
 #include "ui/window_functions.h"
 #include "ui/window_messages.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -19,6 +20,8 @@
 #include <QPaintEvent>
 #include <QWheelEvent>
 #include <QWidget>
+
+#include <utility>
 
 namespace ui::detail {
 namespace {
@@ -82,6 +85,29 @@ UINT ButtonMessage(QEvent::Type type, Qt::MouseButton button, bool doubleClicks)
     }
 }
 
+// The widget being offered a wheel turn by OfferWheelToWidget: its event
+// passes the filter untranslated.
+const QWidget* offeringWheel = nullptr;
+
+// Offers `turn` to `target` as Qt delivers it, without going through the
+// window's messages again; true when the widget took it (scrolled). A turn
+// made here is not spontaneous, so Qt does not hand it on to the parents.
+bool OfferWheelToWidget(QWidget* target, const QWheelEvent& turn) {
+    if (!target) return false;
+    QWheelEvent offered(target->mapFromGlobal(turn.globalPosition()), turn.globalPosition(), turn.pixelDelta(),
+                        turn.angleDelta(), turn.buttons(), turn.modifiers(), turn.phase(), turn.inverted());
+    const QWidget* outer = std::exchange(offeringWheel, target);
+    QCoreApplication::sendEvent(target, &offered);
+    offeringWheel = outer;
+    return offered.isAccepted();
+}
+
+void PassWheelToParent(HWND hwnd, WPARAM wParam, LPARAM lParam) {
+    Window* window = LookupWindow(hwnd);
+    if (window && window->IsChild() && IsWindow(window->Parent()))
+        SendMessageW(window->Parent(), WM_MOUSEWHEEL, wParam, lParam);
+}
+
 HWND TopLevelOf(HWND hwnd) {
     for (Window* window = LookupWindow(hwnd); window; window = LookupWindow(window->Parent())) {
         if (!window->IsChild()) return window->Handle();
@@ -98,7 +124,7 @@ public:
 private:
     bool Paint(HWND hwnd, QWidget* source, QPaintEvent* event);
     bool Mouse(HWND hwnd, Window& window, QWidget* source, QMouseEvent* event);
-    bool Wheel(HWND hwnd, QWheelEvent* event);
+    bool Wheel(HWND hwnd, QWidget* source, QWheelEvent* event);
     bool Key(HWND hwnd, QKeyEvent* event);
     void Activation(HWND hwnd, bool active);
 };
@@ -166,7 +192,7 @@ bool WindowEventFilter::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseMove:
         return Mouse(hwnd, *window, source, static_cast<QMouseEvent*>(event));
     case QEvent::Wheel:
-        return Wheel(hwnd, static_cast<QWheelEvent*>(event));
+        return Wheel(hwnd, source, static_cast<QWheelEvent*>(event));
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
         return Key(hwnd, static_cast<QKeyEvent*>(event));
@@ -220,13 +246,19 @@ bool WindowEventFilter::Mouse(HWND hwnd, Window& window, QWidget* source, QMouse
     return true;
 }
 
-bool WindowEventFilter::Wheel(HWND hwnd, QWheelEvent* event) {
+bool WindowEventFilter::Wheel(HWND hwnd, QWidget* source, QWheelEvent* event) {
+    // The turn offered to the widget itself (OfferWheelToWidget): Qt's own.
+    if (offeringWheel == source) return false;
     int delta = event->angleDelta().y();
     if (delta == 0) return false;  // a horizontal wheel: Qt's own
     WPARAM keys = MouseKeys(event->buttons(), event->modifiers());
-    Sent sent = SendFromEvent(hwnd, WM_MOUSEWHEEL, MAKEWPARAM(keys, static_cast<WORD>(static_cast<short>(delta))),
-                              PackPoint(event->globalPosition().toPoint()));
-    if (sent.passed && IsWindow(hwnd)) return false;
+    WPARAM wParam = MAKEWPARAM(keys, static_cast<WORD>(static_cast<short>(delta)));
+    LPARAM lParam = PackPoint(event->globalPosition().toPoint());
+    Sent sent = SendFromEvent(hwnd, WM_MOUSEWHEEL, wParam, lParam);
+    // Qt does not hand a turn on from one window's widget to its parent
+    // window's (Qt::WA_NoMousePropagation): a turn the window passed on and
+    // its widget leaves goes to the parent window here.
+    if (sent.passed && IsWindow(hwnd) && !OfferWheelToWidget(source, *event)) PassWheelToParent(hwnd, wParam, lParam);
     event->accept();
     return true;
 }
@@ -307,6 +339,26 @@ void StopWatchingWindow(HWND hwnd) {
         }
     }
     if (previousFocus == hwnd) previousFocus = nullptr;
+}
+
+void DefaultMouseWheel(HWND hwnd, WPARAM wParam, LPARAM lParam) {
+    Window* window = LookupWindow(hwnd);
+    if (!window || !window->Widget()) return;
+    QWidget* target = window->Widget();
+    // A scroll area takes the wheel on its viewport.
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(target)) target = area->viewport();
+    const QPointF global(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
+    const int delta = static_cast<short>(HIWORD(wParam));
+    Qt::MouseButtons buttons;
+    if (LOWORD(wParam) & MK_LBUTTON) buttons |= Qt::LeftButton;
+    if (LOWORD(wParam) & MK_RBUTTON) buttons |= Qt::RightButton;
+    if (LOWORD(wParam) & MK_MBUTTON) buttons |= Qt::MiddleButton;
+    Qt::KeyboardModifiers modifiers;
+    if (LOWORD(wParam) & MK_SHIFT) modifiers |= Qt::ShiftModifier;
+    if (LOWORD(wParam) & MK_CONTROL) modifiers |= Qt::ControlModifier;
+    const QWheelEvent turn(target->mapFromGlobal(global), global, QPoint(), QPoint(0, delta), buttons, modifiers,
+                           Qt::NoScrollPhase, false);
+    if (!OfferWheelToWidget(target, turn) && IsWindow(hwnd)) PassWheelToParent(hwnd, wParam, lParam);
 }
 
 bool PassEventToQt(HWND hwnd, UINT message) {

@@ -28,6 +28,12 @@ void StopWatchingWindow(HWND hwnd);
 // returns. True when it was.
 bool PassEventToQt(HWND hwnd, UINT message);
 
+// The default of WM_MOUSEWHEEL for a turn the window did not get from Qt
+// (a child handed it on): the window's widget is offered the turn, and
+// when the widget does not take it (it has nothing to scroll) the turn goes
+// on to the parent window, as a child's does.
+void DefaultMouseWheel(HWND hwnd, WPARAM wParam, LPARAM lParam);
+
 // The window whose widget `widget` is, or that contains it (walking up the
 // parents); null when none.
 HWND WindowOfWidget(const QWidget* widget);

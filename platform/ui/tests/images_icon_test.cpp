@@ -13,10 +13,13 @@
 #include "winapi/errors.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
 #include <QIcon>
 #include <QImage>
 #include <QWidget>
 #include <QPainter>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -317,6 +320,54 @@ TEST_F(ImagesIconTest, ARegisteredClassesIconIsItsWindowsIconUntilWmSetIcon) {
     UnregisterClassW(u"IconTestClass", nullptr);
     DestroyIcon(own);
     DestroyIcon(classIcon);
+}
+
+TEST_F(ImagesIconTest, ThemeIconsAreDrawnFromTheThemesArtworkForEachSizeElseFromTheFallback) {
+    // A theme of the test's own: a blue 16-pixel and a red 32-pixel drawing.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QDir root(folder.path());
+    ASSERT_TRUE(root.mkpath(QStringLiteral("TestTheme/16x16/actions")));
+    ASSERT_TRUE(root.mkpath(QStringLiteral("TestTheme/32x32/actions")));
+    QFile index(root.filePath(QStringLiteral("TestTheme/index.theme")));
+    ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+    index.write("[Icon Theme]\nName=TestTheme\nDirectories=16x16/actions,32x32/actions\n\n"
+                "[16x16/actions]\nSize=16\nType=Fixed\n\n[32x32/actions]\nSize=32\nType=Fixed\n");
+    index.close();
+    auto drawing = [](int size, QColor colour) {
+        QImage image(size, size, QImage::Format_ARGB32);
+        image.fill(colour);
+        return image;
+    };
+    ASSERT_TRUE(drawing(16, Qt::blue).save(root.filePath(QStringLiteral("TestTheme/16x16/actions/edit-cut.png"))));
+    ASSERT_TRUE(drawing(32, Qt::red).save(root.filePath(QStringLiteral("TestTheme/32x32/actions/edit-cut.png"))));
+    const QString fallback = root.filePath(QStringLiteral("fallback.png"));
+    ASSERT_TRUE(drawing(32, Qt::green).save(fallback));
+    const QStringList searchPaths = QIcon::themeSearchPaths();
+    const QString themeName = QIcon::themeName();
+    QIcon::setThemeSearchPaths({folder.path()});
+    QIcon::setThemeName(QStringLiteral("TestTheme"));
+
+    auto colourAt = [](const WCHAR* name, int size) {
+        HANDLE icon = LoadImageW(nullptr, name, IMAGE_ICON, size, size, 0);
+        EXPECT_NE(icon, nullptr);
+        QRgb pixel = ui::detail::IconImage(static_cast<HICON>(icon)).pixel(size / 2, size / 2);
+        DestroyIcon(static_cast<HICON>(icon));
+        return QColor(pixel);
+    };
+    const std::u16string fallbackPath = fallback.toStdU16String();
+    EXPECT_TRUE(ui::RegisterThemeIconResource(u"PNG_THEME_CUT", u"edit-cut", fallbackPath));
+    EXPECT_EQ(colourAt(u"PNG_THEME_CUT", 16), QColor(Qt::blue));
+    EXPECT_EQ(colourAt(u"PNG_THEME_CUT", 32), QColor(Qt::red));
+    // Not in the theme: our own drawing.
+    EXPECT_TRUE(ui::RegisterThemeIconResource(u"PNG_THEME_INBOX", u"no-such-icon-anywhere", fallbackPath));
+    EXPECT_EQ(colourAt(u"PNG_THEME_INBOX", 16), QColor(Qt::green));
+    // Neither: nothing registered.
+    EXPECT_FALSE(ui::RegisterThemeIconResource(u"PNG_THEME_NONE", u"no-such-icon-anywhere", u"/no/such/file.png"));
+    EXPECT_EQ(LoadIconW(nullptr, u"PNG_THEME_NONE"), nullptr);
+
+    QIcon::setThemeSearchPaths(searchPaths);
+    QIcon::setThemeName(themeName);
 }
 
 }  // namespace

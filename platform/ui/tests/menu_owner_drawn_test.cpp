@@ -265,4 +265,39 @@ TEST_F(OwnerDrawnTest, AMenuBarsMenuShowsOwnerDrawnItemsAndMeasuresNewDataAgain)
     DestroyMenu(bar);
 }
 
+TEST_F(OwnerDrawnTest, AnOwnerDrawnEntryOfTheBarItselfIsAsWideAsMeasuredAndPaintedByItsOwner) {
+    HMENU bar = CreateMenu();
+    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(menu_), u"&Item");
+    AppendMenuW(bar, MF_OWNERDRAW, kCheckOut, reinterpret_cast<LPCWSTR>(ULONG_PTR{150}));
+    auto* widget = new QMenuBar(owner_.Widget());
+    ui::detail::BindMenuBar(widget, bar, owner_.Handle());
+    widget->resize(640, widget->sizeHint().height());
+    widget->show();
+    QAction* entry = ActionOf(widget, kCheckOut);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_FALSE(measured_.empty());
+    EXPECT_EQ(measured_.back().itemId, kCheckOut);
+    const QRect place = widget->actionGeometry(entry);
+    EXPECT_GE(place.width(), 150);
+
+    drawn_.clear();
+    QImage shot = widget->grab().toImage();
+    ASSERT_EQ(drawn_.size(), 1u);
+    EXPECT_EQ(drawn_[0].itemId, kCheckOut);
+    EXPECT_EQ(drawn_[0].rect.left, place.left());
+    EXPECT_EQ(drawn_[0].rect.right, place.right() + 1);
+    EXPECT_EQ(drawn_[0].itemState & ODS_SELECTED, 0u);
+    QRgb pixel = shot.pixel((place.topLeft() + QPoint(2, place.height() / 2)) * shot.devicePixelRatio());
+    EXPECT_EQ(RGB(qRed(pixel), qGreen(pixel), qBlue(pixel)), kPlain);
+    Save(widget, "menu_bar_owner_drawn.png");
+
+    // Picked from the bar, it posts its command as any entry does.
+    entry->trigger();
+    ui::PumpWaitingMessages();
+    EXPECT_EQ(owner_.Only(WM_COMMAND), (std::vector<ReceivedMessage>{{WM_COMMAND, MAKEWPARAM(kCheckOut, 0), 0}}));
+    delete widget;
+    RemoveMenu(bar, 0, MF_BYPOSITION);
+    DestroyMenu(bar);
+}
+
 }  // namespace

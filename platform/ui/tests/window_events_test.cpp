@@ -244,4 +244,36 @@ TEST_F(WindowEventsTest, StylesAreKeptActOnTheWidgetAndAnnounceTheChange) {
     EXPECT_EQ(child.Only(WM_STYLECHANGED).size(), 3u);
 }
 
+TEST_F(WindowEventsTest, AWheelTurnAChildLeavesGoesOnToItsParentWindows) {
+    RecordingWindow top;
+    ASSERT_NE(top.CreateTopLevel(nullptr, WS_VISIBLE), nullptr);
+    RecordingWindow child;
+    ASSERT_NE(child.Create(top.Handle(), u"RecordingWindow", RECT{0, 0, 150, 80}, WS_CHILD | WS_VISIBLE), nullptr);
+    RecordingWindow inner;
+    ASSERT_NE(inner.Create(child.Handle(), u"RecordingWindow", RECT{0, 0, 60, 40}, WS_CHILD | WS_VISIBLE), nullptr);
+    const std::vector<ReceivedMessage> turn{
+        {WM_MOUSEWHEEL, MAKEWPARAM(MK_SHIFT, static_cast<WORD>(-120)), MAKELPARAM(150, 160)}};
+    auto turnOver = [&inner] {
+        QWheelEvent event(QPointF(5, 5), QPointF(150, 160), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::ShiftModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(inner.Widget(), &event);
+    };
+
+    // Nobody takes it: each window up to the top-level gets it once.
+    turnOver();
+    EXPECT_EQ(inner.Only(WM_MOUSEWHEEL), turn);
+    EXPECT_EQ(child.Only(WM_MOUSEWHEEL), turn);
+    EXPECT_EQ(top.Only(WM_MOUSEWHEEL), turn);
+
+    // A window that takes it keeps it from its parents.
+    for (RecordingWindow* window : {&top, &child, &inner}) window->received.clear();
+    child.onMessage = [](UINT message, WPARAM, LPARAM) {
+        return message == WM_MOUSEWHEEL ? 0 : RecordingWindow::kNotHandled;
+    };
+    turnOver();
+    EXPECT_EQ(inner.Only(WM_MOUSEWHEEL), turn);
+    EXPECT_EQ(child.Only(WM_MOUSEWHEEL), turn);
+    EXPECT_TRUE(top.Only(WM_MOUSEWHEEL).empty());
+}
+
 }  // namespace

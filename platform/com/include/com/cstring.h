@@ -20,6 +20,11 @@ public:
     int GetLength() const noexcept { return static_cast<int>(text_.size()); }
     bool IsEmpty() const noexcept { return text_.empty(); }
 
+    // The program's string `id` from its string table (which the UI layer
+    // keeps; com/string_resources.h). FALSE, and the string unchanged, when
+    // the table has no such string or no table is there.
+    BOOL LoadString(UINT id);
+
     // Negative, 0 or positive, by code unit; a null text counts as empty.
     int Compare(const WCHAR* other) const { return text_.compare(other ? other : u""); }
     // The same without regard to case (winapi::CompareIgnoreCase).

@@ -85,6 +85,13 @@ namespace ui {
 // registration of the same id replaces the image for later loads.
 bool RegisterIconResource(const ResourceId& id, std::span<const BYTE> bytes);
 bool RegisterIconResourceFile(const ResourceId& id, std::u16string_view path);
+// Registers icon resource `id` as the desktop's theme icon `themeName` (a
+// freedesktop icon name such as "edit-cut"), drawn at each size from the
+// theme's own artwork for it; when the desktop's theme has no such icon,
+// the image at `fallbackPath` (as RegisterIconResourceFile). A desktop that
+// names no theme is read with Adwaita's when it is installed. False (and
+// nothing registered) when neither gives an image.
+bool RegisterThemeIconResource(const ResourceId& id, std::u16string_view themeName, std::u16string_view fallbackPath);
 
 // The icon's size; {0, 0} for no icon.
 SIZE IconSize(HICON icon);

@@ -6,7 +6,7 @@
 
 #include "explorer/document/halvaran_doc.h"
 
-#include "explorer/support/hresult_message.h"
+#include "explorer/support/show_hresult_error.h"
 
 #include "ui/framework/frame_wnd.h"
 #include "ui/framework/view.h"

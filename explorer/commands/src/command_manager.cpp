@@ -11,7 +11,7 @@
 #include "explorer/data/cache_obj.h"
 #include "explorer/data/command_in_progress.h"
 
-#include "explorer/support/hresult_message.h"
+#include "explorer/support/show_hresult_error.h"
 
 #include "common/error_codes.h"
 

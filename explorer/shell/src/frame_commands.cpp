@@ -7,7 +7,7 @@ const std::array<FrameCommandText, 19> kFrameCommandTexts = {{
     {kCmdRemoveFromItem, 15, nullptr, u"Remove From Item", u"PNG_DELETE_LINK", 208},
     {kCmdNewItemFolder, 6, nullptr, u"New Item Folder", u"PNG_ITEM_FOLDER_NEW", 902},
     {kCmdHideFiles, 16, nullptr, u"Hide Files", u"PNG_HIDE_FILES", 209},
-    {kCmdExpandLevels, 37, nullptr, u"Expand Levels", u"PNG_EXPAND_LEVELS", 247},
+    {kCmdExpandOneLevel, 37, nullptr, u"Expand Levels", u"PNG_EXPAND_LEVELS", 247},
     {kCmdCheckIn, 4, u"Castavy", u"Check In", u"PNG_CHECK_IN", 409},
     {kCmdCheckOut, 3, u"Castavy", u"Check Out", u"PNG_CHECK_OUT", 410},
     {kCmdUndoCheckOut, 8, u"Castavy", u"Undo Check Out", u"PNG_UNDO", 446},
@@ -24,7 +24,7 @@ const std::array<FrameCommandText, 19> kFrameCommandTexts = {{
 
 const std::array<UINT, 19> kItemBarOrder = {
     kCmdNewItemFolder,  kCmdNewItem,      kCmdNewItemFromFile, kCmdAddFilesToItem,
-    kCmdRemoveFromItem, kCmdHideFiles,    kCmdExpandLevels,    kCmdCut,
+    kCmdRemoveFromItem, kCmdHideFiles,    kCmdExpandOneLevel,    kCmdCut,
     kCmdCopyLink,       kCmdPaste,        kCmdDelete,          kCmdCheckOut,
     kCmdCheckIn,        kCmdUndoCheckOut, kCmdChangeState,     kCmdIncrementRevision,
     kCmdSearch,         kCmdViewFile,     kCmdInbox,
@@ -42,7 +42,7 @@ constexpr UINT kPermissionOrder[] = {
     kCmdAddFilesToItem,
     kCmdRemoveFileLink,
     kCmdHideFiles,
-    kCmdExpandLevels,
+    kCmdExpandOneLevel,
     kCmdCheckIn,
     kCmdCheckOut,
     kCmdUndoCheckOut,

@@ -3,6 +3,8 @@
 // the commands a selection shows.
 #pragma once
 
+#include "explorer/commands/command_ids.h"
+
 #include "ui/handle_types.h"
 #include "winapi/types.h"
 
@@ -11,37 +13,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-// Command ids the frame names itself.
-inline constexpr UINT kCmdNewItemFolder = 32775;
-inline constexpr UINT kCmdNewItem = 32776;
-inline constexpr UINT kCmdCheckOut = 32777;
-inline constexpr UINT kCmdCheckIn = 32778;
-inline constexpr UINT kCmdCopyLink = 32789;
-inline constexpr UINT kCmdPaste = 32790;
-inline constexpr UINT kCmdChangeState = 32793;
-inline constexpr UINT kCmdRemoveFileLink = 32801;  // a right only: it shows Remove From Item
-inline constexpr UINT kCmdHideFiles = 32802;
-inline constexpr UINT kCmdSearch = 32805;
-inline constexpr UINT kCmdViewFile = 32808;
-inline constexpr UINT kCmdInbox = 32809;
-inline constexpr UINT kCmdCut = 32813;
-inline constexpr UINT kCmdUndoCheckOut = 32900;
-inline constexpr UINT kCmdExpandLevels = 32915;
-inline constexpr UINT kCmdAdministration = 32918;
-inline constexpr UINT kCmdNewItemFromFile = 32922;
-inline constexpr UINT kCmdRefresh = 32928;
-inline constexpr UINT kCmdDelete = 32929;
-inline constexpr UINT kCmdAddFilesToItem = 32931;
-inline constexpr UINT kCmdRemoveFromItem = 32932;
-inline constexpr UINT kCmdIncrementRevision = 32933;
-inline constexpr UINT kCmdWebHelp = 32945;
-inline constexpr UINT kCmdCardPreview = 32946;
-inline constexpr UINT kCmdCustomize = 35001;
-// The first ids a drop-down button puts into its popup: the state picks and
-// the levels of Expand Levels.
-inline constexpr UINT kFirstStatePickId = 33793;
-inline constexpr UINT kFirstExpandLevelId = 34915;
 
 // One command of the table as the string manager and the icons give it:
 // the text is goLocalisedText(number, section, defaultText), the icon the

@@ -8,7 +8,12 @@
 #include "item_folder_view.h"
 #include "main_frame.h"
 #include "main_frame_resources.h"
+#include "frame_client.h"
 #include "window_cascade.h"
+
+#include "explorer/views/folder_search_and_recent_view.h"
+
+#include "explorer/interaction/clipboard_container_check.h"
 
 #include "explorer/document/halvaran_doc.h"
 #include "explorer/data/view_server_event_handler.h"
@@ -121,6 +126,11 @@ BOOL CHalvaranApp::InitInstance() {
     if (!mbStartRuntime()) return FALSE;
 
     gvRegisterMainFrameResources();
+    // The dispatcher's check of the application's payload (codes 26, 27).
+    gvInstallClipboardContainerCheck();
+    // The "Folders" pane holds the folder-search view over the item-folder
+    // view.
+    gvSetMainFrameViewClasses({RUNTIME_CLASS(FolderSearchAndRecentView), nullptr});
     ui::RegisterString(kDocTemplateResource, kDocTemplateString);
     mpoDocTemplate = new CMultiDocTemplate(kDocTemplateResource, RUNTIME_CLASS(CHalvaranDoc), RUNTIME_CLASS(CMainFrame),
                                            RUNTIME_CLASS(CItemFolderView));

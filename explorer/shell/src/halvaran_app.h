@@ -17,6 +17,8 @@
 
 #include "application_refresh.h"
 
+#include "explorer/interaction/application_payload.h"
+
 #include "explorer/data/vault_manager.h"
 
 #include "explorer/support/icons_manager.h"
@@ -36,7 +38,7 @@ class CViewServerEventHandler;
 class ForwardedLineQueue;
 class HalvaranSingleInstance;
 
-class CHalvaranApp : public CWinApp, public ApplicationRefresh {
+class CHalvaranApp : public CWinApp, public ApplicationRefresh, public ApplicationPayload {
 public:
     CHalvaranApp();
     ~CHalvaranApp() override;
@@ -64,6 +66,11 @@ public:
     void SetVaultManager(RefPtr<CVaultManager> vaults) override { moVaultManager = std::move(vaults); }
     CViewServerEventHandler* GetViewServerEventHandler() override;
 
+    // ApplicationPayload: the one payload of the last cut, copy, drag or
+    // outside drop, which every frame pastes or drops from.
+    void mvSetDragDropContainer(RefPtr<CDragDropContainer> payload) override { moPayload = std::move(payload); }
+    RefPtr<CDragDropContainer> mpoGetDragDropContainer() const override { return moPayload; }
+
     IconsManager& moGetIconsManager() { return *moIcons; }
     // The window the next new window is cascaded from.
     const RECT& moGetLastWindowRect() const { return moLastWindowRect; }
@@ -86,4 +93,5 @@ private:
     std::unique_ptr<ForwardedLineQueue> moForwardedLines;
     std::unique_ptr<HalvaranSingleInstance> moSingleInstance;
     RefPtr<IconsManager> moIcons;
+    RefPtr<CDragDropContainer> moPayload;
 };

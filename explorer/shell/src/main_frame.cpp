@@ -303,7 +303,7 @@ void CMainFrame::mvBuildItemCommandBar(const std::set<UINT>& visible) {
         const UINT id = order[i];
         auto entry = moCommandTable.find(id);
         if (entry == moCommandTable.end()) continue;
-        const bool popup = id == kCmdExpandLevels || id == kCmdChangeState;
+        const bool popup = id == kCmdExpandOneLevel || id == kCmdChangeState;
         CXTPControl* control = controls->Add(popup ? xtpControlButtonPopup : xtpControlButton, static_cast<int>(id));
         if (!control) continue;
         const bool shown = visible.count(id) != 0;

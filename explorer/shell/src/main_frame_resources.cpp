@@ -1,10 +1,11 @@
 #include "main_frame_resources.h"
 
+#include "explorer/commands/command_menus.h"
+#include "explorer/commands/command_prompts.h"
+
 #include "explorer/support/workflow_icons.h"
 
-#include "ui/framework/framework_ids.h"
 #include "ui/icons.h"
-#include "ui/menu_resource.h"
 
 namespace {
 
@@ -42,22 +43,10 @@ constexpr CommandIcon kCommandIcons[] = {
 }  // namespace
 
 void gvRegisterMainFrameResources() {
-    ui::RegisterMenuResource(
-        {kMainFrameResource,
-         {{0, u"&File", MF_POPUP, {{ID_FILE_NEW_FRAME, u"New &Halvaran..."}, {ID_APP_EXIT, u"E&xit"}}},
-          {0,
-           u"&Edit",
-           MF_POPUP,
-           {{ID_EDIT_COPY, u"&Copy\tCtrl+C"},
-            {ID_EDIT_CUT, u"Cu&t\tCtrl+X"},
-            {ID_EDIT_PASTE, u"&Paste\tCtrl+V"},
-            {ID_EDIT_SELECT_ALL, u"Select All\tCtrl+A"}}},
-          {0, u"&View", MF_POPUP, {{32946, u"&Card Preview"}}},
-          {0, u"&Tools", MF_POPUP, {{32918, u"&Administration"}}},
-          {0,
-           u"&Help",
-           MF_POPUP,
-           {{32917, u"&Contents"}, {32945, u"Use Zentraviko &Web Help"}, {ID_APP_ABOUT, u"&About Halvaran..."}}}}});
+    // The main menu (128) and the item views' context menus, and the
+    // command bars' prompts: one home for the command resources.
+    gvRegisterCommandMenus();
+    gvRegisterCommandPrompts();
 
     for (const CommandIcon& icon : kCommandIcons) {
         if (icon.themeName)

@@ -62,18 +62,7 @@ VaultObject* VaultReader::KeepDocumentRow(const vaultdb::Statement& row, LONG ty
     VaultObject document;
     document.type = type;
     document.id = id;
-    document.parentProjectId = row.ColumnInt32(first + 1);
-    document.name = row.ColumnText(first + 2);
-    document.path = row.ColumnText(first + 3);
-    document.flags = row.ColumnInt32(first + 4);
-    document.linkedFile = row.ColumnText(first + 5);
-    document.alternateName = row.ColumnText(first + 6);
-    document.domain = row.ColumnText(first + 7);
-    document.stateId = row.ColumnInt32(first + 8);
-    document.state = row.ColumnText(first + 9);
-    document.latestVersion = row.ColumnInt32(first + 10);
-    document.isCutlist = row.ColumnInt32(first + 11) != 0;
-    document.created = row.ColumnDouble(first + 12);
+    ReadDocumentColumns(row, first + 1, document);
     if (!row.ColumnIsNull(first + 13)) {
         document.lockedBy = row.ColumnInt32(first + 13);
         document.lockedByName = row.ColumnText(first + 14);

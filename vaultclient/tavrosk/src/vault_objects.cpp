@@ -107,6 +107,21 @@ void VaultReader::ReadFolder(LONG id, VaultObject& folder, bool& found) {
     folder.hasChildren = NextRow(database_, children) && children.ColumnInt32(0) != 0;
 }
 
+void VaultReader::ReadDocumentColumns(const vaultdb::Statement& row, int first, VaultObject& document) {
+    document.parentProjectId = row.ColumnInt32(first);
+    document.name = row.ColumnText(first + 1);
+    document.path = row.ColumnText(first + 2);
+    document.flags = row.ColumnInt32(first + 3);
+    document.linkedFile = row.ColumnText(first + 4);
+    document.alternateName = row.ColumnText(first + 5);
+    document.domain = row.ColumnText(first + 6);
+    document.stateId = row.ColumnInt32(first + 7);
+    document.state = row.ColumnText(first + 8);
+    document.latestVersion = row.ColumnInt32(first + 9);
+    document.isCutlist = row.ColumnInt32(first + 10) != 0;
+    document.created = row.ColumnDouble(first + 11);
+}
+
 void VaultReader::ReadDocument(LONG id, LONG wantedType, VaultObject& document, bool& found) {
     // The type is written into the text, not bound: a bound value compared
     // where the partial index on items ("doc_type = 4") could serve marks the
@@ -125,18 +140,7 @@ void VaultReader::ReadDocument(LONG id, LONG wantedType, VaultObject& document, 
     found = NextRow(database_, row);
     if (!found) return;
     document.id = id;
-    document.parentProjectId = row.ColumnInt32(0);
-    document.name = row.ColumnText(1);
-    document.path = row.ColumnText(2);
-    document.flags = row.ColumnInt32(3);
-    document.linkedFile = row.ColumnText(4);
-    document.alternateName = row.ColumnText(5);
-    document.domain = row.ColumnText(6);
-    document.stateId = row.ColumnInt32(7);
-    document.state = row.ColumnText(8);
-    document.latestVersion = row.ColumnInt32(9);
-    document.isCutlist = row.ColumnInt32(10) != 0;
-    document.created = row.ColumnDouble(11);
+    ReadDocumentColumns(row, 0, document);
 
     ReadLock(document);
     if (wantedType != vaultdb::kObjectItem) return;

@@ -206,6 +206,11 @@ private:
     void ReadDocument(LONG id, LONG wantedType, VaultObject& document, bool& found);
     void ReadBom(LONG id, VaultObject& bom, bool& found);
     void ReadLock(VaultObject& document);
+    // A document row's columns from `first` on, in the order both the one
+    // document's read and the set-based reads select them: folder, name,
+    // path, flags, linked file, alternate name, domain, state id and name,
+    // latest version, cut-list mark, creation time.
+    static void ReadDocumentColumns(const vaultdb::Statement& row, int first, VaultObject& document);
 
     // The set-based reads' parts (vault_object_sets.cpp).
     void EnsureScratchTables();

@@ -2,6 +2,7 @@
 // dispatcher on the demo vault, the vault's questions answered by the
 // scripted prompter: what each command did is read back from the vault's
 // database and the view folder.
+#include "explorer/commands/action_pane_command_link.h"
 #include "explorer/commands/check_out_commands.h"
 #include "explorer/commands/command_ids.h"
 #include "explorer/commands/get_version_commands.h"
@@ -38,10 +39,19 @@ namespace {
 constexpr char16_t kBracket[] = u"ITM-00007.<item>";  // not checked out, with its part file
 constexpr char16_t kBracketPart[] = u"P-00007.zvkprt";
 
-constexpr CommandHandler kFamilies[] = {CommandHandler::kCheckOut,     CommandHandler::kUndoCheckOut,
-                                        CommandHandler::kCheckIn,      CommandHandler::kChangeState,
-                                        CommandHandler::kFetchSelectedTrees, CommandHandler::kGetLatestVersion,
-                                        CommandHandler::kGetVersion};
+constexpr CommandHandler kFamilies[] = {
+    CommandHandler::kCheckOut,    CommandHandler::kUndoCheckOut,       CommandHandler::kCheckIn,
+    CommandHandler::kChangeState, CommandHandler::kFetchSelectedTrees, CommandHandler::kGetLatestVersion,
+    CommandHandler::kGetVersion};
+
+// The action pane with a card preview that holds a check-in back.
+class PreviewPaneView : public command_testing::PaneTestView, public ActionPaneCommandLink {
+public:
+    bool mbPreviewHoldsCheckIn() const override { return holds; }
+    void mvForgetShownBom() override { ++forgotten; }
+    bool holds = true;
+    int forgotten = 0;
+};
 
 class CheckOutCommandsTest : public explorer_testing::DemoDocumentTest {
 protected:
@@ -222,6 +232,42 @@ TEST_F(CheckOutCommandsTest, ChangeStateMovesTheItemAlongTheTransition) {
     EXPECT_EQ(Run(kCmdChangeState, &argument, true), S_OK);
     VariantClear(&argument);
     EXPECT_TRUE(InState(item, u"Work in Progress"));
+}
+
+// A check-in while the action pane's card preview holds it back does
+// nothing: no question, the item stays checked out.
+TEST_F(CheckOutCommandsTest, ACheckInHeldBackByTheCardPreviewDoesNothing) {
+    CheckOutBracket();
+    if (HasFatalFailure()) return;
+    CommandWindows<PreviewPaneView> pane(doc_.get());
+    ASSERT_TRUE(pane.view);
+    ASSERT_EQ(doc_->mpoGetActionPaneView(), pane.view);
+    const LONG before = LatestVersion(part_);
+    const std::size_t dialogs = prompter_.RunDialogs().size();
+
+    EXPECT_EQ(Run(kCmdCheckIn), S_FALSE);
+
+    EXPECT_EQ(prompter_.RunDialogs().size(), dialogs);
+    EXPECT_EQ(LockHolder(bracket_), aliceId_);
+    EXPECT_EQ(LatestVersion(part_), before);
+    EXPECT_EQ(pane.view->forgotten, 0);
+}
+
+// The version picked in the submenu (stored unsigned 64-bit) is got.
+TEST_F(CheckOutCommandsTest, GetVersionBringsThePickedVersion) {
+    windows_->view->selected = {bracketRow_};
+    VARIANT picked;
+    VariantInit(&picked);
+    picked.vt = VT_UI8;
+    picked.ullVal = 1;
+
+    prompter_.AnswerMessageBox(IDOK);
+    EXPECT_EQ(Run(kCmdGetVersion, &picked), S_OK);
+
+    const fs::path local = InView(kBracketPart);
+    ASSERT_FALSE(local.empty());
+    EXPECT_EQ(FileText(local).rfind("demo file P-00007.zvkprt version ", 0), 0u) << FileText(local);
+    EXPECT_EQ(LockHolder(bracket_), 0);
 }
 
 TEST_F(CheckOutCommandsTest, GetLatestVersionBringsTheItemsFilesIntoTheViewFolder) {

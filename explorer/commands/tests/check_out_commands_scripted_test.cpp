@@ -8,6 +8,9 @@
 #include "explorer/commands/get_version_commands.h"
 #include "explorer/commands/item_command_handlers.h"
 
+#include "explorer/data/cache.h"
+#include "explorer/data/item_helpers.h"
+
 #include "explorer_testing/command_windows.h"
 #include "explorer_testing/item_objects.h"
 #include "explorer_testing/logged_in_document.h"
@@ -136,6 +139,41 @@ TEST_F(CheckOutCommandsScriptedTest, OneBomChangedInTheActionPaneIsForgottenByTh
     EXPECT_EQ(Run(windows.view, kCmdChangeState, u"Release"), S_OK);
     EXPECT_EQ(windows.view->forgotten, 1);
     EXPECT_EQ(manager_->CallsOf("ChangeState2").size(), 2u);
+}
+
+// After a check-in the parents of the BOMs checked in are refreshed, but
+// not a parent that was checked in with them.
+TEST_F(CheckOutCommandsScriptedTest, ACheckInRefreshesTheParentsOfItsBomsThatWereNotSelected) {
+    CommandWindows<command_testing::FolderTestView> windows(doc_.get());
+    ASSERT_TRUE(windows.view);
+    CCache* cache = node_->mpoGetCache();
+    const CComPtr<IItmObject> selectedParent = Item(10, 3, u"ITM-10"), otherParent = Item(11, 3, u"ITM-11");
+    for (IItmObject* item : {selectedParent.GetInterfacePtr(), otherParent.GetInterfacePtr()})
+        ASSERT_EQ(cache->mhAddObject(item, true, false, nullptr), S_OK);
+    // A BOM row under its item, as the item's tree shows it.
+    auto bomUnder = [&](LONG id, LONG parent) {
+        RefPtr<CCacheObj> made;
+        EXPECT_EQ(MakeCacheObj(Bom(id, 3, 1, u"b.bom"), cache, made), S_OK);
+        return RefPtr<CTreeNode>(
+            new CTreeNode(RefPtr<CCacheObj>(new CCacheObj(made->moInner, BellquistLib::ItmObjectType_Item, parent))));
+    };
+    RefPtr<CCacheObj> parentRow;
+    ASSERT_TRUE(cache->mbFindObject({BellquistLib::ItmObjectType_Item, 10, -1}, parentRow));
+    windows.view->selected = {bomUnder(30, 10), bomUnder(31, 11),
+                              RefPtr<CTreeNode>(new CTreeNode(RefPtr<CCacheObj>(parentRow)))};
+
+    EXPECT_EQ(Run(windows.view, kCmdCheckIn), S_OK);
+
+    ASSERT_EQ(manager_->CallsOf("CheckIn").size(), 1u);
+    const auto refreshed = manager_->CallsOf("BatchRefreshTrees");
+    ASSERT_EQ(refreshed.size(), 1u) << "one refresh of the parents";
+    std::vector<LONG> ids;
+    for (const CComPtr<IItmObject>& item : refreshed[0]->items) {
+        LONG id = 0;
+        if (item) item->get_ID(&id);
+        ids.push_back(id);
+    }
+    EXPECT_EQ(ids, std::vector<LONG>{11});
 }
 
 }  // namespace

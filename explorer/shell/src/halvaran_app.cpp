@@ -15,6 +15,9 @@
 
 #include "explorer/interaction/clipboard_container_check.h"
 
+#include "explorer/commands/check_out_commands.h"
+#include "explorer/commands/get_version_commands.h"
+
 #include "explorer/document/halvaran_doc.h"
 #include "explorer/data/view_server_event_handler.h"
 #include "explorer/support/localised_text.h"
@@ -128,6 +131,8 @@ BOOL CHalvaranApp::InitInstance() {
     gvRegisterMainFrameResources();
     // The dispatcher's check of the application's payload (codes 26, 27).
     gvInstallClipboardContainerCheck();
+    gvInstallCheckOutCommands();
+    gvInstallGetVersionCommands();
     // The "Folders" pane holds the folder-search view over the item-folder
     // view.
     gvSetMainFrameViewClasses({RUNTIME_CLASS(FolderSearchAndRecentView), nullptr});

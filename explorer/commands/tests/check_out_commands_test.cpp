@@ -1,0 +1,376 @@
+// The check-out, check-in, state and get-version commands through the
+// dispatcher on the demo vault, the vault's questions answered by the
+// scripted prompter: what each command did is read back from the vault's
+// database and the view folder.
+#include "explorer/commands/action_pane_command_link.h"
+#include "explorer/commands/check_out_commands.h"
+#include "explorer/commands/command_ids.h"
+#include "explorer/commands/get_version_commands.h"
+#include "explorer/commands/item_command_handlers.h"
+#include "explorer/commands/auto_command.h"
+
+#include "explorer/data/cache.h"
+
+#include "explorer_testing/command_windows.h"
+#include "explorer_testing/demo_document.h"
+
+#include "common/error_codes.h"
+
+#include "castavy/dialog_script.h"
+#include "com/bstr_t.h"
+#include "com/variant.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace BellquistLib;
+using command_testing::CommandWindows;
+using command_testing::FolderTestView;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char16_t kBracket[] = u"ITM-00007.<item>";  // not checked out, with its part file
+constexpr char16_t kBracketPart[] = u"P-00007.zvkprt";
+
+constexpr CommandHandler kFamilies[] = {
+    CommandHandler::kCheckOut,    CommandHandler::kUndoCheckOut,       CommandHandler::kCheckIn,
+    CommandHandler::kChangeState, CommandHandler::kFetchSelectedTrees, CommandHandler::kGetLatestVersion,
+    CommandHandler::kGetVersion};
+
+// The action pane with a card preview that holds a check-in back.
+class PreviewPaneView : public command_testing::PaneTestView, public ActionPaneCommandLink {
+public:
+    bool mbPreviewHoldsCheckIn() const override { return holds; }
+    void mvForgetShownBom() override { ++forgotten; }
+    bool holds = true;
+    int forgotten = 0;
+};
+
+class CheckOutCommandsTest : public explorer_testing::DemoDocumentTest {
+protected:
+    void SetUp() override {
+        DemoDocumentTest::SetUp();
+        if (HasFatalFailure()) return;
+        gvInstallCheckOutCommands();
+        gvInstallGetVersionCommands();
+        doc_->mvSetCurrentVault(vault_.viewId);
+        windows_ = std::make_unique<CommandWindows<FolderTestView>>(doc_.get());
+        ASSERT_TRUE(windows_->view);
+        windows_->view->vault = node_;
+        bracket_ = DocumentId(kBracket);
+        part_ = DocumentId(kBracketPart);
+        ASSERT_NE(bracket_, 0);
+        ASSERT_TRUE(OpenFolder(FolderOf(bracket_)));
+        RefPtr<CCacheObj> item = Cached(ItmObjectType_Item, bracket_);
+        ASSERT_TRUE(item);
+        bracketRow_ = NodeOf(item);
+    }
+    void TearDown() override {
+        for (CommandHandler family : kFamilies) gvSetItemCommandHandler(family, {});
+        bracketRow_ = nullptr;
+        windows_.reset();
+        DemoDocumentTest::TearDown();
+    }
+
+    HRESULT Run(LONG id, const VARIANT* argument = nullptr, bool revoke = false) {
+        ItmMenuContext context(id);
+        if (argument) VariantCopy(&context.moArgument, argument);
+        context.mbRevoke = revoke;
+        return ghExecuteItemCommand(windows_->view, context);
+    }
+    HRESULT RunWithText(LONG id, const char16_t* text) {
+        VARIANT argument;
+        VariantInit(&argument);
+        argument.vt = VT_BSTR;
+        argument.bstrVal = SysAllocString(text);
+        const HRESULT hr = Run(id, &argument);
+        VariantClear(&argument);
+        return hr;
+    }
+
+    LONG LatestVersion(LONG document) {
+        return Number("SELECT latest_version FROM documents WHERE id = " + std::to_string(document));
+    }
+    bool InState(LONG document, const std::u16string& state) {
+        return Number("SELECT COUNT(*) FROM documents d JOIN workflow_states s ON s.id = d.state_id WHERE d.id = " +
+                          std::to_string(document) + " AND s.name = ?",
+                      state) == 1;
+    }
+    // The local copy of a file in the vault's view folder; empty when none.
+    fs::path InView(const std::u16string& name) const {
+        const std::string wanted = winapi::ToUtf8(name);
+        std::error_code error;
+        for (const auto& entry : fs::recursive_directory_iterator(ViewFolderOf(vault_), error))
+            if (entry.is_regular_file() && entry.path().filename() == wanted) return entry.path();
+        return {};
+    }
+    static std::string FileText(const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    // Checks the bracket out through the command; its vault question
+    // confirmed.
+    void CheckOutBracket() {
+        windows_->view->selected = {bracketRow_};
+        prompter_.AnswerMessageBox(IDOK);
+        ASSERT_EQ(Run(kCmdCheckOut), S_OK);
+        ASSERT_EQ(LockHolder(bracket_), aliceId_);
+    }
+
+    std::unique_ptr<CommandWindows<FolderTestView>> windows_;
+    LONG bracket_ = 0;
+    LONG part_ = 0;
+    RefPtr<CTreeNode> bracketRow_;
+};
+
+// Check out, change the file, check in with a comment: the vault holds the
+// new version with the comment and the lock is gone.
+TEST_F(CheckOutCommandsTest, ACheckedOutItemIsCheckedInWithItsNewVersionAndComment) {
+    CheckOutBracket();
+    if (HasFatalFailure()) return;
+    // One item row in the folder view: the selection is refreshed, not the
+    // shown folder.
+    EXPECT_EQ(windows_->frame->refreshes, std::vector<bool>{false});
+    const fs::path local = InView(kBracketPart);
+    ASSERT_FALSE(local.empty());
+    {
+        std::ofstream out(local, std::ios::binary | std::ios::trunc);
+        out << "bracket widened by 2 mm\n";
+    }
+    const LONG before = LatestVersion(part_);
+
+    prompter_.DriveDialog(castavy::kDialogName, [](ui::PromptedDialog& dialog) {
+        EXPECT_TRUE(dialog.SetControlText(castavy::IDC_CASTAVY_COMMENT, u"Bracket widened"));
+        EXPECT_TRUE(dialog.PressButton(IDOK));
+    });
+    EXPECT_EQ(Run(kCmdCheckIn), S_OK);
+
+    EXPECT_EQ(LatestVersion(part_), before + 1);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM document_versions WHERE document_id = " + std::to_string(part_) +
+                         " AND version = " + std::to_string(before + 1) + " AND comment = ?",
+                     u"Bracket widened"),
+              1);
+    EXPECT_EQ(LockHolder(bracket_), 0);
+    EXPECT_EQ(FileText(local), "bracket widened by 2 mm\n");
+}
+
+TEST_F(CheckOutCommandsTest, UndoCheckOutReleasesTheLockAndRestoresTheFile) {
+    CheckOutBracket();
+    if (HasFatalFailure()) return;
+    const fs::path local = InView(kBracketPart);
+    ASSERT_FALSE(local.empty());
+    const std::string stored = FileText(local);
+    {
+        std::ofstream out(local, std::ios::binary | std::ios::trunc);
+        out << "scribbles\n";
+    }
+    const LONG before = LatestVersion(part_);
+
+    prompter_.DriveDialog(castavy::kDialogName,
+                          [](ui::PromptedDialog& dialog) { EXPECT_TRUE(dialog.PressButton(IDOK)); });
+    EXPECT_EQ(Run(kCmdUndoCheckOut), S_OK);
+
+    EXPECT_EQ(LockHolder(bracket_), 0);
+    EXPECT_EQ(LatestVersion(part_), before);
+    EXPECT_EQ(FileText(local), stored);
+}
+
+// An item checked out by another user is refused: its lock stays that
+// user's.
+TEST_F(CheckOutCommandsTest, AnItemCheckedOutByAnotherUserIsRefused) {
+    const LONG taken = DocumentId(vaultadmin::DemoItemName(vaultadmin::kDemoCheckedOutEvery));
+    ASSERT_NE(taken, 0);
+    const LONG holder = LockHolder(taken);
+    ASSERT_NE(holder, 0);
+    ASSERT_NE(holder, aliceId_);
+    ASSERT_TRUE(OpenFolder(FolderOf(taken)));
+    RefPtr<CCacheObj> item = Cached(ItmObjectType_Item, taken);
+    ASSERT_TRUE(item);
+    windows_->view->selected = {NodeOf(item)};
+
+    prompter_.AnswerMessageBox(IDOK);
+    prompter_.AnswerMessageBox(IDOK, [](const ui::MessageBoxQuestion& question) {
+        EXPECT_EQ(question.text, u"Errors occurred while checking out the files.");
+    });
+    const HRESULT hr = Run(kCmdCheckOut);
+
+    // The vault's own message told the user; the result is not shown again.
+    EXPECT_EQ(hr, E_OXN_LOCK_ERRORS) << std::hex << hr;
+    EXPECT_EQ(LockHolder(taken), holder);
+}
+
+TEST_F(CheckOutCommandsTest, ChangeStateMovesTheItemAlongTheTransition) {
+    const LONG item = Number(
+        "SELECT d.id FROM documents d JOIN workflow_states s ON s.id = d.state_id WHERE d.doc_type = 4 AND "
+        "s.name = 'Work in Progress' AND d.id NOT IN (SELECT document_id FROM locks) ORDER BY d.id");
+    ASSERT_NE(item, 0);
+    ASSERT_TRUE(OpenFolder(FolderOf(item)));
+    RefPtr<CCacheObj> cached = Cached(ItmObjectType_Item, item);
+    ASSERT_TRUE(cached);
+    windows_->view->selected = {NodeOf(cached)};
+
+    prompter_.AnswerMessageBox(IDOK);
+    EXPECT_EQ(RunWithText(kCmdChangeState, u"Submit for Review"), S_OK);
+    EXPECT_TRUE(InState(item, u"Under Review"));
+
+    // The revoke moves it back.
+    prompter_.AnswerMessageBox(IDOK);
+    VARIANT argument;
+    VariantInit(&argument);
+    argument.vt = VT_BSTR;
+    argument.bstrVal = SysAllocString(u"Submit for Review");
+    EXPECT_EQ(Run(kCmdChangeState, &argument, true), S_OK);
+    VariantClear(&argument);
+    EXPECT_TRUE(InState(item, u"Work in Progress"));
+}
+
+// A check-in while the action pane's card preview holds it back does
+// nothing: no question, the item stays checked out.
+TEST_F(CheckOutCommandsTest, ACheckInHeldBackByTheCardPreviewDoesNothing) {
+    CheckOutBracket();
+    if (HasFatalFailure()) return;
+    CommandWindows<PreviewPaneView> pane(doc_.get());
+    ASSERT_TRUE(pane.view);
+    ASSERT_EQ(doc_->mpoGetActionPaneView(), pane.view);
+    const LONG before = LatestVersion(part_);
+    const std::size_t dialogs = prompter_.RunDialogs().size();
+
+    EXPECT_EQ(Run(kCmdCheckIn), S_FALSE);
+
+    EXPECT_EQ(prompter_.RunDialogs().size(), dialogs);
+    EXPECT_EQ(LockHolder(bracket_), aliceId_);
+    EXPECT_EQ(LatestVersion(part_), before);
+    EXPECT_EQ(pane.view->forgotten, 0);
+}
+
+// The version picked in the submenu (stored unsigned 64-bit) is got.
+TEST_F(CheckOutCommandsTest, GetVersionBringsThePickedVersion) {
+    windows_->view->selected = {bracketRow_};
+    VARIANT picked;
+    VariantInit(&picked);
+    picked.vt = VT_UI8;
+    picked.ullVal = 1;
+
+    prompter_.AnswerMessageBox(IDOK);
+    EXPECT_EQ(Run(kCmdGetVersion, &picked), S_OK);
+
+    const fs::path local = InView(kBracketPart);
+    ASSERT_FALSE(local.empty());
+    EXPECT_EQ(FileText(local).rfind("demo file P-00007.zvkprt version ", 0), 0u) << FileText(local);
+    EXPECT_EQ(LockHolder(bracket_), 0);
+}
+
+TEST_F(CheckOutCommandsTest, GetLatestVersionBringsTheItemsFilesIntoTheViewFolder) {
+    ASSERT_TRUE(InView(kBracketPart).empty()) << "nothing got yet";
+    windows_->view->selected = {bracketRow_};
+
+    prompter_.AnswerMessageBox(IDOK, [](const ui::MessageBoxQuestion& question) {
+        EXPECT_NE(question.text.find(u"P-00007.zvkprt"), std::u16string::npos) << "the vault names what it gets";
+    });
+    const HRESULT hr = Run(kCmdGetLatestVersion);
+
+    EXPECT_TRUE(hr == S_OK || hr == S_FALSE) << std::hex << hr;
+    const fs::path local = InView(kBracketPart);
+    ASSERT_FALSE(local.empty());
+    EXPECT_FALSE(FileText(local).empty());
+    EXPECT_EQ(LockHolder(bracket_), 0);
+    EXPECT_TRUE(windows_->frame->refreshes.empty()) << "the document refreshed what came back";
+}
+
+// Selections and arguments that leave nothing for the vault: the result,
+// and no vault question, lock, state or file.
+TEST_F(CheckOutCommandsTest, SelectionsAndArgumentsThatLeaveNothingToDoCallNothing) {
+    // The bracket's tree brings its part file into the cache.
+    windows_->view->selected = {bracketRow_};
+    ASSERT_EQ(Run(kCmdFetchSelectedTrees), S_OK);
+    RefPtr<CCacheObj> part;
+    for (const auto& [key, inner] : cache_->Objects())
+        if (key.meObjectType == ItmObjectType_File && key.mlObjectID == part_)
+            part = Cached(ItmObjectType_File, part_, key.mlConfigID);
+    ASSERT_TRUE(part) << "the fetched tree holds the part file";
+    const RefPtr<CTreeNode> partRow = NodeOf(part);
+    // A row whose object never came from the item server.
+    const RefPtr<CTreeNode> noItem = NodeOf(RefPtr<CCacheObj>(
+        new CCacheObj(RefPtr<CCacheObjInner>(new CCacheObjInner(cache_, ItmObjectType_Item, 999999, nullptr, u"x")))));
+
+    auto version = [](VARTYPE type, ULONGLONG value) {
+        VARIANT argument;
+        VariantInit(&argument);
+        argument.vt = type;
+        if (type == VT_UI8) argument.ullVal = value;
+        if (type == VT_I4) argument.lVal = static_cast<LONG>(value);
+        return argument;
+    };
+    const VARIANT empty = version(VT_EMPTY, 0), minusOne = version(VT_I4, static_cast<ULONGLONG>(-1)),
+                  tooLarge = version(VT_UI8, 1ull << 32);
+    struct Case {
+        const char* what;
+        std::vector<RefPtr<CTreeNode>> selection;
+        LONG id;
+        const VARIANT* argument;
+        HRESULT result;
+        std::vector<bool> refreshes;
+    };
+    const Case kCases[] = {
+        // The dispatcher still refreshes after a check-out that had nothing
+        // to take.
+        {"check out of a file row", {partRow}, kCmdCheckOut, nullptr, S_OK, {false}},
+        {"check out of nothing", {}, kCmdCheckOut, nullptr, S_OK, {false}},
+        {"undo check out of nothing", {}, kCmdUndoCheckOut, nullptr, S_OK, {false}},
+        {"check in of nothing", {}, kCmdCheckIn, nullptr, S_FALSE, {}},
+        {"check in of a file row", {partRow}, kCmdCheckIn, nullptr, S_FALSE, {}},
+        {"change state without a transition", {bracketRow_}, kCmdChangeState, &empty, S_OK, {}},
+        {"get latest of a file row", {partRow}, kCmdGetLatestVersion, nullptr, S_OK, {}},
+        {"get version of two rows", {bracketRow_, partRow}, kCmdGetVersion, &tooLarge, S_OK, {}},
+        {"get version without a version", {bracketRow_}, kCmdGetVersion, &empty, S_OK, {}},
+        {"get version of a heading", {bracketRow_}, kCmdGetVersion, &minusOne, S_OK, {}},
+        {"get version beyond the item server's range", {bracketRow_}, kCmdGetVersion, &tooLarge, S_OK, {}},
+    };
+    const LONG locks = Number("SELECT COUNT(*) FROM locks");
+    const LONG versions = Number("SELECT COUNT(*) FROM document_versions");
+    const LONG state = Number("SELECT state_id FROM documents WHERE id = " + std::to_string(bracket_));
+    for (const Case& item : kCases) {
+        windows_->view->selected = item.selection;
+        windows_->frame->refreshes.clear();
+        const std::size_t asked = prompter_.AskedMessageBoxes().size() + prompter_.RunDialogs().size();
+
+        EXPECT_EQ(Run(item.id, item.argument), item.result) << item.what;
+
+        EXPECT_EQ(prompter_.AskedMessageBoxes().size() + prompter_.RunDialogs().size(), asked) << item.what;
+        EXPECT_EQ(windows_->frame->refreshes, item.refreshes) << item.what;
+        EXPECT_EQ(Number("SELECT COUNT(*) FROM locks"), locks) << item.what;
+        EXPECT_EQ(Number("SELECT COUNT(*) FROM document_versions"), versions) << item.what;
+        EXPECT_EQ(Number("SELECT state_id FROM documents WHERE id = " + std::to_string(bracket_)), state) << item.what;
+        EXPECT_TRUE(InView(kBracketPart).empty()) << item.what;
+    }
+
+    // A row without an item object fails the array before anything is
+    // called; the failure is shown once.
+    for (LONG id : {kCmdCheckOut, kCmdCheckIn, kCmdUndoCheckOut, kCmdFetchSelectedTrees}) {
+        windows_->view->selected = {bracketRow_, noItem};
+        prompter_.AnswerMessageBox(IDOK);
+        EXPECT_EQ(Run(id), E_OXN_NULL_VALUE) << id;
+        EXPECT_EQ(Number("SELECT COUNT(*) FROM locks"), locks) << id;
+    }
+    windows_->view->selected = {noItem};
+    prompter_.AnswerMessageBox(IDOK);
+    VARIANT transition;
+    VariantInit(&transition);
+    transition.vt = VT_BSTR;
+    transition.bstrVal = SysAllocString(u"Submit for Review");
+    EXPECT_EQ(Run(kCmdChangeState, &transition), E_OXN_NULL_VALUE);
+    VariantClear(&transition);
+    EXPECT_EQ(Number("SELECT state_id FROM documents WHERE id = " + std::to_string(bracket_)), state);
+}
+
+}  // namespace

@@ -169,8 +169,7 @@ void CCache::mvGetChildren(const CCacheObjInner& parent, std::vector<RefPtr<CCac
         const CacheLinkKey first{type, parentType, parentId, 0, 0};
         for (auto it = moLinks.lower_bound(first); it != moLinks.end(); ++it) {
             const CacheLinkKey& key = it->first;
-            if (key.meObjectType != type || key.meParentType != parentType || key.mlParentID != parentId)
-                break;
+            if (key.meObjectType != type || key.meParentType != parentType || key.mlParentID != parentId) break;
             if (it->second && it->second->moInner && !it->second->moInner->mbRemoved) out.push_back(it->second);
         }
     }

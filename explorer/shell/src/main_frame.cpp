@@ -339,21 +339,21 @@ void CMainFrame::mvOnViewSelectionChanged(CView* view) {
     CMasterViewHelper(link).mvGetSelectionKind(countClass, objectType);
     int kind = kSelectionOther;
     switch (objectType) {
-        case BellquistLib::ItmObjectType_Item:
-            kind = kSelectionItem;
-            break;
-        case BellquistLib::ItmObjectType_Vault:
-        case BellquistLib::ItmObjectType_ItemFolder:
-            kind = kSelectionFolder;
-            break;
-        case BellquistLib::ItmObjectType_File:
-            kind = kSelectionFile;
-            break;
-        case BellquistLib::ItmObjectType_BOM:
-            kind = kSelectionBom;
-            break;
-        default:
-            break;
+    case BellquistLib::ItmObjectType_Item:
+        kind = kSelectionItem;
+        break;
+    case BellquistLib::ItmObjectType_Vault:
+    case BellquistLib::ItmObjectType_ItemFolder:
+        kind = kSelectionFolder;
+        break;
+    case BellquistLib::ItmObjectType_File:
+        kind = kSelectionFile;
+        break;
+    case BellquistLib::ItmObjectType_BOM:
+        kind = kSelectionBom;
+        break;
+    default:
+        break;
     }
     std::unique_ptr<CommandPermissions> permissions = goPermissionsOf(view->GetDocument(), view);
     mvUpdateCommandBars(kind, *permissions);

@@ -130,13 +130,11 @@ void CItemFolderView::mvAddVaultRows() {
         for (const auto& [viewId, vault] : document->moVaultManager->Vaults())
             if (vault && vault->mpoGetCache()) vaults.push_back(vault);
     std::stable_sort(vaults.begin(), vaults.end(), [](const RefPtr<CVaultNode>& a, const RefPtr<CVaultNode>& b) {
-        return std::lexicographical_compare(a->moName.begin(), a->moName.end(), b->moName.begin(), b->moName.end(),
-                                            [](char16_t x, char16_t y) {
-                                                auto lower = [](char16_t c) {
-                                                    return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c;
-                                                };
-                                                return lower(x) < lower(y);
-                                            });
+        return std::lexicographical_compare(
+            a->moName.begin(), a->moName.end(), b->moName.begin(), b->moName.end(), [](char16_t x, char16_t y) {
+                auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; };
+                return lower(x) < lower(y);
+            });
     });
     for (const RefPtr<CVaultNode>& vault : vaults) {
         RefPtr<CCacheObj> root;

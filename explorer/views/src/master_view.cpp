@@ -115,24 +115,24 @@ bool CMasterView::mbIsViewCommand(UINT id) {
     // Editing in place is the views' own; the clipboard commands need the
     // payload prepared from the view's selection first.
     switch (id) {
-        case kCmdRename:
-        case kCmdNewItemFolder:
-        case kCmdCut:
-        case kCmdCopyLink:
-        case kCmdPaste:
-            return false;
-        default:
-            break;
+    case kCmdRename:
+    case kCmdNewItemFolder:
+    case kCmdCut:
+    case kCmdCopyLink:
+    case kCmdPaste:
+        return false;
+    default:
+        break;
     }
     const CommandTableRow* row = gpoFindCommandRow(id);
     if (!row) return false;
     switch (row->handler) {
-        case CommandHandler::kNone:
-        case CommandHandler::kByFrame:
-        case CommandHandler::kByView:
-            return false;
-        default:
-            return true;
+    case CommandHandler::kNone:
+    case CommandHandler::kByFrame:
+    case CommandHandler::kByView:
+        return false;
+    default:
+        return true;
     }
 }
 
@@ -175,8 +175,7 @@ HRESULT CMasterView::mhLoadChildRows(CReportRecord* record) {
     const HRESULT hr = document->mhLoadNodeChildren(record->moNode);
     if (FAILED(hr)) return hr;
     if (!gbHasPlaceholderChild(record)) return S_OK;  // loaded meanwhile
-    CCacheObjInner* inner =
-        record->moNode->moCacheObj ? record->moNode->moCacheObj->moInner.get() : nullptr;
+    CCacheObjInner* inner = record->moNode->moCacheObj ? record->moNode->moCacheObj->moInner.get() : nullptr;
     CCache* cache = inner ? inner->mpoCache : nullptr;
     if (!cache) return E_POINTER;
     // What the load put under the node, from the cache alone.
@@ -185,7 +184,8 @@ HRESULT CMasterView::mhLoadChildRows(CReportRecord* record) {
 
     control->BeginUpdate();
     record->GetChilds()->RemoveAt(0);
-    for (RefPtr<CCacheObj>& child : children) mpoMakeChildRecord(record, RefPtr<CTreeNode>(new CTreeNode(std::move(child))));
+    for (RefPtr<CCacheObj>& child : children)
+        mpoMakeChildRecord(record, RefPtr<CTreeNode>(new CTreeNode(std::move(child))));
     record->SetExpanded(TRUE);
     control->Populate();
     control->EndUpdate();

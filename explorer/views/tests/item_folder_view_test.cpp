@@ -165,7 +165,8 @@ TEST_F(ItemFolderViewTest, TheTreeShowsTheVaultItsFoldersAndItemsLoadedOnce) {
     Open(assembly);
     ASSERT_FALSE(gbHasPlaceholderChild(assembly));
     const std::vector<std::string> links = ShownChildNames(assembly);
-    EXPECT_NE(std::find(links.begin(), links.end(), "ITM-00008.<item>"), links.end()) << ::testing::PrintToString(links);
+    EXPECT_NE(std::find(links.begin(), links.end(), "ITM-00008.<item>"), links.end())
+        << ::testing::PrintToString(links);
     std::vector<CXTPReportRecord*> loaded;
     for (int index = 0; index < assembly->GetChilds()->GetCount(); ++index)
         loaded.push_back(assembly->GetChilds()->GetAt(index));

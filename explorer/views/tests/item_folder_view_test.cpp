@@ -6,6 +6,7 @@
 // destroy, and a failure is shown once.
 #include "explorer/views/item_folder_view.h"
 
+#include "explorer/views/master_view_frame_link.h"
 #include "explorer/views/placeholder_record.h"
 
 #include "explorer/commands/command_ids.h"
@@ -21,6 +22,7 @@
 #include "bellquist/enums.h"
 #include "ui/framework/create_context.h"
 #include "ui/input.h"
+#include "ui/message_queue.h"
 #include "ui/toolkit/report/report_control.h"
 #include "ui/toolkit/report/report_records.h"
 #include "ui/toolkit/report/report_row.h"
@@ -55,7 +57,7 @@ protected:
         DemoDocumentTest::SetUp();
         if (HasFatalFailure()) return;
         doc_->m_bAutoDelete = FALSE;
-        frame_ = new command_testing::RecordingFrame;
+        frame_ = new SelectionFrame;
         ASSERT_TRUE(frame_->Create(nullptr, u"folders"));
         CCreateContext context;
         context.m_pCurrentDoc = doc_.get();
@@ -115,8 +117,14 @@ protected:
         return names;
     }
 
-    command_testing::RecordingFrame* frame_ = nullptr;  // deletes itself with its window
-    CItemFolderView* view_ = nullptr;                   // deleted with its window
+    // The frame, which also records the views whose selection it followed.
+    class SelectionFrame : public command_testing::RecordingFrame, public MasterViewFrameLink {
+    public:
+        void mvOnViewSelectionChanged(CView* view) override { followed.push_back(view); }
+        std::vector<CView*> followed;
+    };
+    SelectionFrame* frame_ = nullptr;  // deletes itself with its window
+    CItemFolderView* view_ = nullptr;  // deleted with its window
     CXTPReportControl* control_ = nullptr;
 };
 
@@ -177,10 +185,32 @@ TEST_F(ItemFolderViewTest, TheTreeShowsTheVaultItsFoldersAndItemsLoadedOnce) {
         again.push_back(assembly->GetChilds()->GetAt(index));
     EXPECT_EQ(again, loaded) << "the rows of a loaded item are not made again";
 
-    // Selecting a folder makes its vault the document's current one.
+    // Selecting a folder makes its vault the document's current one, and
+    // the frame follows the view's selection once the view's update comes.
+    frame_->followed.clear();
     Select(assemblies);
     ASSERT_TRUE(doc_->mpoGetCurrentVault());
     EXPECT_TRUE(*doc_->mpoGetCurrentVault() == vault_.viewId);
+    ui::PumpWaitingMessages();
+    EXPECT_EQ(frame_->followed, std::vector<CView*>{view_});
+}
+
+TEST_F(ItemFolderViewTest, ALoadThatFailsKeepsTheRowToOpenAgain) {
+    CXTPReportRecord* vault = control_->GetRecords()->GetAt(0);
+    // The login cancelled: no message (the user chose it), the row closed
+    // with its placeholder, nothing loaded.
+    prompter_.DriveDialog(pruvane::kLoginDialogId, [](ui::PromptedDialog& dialog) { dialog.PressButton(IDCANCEL); });
+    Open(vault);
+    EXPECT_FALSE(node_->mbIsLoggedIn());
+    EXPECT_TRUE(gbHasPlaceholderChild(vault));
+    EXPECT_FALSE(control_->GetRows()->Find(vault)->IsExpanded());
+
+    // Opened again with the right password: the folders.
+    ExpectLoginDialog();
+    Open(vault);
+    EXPECT_TRUE(node_->mbIsLoggedIn());
+    EXPECT_FALSE(gbHasPlaceholderChild(vault));
+    EXPECT_FALSE(ShownChildNames(vault).empty());
 }
 
 TEST_F(ItemFolderViewTest, FoldersComeBeforeItemsThenNamesInOrder) {

@@ -159,6 +159,22 @@ void CCache::mvFindObjects(SAFEARRAY* items, std::vector<RefPtr<CCacheObj>>& out
     }
 }
 
+void CCache::mvGetChildren(const CCacheObjInner& parent, std::vector<RefPtr<CCacheObj>>& out) const {
+    const LONG parentType = NormalizeLinkKeyType(parent.meType);
+    const LONG parentId = parent.mlID;
+    // The links of one parent share their first three fields, so in the
+    // keys' byte order they lie together, from the key whose other fields
+    // are all zero bytes on.
+    for (LONG type : {ItmObjectType_ItemFolder, ItmObjectType_Item, ItmObjectType_File, ItmObjectType_BOM}) {
+        const CacheLinkKey first{type, parentType, parentId, 0, 0};
+        for (auto it = moLinks.lower_bound(first); it != moLinks.end(); ++it) {
+            const CacheLinkKey& key = it->first;
+            if (key.meObjectType != type || key.meParentType != parentType || key.mlParentID != parentId) break;
+            if (it->second && it->second->moInner && !it->second->moInner->mbRemoved) out.push_back(it->second);
+        }
+    }
+}
+
 void CCache::GetObjectsInFolder(LONG folderId, std::vector<RefPtr<CCacheObj>>& out) {
     for (const auto& [key, inner] : moObjects) {
         if (inner->mbRemoved || !inner->mpoItem) continue;

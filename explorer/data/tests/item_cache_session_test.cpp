@@ -122,6 +122,25 @@ TEST_F(ItemCacheSessionTest, FoldersAndAnAssemblysTreeLoadWithOneLiveObjectPerIt
     EXPECT_TRUE(Under(assembly, ItmObjectType_File, u"A-00010.zvkasm"));
     EXPECT_TRUE(Under(assembly, ItmObjectType_BOM, u"A-00010 BOM"));
 
+    // The children by their parent: the folder's are those its items say
+    // (and the folder place of the BOM loaded with the assembly), the
+    // assembly's its links, each the occurrence under that parent.
+    std::vector<RefPtr<CCacheObj>> byParent;
+    cache_->mvGetChildren(*assemblies->moInner, byParent);
+    const auto boms = std::count_if(byParent.begin(), byParent.end(), [](const RefPtr<CCacheObj>& child) {
+        return child->moInner->meType == ItmObjectType_BOM;
+    });
+    EXPECT_EQ(byParent.size() - static_cast<size_t>(boms), listed.size());
+    byParent.clear();
+    cache_->mvGetChildren(*assembly->moInner, byParent);
+    std::set<std::u16string> names;
+    for (const RefPtr<CCacheObj>& child : byParent) {
+        EXPECT_EQ(child->mlParentID, assembly->moInner->mlID);
+        names.insert(child->moInner->moName);
+    }
+    EXPECT_EQ(names, (std::set<std::u16string>{demo::Item(6), demo::Item(7), demo::Item(8), demo::Item(9),
+                                               u"A-00010.zvkasm", u"A-00010 BOM"}));
+
     // ITM-00008 in its folder and under the assembly is one cached object,
     // with one live item object.
     RefPtr<CCacheObj> underAssembly = Under(assembly, ItmObjectType_Item, demo::Item(8));

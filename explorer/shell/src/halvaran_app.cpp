@@ -5,13 +5,13 @@
 #include "forwarded_line_message.h"
 #include "forwarded_line_queue.h"
 #include "halvaran_single_instance.h"
-#include "item_folder_view.h"
 #include "main_frame.h"
 #include "main_frame_resources.h"
 #include "frame_client.h"
 #include "window_cascade.h"
 
 #include "explorer/views/folder_search_and_recent_view.h"
+#include "explorer/views/item_folder_view.h"
 
 #include "explorer/interaction/clipboard_container_check.h"
 

@@ -10,6 +10,10 @@
 #include "tool_launcher.h"
 #include "vault_event.h"
 
+#include "explorer/views/master_view_helper.h"
+
+#include "explorer/interaction/master_view_link.h"
+
 #include "explorer/data/cache.h"
 #include "explorer/data/command_in_progress.h"
 #include "explorer/data/vault_manager.h"
@@ -20,6 +24,7 @@
 #include "explorer/support/localised_text.h"
 #include "explorer/support/web_help.h"
 
+#include "bellquist/enums.h"
 #include "common/error_codes.h"
 #include "common/settings_light.h"
 #include "com/bstr.h"
@@ -324,6 +329,34 @@ void CMainFrame::mvUpdateCommandBars(int kind, const CommandPermissions& permiss
     mvBuildItemCommandBar(goVisibleCommandIds(permissions, moExtraIds, moExtraFlags, kind));
     mpoItemCommandBar->SetShowGripper(FALSE);
     if (CXTPCommandBars* bars = GetCommandBars()) bars->RedrawCommandBars();
+}
+
+void CMainFrame::mvOnViewSelectionChanged(CView* view) {
+    auto* link = dynamic_cast<MasterViewLink*>(view);
+    if (!link) return;
+    LONG countClass = kSelectionNothing;
+    LONG objectType = 0;
+    CMasterViewHelper(link).mvGetSelectionKind(countClass, objectType);
+    int kind = kSelectionOther;
+    switch (objectType) {
+    case BellquistLib::ItmObjectType_Item:
+        kind = kSelectionItem;
+        break;
+    case BellquistLib::ItmObjectType_Vault:
+    case BellquistLib::ItmObjectType_ItemFolder:
+        kind = kSelectionFolder;
+        break;
+    case BellquistLib::ItmObjectType_File:
+        kind = kSelectionFile;
+        break;
+    case BellquistLib::ItmObjectType_BOM:
+        kind = kSelectionBom;
+        break;
+    default:
+        break;
+    }
+    std::unique_ptr<CommandPermissions> permissions = goPermissionsOf(view->GetDocument(), view);
+    mvUpdateCommandBars(kind, *permissions);
 }
 
 HRESULT CMainFrame::mhAddItemServerCommands(IUnknown* menuInfo) {

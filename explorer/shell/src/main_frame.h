@@ -21,6 +21,8 @@
 #include "frame_commands.h"
 #include "frame_navigation.h"
 
+#include "explorer/views/master_view_frame_link.h"
+
 #include "explorer/data/application_link.h"
 #include "explorer/data/refresh.h"
 
@@ -50,7 +52,8 @@ class CMainFrame : public CXTPFrameWnd,
                    public RefreshNs::RefreshIF,
                    public BroadcastFrame,
                    public FrameNavigation,
-                   public ViewFrameLink {
+                   public ViewFrameLink,
+                   public MasterViewFrameLink {
     DECLARE_DYNCREATE(CMainFrame)
 public:
     CMainFrame();
@@ -97,6 +100,10 @@ public:
     // and notes the time; E_POINTER without an item-folder view, document
     // or cache.
     HRESULT mhRefreshObjects(std::vector<RefPtr<CCacheObj>>& objects);
+
+    // MasterViewFrameLink: the item-command bar for the view's selection
+    // (its kind and the user's permissions on it).
+    void mvOnViewSelectionChanged(CView* view) override;
 
     // BroadcastFrame.
     HWND mhGetFrameWindow() const override;

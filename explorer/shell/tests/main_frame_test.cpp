@@ -5,7 +5,7 @@
 #include "frame_client.h"
 #include "frame_commands.h"
 #include "frame_placement.h"
-#include "item_folder_view.h"
+#include "explorer/views/item_folder_view.h"
 #include "item_server_commands.h"
 #include "main_frame.h"
 #include "main_frame_resources.h"

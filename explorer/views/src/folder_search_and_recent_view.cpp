@@ -75,6 +75,11 @@ void FolderSearchAndRecentView::OnPaint() {
 
 void FolderSearchAndRecentView::OnDraw(CDC*) {}
 
+void FolderSearchAndRecentView::OnInitialUpdate() {
+    CView::OnInitialUpdate();
+    if (CView* child = mpoGetChild()) child->SendMessage(WM_INITIALUPDATE);
+}
+
 BOOL FolderSearchAndRecentView::OnEraseBkgnd(CDC*) { return TRUE; }
 
 int FolderSearchAndRecentView::OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message) {

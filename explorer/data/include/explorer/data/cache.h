@@ -118,6 +118,11 @@ public:
     bool mbGetParent(const RefPtr<CCacheObj>& occurrence, RefPtr<CCacheObj>& out);
     // mbFindObject for each object of the array: O(k) for k objects.
     void mvFindObjects(SAFEARRAY* items, std::vector<RefPtr<CCacheObj>>& out);
+    // The occurrences the cache holds under `parent` (a vault root, item
+    // folder or item): its item folders, items, files and BOMs, in the
+    // links' order, those removed left out. A walk of that parent's links
+    // alone: O(log n + k) for k children.
+    void mvGetChildren(const CCacheObjInner& parent, std::vector<RefPtr<CCacheObj>>& out) const;
     // The occurrences of the items, files and item folders (not removed)
     // whose folder is `folderId`, read from their item objects. Costs a
     // scan of every cached object (two item reads each) plus a lookup per

@@ -68,6 +68,9 @@ public:
     size_t slot_count() const noexcept { return slots_.size(); }
     uint64_t stamp() const noexcept { return stamp_; }
 
+    // The first entry not ordered before `key`: O(log n) (the ordered map).
+    const_iterator lower_bound(const Key& key) const { return ordered_.lower_bound(key); }
+
     iterator find(const Key& key) {
         const Slot* slot = Probe(key, TagOf(key));
         return slot ? slot->entry : ordered_.end();

@@ -22,6 +22,9 @@ public:
     CView* mpoGetChild() const;
 
     void OnDraw(CDC* pDC) override;
+    // The pane's first update reaches its child too: the frame made the
+    // pane after its own first update went round.
+    void OnInitialUpdate() override;
 
 protected:
     // The class of the child: the item-folder view, found by its run-time

@@ -14,6 +14,7 @@
 #include "explorer/views/folder_search_and_recent_view.h"
 
 #include "explorer/interaction/clipboard_container_check.h"
+#include "explorer/interaction/paste_link_commands.h"
 
 #include "explorer/document/halvaran_doc.h"
 #include "explorer/data/view_server_event_handler.h"
@@ -128,6 +129,7 @@ BOOL CHalvaranApp::InitInstance() {
     gvRegisterMainFrameResources();
     // The dispatcher's check of the application's payload (codes 26, 27).
     gvInstallClipboardContainerCheck();
+    gvInstallPasteLinkCommands();
     // The "Folders" pane holds the folder-search view over the item-folder
     // view.
     gvSetMainFrameViewClasses({RUNTIME_CLASS(FolderSearchAndRecentView), nullptr});

@@ -12,6 +12,7 @@
 #include "window_cascade.h"
 
 #include "explorer/views/folder_search_and_recent_view.h"
+#include "explorer/views/rename_command.h"
 
 #include "explorer/interaction/clipboard_container_check.h"
 #include "explorer/interaction/paste_link_commands.h"
@@ -130,6 +131,7 @@ BOOL CHalvaranApp::InitInstance() {
     // The dispatcher's check of the application's payload (codes 26, 27).
     gvInstallClipboardContainerCheck();
     gvInstallPasteLinkCommands();
+    gvInstallRenameCommand();
     // The "Folders" pane holds the folder-search view over the item-folder
     // view.
     gvSetMainFrameViewClasses({RUNTIME_CLASS(FolderSearchAndRecentView), nullptr});

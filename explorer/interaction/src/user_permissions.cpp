@@ -145,7 +145,17 @@ MenuRights CopyOf(const MenuRights& rights) {
 
 MenuRights QueryRights(CHalvaranDoc* document, const RefPtr<SelectionHelper>& selection) {
     MenuRights rights;
-    if (!document || !selection || selection->nodes.empty() || !document->mpoGetCurrentVault()) return rights;
+    if (FAILED(ghQueryMenuRights(document, selection, rights)))
+        SetErrorInfo(0, nullptr);  // not reported: the rules refuse without rights
+    return rights;
+}
+
+}  // namespace
+
+HRESULT ghQueryMenuRights(CHalvaranDoc* document, const RefPtr<SelectionHelper>& selection, MenuRights& rights) {
+    rights.enableFlags = rights.userRights = rights.transitionCount = 0;
+    while (!rights.systemRights.IsEmpty()) rights.systemRights.RemoveHead();
+    if (!document || !selection || selection->nodes.empty() || !document->mpoGetCurrentVault()) return S_FALSE;
     ULONG enableFlags = 0, userRights = 0;
     SAFEARRAY* systemRights = nullptr;
     SAFEARRAY* transitions = nullptr;
@@ -156,10 +166,7 @@ MenuRights QueryRights(CHalvaranDoc* document, const RefPtr<SelectionHelper>& se
                                         &userRights, &systemRights, nullptr, &transitions, nullptr);
     const com::OwnedSafeArray ownedRights(systemRights);
     const com::OwnedSafeArray ownedTransitions(transitions);
-    if (FAILED(hr)) {
-        SetErrorInfo(0, nullptr);  // not reported: the rules refuse without rights
-        return rights;
-    }
+    if (FAILED(hr)) return hr;
     rights.enableFlags = enableFlags;
     rights.userRights = userRights;
     for (LONG i = 0; i < ElementCount(ownedRights.get()); ++i) {
@@ -167,10 +174,8 @@ MenuRights QueryRights(CHalvaranDoc* document, const RefPtr<SelectionHelper>& se
         if (SUCCEEDED(SafeArrayGetElement(ownedRights.get(), &i, &right))) rights.systemRights.AddTail(right);
     }
     rights.transitionCount = static_cast<ULONG>(ElementCount(ownedTransitions.get()));
-    return rights;
+    return S_OK;
 }
-
-}  // namespace
 
 UserPermissions::UserPermissions(CHalvaranDoc* document, RefPtr<SelectionHelper> selection)
     : moRights(QueryRights(document, selection)), moSelection(std::move(selection)), mpoDocument(document) {}

@@ -12,8 +12,10 @@
 
 #include "explorer/views/folder_search_and_recent_view.h"
 #include "explorer/views/item_folder_view.h"
+#include "explorer/views/rename_command.h"
 
 #include "explorer/interaction/clipboard_container_check.h"
+#include "explorer/interaction/paste_link_commands.h"
 
 #include "explorer/commands/check_out_commands.h"
 #include "explorer/commands/get_version_commands.h"
@@ -133,6 +135,8 @@ BOOL CHalvaranApp::InitInstance() {
     gvInstallClipboardContainerCheck();
     gvInstallCheckOutCommands();
     gvInstallGetVersionCommands();
+    gvInstallPasteLinkCommands();
+    gvInstallRenameCommand();
     // The "Folders" pane holds the folder-search view over the item-folder
     // view.
     gvSetMainFrameViewClasses({RUNTIME_CLASS(FolderSearchAndRecentView), nullptr});

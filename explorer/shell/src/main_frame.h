@@ -99,7 +99,7 @@ public:
     // Refreshes `objects` of the document's current vault for every frame
     // and notes the time; E_POINTER without an item-folder view, document
     // or cache.
-    HRESULT mhRefreshObjects(std::vector<RefPtr<CCacheObj>>& objects);
+    HRESULT mhRefreshObjects(std::vector<RefPtr<CCacheObj>>& objects) override;
 
     // MasterViewFrameLink: the item-command bar for the view's selection
     // (its kind and the user's permissions on it).

@@ -31,7 +31,12 @@ public:
         refreshes.push_back(includeCurrentFolder);
         return S_OK;
     }
+    HRESULT mhRefreshObjects(std::vector<RefPtr<CCacheObj>>& objects) override {
+        refreshedObjects.push_back(objects);
+        return S_OK;
+    }
     std::vector<bool> refreshes;  // the includeCurrentFolder of each
+    std::vector<std::vector<RefPtr<CCacheObj>>> refreshedObjects;  // the objects of each
 };
 
 class CommandTestView : public CView, public CommandViewLink {

@@ -12,6 +12,7 @@
 // RefreshNs::RefreshIF base.
 #pragma once
 
+#include "explorer/data/cache_obj.h"
 #include "explorer/data/vault_manager.h"
 
 #include "common/ref_ptr.h"
@@ -19,6 +20,7 @@
 #include "winapi/types.h"
 
 #include <string>
+#include <vector>
 
 class CViewServerEventHandler;
 namespace RefreshNs {
@@ -35,6 +37,10 @@ public:
     // Refreshes the frame's selected objects (and, with the flag, the folder
     // its action pane shows) from the item server.
     virtual HRESULT mhRefreshSelection(bool includeCurrentFolder) = 0;
+    // Refreshes `objects` of the frame's vault for every frame (after
+    // commands that changed them, such as a silent check-out). A frame that
+    // shows no items refreshes nothing: S_FALSE.
+    virtual HRESULT mhRefreshObjects(std::vector<RefPtr<CCacheObj>>& /*objects*/) { return S_FALSE; }
 
 protected:
     ~ViewFrameLink() = default;

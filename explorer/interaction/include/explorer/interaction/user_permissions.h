@@ -21,6 +21,11 @@ struct MenuRights {
     ULONG transitionCount = 0;  // workflow transitions offered for the selection
 };
 
+// The item server's menu query for the snapshot's nodes in the document's
+// current vault, into `rights` (emptied first): S_FALSE with no rights for an
+// empty snapshot or no current vault; a failing query's HRESULT.
+HRESULT ghQueryMenuRights(CHalvaranDoc* document, const RefPtr<SelectionHelper>& selection, MenuRights& rights);
+
 class UserPermissions {
 public:
     // Asks the item server for the rights of the snapshot's nodes in the

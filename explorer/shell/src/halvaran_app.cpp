@@ -8,6 +8,7 @@
 #include "main_frame.h"
 #include "main_frame_resources.h"
 #include "frame_client.h"
+#include "view_permissions.h"
 #include "window_cascade.h"
 
 #include "explorer/views/folder_search_and_recent_view.h"
@@ -140,6 +141,9 @@ BOOL CHalvaranApp::InitInstance() {
     // The "Folders" pane holds the folder-search view over the item-folder
     // view.
     gvSetMainFrameViewClasses({RUNTIME_CLASS(FolderSearchAndRecentView), nullptr});
+    // The frame's command states and item-command bar follow the user's
+    // rights on the selection.
+    gvSetPermissionsSource(goViewPermissions);
     ui::RegisterString(kDocTemplateResource, kDocTemplateString);
     mpoDocTemplate = new CMultiDocTemplate(kDocTemplateResource, RUNTIME_CLASS(CHalvaranDoc), RUNTIME_CLASS(CMainFrame),
                                            RUNTIME_CLASS(CItemFolderView));

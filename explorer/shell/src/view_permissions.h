@@ -1,0 +1,16 @@
+// The user's permissions on a view's selection as the main frame asks them:
+// the explorer's rights rules (UserPermissions) over a snapshot of the
+// view's selected rows, for views that are master views.
+#pragma once
+
+#include "frame_commands.h"
+
+#include <memory>
+
+class CDocument;
+class CView;
+
+// The permissions of `view`'s selection in `document`; a view that is no
+// master view (or no document) has an empty selection, which permits only
+// the commands that need none.
+std::unique_ptr<CommandPermissions> goViewPermissions(CDocument* document, CView* view);

@@ -21,6 +21,7 @@
 #include "com/ccom_ptr.h"
 #include "com/owned_safearray.h"
 
+#include "explorer_testing/payload_application.h"
 #include "explorer_testing/command_windows.h"
 #include "explorer_testing/demo_document.h"
 #include "explorer_testing/item_cache_file_reader.h"
@@ -50,15 +51,7 @@ constexpr char16_t kDrawing[] = u"D-00003.dwg";
 constexpr char16_t kTargetItem[] = u"ITM-00007.<item>";
 constexpr char16_t kCopiedItem[] = u"ITM-00012.<item>";
 
-// The test's application keeps the payload too, as the program's does.
-class PayloadApplication : public explorer_testing::FakeApplication, public ApplicationPayload {
-public:
-    void mvSetDragDropContainer(RefPtr<CDragDropContainer> payload) override { payload_ = std::move(payload); }
-    RefPtr<CDragDropContainer> mpoGetDragDropContainer() const override { return payload_; }
-
-private:
-    RefPtr<CDragDropContainer> payload_;
-};
+using explorer_testing::PayloadApplication;
 
 class PasteLinksSessionTest : public explorer_testing::DemoDocumentTest {
 protected:

@@ -16,6 +16,7 @@
 #include "explorer/support/icons_manager.h"
 #include "explorer/support/shell_settings.h"
 
+#include "explorer_testing/payload_application.h"
 #include "explorer_testing/item_cache_session_fixture.h"
 
 #include "common/error_codes.h"
@@ -66,15 +67,7 @@ namespace {
 std::string U8(const CString& text) { return winapi::ToUtf8(text.GetString()); }
 std::string U8(const std::u16string& text) { return winapi::ToUtf8(text); }
 
-// The application with the one payload every frame pastes from.
-class PayloadApplication : public explorer_testing::FakeApplication, public ApplicationPayload {
-public:
-    void mvSetDragDropContainer(RefPtr<CDragDropContainer> payload) override { payload_ = std::move(payload); }
-    RefPtr<CDragDropContainer> mpoGetDragDropContainer() const override { return payload_; }
-
-private:
-    RefPtr<CDragDropContainer> payload_;
-};
+using explorer_testing::PayloadApplication;
 
 // A report view of a frame, as the records and the helper meet it: its
 // control (in a window of its own), its document, its kind, what it shows;

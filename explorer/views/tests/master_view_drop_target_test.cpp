@@ -7,6 +7,7 @@
 #include "explorer/interaction/application_payload.h"
 #include "explorer/interaction/halvaran_items_format.h"
 
+#include "explorer_testing/payload_application.h"
 #include "explorer_testing/cache_fixture.h"
 #include "explorer_testing/fake_application.h"
 
@@ -39,14 +40,7 @@ using namespace item_objects;
 
 namespace {
 
-class PayloadApplication : public explorer_testing::FakeApplication, public ApplicationPayload {
-public:
-    void mvSetDragDropContainer(RefPtr<CDragDropContainer> payload) override { payload_ = std::move(payload); }
-    RefPtr<CDragDropContainer> mpoGetDragDropContainer() const override { return payload_; }
-
-private:
-    RefPtr<CDragDropContainer> payload_;
-};
+using explorer_testing::PayloadApplication;
 
 // The folder tree of a frame with the folder Parts and its item Bracket;
 // the drops it is asked for, and what its drop on an item answers.

@@ -15,6 +15,7 @@
 #include "explorer/document/halvaran_doc.h"
 #include "explorer/support/shell_settings.h"
 
+#include "explorer_testing/payload_application.h"
 #include "explorer_testing/item_cache_session_fixture.h"
 
 #include "bellquist/enums.h"
@@ -54,14 +55,7 @@ using explorer_testing::demo::Item;
 
 namespace {
 
-class PayloadApplication : public explorer_testing::FakeApplication, public ApplicationPayload {
-public:
-    void mvSetDragDropContainer(RefPtr<CDragDropContainer> payload) override { payload_ = std::move(payload); }
-    RefPtr<CDragDropContainer> mpoGetDragDropContainer() const override { return payload_; }
-
-private:
-    RefPtr<CDragDropContainer> payload_;
-};
+using explorer_testing::PayloadApplication;
 
 std::string NameOf(CXTPReportRecord* record) {
     const auto* ours = DYNAMIC_DOWNCAST(CReportRecord, record);

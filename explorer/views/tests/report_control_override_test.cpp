@@ -15,6 +15,7 @@
 
 #include "explorer/data/cache_obj.h"
 
+#include "explorer_testing/payload_application.h"
 #include "explorer_testing/fake_application.h"
 
 #include "bellquist/enums.h"
@@ -123,15 +124,7 @@ public:
     std::vector<std::string> calls;
 };
 
-// The application with the one payload.
-class PayloadApplication : public explorer_testing::FakeApplication, public ApplicationPayload {
-public:
-    void mvSetDragDropContainer(RefPtr<CDragDropContainer> payload) override { payload_ = std::move(payload); }
-    RefPtr<CDragDropContainer> mpoGetDragDropContainer() const override { return payload_; }
-
-private:
-    RefPtr<CDragDropContainer> payload_;
-};
+using explorer_testing::PayloadApplication;
 
 // The control's parent: its notifications, answered as told, and the keys
 // that reach it.

@@ -106,13 +106,6 @@ private:
 
 bool Has(ULONG word, ULONG bits) { return (word & bits) == bits; }
 
-bool HoldsSystemRight(const Lst<unsigned int>& rights, unsigned int right) {
-    POSITION position = rights.GetHeadPosition();
-    while (position)
-        if (rights.GetNext(position) == right) return true;
-    return false;
-}
-
 // The commands a selection of several objects never takes.
 bool TakesOneObjectOnly(UINT id) {
     switch (id) {
@@ -188,6 +181,13 @@ UserPermissions::UserPermissions(CHalvaranDoc* document, RefPtr<SelectionHelper>
     while (!rights.systemRights.IsEmpty()) moRights.systemRights.AddTail(rights.systemRights.RemoveHead());
 }
 
+bool UserPermissions::mbHasSystemRight(unsigned int right) const {
+    POSITION position = moRights.systemRights.GetHeadPosition();
+    while (position)
+        if (moRights.systemRights.GetNext(position) == right) return true;
+    return false;
+}
+
 bool UserPermissions::HasPermission(UINT id) const {
     if (mpoDocument && mpoDocument->mpoGetCurrentVault() &&
         !mpoDocument->mbGetVaultFlag(*mpoDocument->mpoGetCurrentVault()))
@@ -221,8 +221,7 @@ bool UserPermissions::mbOneNodeRule(UINT id) const {
         if (!realSelection || !type) return false;
         if (first.IsFolder()) return true;
         if (*type == ItmObjectType_File) return false;
-        return (e & kMayCheckIn) ||
-               ((e & kMayCheckInWithSystemRight) && HoldsSystemRight(moRights.systemRights, kCheckInSystemRight));
+        return (e & kMayCheckIn) || ((e & kMayCheckInWithSystemRight) && mbHasSystemRight(kCheckInSystemRight));
     };
     auto removeFromItemRule = [&] {
         return realSelection && (first.Is(ItmObjectType_File) || first.IsChildItem()) && first.ParentAllows();

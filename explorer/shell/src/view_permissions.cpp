@@ -19,13 +19,7 @@ public:
           permissions_(document, RefPtr<SelectionHelper>(new SelectionHelper(view ? &helper_ : nullptr, false))) {}
 
     bool HasPermission(UINT id) const override { return permissions_.HasPermission(id); }
-    bool mbHasSystemRight(ULONG right) const override {
-        const Lst<unsigned int>& rights = permissions_.Rights().systemRights;
-        POSITION position = rights.GetHeadPosition();
-        while (position)
-            if (rights.GetNext(position) == right) return true;
-        return false;
-    }
+    bool mbHasSystemRight(ULONG right) const override { return permissions_.mbHasSystemRight(right); }
 
 private:
     CMasterViewHelper helper_;

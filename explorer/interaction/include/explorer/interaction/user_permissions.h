@@ -44,6 +44,9 @@ public:
     // allowed when one node alone passes. Ids without a rule are refused.
     bool HasPermission(UINT id) const;
 
+    // Whether the user holds system right `right` (the menu query's list).
+    bool mbHasSystemRight(unsigned int right) const;
+
     const MenuRights& Rights() const noexcept { return moRights; }
 
 private:

@@ -27,6 +27,7 @@
 #include "common/error_codes.h"
 
 #include "bellquist/enums.h"
+#include "ui/clipboard.h"
 #include "ui/drag_drop.h"
 #include "ui/framework/create_context.h"
 #include "ui/input.h"
@@ -419,6 +420,13 @@ TEST_F(MasterViewTest, RowDragsAndDropsTheClipboardsFilesAndHideFiles) {
     EXPECT_EQ(cache_->mlHideFiles, 1);
     EXPECT_EQ(view_->SendMessage(kHideFilesMessage, 0, 0), 1);
     EXPECT_EQ(cache_->mlHideFiles, 0);
+
+    // The view stops listening to the clipboard as it goes: no listener is
+    // left to remove.
+    const HWND window = view_->GetSafeHwnd();
+    frame_->DestroyWindow();
+    frame_ = nullptr;
+    EXPECT_FALSE(ChangeClipboardChain(window, nullptr));
 }
 
 TEST_F(MasterViewTest, ThePathWalkFindsLoadsAndStopsAsItsModeSays) {

@@ -44,12 +44,17 @@
 #include "winapi/text.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QUrl>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -254,6 +259,12 @@ TEST_F(MasterViewTest, ExpandLevelsKeepTheSelectionAndFocusOfTheRowsStillShown) 
     ASSERT_TRUE(assembly);
     EXPECT_TRUE(RowOf(assembly));
     EXPECT_FALSE(assembly->IsExpanded()) << "the items are the third level";
+    control_->Widget()->resize(300, 700);
+    const QImage shot = control_->Widget()->grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    const QString picture = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("master_view_levels.png"));
+    EXPECT_TRUE(shot.save(picture));
+    std::cout << "two levels open: " << picture.toStdString() << std::endl;
 
     // One level: the folders close again; the selection stays.
     CMasterView::mvExpandRowsToLevel(*control_, 1);
@@ -265,6 +276,15 @@ TEST_F(MasterViewTest, ExpandLevelsKeepTheSelectionAndFocusOfTheRowsStillShown) 
     CMasterView::mvExpandRowsToLevel(*control_, 0);
     EXPECT_EQ(control_->GetRows()->GetCount(), 1);
     EXPECT_TRUE(SelectedNames().empty());
+
+    // Select All selects every row, with multiple selection only.
+    CMasterView::mvExpandRowsToLevel(*control_, 1);
+    EXPECT_EQ(view_->mhOnItemCommand(kCmdEditSelectAll), S_OK);
+    EXPECT_EQ(control_->GetSelectedRows()->GetCount(), 0) << "single selection";
+    control_->SetMultipleSelection(TRUE);
+    EXPECT_EQ(view_->mhOnItemCommand(kCmdEditSelectAll), S_OK);
+    EXPECT_EQ(control_->GetSelectedRows()->GetCount(), control_->GetRows()->GetCount());
+    EXPECT_GT(control_->GetRows()->GetCount(), 2);
 
     // The levels of the drop-down's ids.
     EXPECT_EQ(CMasterView::mlExpandLevelOf(kFirstExpandLevelId), 1);
@@ -480,6 +500,13 @@ TEST_F(MasterViewTest, ThePathWalkFindsLoadsAndStopsAsItsModeSays) {
     ASSERT_EQ(frame_->refreshedObjects.front().size(), 1u);
     EXPECT_EQ(frame_->refreshedObjects.front().front().get(), folder->moNode->moCacheObj.get());
     EXPECT_EQ(record, folder);
+
+    // A record of an object among others: by name, kind and parent project.
+    CReportRecord* assembly = ChildNamed(folder, u"ITM-00010.<item>");
+    ASSERT_TRUE(assembly);
+    EXPECT_EQ(view_->mpoFindChildRecord(nullptr, folder->GetChilds(), assembly->moNode->moCacheObj), assembly);
+    EXPECT_EQ(view_->mpoFindChildRecord(nullptr, vault_record_->GetChilds(), assembly->moNode->moCacheObj), nullptr);
+    EXPECT_EQ(view_->mpoFindRecordByName(nullptr, folder->GetChilds(), u"itm-00010.<ITEM>"), assembly);
 
     // A record's path, top first.
     CString path;

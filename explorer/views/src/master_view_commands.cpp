@@ -144,8 +144,8 @@ HRESULT CMasterView::mhPrepareClipboardCommand(ItmMenuContext& context) {
     return S_OK;
 }
 
-HRESULT CMasterView::mhRunSelectionStep(LONG step, const std::vector<std::u16string>& paths,
-                                        CXTPReportRecords* records, CReportRecord* target, bool showErrors) {
+HRESULT CMasterView::mhRunSelectionStep(LONG step, const std::vector<std::u16string>& paths, CXTPReportRecords* records,
+                                        CReportRecord* target, bool showErrors) {
     if (!gbIsPayloadOperation(step)) return S_OK;
     RefPtr<CDragDropContainer> payload;
     const HRESULT hr = CMasterViewHelper(this).mhCreatePayload(step, paths, records, target, payload);

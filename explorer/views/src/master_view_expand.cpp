@@ -46,8 +46,7 @@ void CMasterView::mvExpandRowsToLevel(CXTPReportControl& control, LONG level) {
             const int depth = row->GetTreeDepth();
             if (depth == level) {
                 if (row->IsExpanded()) row->SetExpanded(FALSE);
-            } else if (depth < level && !row->IsExpanded() && depth < kExpandDepthLimit &&
-                       !gbRepeatsAncestor(row)) {
+            } else if (depth < level && !row->IsExpanded() && depth < kExpandDepthLimit && !gbRepeatsAncestor(row)) {
                 row->SetExpanded(TRUE);
             }
         }

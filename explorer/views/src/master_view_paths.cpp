@@ -152,8 +152,7 @@ HRESULT CMasterView::mhSelectPath(const CString& path, CReportRecord** record, U
     }
 }
 
-bool CMasterView::mbGetChildRecords(CXTPReportRecord* record, CXTPReportColumn** column,
-                                    CXTPReportRecords** records) {
+bool CMasterView::mbGetChildRecords(CXTPReportRecord* record, CXTPReportColumn** column, CXTPReportRecords** records) {
     CXTPReportControl* control = mpoGetReportControl();
     if (!control || !column || !records) return false;
     *records = record ? record->GetChilds() : control->GetRecords();
@@ -179,7 +178,8 @@ CReportRecord* CMasterView::mpoFindChildRecord(CXTPReportColumn* /*column*/, CXT
                                                const RefPtr<CCacheObj>& key) {
     if (!key || !key->moInner || !records) return nullptr;
     LONG keyProject = -1;
-    if (BellquistLib::IItmObject* item = key->moInner->mpoItem) gvCheckCall(item->get_ParentProjectID(&keyProject), item);
+    if (BellquistLib::IItmObject* item = key->moInner->mpoItem)
+        gvCheckCall(item->get_ParentProjectID(&keyProject), item);
     for (int index = 0; index < records->GetCount(); ++index) {
         auto* candidate = DYNAMIC_DOWNCAST(CReportRecord, records->GetAt(index));
         const std::u16string* name = NameOf(candidate);

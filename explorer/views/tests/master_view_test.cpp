@@ -262,7 +262,8 @@ TEST_F(MasterViewTest, ExpandLevelsKeepTheSelectionAndFocusOfTheRowsStillShown) 
     control_->Widget()->resize(300, 700);
     const QImage shot = control_->Widget()->grab().toImage();
     ASSERT_FALSE(shot.isNull());
-    const QString picture = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("master_view_levels.png"));
+    const QString picture =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("master_view_levels.png"));
     EXPECT_TRUE(shot.save(picture));
     std::cout << "two levels open: " << picture.toStdString() << std::endl;
 

@@ -60,7 +60,7 @@ HRESULT CAutoCommand::mhUndo() {
     return S_OK;
 }
 
-HRESULT ghExecuteItemCommand(CView* view, ItmMenuContext& context) {
+HRESULT ghExecuteItemCommand(CView* view, ItmMenuContext& context, bool showFailure) {
     HRESULT hr = S_OK;
     if (const UINT mode = guAutoStepsOf(static_cast<UINT>(context.mlCommandId))) {
         CPreAutoCheckOut steps(view, mode);
@@ -71,6 +71,6 @@ HRESULT ghExecuteItemCommand(CView* view, ItmMenuContext& context) {
         CCommandManager command(view, &context);
         hr = command.ExecuteCommand();
     }
-    if (FAILED(hr)) ShowHResultError(hr);
+    if (FAILED(hr) && showFailure) ShowHResultError(hr);
     return hr;
 }

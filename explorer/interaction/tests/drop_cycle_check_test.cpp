@@ -25,6 +25,7 @@ public:
     CHalvaranDoc* mpoGetDocument() const override { return document_; }
     HWND mhGetWindow() const override { return nullptr; }
     bool mbIsActionPane() const override { return false; }
+    HRESULT mhSelectPath(const CString&, CReportRecord**, UINT) override { return E_NOTIMPL; }
     RefPtr<CTreeNode> mpoGetShownNode() const override { return {}; }
 
 private:

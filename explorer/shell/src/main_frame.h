@@ -43,9 +43,9 @@ class CXTPToolBar;
 
 // The docking pane that holds the item-folder tree.
 inline constexpr UINT kFolderPaneId = 101;
-// The messages the frame sends its command view: Hide Files (wParam 0 or 1)
-// and fill a dynamic popup (wParam the CXTPCommandBar*).
-inline constexpr UINT kHideFilesMessage = WM_USER + 5;
+// The messages the frame sends its command view: Hide Files
+// (kHideFilesMessage, master_view_frame_link.h) and fill a dynamic popup
+// (wParam the CXTPCommandBar*).
 inline constexpr UINT kFillPopupMessage = WM_USER + 2;
 
 class CMainFrame : public CXTPFrameWnd,

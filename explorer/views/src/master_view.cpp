@@ -4,12 +4,15 @@
 #include "explorer/views/master_view_helper.h"
 #include "explorer/views/placeholder_record.h"
 
+#include "explorer/document/select_path_request.h"
+
 #include "explorer/commands/auto_command.h"
 #include "explorer/commands/command_ids.h"
 #include "explorer/commands/command_table.h"
 #include "explorer/commands/itm_menu_context.h"
 #include "explorer/document/halvaran_doc.h"
 #include "explorer/document/report_record.h"
+#include "explorer/document/view_roles.h"
 #include "explorer/data/cache.h"
 
 #include "explorer/support/show_hresult_error.h"
@@ -18,6 +21,7 @@
 #include "ui/input.h"
 #include "ui/message_queue.h"
 #include "ui/notify_header.h"
+#include "ui/clipboard.h"
 #include "ui/toolkit/report/report_notify.h"
 #include "ui/toolkit/report/report_records.h"
 #include "ui/toolkit/report/report_row.h"
@@ -32,10 +36,19 @@ IMPLEMENT_DYNAMIC(CMasterView, CXTPReportView)
 BEGIN_MESSAGE_MAP(CMasterView, CXTPReportView)
 ON_WM_CREATE()
 ON_WM_DESTROY()
+ON_WM_DRAWCLIPBOARD()
+ON_COMMAND_RANGE(kFirstExpandLevelId, kLastExpandLevelId, &CMasterView::OnExpandLevel)
 ON_NOTIFY(XTP_NM_REPORT_ROWEXPANDED, 100, &CMasterView::OnRowExpanded)
 ON_NOTIFY(XTP_NM_REPORT_SELCHANGED, 100, &CMasterView::OnSelectionChanged)
 ON_NOTIFY(NM_CLICK, 100, &CMasterView::OnRowClick)
+ON_NOTIFY(XTP_NM_REPORT_BEGINDRAG, 100, &CMasterView::OnBeginDrag)
+ON_NOTIFY(XTP_NM_REPORT_BEFORE_DROP, 100, &CMasterView::OnBeforeDrop)
+ON_NOTIFY(XTP_NM_REPORT_DRAGDROP_COMPLETED, 100, &CMasterView::OnDragCompleted)
+ON_NOTIFY(XTP_NM_REPORT_COLUMNORDERCHANGED, 100, &CMasterView::OnColumnsChanged)
+ON_NOTIFY(XTP_NM_REPORT_SORTORDERCHANGED, 100, &CMasterView::OnColumnsChanged)
 ON_MESSAGE(kCommandBarUpdateMessage, &CMasterView::OnCommandBarUpdate)
+ON_MESSAGE(kHideFilesMessage, &CMasterView::OnHideFiles)
+ON_MESSAGE(kSelectPathMessage, &CMasterView::OnSelectPathRequest)
 END_MESSAGE_MAP()
 
 namespace {
@@ -50,22 +63,31 @@ CReportRecord* RecordOfRow(CXTPReportRow* row) {
 }  // namespace
 
 CMasterView::CMasterView() {
-    // Outside data (files from the desktop) is not taken by these views yet:
-    // the control gets no drop target for it.
-    moControl = std::make_unique<CXTPReportControlOverride>(this, nullptr);
+    // Outside data (files from the desktop) reaches the view through its
+    // control, which asks the view's drop target.
+    moDropTarget = std::make_unique<COleMasterViewDropTarget>(this, this);
+    moControl = std::make_unique<CXTPReportControlOverride>(this, moDropTarget.get());
 }
 
-CMasterView::~CMasterView() = default;
+// The control goes before the drop target it points at.
+CMasterView::~CMasterView() { moControl.reset(); }
 
 int CMasterView::OnCreate(LPCREATESTRUCT lpcs) {
     if (CXTPReportView::OnCreate(lpcs) == -1) return -1;
     // The explorer's control replaces the view's own before its window is made.
     SetReportCtrl(moControl.get());
     if (!moControl->Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 0, 0), this, kReportControlId)) return -1;
+    // Rows drag as copies or moves between the explorer's views; the format
+    // carries the records.
+    moControl->EnableDragDrop(u"Halvaran", xtpReportAllowDrop | xtpReportAllowDragCopy | xtpReportAllowDragMove, 1);
+    // Files a file manager copies become the paste payload (OnDrawClipboard).
+    SetClipboardViewer(GetSafeHwnd());
     return 0;
 }
 
 void CMasterView::OnDestroy() {
+    // The clipboard's listeners keep no window that is gone.
+    ChangeClipboardChain(GetSafeHwnd(), nullptr);
     // The rows go before the records' document does.
     if (moControl) moControl->ResetContent();
     CXTPReportView::OnDestroy();
@@ -90,8 +112,6 @@ RefPtr<CVaultNode> CMasterView::GetViewVault() const {
 
 HRESULT CMasterView::mhRunDynamicCommand(LONG /*pickedId*/) { return E_NOTIMPL; }
 
-HRESULT CMasterView::mhAddFilesToItem() { return E_NOTIMPL; }
-
 void CMasterView::mvReplacePlaceholder(CReportRecord* parent, CReportRecord* /*placeholder*/) {
     if (const HRESULT hr = mhLoadChildRows(parent); FAILED(hr)) ShowHResultError(hr);
 }
@@ -107,61 +127,6 @@ void CMasterView::mvSelectRecord(CReportRecord* record) {
 
 void CMasterView::mvPostCommandBarUpdate() {
     if (HWND window = GetSafeHwnd()) PostMessageW(window, kCommandBarUpdateMessage, 0, 0);
-}
-
-bool CMasterView::mbIsViewCommand(UINT id) {
-    if (id == kCmdEditSelectAll) return true;
-    if (id < kFirstRuledCommand || id > kLastRuledCommand) return false;
-    // Editing in place is the views' own; the clipboard commands need the
-    // payload prepared from the view's selection first.
-    switch (id) {
-    case kCmdRename:
-    case kCmdNewItemFolder:
-    case kCmdCut:
-    case kCmdCopyLink:
-    case kCmdPaste:
-        return false;
-    default:
-        break;
-    }
-    const CommandTableRow* row = gpoFindCommandRow(id);
-    if (!row) return false;
-    switch (row->handler) {
-    case CommandHandler::kNone:
-    case CommandHandler::kByFrame:
-    case CommandHandler::kByView:
-        return false;
-    default:
-        return true;
-    }
-}
-
-HRESULT CMasterView::mhOnItemCommand(UINT id) {
-    // Delete with Shift held destroys.
-    if (id == kCmdDelete && GetAsyncKeyState(VK_SHIFT) < 0) id = kCmdDestroy;
-    if (GetSafeHwnd()) SetFocus();
-    CXTPReportControl* control = mpoGetReportControl();
-    if (id == kCmdEditSelectAll) {
-        // The single-selection tree has nothing more to select.
-        if (!control || !control->IsMultipleSelection()) return S_OK;
-        CXTPReportRows* rows = control->GetRows();
-        if (rows->GetCount() == 0) return S_OK;
-        control->SetFocusedRow(rows->GetAt(0), FALSE);
-        for (int index = 0; index < rows->GetCount(); ++index) rows->GetAt(index)->SetSelected(TRUE);
-        control->OnSelectionChanged();
-        return S_OK;
-    }
-    ItmMenuContext context(static_cast<LONG>(id));
-    context.mlViewKind = glViewKind(this);
-    return ghExecuteItemCommand(this, context);
-}
-
-BOOL CMasterView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
-    if (nCode == CN_COMMAND && mbIsViewCommand(nID)) {
-        if (!pHandlerInfo) mhOnItemCommand(nID);
-        return TRUE;
-    }
-    return CXTPReportView::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
 HRESULT CMasterView::mhLoadChildRows(CReportRecord* record) {
@@ -228,3 +193,11 @@ LRESULT CMasterView::OnCommandBarUpdate(WPARAM, LPARAM) {
     if (auto* frame = dynamic_cast<MasterViewFrameLink*>(GetTopLevelFrame())) frame->mvOnViewSelectionChanged(this);
     return 0;
 }
+
+CView* CMasterView::mpoGetItemFolderView() const {
+    if (dynamic_cast<const ItemFolderViewRole*>(this)) return const_cast<CMasterView*>(this);
+    CHalvaranDoc* document = mpoGetDocument();
+    return document ? document->mpoGetItemFolderView() : nullptr;
+}
+
+HRESULT CMasterView::mhStartInPlaceEditing(UINT /*id*/) { return S_OK; }

@@ -58,13 +58,12 @@ BOOL COleMasterViewDropTarget::OnDrop(CWnd*, COleDataObject* data, DROPEFFECT, C
     return TRUE;
 }
 
-void COleMasterViewDropTarget::mvPrepareOutsideDrag(COleDataObject* data, CXTPReportRecord* record) {
+void COleMasterViewDropTarget::mvPrepareOutsideDrag(COleDataObject* data, CReportRecord* record) {
     mvBringFrameForward();
     gvSetClipboardContainer(nullptr);
     if (!data || !record) return;
     std::vector<std::u16string> paths;
     if (!ReadOutsidePaths(data, paths) || paths.empty()) return;
     RefPtr<CDragDropContainer> payload;
-    CMasterViewHelper(view_).mhCreatePayload(kPayloadFiles, paths, nullptr, DYNAMIC_DOWNCAST(CReportRecord, record),
-                                             payload);
+    CMasterViewHelper(view_).mhCreatePayload(kPayloadFiles, paths, nullptr, record, payload);
 }

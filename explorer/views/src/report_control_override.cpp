@@ -41,11 +41,6 @@ END_MESSAGE_MAP()
 
 namespace {
 
-// Keypad "*" opens at most this many levels below the focused row: links
-// between items may form cycles, and a subtree that never ends would
-// exhaust memory.
-constexpr int kSubtreeDepthLimit = 32;
-
 CReportRecord* OursOf(CXTPReportRecord* record) { return DYNAMIC_DOWNCAST(CReportRecord, record); }
 
 // The shared object a row shows; null for a row without a node.
@@ -53,16 +48,6 @@ const void* ObjectOf(const CXTPReportRow* row) {
     const CReportRecord* record = row ? OursOf(row->GetRecord()) : nullptr;
     if (!record || !record->moNode || !record->moNode->moCacheObj) return nullptr;
     return record->moNode->moCacheObj->moInner.get();
-}
-
-// Whether the row's object appears again among its ancestors' (a cycle of
-// links).
-bool RepeatsAncestor(const CXTPReportRow* row) {
-    const void* object = ObjectOf(row);
-    if (!object) return false;
-    for (const CXTPReportRow* up = row->GetParentRow(); up; up = up->GetParentRow())
-        if (ObjectOf(up) == object) return true;
-    return false;
 }
 
 bool IsBelow(const CXTPReportRow* row, const CXTPReportRow* ancestor) {
@@ -74,6 +59,14 @@ bool IsBelow(const CXTPReportRow* row, const CXTPReportRow* ancestor) {
 bool IsFolderType(LONG type) { return type >= ItmObjectType_Root_ItemFolder && type <= ItmObjectType_ItemFolder; }
 
 }  // namespace
+
+bool gbRepeatsAncestor(const CXTPReportRow* row) {
+    const void* object = ObjectOf(row);
+    if (!object) return false;
+    for (const CXTPReportRow* up = row->GetParentRow(); up; up = up->GetParentRow())
+        if (ObjectOf(up) == object) return true;
+    return false;
+}
 
 CXTPReportControlOverride::CXTPReportControlOverride(MasterViewControlLink* view, OutsideDropTarget* dropTarget)
     : mpoDropTarget(dropTarget), mpoView(view) {}
@@ -293,7 +286,7 @@ void CXTPReportControlOverride::mvExpandSubtree(CXTPReportRow* row) {
             CXTPReportRow* candidate = GetRows()->GetAt(i);
             if (!candidate || candidate->IsExpanded() || !candidate->HasChildren() || !IsBelow(candidate, top))
                 continue;
-            if (candidate->GetTreeDepth() - top->GetTreeDepth() >= kSubtreeDepthLimit || RepeatsAncestor(candidate))
+            if (candidate->GetTreeDepth() - top->GetTreeDepth() >= kExpandDepthLimit || gbRepeatsAncestor(candidate))
                 continue;
             const ui::ReportRowRef expanded = candidate;
             candidate->SetExpanded(TRUE);

@@ -89,6 +89,7 @@ public:
     CHalvaranDoc* mpoGetDocument() const override { return document_; }
     HWND mhGetWindow() const override { return frame.Handle(); }
     bool mbIsActionPane() const override { return actionPane_; }
+    HRESULT mhSelectPath(const CString&, CReportRecord**, UINT) override { return E_NOTIMPL; }
     RefPtr<CTreeNode> mpoGetShownNode() const override { return shown; }
     // The row icons: an item's up-to-date icon (its refresh icon next), a
     // BOM's, and a file's by its type.

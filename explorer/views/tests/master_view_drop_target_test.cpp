@@ -58,6 +58,7 @@ public:
     CHalvaranDoc* mpoGetDocument() const override { return nullptr; }
     HWND mhGetWindow() const override { return control.GetSafeHwnd(); }
     bool mbIsActionPane() const override { return false; }
+    HRESULT mhSelectPath(const CString&, CReportRecord**, UINT) override { return E_NOTIMPL; }
     RefPtr<CTreeNode> mpoGetShownNode() const override { return nullptr; }
 
     HRESULT mhDropFilesOnItem(const std::vector<std::u16string>& paths, CXTPReportRow* row) override {

@@ -82,6 +82,7 @@ public:
     CHalvaranDoc* mpoGetDocument() const override { return document_; }
     HWND mhGetWindow() const override { return frame.Handle(); }
     bool mbIsActionPane() const override { return false; }
+    HRESULT mhSelectPath(const CString&, CReportRecord**, UINT) override { return E_NOTIMPL; }
     RefPtr<CTreeNode> mpoGetShownNode() const override { return nullptr; }
     void mvReplacePlaceholder(CReportRecord* parent, CReportRecord* placeholder) override {
         calls.push_back("replace " + NameOf(parent) + (placeholder->mlKind >= kRecordKindUnloadedChildren ? "" : "?"));

@@ -90,6 +90,7 @@ public:
     CHalvaranDoc* mpoGetDocument() const override { return nullptr; }
     HWND mhGetWindow() const override { return nullptr; }
     bool mbIsActionPane() const override { return true; }
+    HRESULT mhSelectPath(const CString&, CReportRecord**, UINT) override { return E_NOTIMPL; }
     RefPtr<CTreeNode> mpoGetShownNode() const override { return nullptr; }
     void mvReplacePlaceholder(CReportRecord* parent, CReportRecord*) override {
         calls.push_back("replace " + static_cast<RowRecord*>(parent)->Name());

@@ -51,7 +51,7 @@ protected:
         }
         MakeLoginTable();
 
-        app_ = std::make_unique<FakeApplication>();
+        app_ = MakeApplication();
         ASSERT_TRUE(app_->OpenMainWindow());
         app_->vaults = Load();
         doc_ = std::make_unique<CHalvaranDoc>();
@@ -148,6 +148,9 @@ protected:
     // derived fixture that lets the code under test attach clears it in its
     // constructor.
     bool attachInSetUp_ = true;
+    // The stand-in application SetUp makes: a derived fixture whose code
+    // needs more of it (the payload) makes its own.
+    virtual std::unique_ptr<FakeApplication> MakeApplication() { return std::make_unique<FakeApplication>(); }
     std::unique_ptr<FakeApplication> app_;
     std::unique_ptr<CHalvaranDoc> doc_;
     RefPtr<CVaultNode> node_;

@@ -58,6 +58,7 @@ public:
 // The entry of every item command of a view: the command's automatic steps
 // (its row in the command table), then - when they succeeded - the command
 // itself through the dispatcher. A failure of a step or of the command is
-// shown to the user once and returned; after a failed step the command
-// does not run.
-HRESULT ghExecuteItemCommand(CView* view, ItmMenuContext& context);
+// returned, and shown to the user once unless `showFailure` is false (the
+// caller then tells the user itself); after a failed step the command does
+// not run.
+HRESULT ghExecuteItemCommand(CView* view, ItmMenuContext& context, bool showFailure = true);

@@ -3,7 +3,14 @@
 // user may run on it). The main frame implements it.
 #pragma once
 
+#include "ui/window_messages.h"
+#include "winapi/types.h"
+
 class CView;
+
+// Sent by the frame to the master view its commands go to each time the
+// user toggles Hide Files: wParam the new flag, 0 or 1.
+inline constexpr UINT kHideFilesMessage = WM_USER + 5;
 
 class MasterViewFrameLink {
 public:

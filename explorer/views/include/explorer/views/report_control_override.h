@@ -29,8 +29,17 @@
 #include "ui/toolkit/report/report_control.h"
 #include "ui/toolkit/report/report_record.h"
 
+class CXTPReportRow;
 class MasterViewControlLink;
 class OutsideDropTarget;
+
+// Expanding many levels at once (keypad "*", the expand levels) opens at
+// most this many levels: links between items may form cycles, and a tree
+// that never ends would exhaust memory.
+inline constexpr int kExpandDepthLimit = 32;
+// Whether the row's object appears again among its ancestors' (a cycle of
+// links): expanding it would only repeat the rows above.
+bool gbRepeatsAncestor(const CXTPReportRow* row);
 
 // The expand timer of a drag that rests on a row.
 inline constexpr UINT_PTR kDragExpandTimer = 1000;

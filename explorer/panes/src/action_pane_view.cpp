@@ -62,6 +62,7 @@ ON_WM_DESTROY()
 ON_WM_MOUSEWHEEL()
 ON_MESSAGE(kPaneItemEditedMessage, &CActionPaneView::OnItemEdited)
 ON_MESSAGE(kCommandBarUpdateMessage, &CActionPaneView::OnPaneCommandBarUpdate)
+ON_NOTIFY(XTP_NM_REPORT_ROWEXPANDED, 100, &CActionPaneView::OnPaneRowExpanded)
 END_MESSAGE_MAP()
 
 namespace {
@@ -426,13 +427,13 @@ void CActionPaneView::mvReplacePlaceholder(CReportRecord* record, CReportRecord*
         control->Populate();
         return;
     }
-    std::vector<RefPtr<CCacheObj>> children2;
+    std::vector<RefPtr<CCacheObj>> loaded;
     HRESULT hr = S_OK;
     try {
         if (ChildrenLoaded(inner)) {
-            hr = LoadItemLinks(record->moNode, cache, children2);
+            hr = LoadItemLinks(record->moNode, cache, loaded);
         } else {
-            hr = ExpandCacheObject(vault, record->moNode, cache, children2);
+            hr = ExpandCacheObject(vault, record->moNode, cache, loaded);
             if (SUCCEEDED(hr) && mbRefreshOnExpand())
                 if (auto* frame = dynamic_cast<ViewFrameLink*>(GetTopLevelFrame())) frame->mhRefreshSelection(true);
         }
@@ -443,7 +444,17 @@ void CActionPaneView::mvReplacePlaceholder(CReportRecord* record, CReportRecord*
         control->Populate();
         return;
     }
-    mvAddItemRecords(children2, record, true);
+    record->SetExpanded(TRUE);
+    mvAddItemRecords(loaded, record, true);
+}
+
+void CActionPaneView::OnPaneRowExpanded(NMHDR* pNMHDR, LRESULT* pResult) {
+    *pResult = 0;
+    auto* notify = reinterpret_cast<ui::ReportRowNotify*>(pNMHDR);
+    if (!notify->row || !notify->row->IsExpanded()) return;
+    auto* record = DYNAMIC_DOWNCAST(CReportRecord, notify->row->GetRecord());
+    if (!record || !gbHasPlaceholderChild(record)) return;
+    mvReplacePlaceholder(record, DYNAMIC_DOWNCAST(CReportRecord, record->GetChilds()->GetAt(0)));
 }
 
 void CActionPaneView::mvSelectRecord(CReportRecord* record) {

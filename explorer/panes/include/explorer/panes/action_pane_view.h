@@ -155,6 +155,8 @@ protected:
     afx_msg LRESULT OnItemEdited(WPARAM wParam, LPARAM lParam);
     afx_msg BOOL OnMouseWheel(UINT keys, short delta, CPoint point);
     afx_msg LRESULT OnPaneCommandBarUpdate(WPARAM wParam, LPARAM lParam);
+    // The user opened a row: its placeholder is replaced by its children.
+    afx_msg void OnPaneRowExpanded(NMHDR* pNMHDR, LRESULT* pResult);
     DECLARE_MESSAGE_MAP()
 
 private:

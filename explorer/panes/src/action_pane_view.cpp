@@ -365,22 +365,22 @@ CReportRecord* CActionPaneView::mpoAddNodeRecord(RefPtr<CTreeNode> node, CReport
     if (!control || !InnerOf(node)) return nullptr;
     auto* record = new CActionPaneViewRecord(this, node);
     const CCacheObjInner* parentInner = InnerOf(parent);
-    if (parent && parent->mlKind == kRecordKindActionPane && parentInner && parentInner->meType == ItmObjectType_Item) {
+    if (parent && parent->mlKind == kRecordKindActionPane && parentInner && parentInner->meType == ItmObjectType_Item)
         parent->GetChilds()->Add(record);
-        const CCacheObjInner* inner = InnerOf(node);
-        if (inner->meType == ItmObjectType_Item && !record->HasChildren()) {
-            // An item whose links are loaded has no placeholder of its own;
-            // it still opens when it has children.
-            LONG state = kChildStateNone;
-            try {
-                state = glGetNodeChildState(node->moCacheObj);
-            } catch (const _com_error&) {
-                state = kChildStateNone;
-            }
-            if (state != kChildStateNone) record->GetChilds()->Add(new CFakeRecord(kRecordKindItemChildren));
-        }
-    } else {
+    else
         control->GetRecords()->Add(record);
+    // An item whose links are all loaded has no placeholder of its own; it
+    // still opens when it has children, at the top level as under an item
+    // (else an item opened once could not be opened again after the folder
+    // is shown anew).
+    if (InnerOf(node)->meType == ItmObjectType_Item && !record->HasChildren()) {
+        LONG state = kChildStateNone;
+        try {
+            state = glGetNodeChildState(node->moCacheObj);
+        } catch (const _com_error&) {
+            state = kChildStateNone;
+        }
+        if (state != kChildStateNone) record->GetChilds()->Add(new CFakeRecord(kRecordKindItemChildren));
     }
     return record;
 }

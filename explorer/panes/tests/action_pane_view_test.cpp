@@ -12,6 +12,8 @@
 #include "explorer/panes/preview_manager.h"
 
 #include "explorer/views/action_pane_view_record.h"
+#include "explorer/views/command_gui_objects.h"
+#include "explorer/views/item_folder_report_record.h"
 #include "explorer/views/placeholder_record.h"
 
 #include "explorer/document/halvaran_doc.h"
@@ -157,15 +159,22 @@ protected:
         control_ = nullptr;
     }
 
-    // The pane shows the folder's items, as the tree's selection makes it.
+    // The pane shows the folder's items: the tree's selection of the
+    // folder's row reaches it as the document's update.
     RefPtr<CCacheObj> ShowFolder(LONG folderId) {
         RefPtr<CTreeNode> folder = OpenFolder(folderId);
         EXPECT_TRUE(folder);
         if (!folder) return nullptr;
-        pane_->mvSetShown(folderId, cache_->GetFolderPath(folder->moCacheObj), false);
-        control_->ResetContent(FALSE);
-        EXPECT_TRUE(pane_->mbBuildRows(folder->moCacheObj));
-        control_->Populate();
+        auto* row = new CItemFolderReportRecord(folder, doc_.get());
+        CGUIIFVSelChange change(cache_, row, false);
+        doc_->UpdateAllViews(nullptr, 0, &change);
+        row->InternalRelease();
+        EXPECT_EQ(winapi::ToUtf8(pane_->moGetFolderPath().GetString()),
+                  winapi::ToUtf8(cache_->GetFolderPath(folder->moCacheObj).GetString()));
+        // A folder shown anew starts without a selection: the preview shows
+        // nothing.
+        EXPECT_EQ(preview_.calls, (std::vector<std::string>{"text \"\" 1 0"}));
+        preview_.calls.clear();
         return folder->moCacheObj;
     }
     CReportRecord* Named(CXTPReportRecords* records, const std::string& name) {

@@ -9,7 +9,10 @@
 #include "explorer/panes/action_pane_view.h"
 
 #include "explorer/panes/action_pane_host_link.h"
+#include "explorer/panes/preview_frame.h"
 #include "explorer/panes/preview_manager.h"
+
+#include "recording_preview_library.h"
 
 #include "explorer/views/action_pane_view_record.h"
 #include "explorer/views/command_gui_objects.h"
@@ -40,6 +43,8 @@
 #include "ui/toolkit/report/report_row.h"
 #include "ui/toolkit/report/report_rows.h"
 #include "ui/toolkit/report/report_selected_rows.h"
+#include "ui/message_queue.h"
+#include "ui/window_functions.h"
 #include "ui/window_messages.h"
 #include "ui/window_styles.h"
 #include "winapi/text.h"
@@ -80,6 +85,22 @@ public:
 
     std::vector<std::string> calls;
 };
+
+// A preview frame that records the wheel turns it is given.
+class WheelPreviewFrame : public PreviewFrame {
+public:
+    std::vector<std::pair<short, POINT>> wheels;
+
+protected:
+    afx_msg BOOL OnMouseWheel(UINT, short delta, CPoint point) {
+        wheels.push_back({delta, POINT{point.x, point.y}});
+        return TRUE;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(WheelPreviewFrame, PreviewFrame)
+ON_WM_MOUSEWHEEL()
+END_MESSAGE_MAP()
 
 // The application's icons: a small picture for every name.
 HICON MakeIcon(const WCHAR*, int) {
@@ -479,6 +500,47 @@ TEST_F(ActionPaneViewTest, ColumnStatesOutliveThePaneAndTheApplicationsIconsTheC
     EXPECT_EQ(control_->GetColumns()->Find(kPaneColumnName)->GetWidth(), 333);
     EXPECT_EQ(control_->GetColumns()->GetAt(0)->GetItemIndex(), kPaneColumnState);
     EXPECT_EQ(control_->GetColumns()->GetCount(), kPaneColumnCount);
+}
+
+TEST_F(ActionPaneViewTest, TheWheelOverThePreviewTurnsThePreview) {
+    const PreviewLibrary previous = gvSetPreviewLibrary({&panes_testing::FakeLibrary::Create,
+                                                         &panes_testing::FakeLibrary::Destroy});
+    panes_testing::FakeLibrary::Reset();
+    host_->ShowWindow(SW_SHOW);
+    auto* preview = new WheelPreviewFrame;
+    ASSERT_TRUE(preview->Create(nullptr, u"", WS_CHILD | WS_VISIBLE, RECT{0, 400, 900, 600}, host_));
+    pane_->mvSetPreviewFrame(preview);
+    QApplication::processEvents();
+    RECT area{};
+    ::GetWindowRect(preview->GetSafeHwnd(), &area);
+
+    // Over the preview: the preview gets the turn, the pane reports it taken.
+    const LPARAM inside = MAKELPARAM(area.left + 10, area.top + 10);
+    EXPECT_EQ(SendMessageW(pane_->GetSafeHwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), inside), TRUE);
+    ASSERT_EQ(preview->wheels.size(), 1u);
+    EXPECT_EQ(preview->wheels[0].first, -120);
+    EXPECT_EQ(preview->wheels[0].second.x, area.left + 10);
+
+    // Elsewhere: the pane's own handling.
+    const LPARAM outside = MAKELPARAM(area.left + 10, area.top - 50);
+    EXPECT_EQ(SendMessageW(pane_->GetSafeHwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, 120), outside), FALSE);
+    EXPECT_EQ(preview->wheels.size(), 1u);
+
+    pane_->mvSetPreviewFrame(nullptr);
+    pane_->moGetPreviewManager().mvSetPreview(&preview_, pane_);
+    preview->DestroyWindow();
+    gvSetPreviewLibrary(previous);
+}
+
+TEST_F(ActionPaneViewTest, AnEditWithoutRecordOrNameIsRefused) {
+    ShowFolder(kAssembliesFolder);
+    CReportRecord* assembly = TopRow("ITM-00010.<item>");
+    ASSERT_TRUE(assembly);
+    EXPECT_EQ(SendMessageW(pane_->GetSafeHwnd(), kPaneItemEditedMessage, 0, reinterpret_cast<LPARAM>(u"New")), -1);
+    EXPECT_EQ(SendMessageW(pane_->GetSafeHwnd(), kPaneItemEditedMessage, reinterpret_cast<WPARAM>(assembly),
+                           reinterpret_cast<LPARAM>(u"")),
+              -1);
+    EXPECT_EQ(assembly->moNode->moCacheObj->moInner->moName, u"ITM-00010.<item>");
 }
 
 }  // namespace

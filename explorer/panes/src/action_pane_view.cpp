@@ -20,13 +20,10 @@
 #include "explorer/data/cache.h"
 #include "explorer/data/item_data_loading.h"
 #include "explorer/data/item_helpers.h"
-#include "explorer/data/vault_manager.h"
 #include "explorer/support/icons_manager.h"
 #include "explorer/support/localised_text.h"
-#include "explorer/support/workflow_icons.h"
 
 #include "common/registry.h"
-#include "common/settings_light.h"
 
 #include "bellquist/enums.h"
 #include "com/bstr.h"
@@ -50,6 +47,7 @@
 #include "ui/window_messages.h"
 #include "winapi/registry.h"
 
+#include <cerrno>
 #include <utility>
 
 using namespace BellquistLib;

@@ -23,8 +23,6 @@
 #include "explorer/support/icons_manager.h"
 #include "explorer/support/localised_text.h"
 
-#include "common/registry.h"
-
 #include "bellquist/enums.h"
 #include "com/bstr.h"
 #include "com/ccom_ptr.h"
@@ -45,7 +43,6 @@
 #include "ui/toolkit/report/report_selected_rows.h"
 #include "ui/window_functions.h"
 #include "ui/window_messages.h"
-#include "winapi/registry.h"
 
 #include <cerrno>
 #include <utility>
@@ -100,9 +97,6 @@ constexpr int kRowIconSizeCode = 3;
 constexpr COLORREF kFirstPaintColour = RGB(85, 170, 255);
 constexpr COLORREF kSecondPaintColour = RGB(251, 200, 79);
 
-// The key of the explorer's own settings.
-constexpr const WCHAR* kExplorerSettingsKey = u"Software\\Zentraviko\\Applications\\Halquist Morvantile\\Halvaran";
-
 // The command-bar kinds of a selection.
 constexpr int kKindOther = 0;
 constexpr int kKindItem = 1;
@@ -155,13 +149,6 @@ bool ChildrenLoaded(const CCacheObjInner* inner) {
 }
 
 }  // namespace
-
-bool gbReadRefreshOnExpand() {
-    Registry settings;
-    if (!settings.mbOpen(HKEY_CURRENT_USER, kExplorerSettingsKey, KEY_READ | KEY_WRITE, 1)) return false;
-    DWORD value = 0;
-    return settings.mbGetDWORD(u"RefreshOnExpand", value) && value == 1;
-}
 
 bool gbAdjustSelectPath(const CString& folderPath, const CString& path, int& start, int& end, bool& last,
                         bool prefixed) {

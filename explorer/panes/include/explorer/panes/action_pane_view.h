@@ -20,6 +20,7 @@
 
 #include "explorer/commands/action_pane_command_link.h"
 #include "explorer/document/view_roles.h"
+#include "explorer/support/refresh_on_expand.h"
 
 #include "com/cstring.h"
 
@@ -44,10 +45,6 @@ enum ActionPaneColumn : int {
 // The message a cell sends its view when its text was edited (wParam the
 // record, lParam the new text).
 inline constexpr UINT kPaneItemEditedMessage = WM_USER + 4;
-
-// Whether the user's setting "RefreshOnExpand" is on: a 32-bit value that
-// exists and equals 1 (the product key of the user, "Halvaran").
-bool gbReadRefreshOnExpand();
 
 // One step of walking `path` to a row (Walks with CMasterView's path
 // selection): whether the part of `path` from `start` begins with

@@ -34,7 +34,9 @@ protected:
         FakeLibrary::Reset();
         previous_ = gvSetPreviewLibrary({&FakeLibrary::Create, &FakeLibrary::Destroy});
         host_ = new CFrameWnd;  // deletes itself with its window
-        ASSERT_TRUE(host_->Create(nullptr, u"Host", WS_OVERLAPPEDWINDOW, RECT{0, 0, 400, 300}));
+        // Shown, as a main frame is: its child frames live inside it and
+        // follow their sizes only while shown.
+        ASSERT_TRUE(host_->Create(nullptr, u"Host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{0, 0, 400, 300}));
     }
     void TearDown() override {
         if (IsWindow(hostWindow())) ::DestroyWindow(hostWindow());

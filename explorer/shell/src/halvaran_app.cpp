@@ -2,6 +2,7 @@
 
 #include "about_dlg.h"
 #include "apply_command_line.h"
+#include "explorer_items_area.h"
 #include "forwarded_line_message.h"
 #include "forwarded_line_queue.h"
 #include "halvaran_single_instance.h"
@@ -10,6 +11,9 @@
 #include "frame_client.h"
 #include "view_permissions.h"
 #include "window_cascade.h"
+
+#include "explorer/panes/action_pane_view.h"
+#include "explorer/panes/items_and_preview_frame.h"
 
 #include "explorer/views/folder_search_and_recent_view.h"
 #include "explorer/views/item_folder_view.h"
@@ -139,8 +143,9 @@ BOOL CHalvaranApp::InitInstance() {
     gvInstallPasteLinkCommands();
     gvInstallRenameCommand();
     // The "Folders" pane holds the folder-search view over the item-folder
-    // view.
-    gvSetMainFrameViewClasses({RUNTIME_CLASS(FolderSearchAndRecentView), nullptr});
+    // view; the items area the action pane above the card preview.
+    CItemsAndPreviewFrame::SetActionPaneClass(RUNTIME_CLASS(CActionPaneView));
+    gvSetMainFrameViewClasses({RUNTIME_CLASS(FolderSearchAndRecentView), RUNTIME_CLASS(CExplorerItemsArea)});
     // The frame's command states and item-command bar follow the user's
     // rights on the selection.
     gvSetPermissionsSource(goViewPermissions);

@@ -14,9 +14,10 @@ namespace {
 // The rules over a snapshot; the helper the snapshot asks lives as long.
 class ViewPermissions final : public CommandPermissions {
 public:
-    ViewPermissions(CHalvaranDoc* document, MasterViewLink* view)
+    ViewPermissions(CHalvaranDoc* document, MasterViewLink* view, bool fallBack)
         : helper_(view),
-          permissions_(document, RefPtr<SelectionHelper>(new SelectionHelper(view ? &helper_ : nullptr, false))) {}
+          permissions_(document,
+                       RefPtr<SelectionHelper>(new SelectionHelper(view ? &helper_ : nullptr, fallBack))) {}
 
     bool HasPermission(UINT id) const override { return permissions_.HasPermission(id); }
     bool mbHasSystemRight(ULONG right) const override { return permissions_.mbHasSystemRight(right); }
@@ -30,5 +31,10 @@ private:
 
 std::unique_ptr<CommandPermissions> goViewPermissions(CDocument* document, CView* view) {
     return std::make_unique<ViewPermissions>(dynamic_cast<CHalvaranDoc*>(document),
-                                             dynamic_cast<MasterViewLink*>(view));
+                                             dynamic_cast<MasterViewLink*>(view), false);
+}
+
+std::unique_ptr<CommandPermissions> goViewOrFolderPermissions(CDocument* document, CView* view) {
+    return std::make_unique<ViewPermissions>(dynamic_cast<CHalvaranDoc*>(document),
+                                             dynamic_cast<MasterViewLink*>(view), true);
 }

@@ -14,3 +14,6 @@ class CView;
 // master view (or no document) has an empty selection, which permits only
 // the commands that need none.
 std::unique_ptr<CommandPermissions> goViewPermissions(CDocument* document, CView* view);
+// goViewPermissions, where an action pane without a selection answers for
+// the folder it shows.
+std::unique_ptr<CommandPermissions> goViewOrFolderPermissions(CDocument* document, CView* view);

@@ -207,6 +207,8 @@ TEST_F(SplitterViewTest, AFrameInAPaneHasItsOwnViewAndActiveView) {
     EXPECT_EQ(inner->GetParentFrame(), frame);
     EXPECT_EQ(inner->GetTopLevelFrame(), frame);
     EXPECT_EQ(inner->Widget()->parentWidget(), frame->splitter.Widget());
+    // Shown inside the outer frame, not as a window of its own.
+    EXPECT_FALSE(inner->Widget()->isWindow());
 
     // The inner frame made the context's view in its own client area; the
     // outer frame's initial update reached it.

@@ -29,6 +29,10 @@ private:
 
 FrameWidget::FrameWidget(QWidget* parent, bool child, CFrameWnd* frame)
     : QMainWindow(parent, child ? Qt::Widget : Qt::Window), frame_(frame) {
+    // QMainWindow makes itself a window whatever flags it is given: a child
+    // frame (a frame made as a splitter's pane) is put back among its
+    // parent's children, or it would float apart from its parent.
+    if (child) setWindowFlags(Qt::Widget);
     setCentralWidget(new ClientArea(this, frame));
 }
 

@@ -1,0 +1,109 @@
+// The main frame's items area as the program makes it: the items-and-preview
+// frame with the action pane above the card preview, inside the frame (not a
+// window of its own), handing the frame its action pane and clearing the
+// preview for it.
+#include "explorer_items_area.h"
+#include "frame_client.h"
+#include "main_frame.h"
+#include "main_frame_resources.h"
+
+#include "explorer/panes/action_pane_view.h"
+#include "explorer/panes/items_and_preview_frame.h"
+#include "explorer/panes/preview_frame.h"
+
+#include "explorer/views/item_folder_view.h"
+
+#include "explorer/document/halvaran_doc.h"
+
+#include "testsupport/fresh_machine.h"
+#include "ui/framework/doc_template.h"
+#include "ui/framework/win_app.h"
+#include "ui/message_queue.h"
+#include "ui/string_table.h"
+#include "ui_testing/ui_test.h"
+
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class ItemsAreaApplication : public CWinApp, public ApplicationRefresh {
+public:
+    ItemsAreaApplication()
+        : CWinApp(u"HalvaranItemsAreaTest"),
+          ApplicationRefresh([](CCache*, std::vector<RefPtr<CCacheObj>>&, RefreshNs::RefreshItemI*) { return S_OK; }) {}
+    RefPtr<CVaultManager> GetVaultManager() override { return vaults; }
+    void SetVaultManager(RefPtr<CVaultManager> shared) override { vaults = std::move(shared); }
+    CViewServerEventHandler* GetViewServerEventHandler() override { return nullptr; }
+
+    RefPtr<CVaultManager> vaults;
+};
+
+class ExplorerItemsAreaTest : public ui_testing::UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        gvRegisterMainFrameResources();
+        ui::RegisterString(kMainFrameResource, u"Halvaran\n\nHalvaran\n\n\nHalvaran.Document\nHalvaran.Document");
+        previousPane_ = CItemsAndPreviewFrame::SetActionPaneClass(RUNTIME_CLASS(CActionPaneView));
+        gvSetMainFrameViewClasses({nullptr, RUNTIME_CLASS(CExplorerItemsArea)});
+        app_ = std::make_unique<ItemsAreaApplication>();
+        template_ = new CMultiDocTemplate(kMainFrameResource, RUNTIME_CLASS(CHalvaranDoc), RUNTIME_CLASS(CMainFrame),
+                                          RUNTIME_CLASS(CItemFolderView));
+        app_->AddDocTemplate(template_);
+    }
+    void TearDown() override {
+        template_->CloseAllDocuments(TRUE);
+        ui::PumpWaitingMessages();
+        MSG quit{};
+        PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+        app_.reset();
+        gvSetMainFrameViewClasses({});
+        CItemsAndPreviewFrame::SetActionPaneClass(previousPane_);
+        UiTest::TearDown();
+    }
+
+    CMainFrame* OpenFrame() {
+        CDocument* document = template_->CreateNewDocument();
+        if (!document) return nullptr;
+        CFrameWnd* frame = template_->CreateNewFrame(document, nullptr);
+        if (!frame) return nullptr;
+        template_->SetDefaultTitle(document);
+        document->OnNewDocument();
+        template_->InitialUpdateFrame(frame, document, TRUE);
+        ui::PumpWaitingMessages();
+        return DYNAMIC_DOWNCAST(CMainFrame, frame);
+    }
+
+    testsupport::FreshMachine machine_;
+    std::unique_ptr<ItemsAreaApplication> app_;
+    CMultiDocTemplate* template_ = nullptr;  // Not owned: the application owns it.
+    CRuntimeClass* previousPane_ = nullptr;
+};
+
+TEST_F(ExplorerItemsAreaTest, TheFramesItemsAreaIsTheActionPaneAboveThePreview) {
+    CMainFrame* frame = OpenFrame();
+    ASSERT_NE(frame, nullptr);
+    auto* pane = DYNAMIC_DOWNCAST(CActionPaneView, frame->mpoGetActionPaneView());
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->GetDocument(), frame->GetActiveDocument());
+    EXPECT_EQ(pane->GetTopLevelFrame(), frame);
+    auto* area = DYNAMIC_DOWNCAST(CExplorerItemsArea, pane->GetParentFrame());
+    ASSERT_NE(area, nullptr);
+    // The area lies inside the main frame's window.
+    EXPECT_FALSE(area->Widget()->isWindow());
+    EXPECT_TRUE(frame->Widget()->isAncestorOf(pane->Widget()));
+
+    // The preview is the pane's, and the frame clears it through the area.
+    ASSERT_TRUE(area->mbHasPreview());
+    EXPECT_EQ(pane->moGetPreviewManager().mpoGetPreview(), area->mpoGetPreviewFrame());
+    pane->moGetPreviewManager().mvShowSeveral(u"two rows");
+    area->mvShowNoPreview();
+    EXPECT_EQ(pane->moGetPreviewManager().mlGetState(), CPreviewManager::kCleared);
+    // Outside the explorer's application there are no application icons.
+    EXPECT_EQ(area->mpoGetIconsManager(), nullptr);
+}
+
+}  // namespace

@@ -4,8 +4,9 @@
 # program Halvaran, the servers it loads, the vault client's components and
 # the administration tool; not the tests), makes a private machine state under
 # <build>/demo-machine, registers the servers into it and creates the demo vault
-# there (once). Used by tools/demo.sh and tools/screenshots.sh; its progress
-# goes to standard error, the machine's folder alone to standard output.
+# there (once); DEMO_MACHINE names another folder for the machine. Used by
+# tools/demo.sh and tools/screenshots.sh; its progress goes to standard error,
+# the machine's folder alone to standard output.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${BUILD_DIR:-$here/build}"
@@ -15,7 +16,7 @@ export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 # Halvaran brings the servers and components it loads with it.
 cmake --build "$build" -j "$(nproc)" --target Halvaran vaultadmin
-export PLATFORM_STATE_ROOT="$build/demo-machine"
+export PLATFORM_STATE_ROOT="${DEMO_MACHINE:-$build/demo-machine}"
 mkdir -p "$PLATFORM_STATE_ROOT"
 bash "$here/tools/setup-machine.sh" "$build"
 # The demo vault, made once into the demo machine (database and archive in
@@ -34,4 +35,4 @@ if ! grep -q '^Demo ' <<<"$listed"; then
   done
 fi
 } >&2
-echo "$build/demo-machine"
+echo "$PLATFORM_STATE_ROOT"

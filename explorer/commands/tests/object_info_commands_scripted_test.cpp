@@ -137,6 +137,18 @@ TEST_F(ObjectInfoCommandsTest, BrowseToOfAnItemWithFlagBitZeroSelectsItsLinkedFi
         ASSERT_EQ(launcher_.asked.size(), 1u) << c.flags;
         EXPECT_EQ(ShownItems(launcher_.asked[0]), c.shown) << c.flags << " " << winapi::ToUtf8(c.linked);
     }
+
+    // A path of any length takes its linked file: no buffer caps it.
+    const std::u16string deep = u"/home/u/" + std::u16string(600, u'd');
+    ObjectRecord record = ItemRecord(11, 3, u"ITM-8");
+    record.path = deep + u"/ITM-8.<item>";
+    record.flags = 1;
+    record.linkedFile = u"plate.zvkprt";
+    windows_->view->selected = {NodeOf(Make(record))};
+    launcher_.asked.clear();
+    EXPECT_EQ(Run(kCmdBrowseTo), S_OK);
+    ASSERT_EQ(launcher_.asked.size(), 1u);
+    EXPECT_EQ(ShownItems(launcher_.asked[0]), u"['file://" + deep + u"/plate.zvkprt']");
 }
 
 TEST_F(ObjectInfoCommandsTest, ViewFileOpensAFileButNoFolder) {

@@ -9,11 +9,9 @@
 #include "explorer/support/process_launcher.h"
 
 #include "common/ref_ptr.h"
-#include "com/unknown.h"
 #include "ui/window_types.h"
 #include "winapi/types.h"
 
-#include <optional>
 #include <string>
 #include <vector>
 

@@ -9,6 +9,9 @@
 #include "explorer/commands/delete_revision_commands.h"
 #include "explorer/commands/get_version_commands.h"
 #include "explorer/commands/object_info_commands.h"
+
+#include "explorer/support/desktop_programs.h"
+#include "explorer/support/process_launcher.h"
 #include "explorer/commands/item_command_handlers.h"
 #include "explorer/commands/auto_command.h"
 
@@ -16,13 +19,17 @@
 
 #include "explorer_testing/command_windows.h"
 #include "explorer_testing/demo_document.h"
+#include "explorer_testing/recording_launcher.h"
 
 #include "common/error_codes.h"
 
 #include "castavy/dialog_script.h"
 #include "com/bstr_t.h"
+#include "com/bstr.h"
 #include "com/variant.h"
 #include "ui/dialog.h"
+#include "winapi/path_mapping.h"
+#include "winapi/text.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +65,9 @@ constexpr CommandHandler kFamilies[] = {CommandHandler::kCheckOut,
                                         CommandHandler::kDelete,
                                         CommandHandler::kIncrementRevision,
                                         CommandHandler::kHistory,
-                                        CommandHandler::kProperties};
+                                        CommandHandler::kProperties,
+                                        CommandHandler::kBrowseTo,
+                                        CommandHandler::kViewFile};
 
 // The action pane with a card preview that holds a check-in back.
 class PreviewPaneView : public command_testing::PaneTestView, public ActionPaneCommandLink {
@@ -535,6 +544,27 @@ TEST_F(CheckOutCommandsTest, PropertiesShowTheFolderOrItemWithTheirIds) {
     EXPECT_EQ(ofItem.folderId, winapi::ToUtf16(std::to_string(folder)));
     EXPECT_EQ(ofItem.itemId, winapi::ToUtf16(std::to_string(bracket_)));
     EXPECT_EQ(ofItem.vaultPath, ofFolder.vaultPath + kBracket);
+}
+
+// Browse To and View File on an item of the demo vault: its local path in
+// the view folder, as the file manager and the default application get it.
+TEST_F(CheckOutCommandsTest, BrowseToAndViewFileStartTheDesktopsProgramsOnTheLocalPath) {
+    explorer_testing::RecordingLauncher launcher;
+    ScopedProcessLauncher installed(launcher);
+    windows_->view->selected = {bracketRow_};
+    _bstr_t path;
+    ASSERT_EQ(bracketRow_->moCacheObj->moInner->mpoItem->get_Path(path.GetAddress()), S_OK);
+    const std::string local = winapi::ToPosixPath(com::BstrText(path.GetBSTR()));
+    ASSERT_EQ(local.rfind(winapi::ToPosixPath(node_->moRootPath), 0), 0u) << local << " lies in the view folder";
+
+    EXPECT_EQ(Run(kCmdBrowseTo), S_OK);
+    EXPECT_EQ(Run(kCmdViewFile), S_OK);
+
+    ASSERT_EQ(launcher.asked.size(), 1u);
+    EXPECT_EQ(launcher.asked[0].back(), u"''");
+    EXPECT_EQ(launcher.asked[0][launcher.asked[0].size() - 2], u"['" + goFileAddress(local) + u"']");
+    ASSERT_EQ(launcher.started.size(), 1u);
+    EXPECT_EQ(launcher.started[0], (std::vector<std::u16string>{u"xdg-open", winapi::ToUtf16(local)}));
 }
 
 }  // namespace

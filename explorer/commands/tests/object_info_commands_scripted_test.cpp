@@ -12,6 +12,7 @@
 #include "explorer_testing/command_windows.h"
 #include "explorer_testing/item_objects.h"
 #include "explorer_testing/logged_in_document.h"
+#include "explorer_testing/recording_launcher.h"
 
 #include "common/error_codes.h"
 
@@ -28,23 +29,6 @@ using namespace item_objects;
 using command_testing::CommandWindows;
 
 namespace {
-
-// Records every start; the D-Bus question is answered by `fileManagerAnswers`.
-class RecordingLauncher : public ProcessLauncher {
-public:
-    std::optional<DWORD> Launch(const std::vector<std::u16string>& arguments, const std::u16string&) override {
-        started.push_back(arguments);
-        return std::nullopt;
-    }
-    std::optional<DWORD> RunToEnd(const std::vector<std::u16string>& arguments, DWORD& exitCode) override {
-        asked.push_back(arguments);
-        exitCode = fileManagerAnswers ? 0 : 1;
-        return std::nullopt;
-    }
-    std::vector<std::vector<std::u16string>> started;  // not waited for
-    std::vector<std::vector<std::u16string>> asked;    // run to their end
-    bool fileManagerAnswers = true;
-};
 
 class ObjectInfoCommandsTest : public LoggedInDocumentTest {
 protected:
@@ -74,7 +58,7 @@ protected:
         return call.size() > 11 ? call[11] : std::u16string();
     }
 
-    RecordingLauncher launcher_;
+    explorer_testing::RecordingLauncher launcher_;
     ScopedProcessLauncher installed_{launcher_};
     ui_testing::ScriptedPrompter prompter_;
     ui::ScopedPrompter prompterScope_{prompter_};

@@ -32,14 +32,14 @@ constexpr char16_t kItemsFolder[] = u"<items>";
 
 // The row the command is for: the one selected row's item object; null
 // with S_OK for any other number of rows, E_POINTER for a row without a
-// node's object.
+// cached object, E_ITEM_INVALID_OBJECT for one whose object never came from
+// the item server.
 HRESULT TheOneItem(CCommandManager& command, CComPtr<IItmObject>& item) {
     const std::vector<RefPtr<CTreeNode>> nodes = command.GetSelectedNodes();
     if (nodes.size() != 1) return S_OK;
     const RefPtr<CTreeNode>& node = nodes.front();
     if (!node || !node->moCacheObj || !node->moCacheObj->moInner) return E_POINTER;
     item = node->moCacheObj->moInner->mpoItem;
-    // A row whose object never came from the item server answers nothing.
     return item ? S_OK : E_ITEM_INVALID_OBJECT;
 }
 

@@ -60,7 +60,7 @@ struct ObjectRecord {
     bool upToDate = true;
     BellquistLib::ItmLinkType linkType = BellquistLib::LinkType_Undefined;
     BellquistLib::ItmLinkOperation linkOperation = BellquistLib::LinkOp_None;
-    LONG flags = 0;              // the item object flags (bit 0: an item that stands for a linked file)
+    LONG flags = 0;             // the item object flags (bit 0: an item that stands for a linked file)
     std::u16string linkedFile;  // that file's name
 };
 

@@ -64,6 +64,7 @@ FOLDER_RANK = {
     "vaultclient/admin": 22,
     "vaultclient/oxnvault": 22,
     "vaultclient/yandrel": 22,
+    "vaultclient/ombriel": 22,  # the history and properties dialogs, through a login's connection
     "vaultclient/pelliwick": 22,
     "vaultclient/orlumb": 22,
     "vaultclient/viewserver": 22,

@@ -1,11 +1,17 @@
-// The check-out, check-in, state and get-version commands through the
-// dispatcher on the demo vault, the vault's questions answered by the
-// scripted prompter: what each command did is read back from the vault's
-// database and the view folder.
+// The item commands through the dispatcher on the demo vault (check-out,
+// check-in, state, get version, delete, revision, history and properties),
+// the vault's questions answered by the scripted prompter: what each command
+// did is read back from the vault's database and the view folder, what it
+// showed from its dialog.
 #include "explorer/commands/action_pane_command_link.h"
 #include "explorer/commands/check_out_commands.h"
 #include "explorer/commands/command_ids.h"
+#include "explorer/commands/delete_revision_commands.h"
 #include "explorer/commands/get_version_commands.h"
+#include "explorer/commands/object_info_commands.h"
+
+#include "explorer/support/desktop_programs.h"
+#include "explorer/support/process_launcher.h"
 #include "explorer/commands/item_command_handlers.h"
 #include "explorer/commands/auto_command.h"
 
@@ -13,18 +19,28 @@
 
 #include "explorer_testing/command_windows.h"
 #include "explorer_testing/demo_document.h"
+#include "explorer_testing/recording_launcher.h"
 
 #include "common/error_codes.h"
 
 #include "castavy/dialog_script.h"
 #include "com/bstr_t.h"
+#include "com/bstr.h"
 #include "com/variant.h"
+#include "ui/dialog.h"
+#include "winapi/path_mapping.h"
+#include "winapi/text.h"
 
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QWidget>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -39,10 +55,19 @@ namespace {
 constexpr char16_t kBracket[] = u"ITM-00007.<item>";  // not checked out, with its part file
 constexpr char16_t kBracketPart[] = u"P-00007.zvkprt";
 
-constexpr CommandHandler kFamilies[] = {
-    CommandHandler::kCheckOut,    CommandHandler::kUndoCheckOut,       CommandHandler::kCheckIn,
-    CommandHandler::kChangeState, CommandHandler::kFetchSelectedTrees, CommandHandler::kGetLatestVersion,
-    CommandHandler::kGetVersion};
+constexpr CommandHandler kFamilies[] = {CommandHandler::kCheckOut,
+                                        CommandHandler::kUndoCheckOut,
+                                        CommandHandler::kCheckIn,
+                                        CommandHandler::kChangeState,
+                                        CommandHandler::kFetchSelectedTrees,
+                                        CommandHandler::kGetLatestVersion,
+                                        CommandHandler::kGetVersion,
+                                        CommandHandler::kDelete,
+                                        CommandHandler::kIncrementRevision,
+                                        CommandHandler::kHistory,
+                                        CommandHandler::kProperties,
+                                        CommandHandler::kBrowseTo,
+                                        CommandHandler::kViewFile};
 
 // The action pane with a card preview that holds a check-in back.
 class PreviewPaneView : public command_testing::PaneTestView, public ActionPaneCommandLink {
@@ -55,11 +80,16 @@ public:
 
 class CheckOutCommandsTest : public explorer_testing::DemoDocumentTest {
 protected:
+    // The item operations server increments revisions.
+    CheckOutCommandsTest() : DemoDocumentTest({u"ItemOperations.dll"}) {}
+
     void SetUp() override {
         DemoDocumentTest::SetUp();
         if (HasFatalFailure()) return;
         gvInstallCheckOutCommands();
         gvInstallGetVersionCommands();
+        gvInstallDeleteRevisionCommands();
+        gvInstallObjectInfoCommands();
         doc_->mvSetCurrentVault(vault_.viewId);
         windows_ = std::make_unique<CommandWindows<FolderTestView>>(doc_.get());
         ASSERT_TRUE(windows_->view);
@@ -116,6 +146,15 @@ protected:
         std::ostringstream text;
         text << in.rdbuf();
         return text.str();
+    }
+
+    // Writes the dialog's picture beside the test program (for the docs).
+    static void SaveDialogPicture(ui::PromptedDialog& dialog, const char* name) {
+        auto* shown = dynamic_cast<ui::Dialog*>(&dialog);
+        ASSERT_TRUE(shown && shown->Widget());
+        const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromUtf8(name));
+        EXPECT_TRUE(shown->Widget()->grab().save(path, "PNG"));
+        std::cout << "dialog picture: " << path.toStdString() << std::endl;
     }
 
     // Checks the bracket out through the command; its vault question
@@ -371,6 +410,161 @@ TEST_F(CheckOutCommandsTest, SelectionsAndArgumentsThatLeaveNothingToDoCallNothi
     EXPECT_EQ(Run(kCmdChangeState, &transition), E_OXN_NULL_VALUE);
     VariantClear(&transition);
     EXPECT_EQ(Number("SELECT state_id FROM documents WHERE id = " + std::to_string(bracket_)), state);
+}
+
+// Delete asks the vault's question: cancelled, nothing changes and nothing
+// is refreshed or shown; confirmed, the item leaves the vault's view and the
+// selection is refreshed. Shift+Delete destroys another one for good.
+TEST_F(CheckOutCommandsTest, DeleteAndDestroyRemoveTheItemFromTheVault) {
+    windows_->view->selected = {bracketRow_};
+    prompter_.AnswerMessageBox(
+        IDCANCEL, [](const ui::MessageBoxQuestion& question) { EXPECT_EQ(question.text, u"Delete 1 file?"); });
+    EXPECT_EQ(Run(kCmdDelete), E_OXN_CANCELLED_BY_USER);
+    EXPECT_EQ(Number("SELECT deleted FROM documents WHERE id = " + std::to_string(bracket_)), 0);
+    EXPECT_TRUE(windows_->frame->refreshes.empty());
+
+    prompter_.AnswerMessageBox(IDOK);
+    EXPECT_EQ(Run(kCmdDelete), S_OK);
+    EXPECT_EQ(Number("SELECT deleted FROM documents WHERE id = " + std::to_string(bracket_)), 1);
+    EXPECT_EQ(windows_->frame->refreshes, std::vector<bool>{true});
+
+    const LONG other = Number(
+        "SELECT id FROM documents WHERE doc_type = 4 AND deleted = 0 AND id NOT IN (SELECT document_id FROM locks) "
+        "ORDER BY id");
+    ASSERT_NE(other, 0);
+    ASSERT_TRUE(OpenFolder(FolderOf(other)));
+    RefPtr<CCacheObj> cached = Cached(ItmObjectType_Item, other);
+    ASSERT_TRUE(cached);
+    windows_->view->selected = {NodeOf(cached)};
+    prompter_.AnswerMessageBox(IDOK, [](const ui::MessageBoxQuestion& question) {
+        EXPECT_EQ(question.text.rfind(u"Destroy 1 file?", 0), 0u) << winapi::ToUtf8(question.text);
+    });
+    EXPECT_EQ(Run(kCmdDestroy), S_OK);
+    EXPECT_EQ(
+        Number("SELECT COUNT(*) FROM deleted_objects WHERE destroyed = 1 AND object_id = " + std::to_string(other)), 1);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM documents WHERE deleted = 0 AND id = " + std::to_string(other)), 0);
+}
+
+TEST_F(CheckOutCommandsTest, IncrementRevisionGivesTheItemItsNextRevision) {
+    const auto revision = [&] {
+        auto database = vaultadmin::OpenRegisteredVault(kVault);
+        std::unique_ptr<vaultdb::Statement> row;
+        EXPECT_EQ(database->Prepare("SELECT revision FROM items WHERE document_id = ?", row), S_OK);
+        row->BindInt32(1, bracket_);
+        return row->Step() == S_OK ? row->ColumnText(0) : std::u16string();
+    };
+    ASSERT_EQ(revision(), u"B");
+    windows_->view->selected = {bracketRow_};
+
+    // Answered No, the item keeps its revision.
+    prompter_.AnswerMessageBox(IDNO);
+    const HRESULT declined = Run(kCmdIncrementRevision);
+    EXPECT_TRUE(declined == S_OK || declined == E_OXN_CANCELLED_BY_USER) << std::hex << declined;
+    EXPECT_EQ(revision(), u"B");
+    windows_->frame->refreshes.clear();
+
+    prompter_.AnswerMessageBox(IDYES, [](const ui::MessageBoxQuestion& question) {
+        EXPECT_NE(question.text.find(u"ITM-00007.<item>: B -> C"), std::u16string::npos)
+            << winapi::ToUtf8(question.text);
+    });
+    EXPECT_EQ(Run(kCmdIncrementRevision), S_OK);
+
+    EXPECT_EQ(revision(), u"C");
+    EXPECT_EQ(windows_->frame->refreshes, std::vector<bool>{false});
+    EXPECT_EQ(LockHolder(bracket_), 0);
+}
+
+// The history of an item after a check-out and a check-in with a comment:
+// the vault's rows, newest first; the connection's references are as they
+// were. The dialog's picture is written beside the test program.
+TEST_F(CheckOutCommandsTest, HistoryShowsTheVaultsRowsOfTheItem) {
+    CheckOutBracket();
+    if (HasFatalFailure()) return;
+    prompter_.DriveDialog(castavy::kDialogName, [](ui::PromptedDialog& dialog) {
+        EXPECT_TRUE(dialog.SetControlText(castavy::IDC_CASTAVY_COMMENT, u"Bracket widened"));
+        EXPECT_TRUE(dialog.PressButton(IDOK));
+    });
+    ASSERT_EQ(Run(kCmdCheckIn), S_OK);
+    SpMgr* connection = node_->mpoGetSpMgr();
+    ASSERT_NE(connection, nullptr);
+    const auto references = [connection] {
+        connection->AddRef();
+        return connection->Release();
+    };
+    const ULONG before = references();
+    std::u16string heading, count;
+    prompter_.DriveDialog("ItemHistory", [&](ui::PromptedDialog& dialog) {
+        heading = dialog.ControlText(1101);
+        count = dialog.ControlText(1103);
+        SaveDialogPicture(dialog, "item_history.png");
+        EXPECT_TRUE(dialog.PressButton(IDCANCEL));
+    });
+
+    EXPECT_EQ(Run(kCmdHistory), S_OK);
+
+    EXPECT_NE(heading.find(kBracket), std::u16string::npos) << winapi::ToUtf8(heading);
+    const LONG rows = Number("SELECT COUNT(*) FROM history WHERE object_type IN (4, 6, 7, 8) AND object_id = " +
+                             std::to_string(bracket_));
+    EXPECT_GE(rows, 3) << "added, checked out, checked in";
+    EXPECT_EQ(count, winapi::ToUtf16(std::to_string(rows)) + u" entries");
+    EXPECT_EQ(references(), before);
+}
+
+// The properties page of an item folder names the folder itself with item
+// id 0; of an item, its folder and its own id.
+TEST_F(CheckOutCommandsTest, PropertiesShowTheFolderOrItemWithTheirIds) {
+    const LONG folder = FolderOf(bracket_);
+    RefPtr<CCacheObj> folderRow = Cached(ItmObjectType_ItemFolder, folder);
+    ASSERT_TRUE(folderRow);
+    struct Seen {
+        std::u16string name, type, folderId, itemId, vaultPath;
+    };
+    const auto drive = [this](Seen& seen) {
+        prompter_.DriveDialog("ObjectProperties", [&seen](ui::PromptedDialog& dialog) {
+            seen = {dialog.ControlText(1201), dialog.ControlText(1202), dialog.ControlText(1209),
+                    dialog.ControlText(1210), dialog.ControlText(1203)};
+            if (seen.type == u"Item") SaveDialogPicture(dialog, "object_properties.png");
+            EXPECT_TRUE(dialog.PressButton(IDOK));
+        });
+    };
+
+    Seen ofFolder, ofItem;
+    windows_->view->selected = {NodeOf(folderRow)};
+    drive(ofFolder);
+    EXPECT_EQ(Run(kCmdProperties), S_OK);
+    windows_->view->selected = {bracketRow_};
+    drive(ofItem);
+    EXPECT_EQ(Run(kCmdProperties), S_OK);
+
+    EXPECT_EQ(ofFolder.type, u"Item folder");
+    EXPECT_EQ(ofFolder.folderId, winapi::ToUtf16(std::to_string(folder)));
+    EXPECT_EQ(ofFolder.itemId, u"0");
+    EXPECT_EQ(ofItem.name, kBracket);
+    EXPECT_EQ(ofItem.type, u"Item");
+    EXPECT_EQ(ofItem.folderId, winapi::ToUtf16(std::to_string(folder)));
+    EXPECT_EQ(ofItem.itemId, winapi::ToUtf16(std::to_string(bracket_)));
+    EXPECT_EQ(ofItem.vaultPath, ofFolder.vaultPath + kBracket);
+}
+
+// Browse To and View File on an item of the demo vault: its local path in
+// the view folder, as the file manager and the default application get it.
+TEST_F(CheckOutCommandsTest, BrowseToAndViewFileStartTheDesktopsProgramsOnTheLocalPath) {
+    explorer_testing::RecordingLauncher launcher;
+    ScopedProcessLauncher installed(launcher);
+    windows_->view->selected = {bracketRow_};
+    _bstr_t path;
+    ASSERT_EQ(bracketRow_->moCacheObj->moInner->mpoItem->get_Path(path.GetAddress()), S_OK);
+    const std::string local = winapi::ToPosixPath(com::BstrText(path.GetBSTR()));
+    ASSERT_EQ(local.rfind(winapi::ToPosixPath(node_->moRootPath), 0), 0u) << local << " lies in the view folder";
+
+    EXPECT_EQ(Run(kCmdBrowseTo), S_OK);
+    EXPECT_EQ(Run(kCmdViewFile), S_OK);
+
+    ASSERT_EQ(launcher.asked.size(), 1u);
+    EXPECT_EQ(launcher.asked[0].back(), u"''");
+    EXPECT_EQ(launcher.asked[0][launcher.asked[0].size() - 2], u"['" + goFileAddress(local) + u"']");
+    ASSERT_EQ(launcher.started.size(), 1u);
+    EXPECT_EQ(launcher.started[0], (std::vector<std::u16string>{u"xdg-open", winapi::ToUtf16(local)}));
 }
 
 }  // namespace

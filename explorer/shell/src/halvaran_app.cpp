@@ -23,7 +23,9 @@
 #include "explorer/interaction/paste_link_commands.h"
 
 #include "explorer/commands/check_out_commands.h"
+#include "explorer/commands/delete_revision_commands.h"
 #include "explorer/commands/get_version_commands.h"
+#include "explorer/commands/object_info_commands.h"
 
 #include "explorer/document/halvaran_doc.h"
 #include "explorer/data/view_server_event_handler.h"
@@ -140,6 +142,8 @@ BOOL CHalvaranApp::InitInstance() {
     gvInstallClipboardContainerCheck();
     gvInstallCheckOutCommands();
     gvInstallGetVersionCommands();
+    gvInstallDeleteRevisionCommands();
+    gvInstallObjectInfoCommands();
     gvInstallPasteLinkCommands();
     gvInstallRenameCommand();
     // The "Folders" pane holds the folder-search view over the item-folder

@@ -1,13 +1,10 @@
 // The tool launcher: which programs start with which argument vectors, how a
-// failure is told, the card-preview switch and the file viewer's absence.
+// failure is told, the card-preview switch and the viewing of a file.
 #include "tool_launcher.h"
 
-#include "common/error_catalogue.h"
 #include "ui/message_box.h"
 #include "ui_testing/scripted_prompter.h"
 #include "ui_testing/ui_test.h"
-
-#include "com_testing/registered_server_test.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +23,11 @@ class FakeLauncher : public ProcessLauncher {
 public:
     std::optional<DWORD> Launch(const std::vector<std::u16string>& arguments, const std::u16string& folder) override {
         launches.push_back({arguments, folder});
+        return failure;
+    }
+    std::optional<DWORD> RunToEnd(const std::vector<std::u16string>& arguments, DWORD& exitCode) override {
+        launches.push_back({arguments, u""});
+        exitCode = 1;
         return failure;
     }
     std::vector<::Launch> launches;
@@ -113,27 +115,28 @@ TEST_F(ToolLauncherTest, CardPreviewTwiceShowsThenHidesAndRestoresTheFlag) {
     EXPECT_EQ(preview.calls, (std::vector<std::string>{"show", "apply", "hide", "apply"}));
 }
 
-class ViewFileTest : public com_testing::RegisteredServerTest {
+class ViewFileTest : public ToolLauncherTest {
 protected:
-    ViewFileTest() : RegisteredServerTest({}) {}
-    void SetUp() override {
-        RegisteredServerTest::SetUp();
-        ui_testing::EnsureApplication();
-    }
-    ui_testing::ScriptedPrompter prompter_;
-    ui::ScopedPrompter scope_{prompter_};
+    ScopedProcessLauncher installed_{launcher_};
 };
 
-TEST_F(ViewFileTest, NoViewerIsRegisteredAndSaysSo) {
-    // Vault and root-folder levels are no files: nothing is asked.
+TEST_F(ViewFileTest, AFileOpensWithTheDesktopsDefaultApplication) {
+    // Vault and root-folder levels are no files: nothing starts.
     CToolLauncher::mvViewFile({2, 1, 1, u"C:\\View\\"}, nullptr);
     CToolLauncher::mvViewFile({3, 1, 1, u"C:\\View\\"}, nullptr);
+    EXPECT_TRUE(launcher_.launches.empty());
+
+    CToolLauncher::mvViewFile({1, 7, 4, u"/home/v/View/Parts/bracket, left.txt"}, nullptr);
+    ASSERT_EQ(launcher_.launches.size(), 1u);
+    EXPECT_EQ(launcher_.launches[0].arguments,
+              (std::vector<std::u16string>{u"xdg-open", u"/home/v/View/Parts/bracket, left.txt"}));
     EXPECT_TRUE(prompter_.AskedMessageBoxes().empty());
 
-    prompter_.AnswerMessageBox(IDOK);
-    CToolLauncher::mvViewFile({1, 7, 4, u"C:\\View\\Parts\\bracket.txt"}, nullptr);
-    ASSERT_EQ(prompter_.AskedMessageBoxes().size(), 1u);
-    EXPECT_EQ(prompter_.AskedMessageBoxes().back().text, ErrorText(REGDB_E_CLASSNOTREG));
+    // A desktop without the opener says so.
+    launcher_.failure = ERROR_FILE_NOT_FOUND;
+    prompter_.AnswerMessageBox(
+        IDOK, [](const ui::MessageBoxQuestion& question) { EXPECT_EQ(question.text, u"Failed to launch xdg-open"); });
+    CToolLauncher::mvViewFile({1, 7, 4, u"/home/v/View/Parts/bracket.txt"}, nullptr);
 }
 
 }  // namespace

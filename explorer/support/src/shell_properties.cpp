@@ -1,15 +1,10 @@
 #include "explorer/support/shell_properties.h"
 
-#include "explorer/support/shell_namespace.h"
+#include "ombriel/object_properties.h"
 
-#include "ui/framework/wait_cursor.h"
-
-void ShowShellProperties(LPCWSTR path) {
-    CWaitCursor wait;
-    // The desktop folder parses the path into an item id list, and the item
-    // is bound below it. Binding the desktop folder fails on this platform,
-    // and a failure shows nothing.
-    static_cast<void>(path);
-    ShellFolder desktop;
-    desktop.mbBindToFolder(nullptr, nullptr);
+void ShowShellProperties(LPCWSTR firstPath, LPCWSTR secondPath, LONG folderId, LONG itemId, SpMgr* connection,
+                         HWND owner) {
+    // The page reads the vault before it shows, and shows through the
+    // prompter: the wait cursor would stay over a modal page.
+    gvShowObjectProperties(firstPath, secondPath, folderId, itemId, connection, owner);
 }

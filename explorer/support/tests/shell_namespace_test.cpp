@@ -43,15 +43,15 @@ TEST_F(ShellNamespaceTest, ItemIdListFreesWhatItHoldsOnce) {
     list.Free();  // the fixture would count a second free
 }
 
-// Nothing can be bound without the shell's namespace, and the Properties
-// helper then shows nothing and returns.
-TEST_F(ShellNamespaceTest, BindingFailsAndPropertiesShowNothing) {
+// Nothing can be bound without the shell's namespace; the Properties
+// helper without a vault connection shows nothing and returns.
+TEST_F(ShellNamespaceTest, BindingFailsAndPropertiesWithoutAConnectionShowNothing) {
     ShellFolder desktop;
     EXPECT_FALSE(desktop.mbBindToFolder(nullptr, nullptr));
     ShellItem item;
     EXPECT_FALSE(item.mbBindToFolder(&desktop, nullptr));
-    ShowShellProperties(u"C:\\Vault\\Parts\\Bracket.sldprt");
-    ShowShellProperties(nullptr);
+    ShowShellProperties(u"C:\\Vault\\Parts", u"C:\\Vault\\Parts\\Bracket.sldprt", 3, 7, nullptr, nullptr);
+    ShowShellProperties(nullptr, nullptr, 0, 0, nullptr, nullptr);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "batch_get.h"
 
 #include "batch_files.h"
+#include "oxn_progress.h"
 #include "ui/window_value.h"
 
 #include "bellquist/menu_info.h"
@@ -133,7 +134,28 @@ HRESULT COxnBatchGet::GetResultList(LONG listKind, IOxnResultList** list) {
     return com::Boundary([&] { return oxnvault::CreateResultList(listKind == kListDone ? done_ : problems_, list); });
 }
 
-HRESULT COxnBatchGet::Run(LONG /*hWnd*/, IOxnGetOpCallback* callback) {
+namespace {
+
+// The vault's own progress window for a run whose callback does not show
+// it: the files' names, a bar and Cancel, owned by `hWnd`. Null when no
+// window can be opened (the run then goes on unseen).
+CComPtr<IOxnProgress> OpenOwnProgress(LONG hWnd, bool checkOut, LONG total) {
+    CComObject<oxnvault::COxnProgress>* object = nullptr;
+    if (FAILED(CComObject<oxnvault::COxnProgress>::CreateInstance(&object))) return nullptr;
+    CComPtr<IOxnProgress> progress(object);  // frees the object on a failure below
+    // An owner that is gone leaves the window without one.
+    static_cast<void>(progress->SetOwner(hWnd));
+    const CComBSTR caption(checkOut ? u"Check Out" : u"Get Latest Version");
+    const CComBSTR text(checkOut ? u"Checking out files" : u"Getting files");
+    constexpr LONG kEveryPart =
+        oxnvault::COxnProgress::kStyleText | oxnvault::COxnProgress::kStyleBar | oxnvault::COxnProgress::kStyleCancel;
+    if (FAILED(progress->Open(caption, text, 0, total, 0, kEveryPart))) return nullptr;
+    return progress;
+}
+
+}  // namespace
+
+HRESULT COxnBatchGet::Run(LONG hWnd, IOxnGetOpCallback* callback) {
     if (!built_ || ran_) return E_UNEXPECTED;
     ran_ = true;
     return com::Boundary([&] {
@@ -151,6 +173,11 @@ HRESULT COxnBatchGet::Run(LONG /*hWnd*/, IOxnGetOpCallback* callback) {
         told_ = callback;
         const LONG total = static_cast<LONG>(tree_.size());
         bool cancelled = false;
+        // A callback that shows the run itself answers IOxnGetOpCallback3
+        // (its totals); for any other the vault shows the run in its own
+        // window, whose Cancel stops it between two files.
+        CComPtr<IOxnProgress> shown;
+        if (total > 0 && !CComQIPtr<IOxnGetOpCallback3>(callback)) shown = OpenOwnProgress(hWnd, checkOut_, total);
         if (told_) Told(told_->BeginPhase(kPhaseFiles, total));
         for (LONG i = 0; i < total && !cancelled && SUCCEEDED(callbackFailure_); ++i) {
             const TreeFile& file = tree_[i];
@@ -160,6 +187,13 @@ HRESULT COxnBatchGet::Run(LONG /*hWnd*/, IOxnGetOpCallback* callback) {
             // only; the rest of the batch goes on.
             const HRESULT named =
                 oxnvault::BuildViewFilePath(session_->viewPath, file.folderVaultPath, file.name, entry.path, message);
+            if (shown) {
+                const CComBSTR text(SUCCEEDED(named) ? entry.path.c_str() : (file.folderVaultPath + file.name).c_str());
+                if (shown->StepText(text, 1) == S_FALSE) {
+                    cancelled = true;
+                    break;
+                }
+            }
             if (told_) {
                 CComBSTR text(SUCCEEDED(named) ? entry.path.c_str() : (file.folderVaultPath + file.name).c_str());
                 VARIANT_BOOL goOn = VARIANT_TRUE;

@@ -84,8 +84,11 @@ public:
     // An OK/Cancel question through the prompter naming the files.
     // E_UNEXPECTED before the tree.
     HRESULT STDMETHODCALLTYPE ShowDialog(LONG hWnd, VARIANT_BOOL* ok) override;
-    // Runs once (E_UNEXPECTED before the tree or after a run).
-    // E_OXN_CANCELLED_BY_USER when the callback answered "stop"; the failure
+    // Runs once (E_UNEXPECTED before the tree or after a run). A callback
+    // that does not show the run (no IOxnGetOpCallback3) leaves it to the
+    // vault's own progress window, owned by `hWnd`: each file a step, its
+    // Cancel a stop before the next file. E_OXN_CANCELLED_BY_USER when the
+    // user cancelled there or the callback answered "stop"; the failure
     // of a callback's call, which stops the run likewise (the callback is
     // called no more). The files up to then are got and listed.
     HRESULT STDMETHODCALLTYPE Run(LONG hWnd, OxnVaultLib::IOxnGetOpCallback* callback) override;

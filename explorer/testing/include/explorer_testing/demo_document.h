@@ -36,9 +36,16 @@ protected:
     static constexpr char16_t kAlice[] = u"Alice";
     static constexpr char16_t kAlicePassword[] = u"wonderland";
 
-    DemoDocumentTest()
-        : VaultListTest({u"VaultServer.dll", u"Dunmorrow.dll", u"TavroskClient.dll", u"OxnVault.dll", u"Brevanne.dll",
-                         u"Castavy.dll"}) {}
+    // The vault client's servers the document's operations use; a fixture
+    // whose commands reach one more names it in `moreServers`.
+    explicit DemoDocumentTest(std::vector<const char16_t*> moreServers = {})
+        : VaultListTest(WithVaultClient(std::move(moreServers))) {}
+
+    static std::vector<const char16_t*> WithVaultClient(std::vector<const char16_t*> servers) {
+        servers.insert(servers.end(), {u"VaultServer.dll", u"Dunmorrow.dll", u"TavroskClient.dll", u"OxnVault.dll",
+                                       u"Brevanne.dll", u"Castavy.dll"});
+        return servers;
+    }
 
     void SetUp() override {
         VaultListTest::SetUp();

@@ -60,6 +60,8 @@ struct ObjectRecord {
     bool upToDate = true;
     BellquistLib::ItmLinkType linkType = BellquistLib::LinkType_Undefined;
     BellquistLib::ItmLinkOperation linkOperation = BellquistLib::LinkOp_None;
+    LONG flags = 0;             // the item object flags (bit 0: an item that stands for a linked file)
+    std::u16string linkedFile;  // that file's name
 };
 
 // `record` fetched as the child of item `itemId` (parent type 4).
@@ -147,6 +149,7 @@ inline CComPtr<IItmObject> MakeObject(const CLSID& clsid, const ObjectRecord& re
     d.mbIsDirty = record.dirty ? VARIANT_TRUE : VARIANT_FALSE;
     d.mbHasChildren = record.hasChildren ? VARIANT_TRUE : VARIANT_FALSE;
     d.mbIsUpToDate = record.upToDate ? 1 : 0;
+    d.mlItmObjectFlags = record.flags;
     BSTR strings[] = {
         d.moFilename = SysAllocString(record.name.c_str()),
         d.moPath = SysAllocString(record.path.c_str()),
@@ -156,7 +159,7 @@ inline CComPtr<IItmObject> MakeObject(const CLSID& clsid, const ObjectRecord& re
         d.moState = SysAllocString(u""),
         d.moDomain = SysAllocString(u""),
         d.moAlternateName = SysAllocString(u""),
-        d.mbsLinkedFile = SysAllocString(u""),
+        d.mbsLinkedFile = SysAllocString(record.linkedFile.c_str()),
     };
     hr = object->Load(&d, nullptr);  // copies the strings
     for (BSTR text : strings) SysFreeString(text);

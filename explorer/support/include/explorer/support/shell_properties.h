@@ -1,11 +1,17 @@
-// The shell's Properties of a file, for the explorer's Properties command.
+// The Properties of a vault object, for the explorer's Properties command.
 #pragma once
 
+#include "ui/window_types.h"
 #include "winapi/types.h"
 
-// Shows the Properties of the file at `path` through the vault client's
-// shell extension, owned by the last active popup of the main window, under
-// the wait cursor; failures show nothing. The file reaches the extension
-// through the shell namespace (ShellItem), which this platform does not
-// have, so here it shows nothing at all.
-void ShowShellProperties(LPCWSTR path);
+class SpMgr;
+
+// Shows the vault client's properties page of the object `itemId` of the
+// folder `folderId` (item id 0: the folder itself), owned by `owner`.
+// `firstPath` is the local folder the
+// object is shown under and `secondPath` its path there as the command
+// derives them; the page reads the rest from the vault through
+// `connection` (the login's, held for the page's life). Nothing is shown
+// without a connection.
+void ShowShellProperties(LPCWSTR firstPath, LPCWSTR secondPath, LONG folderId, LONG itemId, SpMgr* connection,
+                         HWND owner);

@@ -218,7 +218,29 @@ HRESULT CItmLinkManager::RemoveLinks2(SAFEARRAY* objects) {
         if (FAILED(hr)) return hr;
         if (!mpoCacheFile || children.empty()) return S_OK;
         OwnerCache cache = mhOwnerCache(kCacheLockWrite);
-        hr = cache.mhRemoveChildren(moCurrent.moOwnerName, children, LinkOp_Remove);
+        if (hr = mhEnsureOwnerRecord(cache); FAILED(hr)) return hr;
+        // The links the owner's list holds are marked removed; the others
+        // (an item whose links were never stored: no list is an empty list)
+        // join it marked removed, so the removal is not lost.
+        ChildList stored, listed, missing;
+        const HRESULT read = cache.mhReadChildren(moCurrent.moOwnerName, stored);
+        if (FAILED(read) && read != E_OXN_FILE_NOT_FOUND) return read;
+        for (const RefPtr<ChildWithLink>& child : children) {
+            bool held = false;
+            for (const RefPtr<ChildWithLink>& old : stored)
+                held = held || (old->mlObjectID == child->mlObjectID && old->mlConfigID == child->mlConfigID &&
+                                old->mlParentProjectID == child->mlParentProjectID);
+            if (held) {
+                listed.push_back(child);
+            } else {
+                child->meInitialLinkType = child->meLinkType;
+                child->meInitialLinkOperation = LinkOp_None;
+                child->meLinkOperation = LinkOp_Remove;
+                missing.push_back(child);
+            }
+        }
+        if (!listed.empty()) hr = cache.mhRemoveChildren(moCurrent.moOwnerName, listed, LinkOp_Remove);
+        if (SUCCEEDED(hr) && !missing.empty()) hr = cache.mhAddChildren(moCurrent.moOwnerName, missing);
         if (FAILED(hr)) return hr;
         cache.mhTouchItem(moCurrent.moOwnerName);  // the marks are what counts
         return S_OK;

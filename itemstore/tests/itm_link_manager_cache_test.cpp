@@ -184,6 +184,11 @@ TEST_F(LinkManagerCacheTest, AChangeOfAnItemTheCacheDoesNotHoldStoresItsRecordAn
     EXPECT_EQ(OwnerDirty(), 1u);
 
     forgetOwner();
+    ASSERT_EQ(WithObjects(&IItmLinkManager::RemoveLinks2, {i12}), S_OK);
+    EXPECT_EQ(Stored(), (std::vector<std::string>{"12/-1/3/3"}));
+    EXPECT_EQ(OwnerDirty(), 1u);
+
+    forgetOwner();
     ASSERT_EQ(manager_->SwitchLink(f10), S_OK);
     EXPECT_EQ(Stored(), (std::vector<std::string>{"10/3/1/5"}));
     EXPECT_EQ(OwnerDirty(), 1u);

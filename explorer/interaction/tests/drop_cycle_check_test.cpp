@@ -26,6 +26,7 @@ public:
     HWND mhGetWindow() const override { return nullptr; }
     bool mbIsActionPane() const override { return false; }
     RefPtr<CTreeNode> mpoGetShownNode() const override { return {}; }
+    HRESULT mhSelectPath(const CString&, CReportRecord**, UINT) override { return E_NOTIMPL; }
 
 private:
     CHalvaranDoc* document_;

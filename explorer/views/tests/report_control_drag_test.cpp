@@ -83,6 +83,7 @@ public:
     HWND mhGetWindow() const override { return frame.Handle(); }
     bool mbIsActionPane() const override { return false; }
     RefPtr<CTreeNode> mpoGetShownNode() const override { return nullptr; }
+    HRESULT mhSelectPath(const CString&, CReportRecord**, UINT) override { return E_NOTIMPL; }
     void mvReplacePlaceholder(CReportRecord* parent, CReportRecord* placeholder) override {
         calls.push_back("replace " + NameOf(parent) + (placeholder->mlKind >= kRecordKindUnloadedChildren ? "" : "?"));
     }

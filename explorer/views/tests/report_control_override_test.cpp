@@ -91,6 +91,7 @@ public:
     HWND mhGetWindow() const override { return nullptr; }
     bool mbIsActionPane() const override { return true; }
     RefPtr<CTreeNode> mpoGetShownNode() const override { return nullptr; }
+    HRESULT mhSelectPath(const CString&, CReportRecord**, UINT) override { return E_NOTIMPL; }
     void mvReplacePlaceholder(CReportRecord* parent, CReportRecord*) override {
         calls.push_back("replace " + static_cast<RowRecord*>(parent)->Name());
     }

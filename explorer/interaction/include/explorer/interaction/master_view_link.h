@@ -8,9 +8,11 @@
 
 #include "common/ref_ptr.h"
 
+#include "com/cstring.h"
 #include "ui/handle_types.h"
 
 class CHalvaranDoc;
+class CReportRecord;
 class CXTPReportControl;
 
 class MasterViewLink {
@@ -27,6 +29,11 @@ public:
     // The object the action pane shows (its folder or item); empty for
     // other views.
     virtual RefPtr<CTreeNode> mpoGetShownNode() const = 0;
+    // Walks `path` ("\<items>\Folder\Item.<item>\file") down the view's rows, loading children as
+    // needed; mode bits: 1 select the row, 2 answer the deepest row found when the walk stops early,
+    // 4 refresh the node once, 8 expand on the way and collapse again. S_OK with *record set when
+    // found; 0x80040213 (E_OXN_FILE_NOT_FOUND) when a part is missing.
+    virtual HRESULT mhSelectPath(const CString& path, CReportRecord** record, UINT mode) = 0;
 
 protected:
     ~MasterViewLink() = default;

@@ -40,6 +40,7 @@ public:
     HWND mhGetWindow() const override { return GetSafeHwnd(); }
     bool mbIsActionPane() const override { return false; }
     RefPtr<CTreeNode> mpoGetShownNode() const override { return {}; }
+    HRESULT mhSelectPath(const CString& path, CReportRecord** record, UINT mode) override;
     void mvGetSelectedNodes(std::vector<RefPtr<CTreeNode>>& nodes) const override;
     RefPtr<CVaultNode> GetViewVault() const override;
     // The command components live with the frame, which the views do not

@@ -232,6 +232,28 @@ TEST_F(PasteContainerSessionTest, ACopiedItemIsPastedIntoTwoFoldersInTurnAndTheP
     EXPECT_EQ(GetClipboardContainer(), payload);
 }
 
+// Copy and Paste of an item on an item the explorer only listed: the target
+// is checked out, the copy becomes its new link in the item cache, and the
+// copy stays for another paste.
+TEST_F(PasteContainerSessionTest, ACopiedItemPastedOnAListedItemBecomesItsLink) {
+    const RefPtr<CTreeNode> target = ItemNode(kTargetItem), copied = ItemNode(kCopiedItem);
+    ASSERT_TRUE(target && copied);
+    const LONG folder = FolderOfItem(kCopiedItem);
+    const RefPtr<CDragDropContainer> payload = Publish(kPayloadCopy, {copied}, RecordOf(target));
+
+    EXPECT_EQ(Paste(), S_OK);
+
+    EXPECT_EQ(LockHolder(DocumentId(kTargetItem)), aliceId_);
+    const auto children = ItemCacheFileReader(vault_.vaultId, kVault).ChildrenOf(kTargetItem);
+    ASSERT_EQ(children.hr, S_OK);
+    ASSERT_EQ(children.children.size(), 1u);
+    EXPECT_EQ(children.children.front().name, kCopiedItem);
+    EXPECT_EQ(children.children.front().linkOperation, LinkOp_New);
+    EXPECT_TRUE(LinksOf(target).contains(DocumentId(kCopiedItem)));
+    EXPECT_EQ(GetClipboardContainer(), payload);
+    EXPECT_EQ(FolderOfItem(kCopiedItem), folder) << "a link, not a move";
+}
+
 TEST_F(PasteContainerSessionTest, AFolderMovedWhereItsNameIsTakenFailsAndThePayloadStays) {
     const LONG electrical = FolderId(u"\\<items>\\Electrical\\");
     const LONG bearings = FolderId(u"\\<items>\\Mechanical\\Bearings\\");

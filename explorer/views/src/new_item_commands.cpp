@@ -74,10 +74,14 @@ void ShowGeneratedItems(CCommandManager& command, const std::vector<CComPtr<IItm
     const std::u16string folderPath = com::BstrText(path);
     SysFreeString(path);
 
+    // The generation hands back the files it used beside the items it made;
+    // only items are rows of the folder (ids are unique per kind only).
     std::set<LONG> ids;
     for (const CComPtr<IItmObject>& item : generated) {
+        ItmObjectType type = ItmObjectType_Undefined;
         LONG id = 0;
-        if (item && SUCCEEDED(item->get_ID(&id))) ids.insert(id);
+        if (item && SUCCEEDED(item->get_Type(&type)) && type == ItmObjectType_Item && SUCCEEDED(item->get_ID(&id)))
+            ids.insert(id);
     }
     frame->mvSelectItems(folderPath, ids);
 }

@@ -16,6 +16,7 @@
 #include "explorer_testing/command_windows.h"
 #include "explorer_testing/demo_document.h"
 #include "explorer_testing/payload_application.h"
+#include "explorer_testing/report_test_view.h"
 
 #include "castavy/dialog_script.h"
 #include "com/bstr.h"
@@ -53,47 +54,12 @@
 #include <vector>
 
 using namespace BellquistLib;
-using command_testing::CommandTestView;
-using command_testing::RecordingFrame;
 
 namespace {
 
 constexpr char16_t kFolder[] = u"\\<items>\\Purchased\\";
 constexpr char16_t kItem[] = u"ITM-00004.<item>";
 constexpr char16_t kPart[] = u"P-00004.zvkprt";
-
-// A report view of the frame as the commands meet it: the dispatcher's view
-// with its report control (one tree column), its document and its kind.
-template <class Role, bool kActionPane>
-class ReportTestView : public CommandTestView, public Role, public MasterViewLink {
-public:
-    CXTPReportControl* mpoGetReportControl() const override { return const_cast<CXTPReportControl*>(&report); }
-    CHalvaranDoc* mpoGetDocument() const override { return DYNAMIC_DOWNCAST(CHalvaranDoc, GetDocument()); }
-    HWND mhGetWindow() const override { return m_hWnd; }
-    bool mbIsActionPane() const override { return kActionPane; }
-    RefPtr<CTreeNode> mpoGetShownNode() const override { return {}; }
-    HRESULT mhSelectPath(const CString&, CReportRecord**, UINT) override { return E_OXN_FILE_NOT_FOUND; }
-
-    void MakeReport() {
-        report.AddColumn(new CXTPReportColumn(0, u"Name", 300));
-        report.GetColumns()->GetAt(0)->SetTreeColumn(TRUE);
-        report.CWnd::Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, RECT{0, 0, 300, 200}, this, 100);
-    }
-    // Shows `records` at the top level with the first `selected` of them
-    // selected.
-    void Show(std::vector<CReportRecord*> records, size_t selected) {
-        for (CReportRecord* record : records) {
-            record->mvBecomeNodesRecord();
-            report.AddRecord(record);
-        }
-        report.Populate();
-        report.GetSelectedRows()->Clear();
-        for (size_t i = 0; i < selected && i < records.size(); ++i)
-            report.GetSelectedRows()->Add(report.GetRows()->Find(records[i]));
-    }
-
-    CXTPReportControl report;
-};
 
 // The file picker the question makes (as the default prompter shows it:
 // Qt's file dialog with the question's title, folder and types), for the
@@ -124,9 +90,6 @@ void SavePickerPicture(const ui::FileQuestion& question, const std::u16string& s
     std::cout << "file picker: " << path.toStdString() << std::endl;
 }
 
-using FolderView = ReportTestView<ItemFolderViewRole, false>;
-using PaneView = ReportTestView<ActionPaneViewRole, true>;
-
 class NewItemSessionTest : public explorer_testing::DemoDocumentTest {
 protected:
     NewItemSessionTest() { attachInSetUp_ = false; }
@@ -145,20 +108,11 @@ protected:
         cache_ = doc_->GetVaultCache(vault_.viewId);
         ASSERT_NE(cache_, nullptr);
         doc_->mvSetCurrentVault(vault_.viewId);
-        doc_->m_bAutoDelete = FALSE;
-
-        frame_ = new RecordingFrame;
-        ASSERT_TRUE(frame_->Create(nullptr, u"new items"));
-        CCreateContext context;
-        context.m_pCurrentDoc = doc_.get();
-        folderView_ = new FolderView;
-        pane_ = new PaneView;
-        ASSERT_TRUE(folderView_->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, RECT{0, 0, 300, 200}, frame_,
-                                        AFX_IDW_PANE_FIRST, &context));
-        ASSERT_TRUE(pane_->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, RECT{300, 0, 600, 200}, frame_,
-                                  AFX_IDW_PANE_FIRST + 1, &context));
-        folderView_->MakeReport();
-        pane_->MakeReport();
+        windows_ = std::make_unique<explorer_testing::ReportTestWindows>(doc_.get());
+        ASSERT_TRUE(windows_->pane);
+        frame_ = windows_->frame;
+        folderView_ = windows_->folderView;
+        pane_ = windows_->pane;
         folderView_->vault = pane_->vault = node_;
         gvInstallNewItemCommands();
 
@@ -171,7 +125,7 @@ protected:
         gvSetClipboardContainer(nullptr);
         for (CommandHandler family : {CommandHandler::kNewItem, CommandHandler::kNewItemFromFile})
             gvSetItemCommandHandler(family, nullptr);
-        if (frame_ && IsWindow(frame_->m_hWnd)) frame_->DestroyWindow();
+        windows_.reset();
         folder_ = nullptr;
         DemoDocumentTest::TearDown();
     }
@@ -223,9 +177,10 @@ protected:
         return text;
     }
 
-    RecordingFrame* frame_ = nullptr;  // deletes itself with its window
-    FolderView* folderView_ = nullptr;
-    PaneView* pane_ = nullptr;
+    std::unique_ptr<explorer_testing::ReportTestWindows> windows_;
+    command_testing::RecordingFrame* frame_ = nullptr;  // the windows'
+    explorer_testing::FolderReportView* folderView_ = nullptr;
+    explorer_testing::PaneReportView* pane_ = nullptr;
     LONG folderId_ = 0;
     RefPtr<CTreeNode> folder_;
 };

@@ -134,7 +134,11 @@ HRESULT ghMoveIntoFolder(CCommandManager& command, RefPtr<CDragDropContainer> pa
     // their rows; one path without a row moves nothing.
     if (!payload->mbHoldsNodes) {
         payload->moNodes = RowsOfPaths(command.mpoGetDocument(), payload->moPaths);
-        if (!payload->moNodes.empty()) payload->mbHoldsNodes = true;
+        if (!payload->moNodes.empty()) {
+            payload->mbHoldsNodes = true;
+            payload->mlKindFlags = kKindFlagsNotComputed;
+            payload->mvComputeKindFlags();
+        }
     }
 
     SAFEARRAY* raw = nullptr;

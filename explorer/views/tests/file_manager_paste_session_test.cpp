@@ -26,15 +26,20 @@
 #include "vaultadmin/demo_seeding.h"
 #include "winapi/path_mapping.h"
 
+#include <QApplication>
 #include <QClipboard>
+#include <QCoreApplication>
+#include <QDir>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QUrl>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <memory>
 #include <string>
 
@@ -112,6 +117,15 @@ TEST_F(FileManagerPasteSessionTest, FilesCopiedInAFileManagerBecomeLinksOfTheIte
     ASSERT_TRUE(GetClipboardContainer());
 
     prompter_.DriveDialog(castavy::kDialogName, [](ui::PromptedDialog& dialog) {
+        // The dialog as the user sees it, for the documentation.
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->windowTitle().toStdU16String() != dialog.Caption()) continue;
+            const QString path =
+                QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("add_files_dialog.png"));
+            EXPECT_TRUE(widget->grab().toImage().save(path));
+            std::cout << "file-reference dialog: " << path.toStdString() << std::endl;
+            break;
+        }
         EXPECT_GE(castavy::FindRow(dialog, kFile), 0);
         EXPECT_TRUE(dialog.PressButton(IDOK));
     });

@@ -19,6 +19,7 @@
 
 #include "winapi/types.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,10 @@ public:
     // commands that changed them, such as a silent check-out). A frame that
     // shows no items refreshes nothing: S_FALSE.
     virtual HRESULT mhRefreshObjects(std::vector<RefPtr<CCacheObj>>& /*objects*/) { return S_FALSE; }
+    // Shows the folder at `path` in the item-folder view with the items
+    // `ids` selected in it (after a command made them). A frame that shows
+    // no items does nothing.
+    virtual void mvSelectItems(const std::u16string& /*path*/, const std::set<LONG>& /*ids*/) {}
 
 protected:
     ~ViewFrameLink() = default;

@@ -1,5 +1,6 @@
 #include "explorer/views/master_view.h"
 
+#include "explorer/views/item_folder_item.h"
 #include "explorer/views/master_view_frame_link.h"
 #include "explorer/views/master_view_helper.h"
 #include "explorer/views/placeholder_record.h"
@@ -36,6 +37,7 @@ ON_NOTIFY(XTP_NM_REPORT_ROWEXPANDED, 100, &CMasterView::OnRowExpanded)
 ON_NOTIFY(XTP_NM_REPORT_SELCHANGED, 100, &CMasterView::OnSelectionChanged)
 ON_NOTIFY(NM_CLICK, 100, &CMasterView::OnRowClick)
 ON_MESSAGE(kCommandBarUpdateMessage, &CMasterView::OnCommandBarUpdate)
+ON_MESSAGE(kItemNameEditMessage, &CMasterView::OnItemNameEdited)
 END_MESSAGE_MAP()
 
 namespace {
@@ -110,13 +112,11 @@ void CMasterView::mvPostCommandBarUpdate() {
 }
 
 bool CMasterView::mbIsViewCommand(UINT id) {
-    if (id == kCmdEditSelectAll) return true;
+    if (id == kCmdEditSelectAll || id == kCmdRename || id == kCmdNewItemFolder) return true;
     if (id < kFirstRuledCommand || id > kLastRuledCommand) return false;
-    // Editing in place is the views' own; the clipboard commands need the
-    // payload prepared from the view's selection first.
+    // The clipboard commands need the payload prepared from the view's
+    // selection first.
     switch (id) {
-    case kCmdRename:
-    case kCmdNewItemFolder:
     case kCmdCut:
     case kCmdCopyLink:
     case kCmdPaste:
@@ -149,6 +149,15 @@ HRESULT CMasterView::mhOnItemCommand(UINT id) {
         control->SetFocusedRow(rows->GetAt(0), FALSE);
         for (int index = 0; index < rows->GetCount(); ++index) rows->GetAt(index)->SetSelected(TRUE);
         control->OnSelectionChanged();
+        return S_OK;
+    }
+    // Editing in place: its end runs the command.
+    if (id == kCmdRename) {
+        mvBeginRename();
+        return S_OK;
+    }
+    if (id == kCmdNewItemFolder) {
+        mvNewItemFolder();
         return S_OK;
     }
     ItmMenuContext context(static_cast<LONG>(id));

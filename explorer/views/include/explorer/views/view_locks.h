@@ -12,5 +12,6 @@ class CVaultNode;
 // object or vault, or when a read fails.
 bool gbIsLockedInThisView(BellquistLib::IItmObject* object, const CVaultNode* vault);
 // Not locked in this view, and locked in some view (its lock view is not
-// the null GUID). False when the lock cannot be read.
+// the null GUID). False for folders and vaults, which are never checked out
+// (a vault's root carries its view as lock view), and when a read fails.
 bool gbIsLockedElsewhere(BellquistLib::IItmObject* object, const CVaultNode* vault);

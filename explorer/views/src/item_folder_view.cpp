@@ -58,6 +58,7 @@ IMPLEMENT_DYNCREATE(CItemFolderView, CMasterView)
 BEGIN_MESSAGE_MAP(CItemFolderView, CMasterView)
 ON_WM_DESTROY()
 ON_NOTIFY(XTP_NM_REPORT_ROWEXPANDED, 100, &CItemFolderView::OnRowExpanded)
+ON_NOTIFY(NM_CLICK, 100, &CItemFolderView::OnRowClicked)
 ON_MESSAGE(kFolderNameEditMessage, &CItemFolderView::OnFolderNameEdited)
 ON_MESSAGE(kItemNameEditMessage, &CItemFolderView::OnItemNameEdited)
 ON_MESSAGE(kRemoveRowMessage, &CItemFolderView::OnRemoveRow)
@@ -299,18 +300,46 @@ void CItemFolderView::mvOnSelectionChanged() {
     CMasterView::mvOnSelectionChanged();
 }
 
-HRESULT CItemFolderView::mhLoadRowChildren(CReportRecord* record) {
+bool CItemFolderView::mbTellOncePerVault(HRESULT hr, const RefPtr<CTreeNode>& node) {
     CHalvaranDoc* document = mpoGetDocument();
-    const HRESULT hr = mhLoadChildRows(record);
-    if (hr != E_ITEM_NO_ITEM_GEN_DEFINED || !document) return hr;
-    // Said once per vault: every later row of that vault says the same.
     RefPtr<CVaultNode> vault;
-    if (!record || !document->mbFindNodeVault(record->moNode, &vault)) return hr;
+    if (hr != E_ITEM_NO_ITEM_GEN_DEFINED || !document || !document->mbFindNodeVault(node, &vault)) return false;
+    // Said once per vault: every later row of that vault would say the same.
     if (document->mbGetVaultFlag(vault->moViewID)) {
         document->mvSetVaultFlag(vault->moViewID, false);
         ShowHResultError(hr);
     }
-    return S_FALSE;
+    return true;
+}
+
+HRESULT CItemFolderView::mhLoadRowChildren(CReportRecord* record) {
+    const HRESULT hr = mhLoadChildRows(record);
+    return record && mbTellOncePerVault(hr, record->moNode) ? S_FALSE : hr;
+}
+
+void CItemFolderView::OnRowClicked(NMHDR* pNMHDR, LRESULT* pResult) {
+    *pResult = 0;
+    auto* notify = reinterpret_cast<ui::ReportRowNotify*>(pNMHDR);
+    if (!notify->row || !notify->row->IsSelected()) return;
+    auto* record = DYNAMIC_DOWNCAST(CReportRecord, notify->row->GetRecord());
+    CHalvaranDoc* document = mpoGetDocument();
+    const CCacheObjInner* inner = InnerOfRecord(record);
+    if (document && inner) {
+        // A click shows the row's contents in the action pane: the vault is
+        // attached and the children loaded into the cache, the row left
+        // closed. A failure other than the one said once leaves the row as
+        // it is.
+        const ui::ReportRecordRef held = record;
+        RefPtr<CVaultNode> vault;
+        bool attached = true;
+        if (inner->meType == ItmObjectType_Vault && document->mbFindNodeVault(record->moNode, &vault))
+            attached = SUCCEEDED(document->attachVault(vault->moViewID));
+        const bool loaded = IsFolderObject(inner->meType) ? inner->mbEnumerated != 0 : inner->mbComplete != 0;
+        if (attached && !loaded) mbTellOncePerVault(document->mhLoadNodeChildren(record->moNode), record->moNode);
+        SetErrorInfo(0, nullptr);
+        if (!held.In(mpoGetReportControl())) return;
+    }
+    mvOnSelectionChanged();
 }
 
 void CItemFolderView::OnRowExpanded(NMHDR* pNMHDR, LRESULT* pResult) {

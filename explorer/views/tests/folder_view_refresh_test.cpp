@@ -7,6 +7,7 @@
 // stops that after the earlier registrations were withdrawn.
 #include "explorer/views/action_pane_refresh_link.h"
 #include "explorer/views/command_gui_objects.h"
+#include "explorer/views/placeholder_record.h"
 
 #include "explorer/interaction/master_view_link.h"
 
@@ -225,6 +226,22 @@ TEST_F(FolderViewRefreshTest, AnExpansionAnUpdateMakesDoesNotRunTheExpandHandlin
     control_->GetRows()->Find(assemblies)->SetExpanded(FALSE);
     Open(assemblies);
     EXPECT_TRUE(*doc_->mpoGetCurrentVault() == vault_.viewId);
+}
+
+TEST_F(FolderViewRefreshTest, AClickLoadsTheRowsContentsIntoTheCacheAndLeavesTheRowClosed) {
+    CReportRecord* purchased = ChildNamed(vaultRow_, u"Purchased");
+    ASSERT_TRUE(purchased);
+    CCacheObjInner* inner = purchased->moNode->moCacheObj->moInner.get();
+    ASSERT_EQ(inner->mbEnumerated, 0);
+    Select(purchased);
+    CXTPReportRow* row = control_->GetRows()->Find(purchased);
+    control_->SendMessageToParent(row, nullptr, nullptr, NM_CLICK);
+    EXPECT_EQ(inner->mbEnumerated, 1);
+    std::vector<RefPtr<CCacheObj>> children;
+    cache_->mvGetChildren(*inner, children);
+    EXPECT_FALSE(children.empty());
+    EXPECT_TRUE(gbHasPlaceholderChild(purchased)) << "the row stays closed, its rows made when it opens";
+    EXPECT_FALSE(control_->GetRows()->Find(purchased)->IsExpanded());
 }
 
 TEST_F(FolderViewRefreshTest, TheShownFoldersAreRegisteredUnlessThePolicyStopsIt) {

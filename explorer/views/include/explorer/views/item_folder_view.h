@@ -102,14 +102,21 @@ protected:
 
     afx_msg void OnDestroy();
     afx_msg void OnRowExpanded(NMHDR* pNMHDR, LRESULT* pResult);
+    // A click on the selected row: a vault row attaches its vault, a row
+    // whose children are not in the cache loads them (the row stays
+    // closed), then the selection is announced again.
+    afx_msg void OnRowClicked(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg LRESULT OnFolderNameEdited(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnItemNameEdited(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnRemoveRow(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
 private:
-    // mhLoadChildRows; the failure E_ITEM_NO_ITEM_GEN_DEFINED is shown once
-    // per vault and document and then counts as done (S_FALSE).
+    // Whether `hr` is E_ITEM_NO_ITEM_GEN_DEFINED, which is shown once per
+    // vault and document (the document's flag for the node's vault).
+    bool mbTellOncePerVault(HRESULT hr, const RefPtr<CTreeNode>& node);
+    // mhLoadChildRows; E_ITEM_NO_ITEM_GEN_DEFINED told once per vault and
+    // then counted as done (S_FALSE).
     HRESULT mhLoadRowChildren(CReportRecord* record);
     void mvUnregisterViews();
 

@@ -226,8 +226,8 @@ bool PrepareRound(Session& session, const char16_t* folder, const char16_t* asse
         CXTPReportRecords* children = vaultRow->GetChilds()->GetAt(0)->GetChilds();
         for (int index = 0; index < children->GetCount(); ++index) {
             auto* child = DYNAMIC_DOWNCAST(CReportRecord, children->GetAt(index));
-            if (child && child->moNode && child->moNode->moCacheObj->moInner->moName ==
-                                              std::u16string(assembly) + u".<item>")
+            if (child && child->moNode &&
+                child->moNode->moCacheObj->moInner->moName == std::u16string(assembly) + u".<item>")
                 session.row = child;
         }
         if (!session.row) return ReportFailure("the assembly's row");
@@ -353,8 +353,8 @@ void PrintSideBySide(const SideBySideReporter& reporter) {
             if (c.name.starts_with(pair.fetch)) fetch = &c.figures.time;
         }
         if (!view || !fetch) continue;
-        std::printf("  %-8s view %9.1f ms   item manager %9.1f ms   the view adds %9.1f ms\n", pair.what, *view,
-                    *fetch, *view - *fetch);
+        std::printf("  %-8s view %9.1f ms   item manager %9.1f ms   the view adds %9.1f ms\n", pair.what, *view, *fetch,
+                    *view - *fetch);
     }
 }
 
@@ -385,8 +385,8 @@ int main(int argc, char** argv) {
         }
     }
     started = started &&
-              LogInItemManager({kVault, session.vault.vaultId, session.vault.viewId, gFolder / "view"},
-                               session.manager, session.rootFolderId) &&
+              LogInItemManager({kVault, session.vault.vaultId, session.vault.viewId, gFolder / "view"}, session.manager,
+                               session.rootFolderId) &&
               MakeView(session);
     if (started) {
         const std::string size = "/items:" + std::to_string(gItems);

@@ -133,7 +133,8 @@ std::vector<LONG> ShownFolderIds(CCache& cache, const RefPtr<CCacheObj>& folder)
             if (records[index].meObjectType != ItmObjectType_File) continue;
             RefPtr<CCacheObj> file;
             if (!cache.mbFindObject(
-                    CacheObjKey{records[index].meObjectType, records[index].mlObjectID, records[index].mlConfigID}, file))
+                    CacheObjKey{records[index].meObjectType, records[index].mlObjectID, records[index].mlConfigID},
+                    file))
                 continue;
             const LONG project = file->mlGetParentProjectID();
             if (project != -1 && std::find(ids.begin(), ids.end(), project) == ids.end()) ids.push_back(project);
@@ -374,8 +375,8 @@ void CItemFolderView::mvCommitLabelEdit(CReportRecord* record, const CString& te
     const bool hasBackslash = name.find(u'\\') != std::u16string::npos;
     const bool valid = !name.empty() && !winapi::EqualsIgnoreCase(name, u"<items>") && !hasBackslash;
     if (!name.empty() && !winapi::EqualsIgnoreCase(name, u"<items>") && hasBackslash) {
-        const std::u16string format = goLocalisedText(
-            35, nullptr, u"\"%s\" is not a valid Item Folder Name.\nThe name may not contain: \"%s\"!");
+        const std::u16string format =
+            goLocalisedText(35, nullptr, u"\"%s\" is not a valid Item Folder Name.\nThe name may not contain: \"%s\"!");
         AfxMessageBox(winapi::FormatTexts(format.c_str(), {name.c_str(), u"\\"}).c_str(), MB_ICONEXCLAMATION | MB_OK);
     }
     auto* folderRecord = DYNAMIC_DOWNCAST(CItemFolderReportRecord, record);
@@ -403,7 +404,8 @@ void CItemFolderView::mvCreateFolder(CReportRecord* record, const CString& text)
 
     HRESULT hr = S_OK;
     RefPtr<CCacheObj> made;
-    const std::u16string path = std::u16string(cache->GetItemPath(parent->moNode->moCacheObj).GetString()) + u"\\" + name;
+    const std::u16string path =
+        std::u16string(cache->GetItemPath(parent->moNode->moCacheObj).GetString()) + u"\\" + name;
     const size_t belowVault = path.size() - std::min(path.size(), vault ? vault->moName.size() : 0);
     if ((vault ? vault->moRootPath.size() : 0) + kItemsFolderLength + belowVault >= kMaxPath ||
         name.size() > kMaxPath - 1) {
@@ -473,8 +475,7 @@ LRESULT CItemFolderView::OnItemNameEdited(WPARAM wParam, LPARAM lParam) {
     const ui::ReportRecordRef held = record;
     const LRESULT result = CMasterView::OnItemNameEdited(wParam, lParam);
     // The renamed row, when it is still shown, is the one selected.
-    if (result == 1 && held.In(mpoGetReportControl()))
-        mvSelectRecordRow(DYNAMIC_DOWNCAST(CReportRecord, record));
+    if (result == 1 && held.In(mpoGetReportControl())) mvSelectRecordRow(DYNAMIC_DOWNCAST(CReportRecord, record));
     return result;
 }
 

@@ -97,8 +97,8 @@ bool RefreshGUI::mbLocate(ViewState& view, const ItemPathIterator& record) {
             if (path.size() <= shown.size() + 1 || path[shown.size()] != u'\\' ||
                 !winapi::EqualsIgnoreCase(std::u16string_view(path).substr(0, shown.size()), shown))
                 return false;
-            found = mpoFindPathRecord(view.control, nullptr, SplitPath(std::u16string_view(path).substr(shown.size())),
-                                      0);
+            found =
+                mpoFindPathRecord(view.control, nullptr, SplitPath(std::u16string_view(path).substr(shown.size())), 0);
             if (!found) return false;
         }
     }
@@ -120,8 +120,7 @@ LONG RefreshGUI::mbBeginObject(const ItemPathIterator& record) {
     // Items are located in the tree too: it shows the items an item links,
     // whose rows must follow a deletion or a new link as well.
     const bool inTree = mbLocate(moTreeState, record);
-    if (mpoPane && record.PreviousPath())
-        mpoPane->mbReplacePathPrefix(*record.PreviousPath(), record.moPath);
+    if (mpoPane && record.PreviousPath()) mpoPane->mbReplacePathPrefix(*record.PreviousPath(), record.moPath);
     const bool inPane = mbLocate(moPaneState, record);
     return inTree || inPane ? 1 : 0;
 }
@@ -136,7 +135,8 @@ void RefreshGUI::mvEndObject(const ItemPathIterator& /*record*/, BYTE /*reEnable
 void RefreshGUI::mvBeginUpdate(ViewState& view) {
     if (view.updating || !view.control) return;
     CXTPReportSelectedRows* selected = view.control->GetSelectedRows();
-    for (int index = 0; index < selected->GetCount(); ++index) view.saved.emplace_back(selected->GetAt(index)->GetRecord());
+    for (int index = 0; index < selected->GetCount(); ++index)
+        view.saved.emplace_back(selected->GetAt(index)->GetRecord());
     // The tree puts the focus back on the nearest row that is still there:
     // the selected one, else the closest of its parents.
     if (view.isTree && selected->GetCount() == 1)
@@ -292,9 +292,8 @@ void RefreshGUI::mvFinish() {
     mvEndUpdate(moPaneState);
     for (ViewState* view : {&moTreeState, &moPaneState}) {
         if (!view->dirty) continue;
-        CXTPReportControl* control =
-            view->isTree ? (mpoTree ? mpoTree->mpoGetReportControl() : nullptr)
-                         : (mpoPane ? mpoPane->mpoGetReportControl() : nullptr);
+        CXTPReportControl* control = view->isTree ? (mpoTree ? mpoTree->mpoGetReportControl() : nullptr)
+                                                  : (mpoPane ? mpoPane->mpoGetReportControl() : nullptr);
         if (control) control->RedrawControl();
         view->dirty = false;
         if (view->reload && !view->isTree && mpoPane) mpoPane->mvOnSelectionChanged(true, true);

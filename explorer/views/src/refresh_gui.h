@@ -76,7 +76,7 @@ private:
     HRESULT mhAddToTree(const ItemPathIterator& record);
     HRESULT mhAddToPane(const ItemPathIterator& record);
 
-    ItemFolderUpdateLink* mpoTree;  // Not owned.
+    ItemFolderUpdateLink* mpoTree;   // Not owned.
     ActionPaneRefreshLink* mpoPane;  // Not owned.
     CDocument* mpoDocument;          // Not owned.
     ViewState moTreeState;

@@ -82,7 +82,8 @@ protected:
         prompter_.AnswerMessageBox(IDOK, [shown](const ui::MessageBoxQuestion& question) { *shown = question.text; });
     }
     LRESULT EndItemEdit(CXTPReportRecord* record, const char16_t* text) {
-        return view_->SendMessage(kItemNameEditMessage, reinterpret_cast<WPARAM>(record), reinterpret_cast<LPARAM>(text));
+        return view_->SendMessage(kItemNameEditMessage, reinterpret_cast<WPARAM>(record),
+                                  reinterpret_cast<LPARAM>(text));
     }
     LRESULT EndFolderEdit(CXTPReportRecord* record, const char16_t* text) {
         return view_->SendMessage(kFolderNameEditMessage, reinterpret_cast<WPARAM>(record),
@@ -189,8 +190,22 @@ TEST_F(FolderViewEditingTest, RenameIsRefusedForSeveralRowsAndForAnObjectChecked
     EXPECT_FALSE(control_->IsEditMode());
     control_->SetMultipleSelection(FALSE);
 
-    // A vault keeps its name: no editor, no message.
+    // A vault and a file keep their names: no editor, no message.
     Select(vaultRow_);
+    view_->mvBeginRename();
+    EXPECT_FALSE(control_->IsEditMode());
+    CReportRecord* item = OpenChild(folder, vaultadmin::DemoItemName(25));
+    ASSERT_TRUE(item);
+    std::vector<RefPtr<CCacheObj>> children;
+    cache_->mvGetChildren(*item->moNode->moCacheObj->moInner, children);
+    const auto file = std::find_if(children.begin(), children.end(), [](const RefPtr<CCacheObj>& child) {
+        return child->moInner->meType == ItmObjectType_File;
+    });
+    ASSERT_NE(file, children.end());
+    auto* fileRow = new CReportRecord(RefPtr<CTreeNode>(new CTreeNode(RefPtr<CCacheObj>(*file))), doc_.get());
+    control_->GetRecords()->Add(fileRow);
+    control_->Populate();
+    Select(fileRow);
     view_->mvBeginRename();
     EXPECT_FALSE(control_->IsEditMode());
 }

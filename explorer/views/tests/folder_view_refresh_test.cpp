@@ -164,17 +164,17 @@ TEST_F(FolderViewRefreshTest, ChangesByOtherProgramsUpdateOnlyTheirRowsAndKeepTh
     const LONG folderId = purchased->moNode->moCacheObj->moInner->mlID;
     std::u16string viewPath = node_->moRootPath;
     if (!viewPath.empty() && viewPath.back() == u'\\') viewPath.pop_back();
-    ASSERT_EQ(Run("vault_change_child",
-                  {"checkout", winapi::ToUtf8(kVault), winapi::ToUtf8(viewPath),
-                   winapi::ToUtf8(winapi::GuidToString(vault_.viewId)),
-                   winapi::ToUtf8(winapi::GuidToString(vault_.vaultId)), "PC-7", "Designer", "designer",
-                   vault_.databaseFile.string(), std::to_string(itemId), std::to_string(folderId)}),
-              0);
+    ASSERT_EQ(
+        Run("vault_change_child", {"checkout", winapi::ToUtf8(kVault), winapi::ToUtf8(viewPath),
+                                   winapi::ToUtf8(winapi::GuidToString(vault_.viewId)),
+                                   winapi::ToUtf8(winapi::GuidToString(vault_.vaultId)), "PC-7", "Designer", "designer",
+                                   vault_.databaseFile.string(), std::to_string(itemId), std::to_string(folderId)}),
+        0);
     const std::filesystem::path contents = machine_.root() / "P-00017 new.zvkprt";
     std::ofstream(contents) << "the new geometry\n";
-    ASSERT_EQ(Run("vaultadmin", {"add-version", "Demo", "\\Projects\\Conveyor\\Parts\\P-00017.zvkprt",
-                                 contents.string()}),
-              0);
+    ASSERT_EQ(
+        Run("vaultadmin", {"add-version", "Demo", "\\Projects\\Conveyor\\Parts\\P-00017.zvkprt", contents.string()}),
+        0);
     ASSERT_EQ(Run("vaultadmin", {"delete-item", "Demo", winapi::ToUtf8(vaultadmin::DemoItemName(8))}), 0);
 
     // The frame's refresh of those objects, through the view's receiver.
@@ -182,9 +182,8 @@ TEST_F(FolderViewRefreshTest, ChangesByOtherProgramsUpdateOnlyTheirRowsAndKeepTh
     ASSERT_EQ(view_->Refresh(0, cache_, &receiver), 1);
     {
         RefreshNs::RefreshItemPtr finished(receiver);
-        ASSERT_EQ(RefreshNs::RunBatchListRefresh(cache_, {purchased->moNode->moCacheObj, checkedOut->moNode->moCacheObj,
-                                                          deletedObject},
-                                                 receiver),
+        ASSERT_EQ(RefreshNs::RunBatchListRefresh(
+                      cache_, {purchased->moNode->moCacheObj, checkedOut->moNode->moCacheObj, deletedObject}, receiver),
                   S_OK);
     }
 

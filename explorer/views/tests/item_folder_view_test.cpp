@@ -42,7 +42,6 @@
 
 using namespace BellquistLib;
 
-
 namespace {
 
 using namespace item_folder_view_testing;

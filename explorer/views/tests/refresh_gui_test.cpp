@@ -127,12 +127,12 @@ protected:
                                    a_.GetInterfacePtr(), p_.GetInterfacePtr(), aFile_.GetInterfacePtr()})
             Add(object);
 
-        CXTPReportRecord* root = tree_.control.GetRecords()->Add(NewRecord(Find({ItmObjectType_Vault, kRoot, -1}),
-                                                                           kRecordKindFolderTree));
+        CXTPReportRecord* root =
+            tree_.control.GetRecords()->Add(NewRecord(Find({ItmObjectType_Vault, kRoot, -1}), kRecordKindFolderTree));
         treeParts_ = NewRecord(Find({ItmObjectType_ItemFolder, 10, -1}), kRecordKindFolderTree);
         root->GetChilds()->Add(treeParts_);
-        CXTPReportRecord* later = root->GetChilds()->Add(NewRecord(Find({ItmObjectType_ItemFolder, 11, -1}),
-                                                                   kRecordKindFolderTree));
+        CXTPReportRecord* later =
+            root->GetChilds()->Add(NewRecord(Find({ItmObjectType_ItemFolder, 11, -1}), kRecordKindFolderTree));
         later->GetChilds()->Add(new CFakeRecord(kRecordKindUnloadedChildren));
         treeA_ = NewRecord(Find({ItmObjectType_Item, 20, -1}), kRecordKindFolderTree);
         treeParts_->GetChilds()->Add(treeA_);
@@ -298,8 +298,8 @@ TEST_F(RefreshGUITest, ChangedChildrenPutPlaceholdersInThePaneAndMarkTheViewsFor
     RefreshGUI* receiver = NewReceiver();
     const ItemPathIterator a = At(Find({ItmObjectType_Item, 20, -1}), u"<items>\\Parts\\A.<item>");
     ASSERT_EQ(receiver->mbBeginObject(a), 1);
-    EXPECT_EQ(receiver->mhChildrenChanged(a, RefreshNs::RefreshItemI::kChildrenKnown |
-                                                 RefreshNs::RefreshItemI::kChildrenReplace),
+    EXPECT_EQ(receiver->mhChildrenChanged(
+                  a, RefreshNs::RefreshItemI::kChildrenKnown | RefreshNs::RefreshItemI::kChildrenReplace),
               S_OK);
     receiver->mvEndObject(a, 0);
     receiver->mvMarkAllDirty();

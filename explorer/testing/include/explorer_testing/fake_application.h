@@ -116,8 +116,8 @@ public:
     HRESULT pathRefreshResult = S_OK;
     bool takePart = true;
     std::vector<std::u16string> refreshedPaths;
-    std::vector<std::string> postedEvents;  // "<vault> <project id>"
-    std::vector<std::string> log;           // the refresh broadcast and its receivers
+    std::vector<std::string> postedEvents;        // "<vault> <project id>"
+    std::vector<std::string> log;                 // the refresh broadcast and its receivers
     std::map<LONG, std::string> registeredViews;  // view id -> name, those not withdrawn
     std::vector<LONG> withdrawnViews;
     LONG nextViewId = 100;

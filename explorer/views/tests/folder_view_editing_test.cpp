@@ -5,8 +5,10 @@
 // folder in the vault, or removes the row again when it cannot be made. The
 // lock tests; the view's registrations with the view server under the
 // administrator's policy.
+#include "explorer/views/command_gui_objects.h"
 #include "explorer/views/item_folder_item.h"
 #include "explorer/views/item_folder_report_record.h"
+#include "explorer/views/placeholder_record.h"
 #include "explorer/views/view_locks.h"
 
 #include "explorer/commands/command_ids.h"
@@ -17,12 +19,15 @@
 
 #include "explorer_testing/item_objects.h"
 
+#include "explorer/data/command_in_progress.h"
+
 #include "common/error_catalogue.h"
 #include "common/error_codes.h"
 
 #include "item_folder_view_fixture.h"
 
 #include "bellquist/enums.h"
+#include "ui/framework/view.h"
 #include "ui/message_box.h"
 #include "ui/message_queue.h"
 #include "ui/window_messages.h"
@@ -40,6 +45,20 @@ using namespace item_folder_view_testing;
 namespace {
 
 constexpr char16_t kPolicyKey[] = u"Software\\Policies\\ZENTRAVIKO\\Halquist Morvantile\\General";
+
+// A view of the document that notes, for each rename it is told of, whether
+// the explorer was marked busy then.
+class RenameWatchingView : public CView {
+public:
+    void OnUpdate(CView*, LPARAM, CObject* hint) override {
+        if (DYNAMIC_DOWNCAST(CGUIRename, hint)) busyAtRename.push_back(gbCommandInProgress);
+    }
+    std::vector<bool> busyAtRename;
+
+protected:
+    void OnDraw(CDC*) override {}
+    void PostNcDestroy() override {}
+};
 
 class FolderViewEditingTest : public ItemFolderViewTest {
 protected:
@@ -147,8 +166,14 @@ TEST_F(FolderViewEditingTest, RenameInPlaceReachesTheVaultAndARefusedNameKeepsTh
     EXPECT_EQ(EditorText(), u"ITM-00007");
     control_->EndEditItem(FALSE);  // an item's cancelled edit sends nothing
 
-    // The end of the edit renames in the vault, and the row stays selected.
+    // The end of the edit renames in the vault, marked busy as a command,
+    // and the row stays selected.
+    RenameWatchingView watching;
+    doc_->AddView(&watching);
     EXPECT_EQ(EndItemEdit(item, u"Pump housing"), 1);
+    doc_->RemoveView(&watching);
+    EXPECT_EQ(watching.busyAtRename, std::vector<bool>{true});
+    EXPECT_FALSE(gbCommandInProgress);
     EXPECT_EQ(Text("SELECT name FROM documents WHERE id = " + std::to_string(id)), u"Pump housing.<item>");
     EXPECT_EQ(NameOf(item), "Pump housing.<item>");
     EXPECT_TRUE(control_->GetRows()->Find(item)->IsSelected());
@@ -164,6 +189,16 @@ TEST_F(FolderViewEditingTest, RenameInPlaceReachesTheVaultAndARefusedNameKeepsTh
     // No text: nothing started.
     EXPECT_EQ(EndItemEdit(item, u""), -1);
     EXPECT_EQ(EndItemEdit(nullptr, u"Other"), -1);
+
+    // The vault cannot be attached: that failure alone is shown, and no
+    // rename is tried against a vault that is not there.
+    const GUID unknown{0x1234, 0x5678, 0x9abc, {1, 2, 3, 4, 5, 6, 7, 8}};
+    doc_->mvSetCurrentVault(unknown);
+    int shownCount = 0;
+    prompter_.AnswerMessageBox(IDOK, [&](const ui::MessageBoxQuestion&) { ++shownCount; });
+    EXPECT_EQ(EndItemEdit(item, u"Other name"), 1);
+    EXPECT_EQ(shownCount, 1);
+    EXPECT_EQ(Text("SELECT name FROM documents WHERE id = " + std::to_string(id)), u"Pump housing.<item>");
 }
 
 TEST_F(FolderViewEditingTest, RenameIsRefusedForSeveralRowsAndForAnObjectCheckedOutElsewhere) {
@@ -279,11 +314,32 @@ TEST_F(FolderViewEditingTest, ANewFolderWhosePathIsTooLongIsRemovedWithItsMessag
     Select(mechanical);
     view_->mvNewItemFolder();
     ASSERT_TRUE(control_->IsEditMode());
+    // While the error box is open the rows are built anew (as a refresh
+    // may): the row to remove is gone before its removal arrives.
     std::u16string shown;
-    ExpectMessage(&shown);
+    prompter_.AnswerMessageBox(IDOK, [&](const ui::MessageBoxQuestion& question) {
+        shown = question.text;
+        view_->mvAddVaultRows();
+    });
     control_->GetInplaceEdit()->SetWindowText(std::u16string(250, u'n').c_str());
     control_->EndEditItem(TRUE);
     EXPECT_EQ(shown, ErrorText(E_OXN_PATH_TOO_LONG));
+    ui::PumpWaitingMessages();
+    EXPECT_EQ(ChildNames(nullptr), std::vector<std::string>{"Demo"});
+    EXPECT_TRUE(gbHasPlaceholderChild(control_->GetRecords()->GetAt(0)));
+
+    // Without a rebuild the row goes when the message arrives.
+    vaultRow_ = DYNAMIC_DOWNCAST(CReportRecord, control_->GetRecords()->GetAt(0));
+    Open(vaultRow_);
+    mechanical = OpenChild(vaultRow_, u"Mechanical");
+    ASSERT_TRUE(mechanical);
+    Select(mechanical);
+    view_->mvNewItemFolder();
+    ASSERT_TRUE(control_->IsEditMode());
+    ExpectMessage(&shown);
+    control_->GetInplaceEdit()->SetWindowText(std::u16string(250, u'n').c_str());
+    control_->EndEditItem(TRUE);
+    ASSERT_TRUE(ChildNamed(mechanical, u"New Item Folder")) << "the row stays until the message arrives";
     ui::PumpWaitingMessages();
     const std::vector<std::string> rows = ChildNames(mechanical);
     EXPECT_EQ(std::count(rows.begin(), rows.end(), "New Item Folder"), 0);

@@ -215,11 +215,8 @@ HRESULT RefreshGUI::mhAddToPane(const ItemPathIterator& record) {
         if (SUCCEEDED(child->moInner->mpoItem->get_LinkManager(&links)) && links)
             links->SetHasUnloadedChildren(VARIANT_TRUE);
     }
-    CReportRecord* made = mpoPane->mpoMakeNodeRecord(RefPtr<CTreeNode>(new CTreeNode(std::move(link))));
-    if (!made) return -1;
     mvBeginUpdate(moPaneState);
-    mpoChildren(moPaneState)->Add(made);
-    return S_OK;
+    return mpoPane->mpoAddNodeRecord(RefPtr<CTreeNode>(new CTreeNode(std::move(link))), parent) ? S_OK : -1;
 }
 
 HRESULT RefreshGUI::mhChildAdded(const ItemPathIterator& record) {

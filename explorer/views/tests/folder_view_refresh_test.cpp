@@ -48,9 +48,10 @@ public:
     bool mbIsActionPane() const override { return true; }
     RefPtr<CTreeNode> mpoGetShownNode() const override { return shown; }
     // ActionPaneRefreshLink.
-    CReportRecord* mpoMakeNodeRecord(RefPtr<CTreeNode> node) override {
+    CReportRecord* mpoAddNodeRecord(RefPtr<CTreeNode> node, CReportRecord* parent) override {
         auto* record = new CReportRecord(std::move(node), nullptr);
         record->mlKind = kRecordKindActionPane;
+        (parent ? parent->GetChilds() : control.GetRecords())->Add(record);
         return record;
     }
     CString moGetShownPath() const override { return shownPath; }
@@ -66,7 +67,7 @@ public:
         std::vector<RefPtr<CCacheObj>> children;
         folder->moCacheObj->moInner->mpoCache->mvGetChildren(*folder->moCacheObj->moInner, children);
         for (RefPtr<CCacheObj>& child : children)
-            control.GetRecords()->Add(mpoMakeNodeRecord(RefPtr<CTreeNode>(new CTreeNode(std::move(child)))));
+            mpoAddNodeRecord(RefPtr<CTreeNode>(new CTreeNode(std::move(child))), nullptr);
         control.Populate();
     }
 

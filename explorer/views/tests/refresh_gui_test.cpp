@@ -75,8 +75,10 @@ public:
 class FakePane : public ActionPaneRefreshLink {
 public:
     CXTPReportControl* mpoGetReportControl() const override { return const_cast<CountingControl*>(&control); }
-    CReportRecord* mpoMakeNodeRecord(RefPtr<CTreeNode> node) override {
-        return NewRecord(node->moCacheObj, kRecordKindActionPane);
+    CReportRecord* mpoAddNodeRecord(RefPtr<CTreeNode> node, CReportRecord* parent) override {
+        CReportRecord* record = NewRecord(node->moCacheObj, kRecordKindActionPane);
+        (parent ? parent->GetChilds() : control.GetRecords())->Add(record);
+        return record;
     }
     CString moGetShownPath() const override { return shownPath; }
     bool mbShowsTreeItem() const override { return showsItem; }

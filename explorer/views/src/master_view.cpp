@@ -1,5 +1,6 @@
 #include "explorer/views/master_view.h"
 
+#include "explorer/views/item_folder_item.h"
 #include "explorer/views/master_view_frame_link.h"
 #include "explorer/views/master_view_helper.h"
 #include "explorer/views/placeholder_record.h"
@@ -49,6 +50,7 @@ ON_NOTIFY(XTP_NM_REPORT_SORTORDERCHANGED, 100, &CMasterView::OnColumnsChanged)
 ON_MESSAGE(kCommandBarUpdateMessage, &CMasterView::OnCommandBarUpdate)
 ON_MESSAGE(kHideFilesMessage, &CMasterView::OnHideFiles)
 ON_MESSAGE(kSelectPathMessage, &CMasterView::OnSelectPathRequest)
+ON_MESSAGE(kItemNameEditMessage, &CMasterView::OnItemNameEdited)
 END_MESSAGE_MAP()
 
 namespace {
@@ -199,5 +201,3 @@ CView* CMasterView::mpoGetItemFolderView() const {
     CHalvaranDoc* document = mpoGetDocument();
     return document ? document->mpoGetItemFolderView() : nullptr;
 }
-
-HRESULT CMasterView::mhStartInPlaceEditing(UINT /*id*/) { return S_OK; }

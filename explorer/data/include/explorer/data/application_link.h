@@ -72,6 +72,17 @@ public:
     // which later refreshes the project's cached items. Does nothing while an
     // item command runs or without a frame.
     virtual void mvPostVaultEvent(const std::u16string& vaultName, LONG projectId) = 0;
+    // Registers a view of each of `names` (TavroskViewLib::MakeViewName)
+    // with the view server for `frame`; *viewId the last id. 0 (nothing
+    // registered) without a view-server handler; the first failing
+    // registration's result ends it.
+    virtual HRESULT mhRegisterView(const std::vector<std::u16string>& /*names*/, ViewFrameLink* /*frame*/,
+                                   LONG* viewId) {
+        if (viewId) *viewId = 0;
+        return 0;
+    }
+    // Withdraws each of `viewIds`: the last result, 0 without a handler.
+    virtual HRESULT mhUnregisterViews(const std::vector<LONG>& /*viewIds*/) { return 0; }
 
 protected:
     ~ApplicationLink() = default;
@@ -95,3 +106,8 @@ LONG glApplicationViewServerID();
 // (ApplicationLink); nothing, and 0, without an application.
 HRESULT ghRefreshItemsByPath(const std::u16string& path);
 void gvPostVaultEvent(const std::u16string& vaultName, LONG projectId);
+
+// The application's view registrations (ApplicationLink); nothing, and 0,
+// without an application.
+HRESULT ghRegisterView(const std::vector<std::u16string>& names, ViewFrameLink* frame, LONG* viewId);
+HRESULT ghUnregisterViews(const std::vector<LONG>& viewIds);

@@ -128,9 +128,28 @@ public:
 
     // Whether the view takes command `id` as an item command: the ids of
     // the command table that the dispatcher or the view's preparation run,
-    // the Edit menu's Copy, Cut, Paste and Select All, Add Files To Item. In-place
-    // editing (Rename, New Item Folder) is not taken here.
+    // the Edit menu's Copy, Cut, Paste and Select All, Add Files To Item, and
+    // Rename and New Item Folder, which start in-place editing.
     static bool mbIsViewCommand(UINT id);
+
+    // In-place editing (master_view_editing.cpp).
+    // Rename: opens the editor on the one selected row's name (an item,
+    // item folder or BOM; nothing for other rows) with all of it selected.
+    // Several rows selected, or an object checked out in another folder,
+    // are refused with a message.
+    void mvBeginRename();
+    // New Item Folder: ends an edit in progress, opens the item-folder
+    // view's folder row (its children loaded), inserts a new folder row in
+    // name order among its folders and opens its editor. The folder is made
+    // when the edit ends (CItemFolderView::mvCreateFolder).
+    void mvNewItemFolder();
+    // Renames to `newName`: without a record the view's selected row,
+    // through the command dispatcher; with one, that record's object, after
+    // the current vault is attached (a failed attach is shown and ends it),
+    // with the explorer marked busy. A failure is shown.
+    void mvRunRename(const CString& newName, CReportRecord* record);
+    // Adds the record's row, when it has one, to the selection.
+    void mvSelectRecordRow(CReportRecord* record);
 
     // A command the view takes is run here and reported handled, so that
     // no other master view on the route runs it again (a cut or paste run
@@ -221,9 +240,9 @@ protected:
     virtual void mvOnSelectionChanged();
     // Whether an expansion of a row by the user loads its children.
     virtual bool mbHandlesExpand() const { return true; }
-    // Starts in-place editing for Rename or New Item Folder; the editing of
-    // the views hooks here. Here: nothing, S_OK.
-    virtual HRESULT mhStartInPlaceEditing(UINT id);
+    // Starts in-place editing for Rename (mvBeginRename) or New Item Folder
+    // (mvNewItemFolder); S_OK, since the edit's end runs the command.
+    HRESULT mhStartInPlaceEditing(UINT id);
 
     afx_msg int OnCreate(LPCREATESTRUCT lpcs);
     afx_msg void OnDestroy();
@@ -239,6 +258,10 @@ protected:
     afx_msg LRESULT OnCommandBarUpdate(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnHideFiles(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnSelectPathRequest(WPARAM wParam, LPARAM lParam);
+    // The end of the in-place edit of an item's name (wParam the record,
+    // lParam the text): 1 when a rename was started, -1 when not (no record
+    // or no text).
+    afx_msg LRESULT OnItemNameEdited(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
     // The drop target of outside data; the control below points at it.

@@ -6,7 +6,7 @@
 #include "frame_commands.h"
 #include "frame_placement.h"
 #include "explorer/views/item_folder_view.h"
-#include "item_server_commands.h"
+#include "oxnvault/interfaces.h"
 #include "main_frame.h"
 #include "main_frame_resources.h"
 #include "vault_event.h"
@@ -139,15 +139,15 @@ public:
 
 // The item server's dynamic commands, as a selection's menu information
 // answers them.
-class DynamicCommands final : public IItemServerCommands {
+class DynamicCommands final : public OxnVaultLib::IItemServerCommands {
 public:
     explicit DynamicCommands(std::vector<DynamicCommand> commands) : commands_(std::move(commands)) {}
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (iid != IID_IUnknown && iid != IItemServerCommands::kIid) {
+        if (iid != IID_IUnknown && iid != OxnVaultLib::IItemServerCommands::kIid) {
             *out = nullptr;
             return E_NOINTERFACE;
         }
-        *out = static_cast<IItemServerCommands*>(this);
+        *out = static_cast<OxnVaultLib::IItemServerCommands*>(this);
         AddRef();
         return S_OK;
     }

@@ -16,6 +16,7 @@
 
 #include "ui/framework/frame_wnd.h"
 #include "ui/input.h"
+#include "ui/menus.h"
 #include "ui/message_queue.h"
 #include "ui/notify_header.h"
 #include "ui/toolkit/report/report_notify.h"
@@ -36,6 +37,12 @@ ON_NOTIFY(XTP_NM_REPORT_ROWEXPANDED, 100, &CMasterView::OnRowExpanded)
 ON_NOTIFY(XTP_NM_REPORT_SELCHANGED, 100, &CMasterView::OnSelectionChanged)
 ON_NOTIFY(NM_CLICK, 100, &CMasterView::OnRowClick)
 ON_MESSAGE(kCommandBarUpdateMessage, &CMasterView::OnCommandBarUpdate)
+ON_NOTIFY(NM_RCLICK, 100, &CMasterView::OnRightClick)
+ON_MESSAGE(WM_USER + 2, &CMasterView::OnFillDropDown)
+ON_COMMAND_RANGE(kFirstStatePickId, kLastStatePickId, &CMasterView::OnStatePick)
+ON_COMMAND_RANGE(kFirstComponentCommandId, kLastComponentCommandId, &CMasterView::OnComponentCommand)
+ON_MESSAGE(WM_MEASUREITEM, &CMasterView::OnMeasureMenuItem)
+ON_MESSAGE(WM_DRAWITEM, &CMasterView::OnDrawMenuItem)
 END_MESSAGE_MAP()
 
 namespace {
@@ -87,8 +94,6 @@ void CMasterView::mvGetSelectedNodes(std::vector<RefPtr<CTreeNode>>& nodes) cons
 RefPtr<CVaultNode> CMasterView::GetViewVault() const {
     return CMasterViewHelper(const_cast<CMasterView*>(this)).GetViewVault();
 }
-
-HRESULT CMasterView::mhRunDynamicCommand(LONG /*pickedId*/) { return E_NOTIMPL; }
 
 HRESULT CMasterView::mhAddFilesToItem() { return E_NOTIMPL; }
 

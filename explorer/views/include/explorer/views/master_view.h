@@ -20,9 +20,14 @@
 #include <memory>
 #include <vector>
 
+class CCache;
 class CReportRecord;
+class CSubMenu;
 class CXTPReportRow;
 class ItmMenuContext;
+namespace ODMenuNs {
+class OwnerdrawMenu;
+}
 
 // Posted by the view to its own window: bring the frame's command bars up
 // to date for the selection.
@@ -42,8 +47,8 @@ public:
     RefPtr<CTreeNode> mpoGetShownNode() const override { return {}; }
     void mvGetSelectedNodes(std::vector<RefPtr<CTreeNode>>& nodes) const override;
     RefPtr<CVaultNode> GetViewVault() const override;
-    // The command components live with the frame, which the views do not
-    // reach yet: E_NOTIMPL, which the dispatcher shows.
+    // Runs the vault client's command `pickedId` on the selection through
+    // the command object the frame keeps for its key (master_view_menus.cpp).
     HRESULT mhRunDynamicCommand(LONG pickedId) override;
     // The file picker's link of files to an item is not offered by these
     // views yet: E_NOTIMPL.
@@ -76,6 +81,23 @@ public:
     // otherwise (the placeholder then stays, so a later open tries again).
     HRESULT mhLoadChildRows(CReportRecord* record);
 
+    // Menus (master_view_menus.cpp). The vault client's commands for the
+    // selection put into `menu` before `position` for a menu of `menuKind`,
+    // numbered from `key` | 49153; their command object is kept by the
+    // frame under `key`. E_OXN_NULL_VALUE without the view's vault, its
+    // vault object's menu interface, a command object or a frame to keep it.
+    HRESULT mhInsertDynamicCommands(HMENU menu, UINT position, ULONG menuKind, DWORD key);
+    // The vault client's commands of the menu bar's View menu and of the
+    // item-command bar, made once per vault (`cache`'s).
+    void mvBuildDynamicMenus(CCache* cache);
+    // The owner-drawn entries of the menu being shown; null releases them.
+    void mvSetOwnerDrawnMenu(std::shared_ptr<ODMenuNs::OwnerdrawMenu> menu);
+    // Runs `context` as the command entry does: the view takes the focus
+    // and the command runs through ghExecuteItemCommand.
+    HRESULT mhRunMenuCommand(ItmMenuContext& context);
+    // The drop-down button whose list is open; null when none.
+    CSubMenu* mpoGetDropDownButton() const { return moDropDownButton.get(); }
+
 protected:
     // The record of `node` under `parent` (null: the top level), added to
     // the control's records, not populated; null when the view shows no row
@@ -93,7 +115,21 @@ protected:
     afx_msg void OnSelectionChanged(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg void OnRowClick(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg LRESULT OnCommandBarUpdate(WPARAM wParam, LPARAM lParam);
+    // Menus (master_view_menus.cpp): the context menu of a right click, the
+    // list of a drop-down button (wParam the popup bar), a transition
+    // picked in it, a vault client's command, the owner-drawn entries.
+    afx_msg void OnRightClick(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg LRESULT OnFillDropDown(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnStatePick(UINT id);
+    afx_msg void OnComponentCommand(UINT id);
+    afx_msg LRESULT OnMeasureMenuItem(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnDrawMenuItem(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
     std::unique_ptr<CXTPReportControlOverride> moControl;
+    // Menus: the open drop-down button, the owner-drawn entries of the menu
+    // shown, and the vault whose dynamic menus were built last.
+    std::shared_ptr<CSubMenu> moDropDownButton;
+    std::shared_ptr<ODMenuNs::OwnerdrawMenu> moOwnerDrawnMenu;
+    GUID moDynamicMenusVault{};
 };

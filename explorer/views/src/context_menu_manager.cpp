@@ -49,21 +49,18 @@ bool IsRuled(UINT id) { return std::find(std::begin(kRightsRuledIds), std::end(k
 
 LONG ElementCount(SAFEARRAY* array) { return array ? static_cast<LONG>(array->rgsabound[0].cElements) : 0; }
 
-// The link of the one selected node when it is a File, read from the link
-// manager of its parent item.
+// The link of the one selected node when it is a File: the type of its
+// link in the item it is listed under, which the file's object carries.
 LinkUpdateState LinkStateOf(const SelectionHelper& selection) {
-    if (selection.nodes.size() != 1 || !selection.view) return kNotOneFile;
+    if (selection.nodes.size() != 1) return kNotOneFile;
     const RefPtr<CTreeNode>& node = selection.nodes.front();
-    IItmObject* file = node && node->moCacheObj && node->moCacheObj->moInner ? node->moCacheObj->moInner->mpoItem : nullptr;
+    IItmObject* object =
+        node && node->moCacheObj && node->moCacheObj->moInner ? node->moCacheObj->moInner->mpoItem.GetInterfacePtr() : nullptr;
     ItmObjectType type = ItmObjectType_Undefined;
-    if (!file || FAILED(file->get_Type(&type)) || type != ItmObjectType_File) return kNotOneFile;
-    RefPtr<CTreeNode> parent;
-    if (!selection.view->mbGetParentNode(node, parent) || !parent || !parent->moCacheObj ||
-        !parent->moCacheObj->moInner || !parent->moCacheObj->moInner->mpoItem)
-        return kNotOneFile;
-    CComQIPtr<IItmLinkManager> links(parent->moCacheObj->moInner->mpoItem.GetInterfacePtr());
+    if (!object || FAILED(object->get_Type(&type)) || type != ItmObjectType_File) return kNotOneFile;
+    CComQIPtr<IItmFile> file(object);
     ItmLinkType linkType = LinkType_Undefined;
-    if (!links || FAILED(links->GetLinkType(file, &linkType))) return kNotOneFile;
+    if (!file || FAILED(file->get_LinkType(&linkType))) return kNotOneFile;
     return linkType == LinkType_Static ? kStaticLink : kUpdatingLink;
 }
 

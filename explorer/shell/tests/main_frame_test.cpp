@@ -388,6 +388,38 @@ TEST_F(MainFrameTest, TheBarFollowsTheSelectionWithTheDynamicCommandsAfterAGroup
     EXPECT_FALSE(controls->FindControl(kCmdCheckOut)->GetFlags() & xtpFlagManualUpdate);
 }
 
+TEST_F(MainFrameTest, TheViewMenuShowsTheVaultClientsCommandsAfterItsOwnItem) {
+    CMainFrame* frame = OpenFrame();
+    ASSERT_NE(frame, nullptr);
+    HMENU view = GetSubMenu(frame->GetMenu(), 2);
+    ASSERT_TRUE(view);
+    auto texts = [&] {
+        std::vector<std::u16string> shown;
+        for (int i = 0; i < GetMenuItemCount(view); ++i) {
+            WCHAR text[64] = {};
+            GetMenuStringW(view, i, text, 64, MF_BYPOSITION);
+            shown.push_back((GetMenuState(view, i, MF_BYPOSITION) & MF_SEPARATOR) ? u"-" : text);
+        }
+        return shown;
+    };
+    HMENU commands = CreatePopupMenu();
+    AppendMenuW(commands, MF_STRING, 51201, u"Copy Path");
+    AppendMenuW(commands, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(commands, MF_STRING, 51202, u"Show Local Status");
+    ASSERT_EQ(frame->mhConvertMenuToControls(commands, 0x2, nullptr), S_OK);
+    EXPECT_EQ(texts(), (std::vector<std::u16string>{u"&Card Preview", u"-", u"Copy Path", u"-", u"Show Local Status"}));
+    EXPECT_FALSE(GetMenuState(view, 51201, MF_BYCOMMAND) & MF_CHECKED);
+    EXPECT_TRUE(GetMenuState(view, 51202, MF_BYCOMMAND) & MF_CHECKED);
+    // Again: the earlier commands go, the menu's own item stays.
+    DestroyMenu(commands);
+    commands = CreatePopupMenu();
+    AppendMenuW(commands, MF_STRING, 51201, u"Copy Path");
+    ASSERT_EQ(frame->mhConvertMenuToControls(commands, 0, nullptr), S_OK);
+    EXPECT_EQ(texts(), (std::vector<std::u16string>{u"&Card Preview", u"-", u"Copy Path"}));
+    EXPECT_EQ(frame->mhConvertMenuToControls(nullptr, 0, nullptr), E_OXN_NULL_VALUE);
+    DestroyMenu(commands);
+}
+
 TEST_F(MainFrameTest, ThePlacementIsWrittenAtCloseAndTheNextFrameOpensThere) {
     CMainFrame* first = OpenFrame();
     ASSERT_NE(first, nullptr);

@@ -480,6 +480,11 @@ TEST_F(ContextMenuTest, TheVaultClientsCommandRunsOnTheSelectionThroughTheFrames
     // The dispatcher hands the pick to the view, which runs it.
     EXPECT_EQ(view_->mhRunDynamicCommand(kFirstComponentCommandId), S_OK);
     EXPECT_EQ(Vault()->runs, (std::vector<std::pair<UINT, LONG>>{{kFirstComponentCommandId, 2}}));
+    // The same pick as a command of the menu bar or the item-command bar
+    // reaches it through the one entry and the dispatcher.
+    view_->SendMessage(WM_COMMAND, kFirstComponentCommandId, 0);
+    ASSERT_EQ(Vault()->runs.size(), 2u);
+    EXPECT_EQ(Vault()->runs[1], (std::pair<UINT, LONG>{kFirstComponentCommandId, 2}));
     // A key whose command object the frame does not keep.
     EXPECT_EQ(view_->mhRunDynamicCommand(53249), E_OXN_NULL_VALUE);
 

@@ -95,8 +95,10 @@ public:
     // Runs `context` as the command entry does: the view takes the focus
     // and the command runs through ghExecuteItemCommand.
     HRESULT mhRunMenuCommand(ItmMenuContext& context);
-    // The drop-down button whose list is open; null when none.
+    // The drop-down button whose list is open; null when none. A pick in
+    // its list releases it.
     CSubMenu* mpoGetDropDownButton() const { return moDropDownButton.get(); }
+    void mvReleaseDropDownButton() { moDropDownButton.reset(); }
 
 protected:
     // The record of `node` under `parent` (null: the top level), added to

@@ -45,7 +45,9 @@ enum LinkUpdateState { kNotOneFile = 0, kStaticLink = 1, kUpdatingLink = 2 };
 
 constexpr int kMenuIconSize = 3;  // the icons' size code of 16-pixel menu rows
 
-bool IsRuled(UINT id) { return std::find(std::begin(kRightsRuledIds), std::end(kRightsRuledIds), id) != std::end(kRightsRuledIds); }
+bool IsRuled(UINT id) {
+    return std::find(std::begin(kRightsRuledIds), std::end(kRightsRuledIds), id) != std::end(kRightsRuledIds);
+}
 
 LONG ElementCount(SAFEARRAY* array) { return array ? static_cast<LONG>(array->rgsabound[0].cElements) : 0; }
 
@@ -54,8 +56,9 @@ LONG ElementCount(SAFEARRAY* array) { return array ? static_cast<LONG>(array->rg
 LinkUpdateState LinkStateOf(const SelectionHelper& selection) {
     if (selection.nodes.size() != 1) return kNotOneFile;
     const RefPtr<CTreeNode>& node = selection.nodes.front();
-    IItmObject* object =
-        node && node->moCacheObj && node->moCacheObj->moInner ? node->moCacheObj->moInner->mpoItem.GetInterfacePtr() : nullptr;
+    IItmObject* object = node && node->moCacheObj && node->moCacheObj->moInner
+                             ? node->moCacheObj->moInner->mpoItem.GetInterfacePtr()
+                             : nullptr;
     ItmObjectType type = ItmObjectType_Undefined;
     if (!object || FAILED(object->get_Type(&type)) || type != ItmObjectType_File) return kNotOneFile;
     CComQIPtr<IItmFile> file(object);
@@ -157,7 +160,8 @@ UINT guPositionAfterChangeState(HMENU menu) {
         if (GetMenuItemID(menu, position) == kCmdChangeState) return static_cast<UINT>(position + 1);
         if (HMENU popup = GetSubMenu(menu, position)) {
             const ItmMenuContext* first = GetMenuItemCount(popup) > 0 ? EntryContext(popup, 0) : nullptr;
-            if (first && first->mlCommandId == static_cast<LONG>(kCmdChangeState)) return static_cast<UINT>(position + 1);
+            if (first && first->mlCommandId == static_cast<LONG>(kCmdChangeState))
+                return static_cast<UINT>(position + 1);
         }
     }
     return static_cast<UINT>(std::max(count, 0));
@@ -204,8 +208,8 @@ HRESULT ContextMenuManager::mhShowAt(POINT cursor, bool rowHit, ItmMenuContext& 
     if (!popup) return E_UNEXPECTED;
     mvFillDynamicItems(popup);
     if (const ULONG kind = gulVaultCommandsMenuKind(menuId)) {
-        const HRESULT hr = mpoView->mhInsertDynamicCommands(popup, guPositionAfterChangeState(popup), kind,
-                                                            kContextMenuCommandsKey);
+        const HRESULT hr =
+            mpoView->mhInsertDynamicCommands(popup, guPositionAfterChangeState(popup), kind, kContextMenuCommandsKey);
         // A vault without the vault client's commands shows the menu without them.
         if (FAILED(hr) && hr != E_OXN_NULL_VALUE) return hr;
     }
@@ -266,9 +270,9 @@ void ContextMenuManager::mvFillDynamicItems(HMENU menu) {
     SAFEARRAY* transitions = nullptr;
     HRESULT hr = S_FALSE;
     if (!selection->nodes.empty())
-        hr = document->mhGetMenuInfoForNodes(*document->mpoGetCurrentVault(), selection->nodes, 0xFFFFFFFF,
-                                             &enableFlags, &userRights, &systemRights, &versions, &transitions,
-                                             nullptr);
+        hr =
+            document->mhGetMenuInfoForNodes(*document->mpoGetCurrentVault(), selection->nodes, 0xFFFFFFFF, &enableFlags,
+                                            &userRights, &systemRights, &versions, &transitions, nullptr);
     const com::OwnedSafeArray ownedRights(systemRights);
     const com::OwnedSafeArray ownedVersions(versions);
     const com::OwnedSafeArray ownedTransitions(transitions);

@@ -56,9 +56,8 @@ HRESULT CDropDownButton::mhFillChangeState() {
 
     ULONG enableFlags = 0, userRights = 0;
     SAFEARRAY* transitions = nullptr;
-    const HRESULT hr = document->mhGetMenuInfoForNodes(*document->mpoGetCurrentVault(), nodes, 0xFFFFFFFF,
-                                                       &enableFlags, &userRights, nullptr, nullptr, &transitions,
-                                                       nullptr);
+    const HRESULT hr = document->mhGetMenuInfoForNodes(*document->mpoGetCurrentVault(), nodes, 0xFFFFFFFF, &enableFlags,
+                                                       &userRights, nullptr, nullptr, &transitions, nullptr);
     const com::OwnedSafeArray owned(transitions);
     if (FAILED(hr)) return hr;
     const LONG count = transitions ? static_cast<LONG>(transitions->rgsabound[0].cElements) : 0;

@@ -166,8 +166,8 @@ void CMasterView::mvBuildDynamicMenus(CCache* cache) {
             ~MenuScope() { DestroyMenu(menu); }
         } scope{menu};
         try {
-            if (FAILED(mhInsertDynamicCommands(menu, 0, OxnVaultLib::kMenuKindFrame | OxnVaultLib::kMenuKindContext,
-                                               key)))
+            if (FAILED(
+                    mhInsertDynamicCommands(menu, 0, OxnVaultLib::kMenuKindFrame | OxnVaultLib::kMenuKindContext, key)))
                 continue;
         } catch (const _com_error&) {
             continue;  // the bars keep the fixed commands

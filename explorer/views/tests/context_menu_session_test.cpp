@@ -19,6 +19,9 @@
 #include "explorer_testing/demo_document.h"
 
 #include "bellquist/enums.h"
+#include "common/settings_light.h"
+#include "testsupport/child_process.h"
+#include "testsupport/registry_values.h"
 #include "ui/framework/create_context.h"
 #include "ui/menus.h"
 #include "ui/toolkit/control.h"
@@ -29,6 +32,7 @@
 #include "ui/toolkit/report/report_rows.h"
 #include "ui/toolkit/report/report_selected_rows.h"
 #include "ui/window_styles.h"
+#include "winapi/path_mapping.h"
 #include "winapi/text.h"
 
 #include <gtest/gtest.h>
@@ -89,8 +93,7 @@ std::string Offered(HMENU menu) {
     return shown;
 }
 
-class ContextMenuSessionTest : public explorer_testing::DemoDocumentTest,
-                               public ::testing::WithParamInterface<Login> {
+class ContextMenuSessionTest : public explorer_testing::DemoDocumentTest, public ::testing::WithParamInterface<Login> {
 protected:
     ContextMenuSessionTest() {
         user_ = GetParam().user;
@@ -100,6 +103,10 @@ protected:
         DemoDocumentTest::SetUp();
         if (HasFatalFailure()) return;
         gvRegisterCommandMenus();
+        // The client's install folder, where the workflow-icon library of the
+        // entries' icons lands: the build's program folder.
+        testsupport::WriteText(HKEY_LOCAL_MACHINE, kProductKeyPath, u"Location",
+                               winapi::FromPosixPath(testsupport::SiblingProgram("").parent_path().string()));
         doc_->mvSetCurrentVault(vault_.viewId);
         doc_->m_bAutoDelete = FALSE;
         frame_ = new MenuFrame;
@@ -182,10 +189,12 @@ TEST_P(ContextMenuSessionTest, EachMenuHoldsWhatTheUsersRightsAllow) {
          "Refresh|Get Latest Version|Check Out|Check In|Undo Check Out|Increment Revision|[Change State]|Copy "
          "Path|Cut|[Paste]|Delete|Rename|New:4|Properties"},
         // Mixed selections: no command that takes one object only.
-        {"folder and item", "Get Latest Version|Check Out|Check In|Undo Check Out|Increment Revision|[Change "
-                            "State]|Cut|[Paste]|Delete"},
-        {"item and file", "Check Out|[Check In]|[Undo Check Out]|Increment Revision|[History]|[Change State]|Copy "
-                          "Path|Delete|[Rename]"},
+        {"folder and item",
+         "Get Latest Version|Check Out|Check In|Undo Check Out|Increment Revision|[Change "
+         "State]|Cut|[Paste]|Delete"},
+        {"item and file",
+         "Check Out|[Check In]|[Undo Check Out]|Increment Revision|[History]|[Change State]|Copy "
+         "Path|Delete|[Rename]"},
     };
     std::map<std::string, std::string> shown = {
         {"file", MenuOf({part}, true)},

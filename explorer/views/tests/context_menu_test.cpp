@@ -32,6 +32,9 @@
 #include "common/error_codes.h"
 #include "oxnvault/ids.h"
 #include "oxnvault/interfaces.h"
+#include "common/settings_light.h"
+#include "testsupport/child_process.h"
+#include "testsupport/registry_values.h"
 #include "ui/framework/create_context.h"
 #include "ui/input.h"
 #include "ui/menus.h"
@@ -48,6 +51,7 @@
 #include "ui/window_styles.h"
 #include "ui_testing/scripted_prompter.h"
 #include "ui_testing/ui_test.h"
+#include "winapi/path_mapping.h"
 #include "winapi/text.h"
 
 #include <gtest/gtest.h>
@@ -151,10 +155,8 @@ TEST(ContextMenuChoiceTest, VersionAndTransitionCaptions) {
         const char16_t* text;
         const char* caption;
     } versions[] = {
-        {MenuVersionType_Version, 1, u"", "1. <Created>"},
-        {MenuVersionType_Version, 3, u"fix", "3. <fix>"},
-        {MenuVersionType_Version, 2, u"", "2. <No comment>"},
-        {MenuVersionType_Revision, 4, u"B", "B"},
+        {MenuVersionType_Version, 1, u"", "1. <Created>"},    {MenuVersionType_Version, 3, u"fix", "3. <fix>"},
+        {MenuVersionType_Version, 2, u"", "2. <No comment>"}, {MenuVersionType_Revision, 4, u"B", "B"},
         {MenuVersionType_Label, 5, u"Release", "Release"},
     };
     for (const VersionCase& c : versions) {
@@ -168,10 +170,8 @@ TEST(ContextMenuChoiceTest, VersionAndTransitionCaptions) {
         bool oneNode;
         const char* caption;
     } transitions[] = {
-        {false, 2, 3, true, "Approve (2/3)"},
-        {false, 2, 3, false, "Approve"},
-        {false, 0, -1, true, "Approve"},
-        {true, 2, 3, true, "Revoke 'Approve (2/3)'"},
+        {false, 2, 3, true, "Approve (2/3)"},    {false, 2, 3, false, "Approve"},
+        {false, 0, -1, true, "Approve"},         {true, 2, 3, true, "Revoke 'Approve (2/3)'"},
         {true, 2, 3, false, "Revoke 'Approve'"},
     };
     for (const TransitionCase& c : transitions) {
@@ -288,6 +288,10 @@ protected:
         if (HasFatalFailure()) return;
         ui_testing::EnsureApplication();
         gvRegisterCommandMenus();
+        // The client's install folder, where the workflow-icon library of the
+        // entries' icons lands: the build's program folder.
+        testsupport::WriteText(HKEY_LOCAL_MACHINE, kProductKeyPath, u"Location",
+                               winapi::FromPosixPath(testsupport::SiblingProgram("").parent_path().string()));
         // The vault node holds the stand-in of the vault client's object.
         CComObject<FakeVaultObject>* vaultObject = nullptr;
         ASSERT_EQ(CComObject<FakeVaultObject>::CreateInstance(&vaultObject), S_OK);
@@ -324,7 +328,9 @@ protected:
         for (int i = 0; i < control_->GetRows()->GetCount(); ++i)
             control_->GetSelectedRows()->Add(control_->GetRows()->GetAt(i));
     }
-    RefPtr<CTreeNode> Item(LONG id) { return NodeOf(Make(ItemRecord(id, 5, u"ITM-" + winapi::ToUtf16(std::to_string(id))))); }
+    RefPtr<CTreeNode> Item(LONG id) {
+        return NodeOf(Make(ItemRecord(id, 5, u"ITM-" + winapi::ToUtf16(std::to_string(id)))));
+    }
     RefPtr<CTreeNode> File(LONG id, ItmLinkType link = LinkType_Static) {
         ObjectRecord record = FileRecord(id, 5, 2, u"part" + winapi::ToUtf16(std::to_string(id)) + u".prt");
         record.linkType = link;
@@ -347,7 +353,10 @@ protected:
 
     ui_testing::ScriptedPrompter prompter_;
     CComPtr<IUnknown> vaultObject_;
-    FakeVaultObject* Vault() { return static_cast<FakeVaultObject*>(static_cast<OxnVaultLib::IOxnMenuBuilder*>(vaultObject_.GetInterfacePtr())); }
+    FakeVaultObject* Vault() {
+        return static_cast<FakeVaultObject*>(
+            static_cast<OxnVaultLib::IOxnMenuBuilder*>(vaultObject_.GetInterfacePtr()));
+    }
     MenuFrame* frame_ = nullptr;  // deletes itself with its window
     RowsView* view_ = nullptr;    // deleted with its window
     CXTPReportControl* control_ = nullptr;
@@ -435,8 +444,8 @@ TEST_F(ContextMenuTest, AFailedQueryGreysEveryCommandARightRules) {
     HMENU popup = GetSubMenu(loaded, 0);
     ContextMenuManager menu(view_);
     menu.mvFillDynamicItems(popup);
-    for (UINT id : {kCmdCheckOut, kCmdCheckIn, kCmdDelete, kCmdRename, kCmdChangeState, kCmdGetVersion,
-                    kCmdIncrementRevision})
+    for (UINT id :
+         {kCmdCheckOut, kCmdCheckIn, kCmdDelete, kCmdRename, kCmdChangeState, kCmdGetVersion, kCmdIncrementRevision})
         EXPECT_TRUE(Greyed(popup, id)) << id;
     // Rules that ask for no right still hold.
     EXPECT_FALSE(Greyed(popup, kCmdProperties));
@@ -495,6 +504,22 @@ TEST_F(ContextMenuTest, TheVaultClientsCommandRunsOnTheSelectionThroughTheFrames
     EXPECT_THROW(menu.mhShowAt(POINT{10, 10}, true, context), _com_error);
 }
 
+TEST_F(ContextMenuTest, TheFramesBarsTakeTheVaultClientsCommandsOncePerVault) {
+    ShowSelected({Item(7)});
+    view_->mvBuildDynamicMenus(node_->mpoGetCache());
+    // The View menu's and the item-command bar's, without the context
+    // menu's separator.
+    EXPECT_EQ(Vault()->kinds, (std::vector<ULONG>{0x120, 0x120}));
+    EXPECT_EQ(frame_->viewMenuTexts, (std::vector<std::string>{"Vault Command"}));
+    EXPECT_TRUE(frame_->barCommands);
+    EXPECT_TRUE(frame_->mpoGetCommandComponent(kViewMenuCommandsKey));
+    EXPECT_TRUE(frame_->mpoGetCommandComponent(kCommandBarCommandsKey));
+    // The same vault again: nothing asked.
+    view_->mvBuildDynamicMenus(node_->mpoGetCache());
+    view_->mvBuildDynamicMenus(nullptr);
+    EXPECT_EQ(Vault()->kinds.size(), 2u);
+}
+
 TEST_F(ContextMenuTest, EmptySpaceAndDismissedMenus) {
     ItmMenuContext context;
     ContextMenuManager menu(view_);
@@ -502,9 +527,8 @@ TEST_F(ContextMenuTest, EmptySpaceAndDismissedMenus) {
     EXPECT_EQ(menu.mhShowAt(POINT{10, 10}, false, context), kNoMenuChoice);
     // The action pane of a logged-in vault: its folder menu, dismissed.
     view_->actionPane = true;
-    prompter_.ChooseMenuCommand(0, [](const ui::PopupMenuQuestion& question) {
-        EXPECT_EQ(Texts(question.menu).front(), "New ItemFolder");
-    });
+    prompter_.ChooseMenuCommand(
+        0, [](const ui::PopupMenuQuestion& question) { EXPECT_EQ(Texts(question.menu).front(), "New ItemFolder"); });
     EXPECT_EQ(menu.mhShowAt(POINT{10, 10}, false, context), kNoMenuChoice);
     EXPECT_EQ(prompter_.AskedMenus().size(), 1u);
     // Without a document.

@@ -46,7 +46,7 @@ public:
 private:
     void mvClear();
 
-    CXTPCommandBar* mpoPopup = nullptr;  // Not owned: the frame's command bars own it.
+    CXTPCommandBar* mpoPopup = nullptr;   // Not owned: the frame's command bars own it.
     std::map<UINT, VARIANT> moArguments;  // Owned: cleared with the button.
     std::map<UINT, LONG> moRevokeFlags;
 };

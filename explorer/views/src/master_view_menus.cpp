@@ -19,6 +19,7 @@
 #include "explorer/support/show_hresult_error.h"
 
 #include "com/ccom_ptr.h"
+#include "com/error_info.h"
 #include "com/owned_safearray.h"
 #include "common/com_errors.h"
 #include "common/error_codes.h"
@@ -100,8 +101,9 @@ LRESULT CMasterView::OnFillDropDown(WPARAM wParam, LPARAM) {
     button->mvSetView(this);
     button->mvSetPopup(popup);
     moDropDownButton = button;
-    // A failure leaves the list empty; the user sees nothing to pick.
-    button->mhShow(context);
+    // A failure leaves the list empty; the user sees nothing to pick, and
+    // its description is not kept for a later message.
+    if (FAILED(button->mhShow(context))) SetErrorInfo(0, nullptr);
     return 0;
 }
 

@@ -370,13 +370,12 @@ TEST_F(ContextMenuTest, AnItemsMenuIsEnabledByRightsAndCompletedByTheServerAndTh
     manager_->Script("GetMenuInfo", answer);
 
     ItmMenuContext context;
-    std::vector<std::string> menuTexts, versions, transitions;
+    std::vector<std::string> menuTexts, transitions;
     bool checkOutGreyed = true, renameGreyed = true;
     // The second version's entry: Get Version of version 3.
     ASSERT_EQ(RightClick(kFirstMenuEntryId + 1, context,
                          [&](const ui::PopupMenuQuestion& question) {
                              menuTexts = Texts(question.menu);
-                             versions.clear();
                              HMENU versionMenu = SubMenuOf(question.menu, kCmdGetVersion);
                              ASSERT_TRUE(versionMenu);
                              EXPECT_EQ(GetMenuItemCount(versionMenu), 2);

@@ -291,7 +291,11 @@ void CItemFolderView::mvOnSelectionChanged() {
                                 : nullptr;
     if (document && record && record->moNode && record->moNode->moCacheObj) {
         RefPtr<CVaultNode> vault;
-        if (document->mbFindNodeVault(record->moNode, &vault)) document->mvSetCurrentVault(vault->moViewID);
+        if (document->mbFindNodeVault(record->moNode, &vault)) {
+            document->mvSetCurrentVault(vault->moViewID);
+            // The vault client's commands of the frame's bars, once per vault.
+            mvBuildDynamicMenus(document->GetVaultCache(vault->moViewID));
+        }
         // The other views follow: the action pane lists the folder.
         const ui::ReportRecordRef held = record;
         CGUIIFVSelChange change(record->moNode->moCacheObj->moInner->mpoCache, record, false);

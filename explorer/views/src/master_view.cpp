@@ -20,6 +20,7 @@
 
 #include "ui/framework/frame_wnd.h"
 #include "ui/input.h"
+#include "ui/menus.h"
 #include "ui/message_queue.h"
 #include "ui/notify_header.h"
 #include "ui/clipboard.h"
@@ -51,6 +52,12 @@ ON_MESSAGE(kCommandBarUpdateMessage, &CMasterView::OnCommandBarUpdate)
 ON_MESSAGE(kHideFilesMessage, &CMasterView::OnHideFiles)
 ON_MESSAGE(kSelectPathMessage, &CMasterView::OnSelectPathRequest)
 ON_MESSAGE(kItemNameEditMessage, &CMasterView::OnItemNameEdited)
+ON_NOTIFY(NM_RCLICK, 100, &CMasterView::OnRightClick)
+ON_MESSAGE(WM_USER + 2, &CMasterView::OnFillDropDown)
+ON_COMMAND_RANGE(kFirstStatePickId, kLastStatePickId, &CMasterView::OnStatePick)
+ON_COMMAND_RANGE(kFirstComponentCommandId, kLastComponentCommandId, &CMasterView::OnComponentCommand)
+ON_MESSAGE(WM_MEASUREITEM, &CMasterView::OnMeasureMenuItem)
+ON_MESSAGE(WM_DRAWITEM, &CMasterView::OnDrawMenuItem)
 END_MESSAGE_MAP()
 
 namespace {
@@ -111,8 +118,6 @@ void CMasterView::mvGetSelectedNodes(std::vector<RefPtr<CTreeNode>>& nodes) cons
 RefPtr<CVaultNode> CMasterView::GetViewVault() const {
     return CMasterViewHelper(const_cast<CMasterView*>(this)).GetViewVault();
 }
-
-HRESULT CMasterView::mhRunDynamicCommand(LONG /*pickedId*/) { return E_NOTIMPL; }
 
 void CMasterView::mvReplacePlaceholder(CReportRecord* parent, CReportRecord* /*placeholder*/) {
     if (const HRESULT hr = mhLoadChildRows(parent); FAILED(hr)) ShowHResultError(hr);

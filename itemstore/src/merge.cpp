@@ -151,6 +151,8 @@ void CMerge::mvKeepObject(const ItmObjectData& record, IItmObject* object, std::
             if (mlFlags != 0 && record.meObjectType == ItmObjectType_Item && moInputItems.contains(record.mlObjectID))
                 cacheRecord = goMakeCacheItem(record, viewPath);
             identity = moIdentities.try_emplace(identityKey).first;
+            identity->second.mbCachesChildren =
+                cacheRecord && std::memcmp(&cacheRecord->moLockViewID, &moViewGUID, sizeof(GUID)) == 0;
             identity->second.moCacheRecord = std::move(cacheRecord);
         }
         // Room first, the object entered after: an allocation failure leaves
@@ -184,7 +186,7 @@ void CMerge::mvCollectLinks(std::span<ItmObjectData> records) {
             if (parent != moIdentities.end()) {
                 ItemAndFileData& identity = parent->second;
                 for (ItemData* data : identity.moObjects) CollectLink(*data, record);
-                if (identity.moCacheRecord) {
+                if (identity.mbCachesChildren) {
                     if (RefPtr<ChildWithLink> child = goMakeCacheChild(record, viewPath))
                         identity.moChildren.push_back(std::move(child));
                 }

@@ -9,15 +9,21 @@
 // depend on the item manager.
 #pragma once
 
+#include "itemstore/children_codec.h"
+#include "itemstore/item_object.h"
+
 #include "common/ref_ptr.h"
 
+#include "bellquist/item_interfaces.h"
 #include "bellquist/records.h"
+#include "com/ccom_ptr.h"
 #include "winapi/types.h"
 
 #include <array>
 #include <bit>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <span>
 #include <string_view>
 #include <unordered_set>
@@ -25,10 +31,6 @@
 
 class CItemCacheFile;
 class CItemCacheLock;
-
-namespace BellquistLib {
-struct IItmObject;
-}
 
 namespace MergeNs {
 
@@ -78,8 +80,27 @@ struct MemoryOrder {
     }
 };
 
-struct ItemData;         // one merged object and the links to add to it
-struct ItemAndFileData;  // one object identity: its objects, its cached children
+// One merged object (one per object and parent). Complete here, as the
+// merge's maps hold it by value.
+struct ItemData {
+    CComPtr<BellquistLib::IItmObject> moObject;
+    // The identities {type, id, config id} of the links collected so far, so
+    // that a child reported twice is linked once.
+    std::set<IdentityKey, MemoryOrder> moLinkIdentities;
+    // The links to add, in the order they were found.
+    std::vector<BellquistLib::ItmLink> moLinks;
+};
+
+// One object identity, whatever its parents.
+struct ItemAndFileData {
+    std::vector<ItemData*> moObjects;  // one per parent, held in the merge's object map
+    ChildList moChildren;              // fetched children, for the cache
+    RefPtr<ItemObject> moCacheRecord;  // set only for an item to be cached
+    // The cache keeps a children list only for an item checked out in this
+    // view (the store drops the others' lists), so only such an item has its
+    // fetched children made into cache records.
+    bool mbCachesChildren = false;
+};
 
 class CMerge {
 public:

@@ -45,8 +45,21 @@ void VaultReader::FillScratch(StatementId clear, const char* clearSql, Statement
 }
 
 VaultObject* VaultReader::Keep(const ObjectKey& key, VaultObject&& object) {
-    const auto [at, added] = objects_.try_emplace(key, std::move(object));
-    return added ? &*at->second : nullptr;
+    const auto [at, added] = objects_.try_emplace(key, static_cast<uint32_t>(objectStore_.size()));
+    if (!added) return nullptr;
+    try {
+        return &objectStore_.emplace_back(std::move(object));
+    } catch (...) {
+        objects_.erase(at);
+        throw;
+    }
+}
+
+void VaultReader::KeepMissing(const ObjectKey& key) { objects_.try_emplace(key, kMissing); }
+
+VaultObject* VaultReader::Kept(const ObjectKey& key) {
+    const auto at = objects_.find(key);
+    return at == objects_.end() || at->second == kMissing ? nullptr : &objectStore_[at->second];
 }
 
 void VaultReader::KeepVersionTime(LONG documentId, LONG version, const vaultdb::Statement& row, int column) {
@@ -58,7 +71,7 @@ void VaultReader::KeepVersionTime(LONG documentId, LONG version, const vaultdb::
 VaultObject* VaultReader::KeepDocumentRow(const vaultdb::Statement& row, LONG type, int first, LONG configId) {
     const LONG id = row.ColumnInt32(first);
     const ObjectKey key{type, id, configId};
-    if (objects_.contains(key)) return nullptr;
+    if (IsKnown(key)) return nullptr;
     VaultObject document;
     document.type = type;
     document.id = id;
@@ -94,7 +107,7 @@ void VaultReader::LoadFolderTrees(const std::vector<LONG>& folderIds, LONG level
     // The items read without their own columns: whether they have links
     // and the latest version of their dynamic file follow from the links.
     for (LONG id : pending) {
-        VaultObject& item = *objects_.find({vaultdb::kObjectItem, id, -1})->second;
+        VaultObject& item = *Kept({vaultdb::kObjectItem, id, -1});
         const std::vector<VaultLink>& links = ItemLinks(id);
         item.hasChildren = !links.empty();
         for (const VaultLink& link : links) {
@@ -242,14 +255,14 @@ void VaultReader::ReadLinks(LinkSource source, LONG levels, const std::vector<LO
     }
     // What a link names that was not read is not in the vault (deleted, of
     // another type, never there): known missing.
-    for (const ObjectKey& key : linked) objects_.try_emplace(key, std::nullopt);
+    for (const ObjectKey& key : linked) KeepMissing(key);
 }
 
 void VaultReader::LoadDocuments(LONG type, const std::vector<LONG>& ids) {
     if (type != vaultdb::kObjectItem && type != vaultdb::kObjectFile) return;
     std::vector<LONG> unread;
     for (LONG id : ids)
-        if (id > 0 && !objects_.contains({type, id, -1})) unread.push_back(id);
+        if (id > 0 && !IsKnown({type, id, -1})) unread.push_back(id);
     if (unread.empty()) return;
     FillScratch(kSetClearIds, tree_sql::kClearIds, kSetInsertId, tree_sql::kInsertId, unread);
     const bool items = type == vaultdb::kObjectItem;
@@ -257,7 +270,7 @@ void VaultReader::LoadDocuments(LONG type, const std::vector<LONG>& ids) {
         items ? Prepared(kSetItemsById, tree_sql::kItemsById) : Prepared(kSetFilesById, tree_sql::kFilesById);
     const vaultdb::ResetAtScopeEnd rowsDone(rows);
     while (NextRow(database_, rows)) KeepDocumentRow(rows, type, 0, -1);
-    for (LONG id : unread) objects_.try_emplace({type, id, -1}, std::nullopt);
+    for (LONG id : unread) KeepMissing({type, id, -1});
 }
 
 }  // namespace tavrosk

@@ -32,47 +32,51 @@ vaultdb::Statement& VaultReader::Prepared(StatementId which, const char* sql) {
 }
 
 const VaultObject* VaultReader::Find(LONG type, LONG id, LONG configId) {
-    const auto key = std::make_tuple(type, id, configId);
-    auto known = objects_.find(key);
-    if (known == objects_.end() && type != vaultdb::kObjectItemFolder && IsFolderType(type)) {
+    const ObjectKey key{type, id, configId};
+    if (const auto known = objects_.find(key); known != objects_.end())
+        return known->second == kMissing ? nullptr : &objectStore_[known->second];
+    if (type != vaultdb::kObjectItemFolder && IsFolderType(type)) {
         // The root item folder and the vault are folder rows too, read as
         // item folders by the set-based reads.
-        auto folder = objects_.find({vaultdb::kObjectItemFolder, id, configId});
+        const auto folder = objects_.find({vaultdb::kObjectItemFolder, id, configId});
         if (folder != objects_.end()) {
-            std::optional<VaultObject> same = folder->second;
-            if (same) same->type = type;
-            known = objects_.emplace(key, std::move(same)).first;
-        }
-    }
-    if (known == objects_.end()) {
-        VaultObject object;
-        bool found = false;
-        if (id > 0) {
-            if (IsFolderType(type))
-                ReadFolder(id, object, found);
-            else if (type == vaultdb::kObjectItem || type == vaultdb::kObjectFile)
-                ReadDocument(id, type, object, found);
-            else if (type == vaultdb::kObjectBom)
-                ReadBom(id, object, found);
-        }
-        if (found) {
-            object.type = type;
-            if (configId != -1 && type == vaultdb::kObjectFile) {
-                vaultdb::Statement& config =
-                    Prepared(kConfigName, "SELECT name FROM configurations WHERE id = ? AND document_id = ?");
-                const vaultdb::ResetAtScopeEnd configDone(config);
-                config.BindInt32(1, configId);
-                config.BindInt32(2, id);
-                // A configuration the document does not have stands for none.
-                if (NextRow(database_, config)) {
-                    object.configId = configId;
-                    object.configName = config.ColumnText(0);
-                }
+            if (folder->second == kMissing) {
+                KeepMissing(key);
+                return nullptr;
             }
+            VaultObject same = objectStore_[folder->second];
+            same.type = type;
+            return Keep(key, std::move(same));
         }
-        known = objects_.emplace(key, found ? std::optional<VaultObject>(std::move(object)) : std::nullopt).first;
     }
-    return known->second ? &*known->second : nullptr;
+    VaultObject object;
+    bool found = false;
+    if (id > 0) {
+        if (IsFolderType(type))
+            ReadFolder(id, object, found);
+        else if (type == vaultdb::kObjectItem || type == vaultdb::kObjectFile)
+            ReadDocument(id, type, object, found);
+        else if (type == vaultdb::kObjectBom)
+            ReadBom(id, object, found);
+    }
+    if (!found) {
+        KeepMissing(key);
+        return nullptr;
+    }
+    object.type = type;
+    if (configId != -1 && type == vaultdb::kObjectFile) {
+        vaultdb::Statement& config =
+            Prepared(kConfigName, "SELECT name FROM configurations WHERE id = ? AND document_id = ?");
+        const vaultdb::ResetAtScopeEnd configDone(config);
+        config.BindInt32(1, configId);
+        config.BindInt32(2, id);
+        // A configuration the document does not have stands for none.
+        if (NextRow(database_, config)) {
+            object.configId = configId;
+            object.configName = config.ColumnText(0);
+        }
+    }
+    return Keep(key, std::move(object));
 }
 
 const VaultObject* VaultReader::FindItemByName(std::u16string_view name) {

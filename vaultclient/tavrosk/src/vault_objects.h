@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -237,13 +238,24 @@ private:
     VaultObject* KeepDocumentRow(const vaultdb::Statement& row, LONG type, int first, LONG configId);
     void KeepVersionTime(LONG documentId, LONG version, const vaultdb::Statement& row, int column);
     VaultObject* Keep(const ObjectKey& key, VaultObject&& object);
+    // Records that the vault has no object under `key`, unless one is kept.
+    void KeepMissing(const ObjectKey& key);
+    bool IsKnown(const ObjectKey& key) const { return objects_.contains(key); }
+    // The object kept under `key`: null when it is known missing or not read.
+    VaultObject* Kept(const ObjectKey& key);
 
     vaultdb::Database& database_;  // not owned
     std::vector<std::unique_ptr<vaultdb::Statement>> statements_;
     vaultdb::LockReader locks_;
     bool scratchTables_ = false;  // the set-based reads' temporary tables are made
-    // Objects read so far (nullopt: not in the vault), by type, id, config.
-    std::unordered_map<ObjectKey, std::optional<VaultObject>, IdsHash> objects_;
+    // Objects read so far by type, id and config: their place in
+    // objectStore_, or kMissing when the vault has none. The index keeps the
+    // table's nodes small: a fetch looks keys up for every row and link, and
+    // the objects (about 400 bytes each) would spread those lookups over the
+    // heap. The deque keeps every object where it is while the table grows.
+    static constexpr uint32_t kMissing = UINT32_MAX;
+    std::unordered_map<ObjectKey, uint32_t, IdsHash> objects_;
+    std::deque<VaultObject> objectStore_;
     // Lists read so far.
     std::unordered_map<LONG, std::vector<LONG>> subFolders_;
     std::unordered_map<LONG, std::vector<LONG>> folderItems_;

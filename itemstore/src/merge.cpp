@@ -124,6 +124,7 @@ void CMerge::mvCreateObjects(std::span<ItmObjectData> records) {
     const RefPtr<CItemCacheFile> cacheFile = mpoBackEnd->mpoGetCacheFile();
     IUnknown* connection = mpoBackEnd->mpoGetClientObject();
     const std::u16string_view viewPath = mpoBackEnd->moGetViewPath();
+    moIdentityPlaces.Reserve(records.size());
     for (ItmObjectData& record : records) {
         CComPtr<IItmObject> object;
         HRESULT hr = mpoBackEnd->mhCreateItmObject(&record, &object, cacheFile, nullptr, connection);
@@ -143,23 +144,30 @@ void CMerge::mvKeepObject(const ItmObjectData& record, IItmObject* object, std::
     case ItmObjectType_BOM: {
         const int32_t config = glIdentityConfigID(record);
         const ObjectKey key{record.meObjectType, record.mlObjectID, config, ParentItemID(record)};
-        if (moObjects.contains(key)) return;  // the first record of a key wins
+        const auto place = moObjects.lower_bound(key);
+        if (place != moObjects.end() && !MemoryOrder()(key, place->first)) return;  // the first record of a key wins
         const IdentityKey identityKey{record.meObjectType, record.mlObjectID, config};
-        auto identity = moIdentities.find(identityKey);
-        if (identity == moIdentities.end()) {
+        ItemAndFileData* identity = mpoFindIdentity(identityKey);
+        if (!identity) {
             RefPtr<ItemObject> cacheRecord;
             if (mlFlags != 0 && record.meObjectType == ItmObjectType_Item && moInputItems.contains(record.mlObjectID))
                 cacheRecord = goMakeCacheItem(record, viewPath);
-            identity = moIdentities.try_emplace(identityKey).first;
-            identity->second.mbCachesChildren =
+            identity = &moIdentities.emplace_back();
+            try {
+                moIdentityPlaces.TryEmplace(identityKey, static_cast<uint32_t>(moIdentities.size() - 1));
+            } catch (...) {
+                moIdentities.pop_back();
+                throw;
+            }
+            identity->mbCachesChildren =
                 cacheRecord && std::memcmp(&cacheRecord->moLockViewID, &moViewGUID, sizeof(GUID)) == 0;
-            identity->second.moCacheRecord = std::move(cacheRecord);
+            identity->moCacheRecord = std::move(cacheRecord);
         }
         // Room first, the object entered after: an allocation failure leaves
         // no object that the links could not reach.
-        std::vector<ItemData*>& objects = identity->second.moObjects;
+        std::vector<ItemData*>& objects = identity->moObjects;
         if (objects.size() == objects.capacity()) objects.reserve(objects.empty() ? 1 : 2 * objects.size());
-        ItemData& data = moObjects.try_emplace(key).first->second;
+        ItemData& data = moObjects.try_emplace(place, key)->second;
         data.moObject = object;
         objects.push_back(&data);
         return;
@@ -178,13 +186,17 @@ void CMerge::mvKeepObject(const ItmObjectData& record, IItmObject* object, std::
     }
 }
 
+ItemAndFileData* CMerge::mpoFindIdentity(const IdentityKey& key) {
+    const uint32_t* place = moIdentityPlaces.Find(key);
+    return place ? &moIdentities[*place] : nullptr;
+}
+
 void CMerge::mvCollectLinks(std::span<ItmObjectData> records) {
     const std::u16string_view viewPath = mpoBackEnd->moGetViewPath();
     for (const ItmObjectData& record : records) {
         if (record.meParentDocType == ItmObjectType_Item) {
-            auto parent = moIdentities.find(IdentityKey{ItmObjectType_Item, record.mlParentObjectID, -1});
-            if (parent != moIdentities.end()) {
-                ItemAndFileData& identity = parent->second;
+            if (ItemAndFileData* parent = mpoFindIdentity(IdentityKey{ItmObjectType_Item, record.mlParentObjectID, -1})) {
+                ItemAndFileData& identity = *parent;
                 for (ItemData* data : identity.moObjects) CollectLink(*data, record);
                 if (identity.mbCachesChildren) {
                     if (RefPtr<ChildWithLink> child = goMakeCacheChild(record, viewPath))

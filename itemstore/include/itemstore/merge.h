@@ -12,6 +12,7 @@
 #include "itemstore/children_codec.h"
 #include "itemstore/item_object.h"
 
+#include "common/flat_key_index.h"
 #include "common/ref_ptr.h"
 
 #include "bellquist/item_interfaces.h"
@@ -22,6 +23,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <set>
 #include <span>
@@ -145,6 +147,8 @@ private:
     void mvCollectLinks(std::span<BellquistLib::ItmObjectData> records);
     void mvAddLinksToObjects(int mode);
     void mvAddLinks(const ObjectKey& key, ItemData& data);
+    // The identity under `key`, or null.
+    ItemAndFileData* mpoFindIdentity(const IdentityKey& key);
     HRESULT mhStoreInCache();
     void mvReportRefusedLinks() const;
 
@@ -162,7 +166,10 @@ private:
     // Held in the maps' nodes, which stay where they are: the identities
     // point at their objects.
     std::map<ObjectKey, ItemData, MemoryOrder> moObjects;
-    std::map<IdentityKey, ItemAndFileData, MemoryOrder> moIdentities;
+    // The identities in the order they were met, and their places by key
+    // (flat: every fetched record looks up its own identity and its parent's).
+    std::deque<ItemAndFileData> moIdentities;
+    FlatKeyIndex<3> moIdentityPlaces;
     std::map<ObjectKey, ItemData, MemoryOrder> moFolders;
     std::vector<RefusedLink> moRefusedLinks;
 };

@@ -45,21 +45,22 @@ void VaultReader::FillScratch(StatementId clear, const char* clearSql, Statement
 }
 
 VaultObject* VaultReader::Keep(const ObjectKey& key, VaultObject&& object) {
-    const auto [at, added] = objects_.try_emplace(key, static_cast<uint32_t>(objectStore_.size()));
-    if (!added) return nullptr;
+    if (objects_.Contains(key)) return nullptr;
+    VaultObject& kept = objectStore_.emplace_back(std::move(object));
     try {
-        return &objectStore_.emplace_back(std::move(object));
+        objects_.TryEmplace(key, static_cast<uint32_t>(objectStore_.size() - 1));
     } catch (...) {
-        objects_.erase(at);
+        objectStore_.pop_back();
         throw;
     }
+    return &kept;
 }
 
-void VaultReader::KeepMissing(const ObjectKey& key) { objects_.try_emplace(key, kMissing); }
+void VaultReader::KeepMissing(const ObjectKey& key) { objects_.TryEmplace(key, kMissing); }
 
 VaultObject* VaultReader::Kept(const ObjectKey& key) {
-    const auto at = objects_.find(key);
-    return at == objects_.end() || at->second == kMissing ? nullptr : &objectStore_[at->second];
+    const uint32_t* at = objects_.Find(key);
+    return !at || *at == kMissing ? nullptr : &objectStore_[*at];
 }
 
 void VaultReader::KeepVersionTime(LONG documentId, LONG version, const vaultdb::Statement& row, int column) {
@@ -208,7 +209,7 @@ void VaultReader::ReadLinks(LinkSource source, LONG levels, const std::vector<LO
             if (!fileRead || link.attachedVersion != rows.ColumnInt32(file + 10))
                 KeepVersionTime(link.childId, link.attachedVersion, rows, 7);
             if (link.childType == vaultdb::kObjectFile) {
-                linked.emplace_back(vaultdb::kObjectFile, link.childId, link.childConfigId);
+                linked.push_back({vaultdb::kObjectFile, link.childId, link.childConfigId});
                 // The live file it links, in its folder.
                 if (fileRead && !rows.ColumnIsNull(file + 3)) {
                     VaultObject* kept = KeepDocumentRow(rows, vaultdb::kObjectFile, file, link.childConfigId);
@@ -219,7 +220,7 @@ void VaultReader::ReadLinks(LinkSource source, LONG levels, const std::vector<LO
                     }
                 }
             } else if (link.childType == vaultdb::kObjectItem || link.childType == vaultdb::kObjectBom) {
-                linked.emplace_back(link.childType, link.childId, -1);
+                linked.push_back({link.childType, link.childId, -1});
             }
             if (filling.contains(one.parent)) found.push_back(one);
         }

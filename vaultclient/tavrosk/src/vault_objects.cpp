@@ -33,18 +33,16 @@ vaultdb::Statement& VaultReader::Prepared(StatementId which, const char* sql) {
 
 const VaultObject* VaultReader::Find(LONG type, LONG id, LONG configId) {
     const ObjectKey key{type, id, configId};
-    if (const auto known = objects_.find(key); known != objects_.end())
-        return known->second == kMissing ? nullptr : &objectStore_[known->second];
+    if (const uint32_t* known = objects_.Find(key)) return *known == kMissing ? nullptr : &objectStore_[*known];
     if (type != vaultdb::kObjectItemFolder && IsFolderType(type)) {
         // The root item folder and the vault are folder rows too, read as
         // item folders by the set-based reads.
-        const auto folder = objects_.find({vaultdb::kObjectItemFolder, id, configId});
-        if (folder != objects_.end()) {
-            if (folder->second == kMissing) {
+        if (const uint32_t* folder = objects_.Find({vaultdb::kObjectItemFolder, id, configId})) {
+            if (*folder == kMissing) {
                 KeepMissing(key);
                 return nullptr;
             }
-            VaultObject same = objectStore_[folder->second];
+            VaultObject same = objectStore_[*folder];
             same.type = type;
             return Keep(key, std::move(same));
         }

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "com/variant.h"
+#include "common/flat_key_index.h"
 #include "vaultdb/locks.h"
 #include "vennacle/database_failure.h"
 #include "winapi/types.h"
@@ -200,7 +201,7 @@ private:
         kStatementCount,
     };
     // An object's key: type, id and configuration.
-    using ObjectKey = std::tuple<LONG, LONG, LONG>;
+    using ObjectKey = FlatKeyIndex<3>::Key;
 
     vaultdb::Statement& Prepared(StatementId which, const char* sql);
     void ReadFolder(LONG id, VaultObject& folder, bool& found);
@@ -240,7 +241,7 @@ private:
     VaultObject* Keep(const ObjectKey& key, VaultObject&& object);
     // Records that the vault has no object under `key`, unless one is kept.
     void KeepMissing(const ObjectKey& key);
-    bool IsKnown(const ObjectKey& key) const { return objects_.contains(key); }
+    bool IsKnown(const ObjectKey& key) const { return objects_.Contains(key); }
     // The object kept under `key`: null when it is known missing or not read.
     VaultObject* Kept(const ObjectKey& key);
 
@@ -250,11 +251,10 @@ private:
     bool scratchTables_ = false;  // the set-based reads' temporary tables are made
     // Objects read so far by type, id and config: their place in
     // objectStore_, or kMissing when the vault has none. The index keeps the
-    // table's nodes small: a fetch looks keys up for every row and link, and
-    // the objects (about 400 bytes each) would spread those lookups over the
-    // heap. The deque keeps every object where it is while the table grows.
+    // objects (about 400 bytes each) out of the table a fetch looks keys up
+    // in for every row and link; the deque keeps every object where it is.
     static constexpr uint32_t kMissing = UINT32_MAX;
-    std::unordered_map<ObjectKey, uint32_t, IdsHash> objects_;
+    FlatKeyIndex<3> objects_;
     std::deque<VaultObject> objectStore_;
     // Lists read so far.
     std::unordered_map<LONG, std::vector<LONG>> subFolders_;

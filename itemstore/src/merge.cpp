@@ -14,6 +14,7 @@
 #include "common/record_array.h"
 #include "winapi/system_time.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -35,11 +36,29 @@ IdentityKey LinkIdentity(const ItmObjectData& record) {
     return {record.meObjectType, record.mlObjectID, glIdentityConfigID(record)};
 }
 
+IdentityKey LinkIdentity(const ItmLink& link) {
+    const bool configured = link.meObjectType == ItmObjectType_File || link.meObjectType == ItmObjectType_BOM;
+    return {link.meObjectType, link.mlObjectID, configured ? link.mlConfigID : -1};
+}
+
+// Up to this many links an object looks for a child's identity in its links
+// themselves; beyond, in a table of their identities.
+constexpr size_t kLinksLookedThrough = 16;
+
 // Collects the link to `record`'s object in `parent`, once per child identity.
 void CollectLink(ItemData& parent, const ItmObjectData& record) {
-    if (!parent.moLinkIdentities.insert(LinkIdentity(record)).second) return;
-    parent.moLinks.push_back(ItmLink{record.meObjectType, record.mlObjectID, record.mlParentObjectID, record.mlConfigID,
-                                     record.meLinkType, record.meLinkOperation});
+    const IdentityKey identity = LinkIdentity(record);
+    std::vector<ItmLink>& links = parent.moLinks;
+    if (links.size() < kLinksLookedThrough) {
+        for (const ItmLink& link : links)
+            if (LinkIdentity(link) == identity) return;
+    } else {
+        if (links.size() == kLinksLookedThrough && parent.moLinkIdentities.Size() == 0)
+            for (const ItmLink& link : links) parent.moLinkIdentities.TryEmplace(LinkIdentity(link), 0);
+        if (!parent.moLinkIdentities.TryEmplace(identity, 0).second) return;
+    }
+    links.push_back(ItmLink{record.meObjectType, record.mlObjectID, record.mlParentObjectID, record.mlConfigID,
+                            record.meLinkType, record.meLinkOperation});
 }
 
 // The current UTC time as a DATE.
@@ -77,6 +96,7 @@ HRESULT CMerge::mhMerge(int mode) {
         mvMarkCheckedOut(records);
         mvReadInputSets();
         mvCreateObjects(records);
+        mvOrderObjects();
         mvCollectLinks(records);
         mvAddLinksToObjects(mode);
         return S_OK;
@@ -144,8 +164,7 @@ void CMerge::mvKeepObject(const ItmObjectData& record, IItmObject* object, std::
     case ItmObjectType_BOM: {
         const int32_t config = glIdentityConfigID(record);
         const ObjectKey key{record.meObjectType, record.mlObjectID, config, ParentItemID(record)};
-        const auto place = moObjects.lower_bound(key);
-        if (place != moObjects.end() && !MemoryOrder()(key, place->first)) return;  // the first record of a key wins
+        if (moObjectPlaces.Contains(key)) return;  // the first record of a key wins
         const IdentityKey identityKey{record.meObjectType, record.mlObjectID, config};
         ItemAndFileData* identity = mpoFindIdentity(identityKey);
         if (!identity) {
@@ -167,7 +186,13 @@ void CMerge::mvKeepObject(const ItmObjectData& record, IItmObject* object, std::
         // no object that the links could not reach.
         std::vector<ItemData*>& objects = identity->moObjects;
         if (objects.size() == objects.capacity()) objects.reserve(objects.empty() ? 1 : 2 * objects.size());
-        ItemData& data = moObjects.try_emplace(place, key)->second;
+        ItemData& data = moObjects.emplace_back(key, ItemData{}).second;
+        try {
+            moObjectPlaces.TryEmplace(key, static_cast<uint32_t>(moObjects.size() - 1));
+        } catch (...) {
+            moObjects.pop_back();
+            throw;
+        }
         data.moObject = object;
         objects.push_back(&data);
         return;
@@ -184,6 +209,13 @@ void CMerge::mvKeepObject(const ItmObjectData& record, IItmObject* object, std::
     default:
         return;  // no other kind is merged
     }
+}
+
+void CMerge::mvOrderObjects() {
+    moObjectsInOrder.reserve(moObjects.size());
+    for (auto& [key, data] : moObjects) moObjectsInOrder.emplace_back(key, &data);
+    std::sort(moObjectsInOrder.begin(), moObjectsInOrder.end(),
+              [](const auto& a, const auto& b) { return MemoryOrder()(a.first, b.first); });
 }
 
 ItemAndFileData* CMerge::mpoFindIdentity(const IdentityKey& key) {
@@ -222,15 +254,14 @@ HRESULT CMerge::mhGetResults(SAFEARRAY** results) {
             SafeArrayDestroy(array);
             return hr;
         }
-        for (const auto* map : {&moObjects, &moFolders}) {
-            for (const auto& [key, data] : *map) {
-                IItmObject* object = data.moObject;
-                object->AddRef();
-                values->vt = VT_DISPATCH;
-                values->pdispVal = object;
-                ++values;
-            }
-        }
+        auto put = [&values](IItmObject* object) {
+            object->AddRef();
+            values->vt = VT_DISPATCH;
+            values->pdispVal = object;
+            ++values;
+        };
+        for (const auto& [key, data] : moObjectsInOrder) put(data->moObject);
+        for (const auto& [key, data] : moFolders) put(data.moObject);
         SafeArrayUnaccessData(array);
     }
     *results = array;

@@ -25,7 +25,6 @@
 #include <cstdint>
 #include <deque>
 #include <map>
-#include <set>
 #include <span>
 #include <string_view>
 #include <unordered_set>
@@ -86,11 +85,12 @@ struct MemoryOrder {
 // merge's maps hold it by value.
 struct ItemData {
     CComPtr<BellquistLib::IItmObject> moObject;
-    // The identities {type, id, config id} of the links collected so far, so
-    // that a child reported twice is linked once.
-    std::set<IdentityKey, MemoryOrder> moLinkIdentities;
-    // The links to add, in the order they were found.
+    // The links to add, in the order they were found, each child identity
+    // {type, id, config id} once.
     std::vector<BellquistLib::ItmLink> moLinks;
+    // The identities of moLinks, kept once an object has many links (a
+    // folder): with a few, a look through moLinks costs less than a table.
+    FlatKeyIndex<3> moLinkIdentities;
 };
 
 // One object identity, whatever its parents.
@@ -144,6 +144,7 @@ private:
     void mvCreateObjects(std::span<BellquistLib::ItmObjectData> records);
     void mvKeepObject(const BellquistLib::ItmObjectData& record, BellquistLib::IItmObject* object,
                       std::u16string_view viewPath);
+    void mvOrderObjects();
     void mvCollectLinks(std::span<BellquistLib::ItmObjectData> records);
     void mvAddLinksToObjects(int mode);
     void mvAddLinks(const ObjectKey& key, ItemData& data);
@@ -165,7 +166,13 @@ private:
     std::unordered_set<int32_t> moInputItems;    // ids of the input's items
     // Held in the maps' nodes, which stay where they are: the identities
     // point at their objects.
-    std::map<ObjectKey, ItemData, MemoryOrder> moObjects;
+    // The merged objects in the order they were met (where the identities
+    // point at them), their places by key, and, once all are made, the
+    // objects in key order (the order of the links' addition and of the
+    // results).
+    std::deque<std::pair<ObjectKey, ItemData>> moObjects;
+    FlatKeyIndex<4> moObjectPlaces;
+    std::vector<std::pair<ObjectKey, ItemData*>> moObjectsInOrder;
     // The identities in the order they were met, and their places by key
     // (flat: every fetched record looks up its own identity and its parent's).
     std::deque<ItemAndFileData> moIdentities;

@@ -66,7 +66,7 @@ VaultObject* VaultReader::Kept(const ObjectKey& key) {
 void VaultReader::KeepVersionTime(LONG documentId, LONG version, const vaultdb::Statement& row, int column) {
     // A version the document does not have reads as time 0, as VersionTime
     // gives it.
-    versionTimes_.try_emplace(VersionKey(documentId, version), row.ColumnDouble(column));
+    KeepTime(documentId, version, row.ColumnDouble(column));
 }
 
 VaultObject* VaultReader::KeepDocumentRow(const vaultdb::Statement& row, LONG type, int first, LONG configId) {

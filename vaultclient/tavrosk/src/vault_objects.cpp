@@ -226,16 +226,26 @@ const std::vector<LONG>& VaultReader::FolderItems(LONG folderId) {
 }
 
 DATE VaultReader::VersionTime(LONG documentId, LONG version) {
-    auto known = versionTimes_.find(VersionKey(documentId, version));
-    if (known != versionTimes_.end()) return known->second;
+    if (const uint32_t* known = versionTimePlaces_.Find({documentId, version})) return versionTimes_[*known];
     vaultdb::Statement& row =
         Prepared(kVersionTime, "SELECT modified_utc FROM document_versions WHERE document_id = ? AND version = ?");
     const vaultdb::ResetAtScopeEnd rowDone(row);
     row.BindInt32(1, documentId);
     row.BindInt32(2, version);
     const DATE time = NextRow(database_, row) ? row.ColumnDouble(0) : 0;
-    versionTimes_.emplace(VersionKey(documentId, version), time);
+    KeepTime(documentId, version, time);
     return time;
+}
+
+void VaultReader::KeepTime(LONG documentId, LONG version, DATE time) {
+    if (versionTimePlaces_.Contains({documentId, version})) return;
+    versionTimes_.push_back(time);
+    try {
+        versionTimePlaces_.TryEmplace({documentId, version}, static_cast<uint32_t>(versionTimes_.size() - 1));
+    } catch (...) {
+        versionTimes_.pop_back();
+        throw;
+    }
 }
 
 std::vector<std::pair<LONG, DATE>> VaultReader::FileVersionTimes(LONG documentId) {

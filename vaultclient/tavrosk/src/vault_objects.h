@@ -231,9 +231,8 @@ private:
     // link; `itemIds`: the items whose lists this read makes.
     enum class LinkSource { Tree, Listed };
     void ReadLinks(LinkSource source, LONG levels, const std::vector<LONG>& itemIds);
-    static int64_t VersionKey(LONG documentId, LONG version) {
-        return (static_cast<int64_t>(documentId) << 32) | static_cast<uint32_t>(version);
-    }
+    // Keeps `time` as the version's unless one is kept.
+    void KeepTime(LONG documentId, LONG version, DATE time);
     // Keeps a row of a set-based read (the columns of tree_queries.h); the
     // object read, or null when one was kept already.
     VaultObject* KeepDocumentRow(const vaultdb::Statement& row, LONG type, int first, LONG configId);
@@ -260,8 +259,9 @@ private:
     std::unordered_map<LONG, std::vector<LONG>> subFolders_;
     std::unordered_map<LONG, std::vector<LONG>> folderItems_;
     std::unordered_map<LONG, std::vector<VaultLink>> itemLinks_;
-    // Version times read so far, by document id (high half) and version.
-    std::unordered_map<int64_t, DATE> versionTimes_;
+    // Version times read so far, and their places by document id and version.
+    std::vector<DATE> versionTimes_;
+    FlatKeyIndex<2> versionTimePlaces_;
 };
 
 }  // namespace tavrosk

@@ -32,7 +32,7 @@ public:
         for (size_t at = Home(key);; at = (at + 1) & mask_) {
             const Slot& slot = slots_[at];
             if (slot.value == kEmpty) return nullptr;
-            if (slot.key == key) return &slot.value;
+            if (Same(slot.key, key)) return &slot.value;
         }
     }
     bool Contains(const Key& key) const { return Find(key) != nullptr; }
@@ -48,7 +48,7 @@ public:
                 ++size_;
                 return {value, true};
             }
-            if (slot.key == key) return {slot.value, false};
+            if (Same(slot.key, key)) return {slot.value, false};
         }
     }
 
@@ -65,6 +65,13 @@ private:
         Key key{};
         uint32_t value = kEmpty;
     };
+
+    // Word by word: the library's comparison of arrays calls memcmp.
+    static bool Same(const Key& a, const Key& b) {
+        for (size_t i = 0; i < N; ++i)
+            if (a[i] != b[i]) return false;
+        return true;
+    }
 
     // The slot a key's probe starts at: the top bits of its mixed hash, so
     // that ids in a row spread over the table.

@@ -536,7 +536,13 @@ TEST_F(ContextMenuTest, EmptySpaceAndDismissedMenus) {
 }
 
 // The drop-down lists.
-class DropDownTest : public ContextMenuTest {
+// The popup bar of a drop-down test is a widget: the application exists
+// before it, also when the test runs alone.
+struct ApplicationBeforeMembers {
+    ApplicationBeforeMembers() { ui_testing::EnsureApplication(); }
+};
+
+class DropDownTest : public ContextMenuTest, private ApplicationBeforeMembers {
 protected:
     HRESULT Fill(UINT id) {
         popup_.GetControls()->RemoveAll();

@@ -189,11 +189,9 @@ TEST_F(FolderViewRefreshTest, ChangesByOtherProgramsUpdateOnlyTheirRowsAndKeepTh
                   S_OK);
     }
 
-    // Only the deleted item's row in its folder went; every other row is the
-    // one it was, and the selections stay. (Its row under the assembly stays
-    // until a refresh presents the assembly's links: an item's links loaded
-    // by opening its row are not in the cache's index of parents, so the
-    // deletion is not presented there.)
+    // Only the deleted item's rows went, in its folder and under the assembly
+    // that linked it (opened by the user); every other row is the one it was,
+    // and the selections stay.
     const std::set<CXTPReportRecord*> after = AllRecords();
     std::vector<std::string> gone, come;
     for (const ui::ReportRecordRef& record : held)
@@ -202,8 +200,9 @@ TEST_F(FolderViewRefreshTest, ChangesByOtherProgramsUpdateOnlyTheirRowsAndKeepTh
     for (CXTPReportRecord* record : after)
         if (!before.count(record)) come.push_back(NameOf(record));
     const std::string deleted = winapi::ToUtf8(vaultadmin::DemoItemName(8));
-    EXPECT_EQ(gone, (std::vector<std::string>{deleted}));
+    EXPECT_EQ(gone, (std::vector<std::string>{deleted, deleted}));
     EXPECT_FALSE(deletedInFolder->GetControl());
+    EXPECT_FALSE(deletedInAssembly->GetControl());
     EXPECT_TRUE(come.empty()) << ::testing::PrintToString(come);
     EXPECT_EQ(Selected(*control_), std::vector<std::string>{winapi::ToUtf8(vaultadmin::DemoItemName(17))});
     EXPECT_EQ(Selected(pane_.control), std::vector<std::string>{winapi::ToUtf8(vaultadmin::DemoItemName(17))});

@@ -528,6 +528,7 @@ int CItemFolderView::Refresh(UINT_PTR /*sender*/, CCache* cache, RefreshNs::Refr
     CHalvaranDoc* document = mpoGetDocument();
     if (!out || !control || !cache) return 0;
     auto* pane = document ? dynamic_cast<ActionPaneRefreshLink*>(document->mpoGetActionPaneView()) : nullptr;
+    auto* paneView = document ? dynamic_cast<CMasterView*>(document->mpoGetActionPaneView()) : nullptr;
     bool shown = false;
     CXTPReportRecords* vaults = control->GetRecords();
     for (int index = 0; index < vaults->GetCount() && !shown; ++index) {
@@ -543,7 +544,7 @@ int CItemFolderView::Refresh(UINT_PTR /*sender*/, CCache* cache, RefreshNs::Refr
                 (path.size() == vaultName.size() || path[vaultName.size()] == u'\\');
     }
     if (!shown) return 0;
-    RefreshGUI* receiver = new (std::nothrow) RefreshGUI(this, pane, document);
+    RefreshGUI* receiver = new (std::nothrow) RefreshGUI(this, paneView, document);
     if (!receiver) return -1;
     *out = receiver;
     return 1;

@@ -8,6 +8,7 @@
 #include "explorer/data/vault_node.h"
 
 #include "common/com_errors.h"
+#include "common/error_codes.h"
 #include "common/record_array.h"
 
 #include "com/method_boundary.h"
@@ -383,7 +384,14 @@ void BatchRefreshRun::UpdateLinkManagers() {
                      record.child.mlConfigID,
                      static_cast<ItmLinkType>(record.linkType),
                      LinkOp_None};
-        gvCheckCall(links->AddLink(&link), links);
+        // The item server merges a fetch into the item objects it was given:
+        // a cached item may hold the link already, which is then taken as
+        // it is.
+        const HRESULT added = links->AddLink(&link);
+        if (added == E_ITEM_LINK_DUPLICATED)
+            SetErrorInfo(0, nullptr);
+        else
+            gvCheckCall(added, links);
         if (!LinkHeld(record.parent, record.child)) cache_.mvLinkUnder(record.parent, record.child);
         cache_.mvAddParentItem(record.parent, record.child);
     }

@@ -173,10 +173,12 @@ HRESULT CItmManager::CreateNewItemFolder(IItmObject* poParent, BSTR bsItemFolder
     });
 }
 
-HRESULT CItmManager::GetLatestVersion(SAFEARRAY* poItmItemsToGet, SAFEARRAY** /*poReturnedItems*/,
-                                      VARIANT_BOOL vbSilent, VARIANT_BOOL vbCopyMetaDataIfLocked) {
+HRESULT CItmManager::GetLatestVersion(SAFEARRAY* poItmItemsToGet, SAFEARRAY** poReturnedItems, VARIANT_BOOL vbSilent,
+                                      VARIANT_BOOL vbCopyMetaDataIfLocked) {
+    // Nothing returned until the back end hands something out.
+    if (poReturnedItems) *poReturnedItems = nullptr;
     return mhForward(mpoVault(), [&](CProxy& vault) {
-        return vault.GetLatestVersion(poItmItemsToGet, vbSilent, mpoSelf(), vbCopyMetaDataIfLocked);
+        return vault.GetLatestVersion(poItmItemsToGet, vbSilent, mpoSelf(), vbCopyMetaDataIfLocked, poReturnedItems);
     });
 }
 

@@ -85,7 +85,10 @@ public:
                                             BellquistLib::IItmItem** poNewItem) override;
     HRESULT STDMETHODCALLTYPE CreateNewItemFolder(BellquistLib::IItmObject* poParent, BSTR bsItemFolderName,
                                                   BellquistLib::IItmFolder** poNewItemFolder) override;
-    // poReturnedItems is never written: every caller initialises it.
+    // *poReturnedItems (when given): the items whose files the get brought,
+    // fetched anew (a new SAFEARRAY of VARIANTs for the caller, null when
+    // none), also when the get stopped half-way (cancelled, or files the
+    // vault could not get); the views show what was done from them.
     HRESULT STDMETHODCALLTYPE GetLatestVersion(SAFEARRAY* poItmItemsToGet, SAFEARRAY** poReturnedItems,
                                                VARIANT_BOOL vbSilent, VARIANT_BOOL vbCopyMetaDataIfLocked) override;
     HRESULT STDMETHODCALLTYPE GetSpecificVersion(BellquistLib::IItmObject* poItem, LONG lVersion,

@@ -42,7 +42,9 @@ HRESULT CProxy::GenerateItemFromFile(SAFEARRAY*, IItmObject*, SAFEARRAY**) { ret
 HRESULT CProxy::GenerateItemFromFilePath(SAFEARRAY*, IItmObject*, SAFEARRAY**) { return E_NOTIMPL; }
 HRESULT CProxy::CreateNewItem(IItmObject*, IItmItem**) { return E_NOTIMPL; }
 HRESULT CProxy::CreateNewItemFolder(IItmObject*, BSTR, IItmFolder**) { return E_NOTIMPL; }
-HRESULT CProxy::GetLatestVersion(SAFEARRAY*, VARIANT_BOOL, IItmManager*, VARIANT_BOOL) { return E_NOTIMPL; }
+HRESULT CProxy::GetLatestVersion(SAFEARRAY*, VARIANT_BOOL, IItmManager*, VARIANT_BOOL, SAFEARRAY**) {
+    return E_NOTIMPL;
+}
 HRESULT CProxy::GetLatestItems(SAFEARRAY*, SAFEARRAY**, bool, bool, IItmManager*) { return E_NOTIMPL; }
 HRESULT CProxy::GetSpecificVersion(IItmObject*, LONG, SAFEARRAY**, IItmManager*) { return E_NOTIMPL; }
 HRESULT CProxy::CheckIn(SAFEARRAY*, IItmProgress*) { return E_NOTIMPL; }

@@ -58,10 +58,10 @@ public:
     virtual HRESULT CreateNewItem(BellquistLib::IItmObject* parent, BellquistLib::IItmItem** newItem);
     virtual HRESULT CreateNewItemFolder(BellquistLib::IItmObject* parent, BSTR name,
                                         BellquistLib::IItmFolder** newFolder);
-    // Slot 9: the manager's arguments in another order, without the
-    // returned items.
+    // Slot 9: the manager's arguments in another order, the returned items
+    // last (null: the caller wants none).
     virtual HRESULT GetLatestVersion(SAFEARRAY* items, VARIANT_BOOL silent, BellquistLib::IItmManager* manager,
-                                     VARIANT_BOOL copyMetaDataIfLocked);
+                                     VARIANT_BOOL copyMetaDataIfLocked, SAFEARRAY** returnedItems);
     // Slot 10 (the manager never calls it).
     virtual HRESULT GetLatestItems(SAFEARRAY* items, SAFEARRAY** returnedItems, bool silent, bool copyMetaDataIfLocked,
                                    BellquistLib::IItmManager* manager);

@@ -45,8 +45,12 @@ HRESULT CProxyOxnInterface::Init(const InitData& data) {
     return S_OK;
 }
 
-HRESULT CProxyOxnInterface::GetLatestVersion(SAFEARRAY* items, VARIANT_BOOL silent, IItmManager*, VARIANT_BOOL) {
-    return mhBatchGet(items, nullptr, 0, kTreeGetLatest, silent == VARIANT_FALSE);
+HRESULT CProxyOxnInterface::GetLatestVersion(SAFEARRAY* items, VARIANT_BOOL silent, IItmManager*,
+                                             VARIANT_BOOL copyMetaDataIfLocked, SAFEARRAY** returnedItems) {
+    std::vector<GotItem> got;
+    const HRESULT hr =
+        mhBatchGet(items, nullptr, 0, kTreeGetLatest, silent == VARIANT_FALSE, returnedItems ? &got : nullptr);
+    return mhReturnGotItems(hr, got, copyMetaDataIfLocked != VARIANT_FALSE, returnedItems);
 }
 
 HRESULT CProxyOxnInterface::CheckOut(SAFEARRAY* items, VARIANT_BOOL silent, IItmManager*) {
@@ -60,11 +64,14 @@ HRESULT CProxyOxnInterface::GetSpecificVersion(IItmObject* item, LONG version, S
     ItmObjectType type = ItmObjectType_Undefined;
     if (HRESULT hr = item->get_Type(&type); FAILED(hr)) return hr;
     if (type != ItmObjectType_Item) return E_ITEM_INVALID_SOURCE;
-    return mhBatchGet(nullptr, item, version, kTreeGetLatest, true);
+    *returnedItems = nullptr;
+    std::vector<GotItem> got;
+    const HRESULT hr = mhBatchGet(nullptr, item, version, kTreeGetLatest, true, &got);
+    return mhReturnGotItems(hr, got, true, returnedItems);
 }
 
 HRESULT CProxyOxnInterface::mhBatchGet(SAFEARRAY* items, IItmObject* single, LONG version, LONG treeFlags,
-                                       bool showDialog) {
+                                       bool showDialog, std::vector<GotItem>* got) {
     if (!mpoVault) return E_OXN_NOT_INITIALIZED;
     if (!single) {
         if (!items) return E_OXN_NULL_VALUE;
@@ -114,7 +121,11 @@ HRESULT CProxyOxnInterface::mhBatchGet(SAFEARRAY* items, IItmObject* single, LON
 
     CComPtr<IOxnGetOpCallback> callback;
     if (hr = OxnGetOpCallbackImpl::mhCreate(&callback); FAILED(hr)) return hr;
-    if (hr = get->Run(parent, callback); FAILED(hr)) return hr;
+    if (hr = get->Run(parent, callback); FAILED(hr)) {
+        // A run that stopped (a cancel) keeps the files it got by then.
+        if (got) mvListGotItems(get, *got);
+        return hr;
+    }
 
     // A file the vault could not get counts unless it was got after all -
     // and with a single file, its problem counts in any case. A list that
@@ -124,7 +135,11 @@ HRESULT CProxyOxnInterface::mhBatchGet(SAFEARRAY* items, IItmObject* single, LON
     CComPtr<IOxnResultList> done;
     if (hr = get->GetResultList(kListDone, &done); FAILED(hr)) return hr;
     std::set<LONG> doneIds;
-    if (hr = ghWalkOxnResultList(done, [&](BSTR, LONG fileId, LONG) { doneIds.insert(fileId); }); FAILED(hr)) return hr;
+    hr = ghWalkOxnResultList(done, [&](BSTR path, LONG fileId, LONG folderId) {
+        doneIds.insert(fileId);
+        if (got) mvAddGotItem(path, fileId, folderId, *got);
+    });
+    if (FAILED(hr)) return hr;
     CComPtr<IOxnResultList> problems;
     if (hr = get->GetResultList(kListProblems, &problems); FAILED(hr)) return hr;
     bool lockErrors = false;

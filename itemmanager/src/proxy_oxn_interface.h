@@ -19,12 +19,16 @@
 
 #include "proxy.h"
 
+#include <string>
+#include <vector>
+
 struct IUnknown;
 class CProxyTavroskAPI;
 struct UnlockBackEnd;
 namespace OxnVaultLib {
+struct IOxnBatchGet;
 struct IOxnProgress;
-}
+}  // namespace OxnVaultLib
 
 class CProxyOxnInterface : public CProxy {
 public:
@@ -44,13 +48,24 @@ public:
     // them); silent skips the vault's dialog. E_OXN_LOCK_ERRORS when a file
     // could not be got (result list 8) - unless it was got after all (list
     // 4), which only counts when the get had more than one file.
+    //
+    // With `returnedItems`: the items the get brought (the item documents of
+    // its done list, each once), fetched anew through the client back end
+    // at their latest with their direct children - the item cache takes
+    // them, and the files' local versions are read from the view folder -
+    // as a new SAFEARRAY of VARIANTs for the caller; null when no item came.
+    // What a get did before it stopped comes back too, beside its failure
+    // (a cancel, files it could not get), so that the views can show it. A
+    // fetch that fails after a successful get is the result; after a failed
+    // one the get's own failure and error info stand.
     HRESULT GetLatestVersion(SAFEARRAY* items, VARIANT_BOOL silent, BellquistLib::IItmManager* manager,
-                             VARIANT_BOOL copyMetaDataIfLocked) override;
+                             VARIANT_BOOL copyMetaDataIfLocked, SAFEARRAY** returnedItems) override;
     // The same get with the files locked for this user, view and computer.
     HRESULT CheckOut(SAFEARRAY* items, VARIANT_BOOL silent, BellquistLib::IItmManager* manager) override;
     // The get of one item at `version`, always with the vault's dialog.
     // E_OXN_NULL_VALUE for a null item or out-pointer; E_ITEM_INVALID_SOURCE
-    // for anything but an item. *returnedItems is not written.
+    // for anything but an item. *returnedItems: as GetLatestVersion's (null
+    // until something was got).
     HRESULT GetSpecificVersion(BellquistLib::IItmObject* item, LONG version, SAFEARRAY** returnedItems,
                                BellquistLib::IItmManager* manager) override;
     // Check-in and undo check-out through the vault client's unlock
@@ -89,10 +104,34 @@ public:
 protected:
     // The parent window as the vault's calls take it (32 bits).
     LONG mlParentWnd() const noexcept { return static_cast<LONG>(static_cast<ULONG>(mulParentWnd)); }
+    // An item whose document a get brought, as its done list names it.
+    struct GotItem {
+        LONG mlID = 0;
+        LONG mlFolderID = 0;
+        std::u16string moName;
+    };
     // The batch get behind GetLatestVersion, CheckOut and GetSpecificVersion:
-    // `items` null for the single file at `version`.
+    // `items` null for the single file at `version`. Given `got`, the items
+    // among the files got are added to it once the run is over, whether it
+    // ended well or not (proxy_oxn_interface_got.cpp).
     HRESULT mhBatchGet(SAFEARRAY* items, BellquistLib::IItmObject* single, LONG version, LONG treeFlags,
-                       bool showDialog);
+                       bool showDialog, std::vector<GotItem>* got = nullptr);
+    // Adds the done-list entry (path, file id, folder id) to `got` when it
+    // names an item document (by its item extension) not listed yet.
+    static void mvAddGotItem(BSTR path, LONG fileId, LONG folderId, std::vector<GotItem>& got);
+    // The items of the done list of a run that stopped, added to `got`; the
+    // thread's error info (the run's) is kept, and a list that cannot be
+    // read adds nothing more.
+    static void mvListGotItems(OxnVaultLib::IOxnBatchGet* get, std::vector<GotItem>& got);
+    // What a get hands back: `getResult` of the get, and with
+    // `returnedItems` the items of `got` fetched anew (see GetLatestVersion).
+    HRESULT mhReturnGotItems(HRESULT getResult, const std::vector<GotItem>& got, bool copyMetaData,
+                             SAFEARRAY** returnedItems);
+    // The fetch of the got items' trees: `records` (SAFEARRAY of
+    // ItmObjectData) with the fetch `flags` through the client back end's
+    // tree fetch, its item objects into *fetched (null when none). Tests put
+    // a scripted one in its place.
+    virtual HRESULT mhFetchGotItems(SAFEARRAY* records, LONG flags, SAFEARRAY** fetched);
     // The vault client's progress object of the refresh: created by class id
     // (any context), run, and asked for its interface. Tests put a scripted
     // one in its place.

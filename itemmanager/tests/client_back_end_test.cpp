@@ -449,7 +449,7 @@ TEST_F(ClientBackEndTest, TheConnectionOfNewItemsIsTheClientObjectWithoutARefere
 TEST_F(ClientBackEndTest, OperationsOfLaterStepsAnswerNotImplementedAndDoNothing) {
     ServeAndInit();
     EXPECT_EQ(backEnd_->RefreshLocalCache(), E_NOTIMPL);
-    EXPECT_EQ(backEnd_->GetLatestVersion(nullptr, VARIANT_FALSE, nullptr, VARIANT_FALSE), E_NOTIMPL);
+    EXPECT_EQ(backEnd_->GetLatestVersion(nullptr, VARIANT_FALSE, nullptr, VARIANT_FALSE, nullptr), E_NOTIMPL);
     EXPECT_EQ(backEnd_->CheckOut(nullptr, VARIANT_FALSE, nullptr), E_NOTIMPL);
     EXPECT_EQ(script_.client.loginCalls + script_.loginServer.loginCalls, 0);
 }

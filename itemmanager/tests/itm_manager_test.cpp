@@ -94,6 +94,10 @@ std::vector<Route> Routes(BSTR name) {
     const auto login = Fake<LoginDataOut*>(0xE1);
     const auto text = Fake<BSTR>(0xF1), text2 = Fake<BSTR>(0xF2), text3 = Fake<BSTR>(0xF3), text4 = Fake<BSTR>(0xF4);
     const auto none = [](IItmManager*) { return std::vector<uint64_t>{}; };
+    // The manager empties the returned items of a get before the back end
+    // runs: they need a place of their own.
+    static SAFEARRAY* gotPlace = nullptr;
+    SAFEARRAY** const got = &gotPlace;
     return {
         {"Login", [=](CItmManager& m) { return m.Login(name, login); }, "client", "Login", 2,
          [=](IItmManager*) {
@@ -126,11 +130,11 @@ std::vector<Route> Routes(BSTR name) {
          [=](IItmManager*) {
              return std::vector{Arg(item), Arg(text), uint64_t{0xC5}};
          }},
-        // Reordered, the returned items dropped, the manager third.
-        {"GetLatestVersion", [=](CItmManager& m) { return m.GetLatestVersion(a, out, VARIANT_TRUE, 7); }, "vault",
+        // Reordered, the manager third, the returned items last.
+        {"GetLatestVersion", [=](CItmManager& m) { return m.GetLatestVersion(a, got, VARIANT_TRUE, 7); }, "vault",
          "GetLatestVersion", 9,
          [=](IItmManager* self) {
-             return std::vector{Arg(a), Arg(VARIANT_TRUE), Arg(self), uint64_t{7}};
+             return std::vector{Arg(a), Arg(VARIANT_TRUE), Arg(self), uint64_t{7}, Arg(got)};
          }},
         {"GetSpecificVersion", [=](CItmManager& m) { return m.GetSpecificVersion(item, 12, out); }, "vault",
          "GetSpecificVersion", 11,
@@ -252,12 +256,14 @@ TEST_F(ItmManagerTest, EachMethodReachesItsBackEndSlotWithItsArgumentsAndResult)
     SysFreeString(name);
 }
 
-TEST_F(ItmManagerTest, GetLatestVersionNeverWritesTheReturnedItems) {
+// The returned items are the back end's to hand out: none until it does.
+TEST_F(ItmManagerTest, GetLatestVersionStartsTheReturnedItemsEmpty) {
     InitSpies();
     SAFEARRAY* returned = Fake<SAFEARRAY*>(0x99);
     EXPECT_EQ(manager_->GetLatestVersion(Fake<SAFEARRAY*>(0xA1), &returned, VARIANT_FALSE, VARIANT_FALSE),
               SlotResult(9));
-    EXPECT_EQ(returned, Fake<SAFEARRAY*>(0x99));
+    EXPECT_EQ(returned, nullptr);
+    EXPECT_EQ(manager_->GetLatestVersion(Fake<SAFEARRAY*>(0xA1), nullptr, VARIANT_FALSE, VARIANT_FALSE), SlotResult(9));
 }
 
 TEST_F(ItmManagerTest, EveryMethodBeforeInitAnswersNotInitializedAndCallsNothing) {

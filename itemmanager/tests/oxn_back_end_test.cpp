@@ -13,13 +13,17 @@
 #include "itemstore/itm_folder_class.h"
 #include "itemstore/itm_item_class.h"
 
+#include "com/bstr.h"
 #include "com/bstr_t.h"
 #include "com/ccom_ptr.h"
 #include "com/error_info.h"
 #include "com/server/com_object.h"
 #include "com_testing/leak_checked_test.h"
+#include "common/record_array.h"
+#include "bellquist/type_library.h"
 #include "oxnvault/type_library.h"
 #include "testsupport/fresh_machine.h"
+#include "winapi/text.h"
 
 #include <gtest/gtest.h>
 
@@ -49,13 +53,23 @@ constexpr LONG kViewServer = 9;
 
 using Strings = std::vector<std::string>;
 
+// The fetch of the items a get brought, scripted: what it was asked and
+// what it answers.
+struct GotItemsFetch {
+    // Per call: the flags, then "id/folder name" of each record.
+    std::vector<Strings> asked;
+    HRESULT result = S_OK;
+    std::vector<IItmObject*> answer;  // not owned: the fixture's objects
+};
+
 // The real vault-interface back end with the fake progress object in place
-// of the vault client's (none while `progress` is null).
+// of the vault client's (none while `progress` is null) and the scripted
+// fetch of the got items.
 class ScriptedProgressBackEnd : public CProxyOxnInterface {
 public:
     ScriptedProgressBackEnd(const RefPtr<CItemCacheFile>& cacheFile, CProxyTavroskAPI* client,
-                            FakeOxnProgress*& progress)
-        : CProxyOxnInterface(cacheFile, client), progress_(progress) {}
+                            FakeOxnProgress*& progress, GotItemsFetch& fetch)
+        : CProxyOxnInterface(cacheFile, client), progress_(progress), fetch_(fetch) {}
 
 protected:
     HRESULT mhCreateProgress(OxnVaultLib::IOxnProgress** progress) override {
@@ -64,26 +78,50 @@ protected:
         progress_->AddRef();
         return S_OK;
     }
+    HRESULT mhFetchGotItems(SAFEARRAY* records, LONG flags, SAFEARRAY** fetched) override {
+        Strings call{"flags " + std::to_string(flags)};
+        RecordArray<ItmObjectData> input(records);
+        for (const ItmObjectData* record = input.mpoBegin(); record != input.mpoEnd(); ++record)
+            call.push_back(std::to_string(record->meObjectType) + ":" + std::to_string(record->mlObjectID) + "/" +
+                           std::to_string(record->mlParentProjectID) + " " +
+                           winapi::ToUtf8(com::BstrText(record->moFilename)) + " parent " +
+                           std::to_string(record->meParentDocType) + " config " + std::to_string(record->mlConfigID));
+        fetch_.asked.push_back(call);
+        if (FAILED(fetch_.result)) return fetch_.result;
+        *fetched = SafeArrayCreateVector(VT_VARIANT, 0, static_cast<ULONG>(fetch_.answer.size()));
+        LONG index = 0;
+        for (IItmObject* object : fetch_.answer) {
+            VARIANT element;
+            VariantInit(&element);
+            element.vt = VT_DISPATCH;
+            element.pdispVal = object;
+            SafeArrayPutElement(*fetched, &index, &element);  // copies (AddRef)
+            ++index;
+        }
+        return S_OK;
+    }
 
 private:
     FakeOxnProgress*& progress_;
+    GotItemsFetch& fetch_;
 };
 
 class OxnBackEndFactory : public CItmBackEndFactory {
 public:
-    OxnBackEndFactory(itemmanager_test::SpyScript& script, FakeOxnProgress*& progress)
-        : script_(script), progress_(progress) {}
+    OxnBackEndFactory(itemmanager_test::SpyScript& script, FakeOxnProgress*& progress, GotItemsFetch& fetch)
+        : script_(script), progress_(progress), fetch_(fetch) {}
     std::unique_ptr<CProxyTavroskAPI> mpoCreateClientBackEnd(const RefPtr<CItemCacheFile>& cacheFile) const override {
         return std::make_unique<itemmanager_test::Spy<CProxyTavroskAPI>>(script_, "client", cacheFile);
     }
     std::unique_ptr<CProxyOxnInterface> mpoCreateVaultBackEnd(const RefPtr<CItemCacheFile>& cacheFile,
                                                               CProxyTavroskAPI* client) const override {
-        return std::make_unique<ScriptedProgressBackEnd>(cacheFile, client, progress_);
+        return std::make_unique<ScriptedProgressBackEnd>(cacheFile, client, progress_, fetch_);
     }
 
 private:
     itemmanager_test::SpyScript& script_;
     FakeOxnProgress*& progress_;
+    GotItemsFetch& fetch_;
 };
 
 ObjectValues Values(ItmObjectType type, LONG id, LONG parentProjectID, const char16_t* name = u"a.part") {
@@ -112,6 +150,7 @@ protected:
     void SetUp() override {
         LeakChecked::SetUp();
         OxnVaultLib::RegisterRecords();
+        BellquistLib::RegisterRecords();  // the records of the got items' fetch
         CComObject<CItmManager>* created = nullptr;
         ASSERT_EQ(CComObject<CItmManager>::CreateInstance(&created), S_OK);
         created->AddRef();
@@ -147,7 +186,8 @@ protected:
     FakeOxnProgress progress_{log_};
     FakeOxnProgress* progressServed_ = &progress_;
     itemmanager_test::SpyScript script_;
-    OxnBackEndFactory factory_{script_, progressServed_};
+    GotItemsFetch gotFetch_;
+    OxnBackEndFactory factory_{script_, progressServed_, gotFetch_};
     CComObject<CItmManager>* manager_ = nullptr;
     CComPtr<IItmObject> folder_, item_, bom_, file_, root_, vaultFolder_;
 };
@@ -263,6 +303,113 @@ TEST_F(OxnBackEndTest, LockErrorsCountFilesNotGotAfterAll) {
     EXPECT_EQ(Manager()->CheckOut(items.get(), VARIANT_TRUE), S_OK);
 }
 
+// A get hands back the items whose documents it brought (the item
+// documents of its done list, each once), fetched anew at their latest with
+// their children - also beside a cancel or files it could not get, so that
+// the views show what was done. Nothing asked, or no item among the files:
+// no fetch.
+TEST_F(OxnBackEndTest, AGetReturnsTheItemsItBroughtFetchedAnew) {
+    Init();
+    ObjectList items({folder_, item_});
+    CComPtr<IItmObject> pump = Loaded<CItmItem>(Values(ItmObjectType_Item, 12, 3, u"pump.<item>"));
+    CComPtr<IItmObject> valve = Loaded<CItmItem>(Values(ItmObjectType_Item, 44, 6, u"valve.<item>"));
+    const std::vector<ListEntry> doneWithItems = {{u"C:\\View\\<items>\\Pumps\\pump.<item>", 12, 3},
+                                                  {u"C:\\View\\P\\pump.part", 30, 3},
+                                                  {u"C:\\View\\<items>\\Valves\\VALVE.<ITEM>", 44, 6},
+                                                  {u"C:\\View\\<items>\\Pumps\\pump.<item>", 12, 3}};
+    const Strings askedForBoth = {"flags 61", "4:12/3 pump.<item> parent 0 config -1",
+                                  "4:44/6 VALVE.<ITEM> parent 0 config -1"};
+    // Latest, into the cache, from the vault alone, missing children removed,
+    // modified now for what is checked out here; copy metadata when asked.
+    const Strings askedWithMetaData = [&] {
+        Strings asked = askedForBoth;
+        asked[0] = "flags 125";
+        return asked;
+    }();
+    struct Case {
+        const char* name;
+        std::vector<ListEntry> done;
+        HRESULT runResult;
+        std::vector<ListEntry> problems;
+        HRESULT fetchResult;
+        bool wanted;
+        VARIANT_BOOL copyMetaData;
+        HRESULT expected;
+        std::vector<Strings> asked;
+        size_t returned;
+    } const cases[] = {
+        {"a get", doneWithItems, S_OK, {}, S_OK, true, VARIANT_FALSE, S_OK, {askedForBoth}, 2},
+        {"a get copying metadata", doneWithItems, S_OK, {}, S_OK, true, VARIANT_TRUE, S_OK, {askedWithMetaData}, 2},
+        {"a cancelled get", doneWithItems, kCancelled, {}, S_OK, true, VARIANT_FALSE, kCancelled, {askedForBoth}, 2},
+        {"a get with files it could not get",
+         doneWithItems,
+         S_OK,
+         {{u"C:\\View\\P\\bolt.part", 31, 3}},
+         S_OK,
+         true,
+         VARIANT_FALSE,
+         kLockErrors,
+         {askedForBoth},
+         2},
+        {"files only", {{u"C:\\View\\P\\pump.part", 30, 3}}, S_OK, {}, S_OK, true, VARIANT_FALSE, S_OK, {}, 0},
+        {"nothing asked", doneWithItems, S_OK, {}, S_OK, false, VARIANT_FALSE, S_OK, {}, 0},
+        {"a fetch that fails",
+         doneWithItems,
+         S_OK,
+         {},
+         kDatabaseAccess,
+         true,
+         VARIANT_FALSE,
+         kDatabaseAccess,
+         {askedForBoth},
+         0},
+        {"a fetch that fails after a cancel",
+         doneWithItems,
+         kCancelled,
+         {},
+         kDatabaseAccess,
+         true,
+         VARIANT_FALSE,
+         kCancelled,
+         {askedForBoth},
+         0},
+    };
+    vault_.get.fileCount = 4;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vault_.get.done.entries = c.done;
+        vault_.get.problems.entries = c.problems;
+        vault_.get.runResult = c.runResult;
+        gotFetch_ = {};
+        gotFetch_.result = c.fetchResult;
+        gotFetch_.answer = {pump.GetInterfacePtr(), valve.GetInterfacePtr()};
+        SAFEARRAY* returned = reinterpret_cast<SAFEARRAY*>(0x5A);
+
+        EXPECT_EQ(
+            Manager()->GetLatestVersion(items.get(), c.wanted ? &returned : nullptr, VARIANT_TRUE, c.copyMetaData),
+            c.expected);
+
+        EXPECT_EQ(gotFetch_.asked, c.asked);
+        if (!c.wanted) continue;
+        const std::vector<CComPtr<IItmObject>> objects = conversion_test::TakeObjects(returned);
+        ASSERT_EQ(objects.size(), c.returned);
+        if (c.returned) EXPECT_EQ(objects[0], pump);
+    }
+    SetErrorInfo(0, nullptr);
+    Taken();
+
+    // The specific version hands back what it brought in the same way.
+    vault_.get.runResult = S_OK;
+    vault_.get.problems.entries.clear();
+    vault_.get.done.entries = {doneWithItems[0]};
+    gotFetch_ = {};
+    gotFetch_.answer = {pump.GetInterfacePtr()};
+    SAFEARRAY* returned = nullptr;
+    EXPECT_EQ(Manager()->GetSpecificVersion(item_, 1, &returned), S_OK);
+    EXPECT_EQ(gotFetch_.asked, (std::vector<Strings>{{"flags 125", "4:12/3 pump.<item> parent 0 config -1"}}));
+    EXPECT_EQ(conversion_test::TakeObjects(returned).size(), 1u);
+}
+
 // A result list of the get that fails while it is walked ends the get with
 // the list's HRESULT, returned as the operation's result: callers of the
 // back end itself (the check-out before files are linked) see it as any
@@ -280,7 +427,7 @@ TEST_F(OxnBackEndTest, AResultListFailingInTheWalkEndsTheGetWithItsResult) {
         HRESULT hr = S_OK;
         EXPECT_NO_THROW(hr = backEnd.CheckOut(items.get(), VARIANT_TRUE, nullptr));
         EXPECT_EQ(hr, kDatabaseAccess);
-        EXPECT_NO_THROW(hr = backEnd.GetLatestVersion(items.get(), VARIANT_TRUE, nullptr, VARIANT_FALSE));
+        EXPECT_NO_THROW(hr = backEnd.GetLatestVersion(items.get(), VARIANT_TRUE, nullptr, VARIANT_FALSE, nullptr));
         EXPECT_EQ(hr, kDatabaseAccess);
         list->nextFailure = S_OK;
     }
@@ -291,10 +438,9 @@ TEST_F(OxnBackEndTest, AResultListFailingInTheWalkEndsTheGetWithItsResult) {
 
 TEST_F(OxnBackEndTest, ASpecificVersionIsOneItemAtThatVersionAlwaysWithTheDialog) {
     Init();
-    SAFEARRAY* const untouched = reinterpret_cast<SAFEARRAY*>(0x5A);
-    SAFEARRAY* returned = untouched;
+    SAFEARRAY* returned = reinterpret_cast<SAFEARRAY*>(0x5A);
     EXPECT_EQ(Manager()->GetSpecificVersion(item_, 4, &returned), S_OK);
-    EXPECT_EQ(returned, untouched);
+    EXPECT_EQ(returned, nullptr) << "nothing got, nothing returned";
     EXPECT_EQ(Taken(), (Strings{"vault34 12", "get8 12/3 v4", "get9 42 0x301", "get10 42", "get12", "get11 42",
                                 "get13 4", "done7", "get13 8", "problems7"}));
 

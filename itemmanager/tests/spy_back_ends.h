@@ -80,8 +80,9 @@ public:
     HRESULT CreateNewItemFolder(BellquistLib::IItmObject* p, BSTR n, BellquistLib::IItmFolder** f) override {
         return Record("CreateNewItemFolder", {Arg(p), Arg(n), Arg(f)}, 8);
     }
-    HRESULT GetLatestVersion(SAFEARRAY* i, VARIANT_BOOL s, BellquistLib::IItmManager* m, VARIANT_BOOL c) override {
-        return Record("GetLatestVersion", {Arg(i), Arg(s), Arg(m), Arg(c)}, 9);
+    HRESULT GetLatestVersion(SAFEARRAY* i, VARIANT_BOOL s, BellquistLib::IItmManager* m, VARIANT_BOOL c,
+                             SAFEARRAY** r) override {
+        return Record("GetLatestVersion", {Arg(i), Arg(s), Arg(m), Arg(c), Arg(r)}, 9);
     }
     HRESULT GetLatestItems(SAFEARRAY* i, SAFEARRAY** r, bool s, bool c, BellquistLib::IItmManager* m) override {
         return Record("GetLatestItems", {Arg(i), Arg(r), Arg(s), Arg(c), Arg(m)}, 10);

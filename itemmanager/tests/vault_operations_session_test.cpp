@@ -84,19 +84,46 @@ protected:
 };
 
 // Get latest brings an item's files into the view folder at their latest
-// versions; check-out also locks the item for this user; an item checked out
-// by another user is refused.
+// versions and hands back the item fetched anew, its files with the versions
+// now on disk; check-out also locks the item for this user; an item checked
+// out by another user is refused.
 TEST_F(VaultOperationsSessionTest, GetLatestAndCheckOutBringTheFilesAndLockTheItem) {
     CComPtr<IItmObject> three = SeededItemObject(3), six = SeededItemObject(6);
     CComPtr<IItmObject> lockedByDesigner = SeededItemObject(vaultadmin::kDemoCheckedOutEvery);
+    std::vector<CComPtr<IItmObject>> returned;
     {
         ObjectList items({three});
-        EXPECT_EQ(manager_->GetLatestVersion(items.get(), nullptr, VARIANT_TRUE, VARIANT_FALSE), S_OK);
+        SAFEARRAY* got = nullptr;
+        EXPECT_EQ(manager_->GetLatestVersion(items.get(), &got, VARIANT_TRUE, VARIANT_FALSE), S_OK);
+        returned = conversion_test::TakeObjects(got);
     }
     EXPECT_EQ(FileText(InView("Projects/Conveyor/Parts/P-00003.zvkprt")),
               demo::PartContents(3, LatestVersion(u"P-00003.zvkprt")));
     EXPECT_TRUE(fs::exists(InView("Projects/Conveyor/Drawings/D-00003.dwg")));
     EXPECT_EQ(LockHolder(DocumentId(demo::SeededItem(3))), 0);
+    // The item and its two files, each file at the version the view holds.
+    std::vector<std::string> listed;
+    for (const CComPtr<IItmObject>& object : returned) {
+        ItmObjectType type = ItmObjectType_Undefined;
+        LONG id = 0, local = 0, latest = 0;
+        ASSERT_EQ(object->get_Type(&type), S_OK);
+        ASSERT_EQ(object->get_ID(&id), S_OK);
+        if (type == ItmObjectType_Item) {
+            listed.push_back("item " + std::to_string(id));
+            continue;
+        }
+        ASSERT_EQ(object->get_LocalVersion(&local), S_OK);
+        ASSERT_EQ(object->get_LatestVersion(&latest), S_OK);
+        EXPECT_GT(latest, 0);
+        EXPECT_EQ(local, latest) << "file " << id << " is on disk at its latest version";
+        listed.push_back("file " + std::to_string(id));
+    }
+    std::vector<std::string> expected{"file " + std::to_string(DocumentId(u"D-00003.dwg")),
+                                      "file " + std::to_string(DocumentId(u"P-00003.zvkprt")),
+                                      "item " + std::to_string(DocumentId(demo::SeededItem(3)))};
+    std::sort(listed.begin(), listed.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(listed, expected);
 
     {
         ObjectList items({six});
@@ -166,7 +193,11 @@ TEST_F(VaultOperationsSessionTest, ASpecificVersionBringsThatVersion) {
     });
     SAFEARRAY* returned = nullptr;
     EXPECT_EQ(manager_->GetSpecificVersion(object, 1, &returned), S_OK);
-    EXPECT_EQ(returned, nullptr);
+    const std::vector<CComPtr<IItmObject>> got = conversion_test::TakeObjects(returned);
+    ASSERT_EQ(got.size(), 1u) << "the item, fetched anew";
+    LONG id = 0;
+    EXPECT_EQ(got[0]->get_ID(&id), S_OK);
+    EXPECT_EQ(id, item);
     EXPECT_EQ(FileText(local), "plate version 1");
 
     ObjectList items({object});

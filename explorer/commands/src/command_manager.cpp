@@ -40,7 +40,7 @@ ApplicationWindows* GetApplicationWindows() { return dynamic_cast<ApplicationWin
 
 CCommandManager::CCommandManager(CView* view, ItmMenuContext* context)
     : CCommandManager(view, view ? DYNAMIC_DOWNCAST(CHalvaranDoc, view->GetDocument()) : nullptr, context,
-                      view ? view->GetParentFrame() : nullptr) {}
+                      view ? view->GetTopLevelFrame() : nullptr) {}
 
 CCommandManager::CCommandManager(CView* view, CHalvaranDoc* document, ItmMenuContext* context, CFrameWnd* frame)
     : mpoView(view),

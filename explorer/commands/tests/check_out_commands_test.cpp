@@ -157,6 +157,23 @@ protected:
         std::cout << "dialog picture: " << path.toStdString() << std::endl;
     }
 
+    // The cached object of a file, under whichever item it hangs; null when
+    // the cache does not hold it.
+    RefPtr<CCacheObj> CachedFile(LONG id) {
+        for (const auto& [key, inner] : cache_->Objects())
+            if (key.meObjectType == ItmObjectType_File && key.mlObjectID == id)
+                return Cached(ItmObjectType_File, id, key.mlConfigID);
+        return nullptr;
+    }
+    // The bracket's tree (its part file) in the cache, as opening its row
+    // loads it; the dispatcher's refresh after it forgotten.
+    void LoadBracketTree() {
+        windows_->view->selected = {bracketRow_};
+        ASSERT_EQ(Run(kCmdFetchSelectedTrees), S_OK);
+        ASSERT_TRUE(CachedFile(part_)) << "the fetched tree holds the part file";
+        windows_->frame->refreshes.clear();
+    }
+
     // Checks the bracket out through the command; its vault question
     // confirmed.
     void CheckOutBracket() {
@@ -173,13 +190,18 @@ protected:
 };
 
 // Check out, change the file, check in with a comment: the vault holds the
-// new version with the comment and the lock is gone.
+// new version with the comment, the lock is gone, and the cached part file -
+// what the views show - holds the new version, read from what the get after
+// the check-in returned.
 TEST_F(CheckOutCommandsTest, ACheckedOutItemIsCheckedInWithItsNewVersionAndComment) {
     CheckOutBracket();
     if (HasFatalFailure()) return;
     // One item row in the folder view: the selection is refreshed, not the
     // shown folder.
     EXPECT_EQ(windows_->frame->refreshes, std::vector<bool>{false});
+    LoadBracketTree();
+    if (HasFatalFailure()) return;
+    const RefPtr<CCacheObj> cachedPart = CachedFile(part_);
     const fs::path local = InView(kBracketPart);
     ASSERT_FALSE(local.empty());
     {
@@ -201,6 +223,12 @@ TEST_F(CheckOutCommandsTest, ACheckedOutItemIsCheckedInWithItsNewVersionAndComme
               1);
     EXPECT_EQ(LockHolder(bracket_), 0);
     EXPECT_EQ(FileText(local), "bracket widened by 2 mm\n");
+    // The same cached object, brought up to date without a reload.
+    EXPECT_EQ(CachedFile(part_)->moInner, cachedPart->moInner);
+    LONG latest = 0;
+    EXPECT_EQ(cachedPart->moInner->mpoItem->get_LatestVersion(&latest), S_OK);
+    EXPECT_EQ(latest, before + 1);
+    EXPECT_EQ(cachedPart->moInner->mlGetLocalVersion(), before + 1);
 }
 
 TEST_F(CheckOutCommandsTest, UndoCheckOutReleasesTheLockAndRestoresTheFile) {
@@ -309,20 +337,28 @@ TEST_F(CheckOutCommandsTest, GetVersionBringsThePickedVersion) {
     EXPECT_EQ(LockHolder(bracket_), 0);
 }
 
+// Get Latest Version brings the item's part file into the view folder, and
+// the cached part - what the views show - takes the version now on disk
+// from what the get returned, without a reload.
 TEST_F(CheckOutCommandsTest, GetLatestVersionBringsTheItemsFilesIntoTheViewFolder) {
     ASSERT_TRUE(InView(kBracketPart).empty()) << "nothing got yet";
+    LoadBracketTree();
+    if (HasFatalFailure()) return;
+    const RefPtr<CCacheObj> cachedPart = CachedFile(part_);
+    EXPECT_LT(cachedPart->moInner->mlGetLocalVersion(), 1) << "no local copy yet";
     windows_->view->selected = {bracketRow_};
 
     prompter_.AnswerMessageBox(IDOK, [](const ui::MessageBoxQuestion& question) {
         EXPECT_NE(question.text.find(u"P-00007.zvkprt"), std::u16string::npos) << "the vault names what it gets";
     });
-    const HRESULT hr = Run(kCmdGetLatestVersion);
+    EXPECT_EQ(Run(kCmdGetLatestVersion), S_OK);
 
-    EXPECT_TRUE(hr == S_OK || hr == S_FALSE) << std::hex << hr;
     const fs::path local = InView(kBracketPart);
     ASSERT_FALSE(local.empty());
     EXPECT_FALSE(FileText(local).empty());
     EXPECT_EQ(LockHolder(bracket_), 0);
+    EXPECT_EQ(CachedFile(part_)->moInner, cachedPart->moInner);
+    EXPECT_EQ(cachedPart->moInner->mlGetLocalVersion(), LatestVersion(part_));
     EXPECT_TRUE(windows_->frame->refreshes.empty()) << "the document refreshed what came back";
 }
 

@@ -274,6 +274,27 @@ TEST_F(CommandManagerTest, TheRefreshFollowsTheResultTheViewAndItsSelection) {
     EXPECT_TRUE(handlers.calls.empty());
 }
 
+// The action pane lives in a frame of its own inside the main frame (the
+// items area): its commands refresh the selection through the main frame.
+TEST_F(CommandManagerTest, AViewInsideAFrameOfItsOwnRefreshesThroughTheMainFrame) {
+    CommandWindows<FolderTestView> windows(doc_.get());
+    ASSERT_TRUE(windows.frame);
+    auto* inner = new CFrameWnd;  // deletes itself with its window
+    ASSERT_TRUE(inner->Create(nullptr, u"items area", WS_CHILD | WS_VISIBLE, RECT{0, 0, 80, 80}, windows.frame));
+    CCreateContext context;
+    context.m_pCurrentDoc = doc_.get();
+    auto* pane = new PaneTestView;  // deleted with its window
+    ASSERT_TRUE(
+        pane->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, RECT{0, 0, 50, 50}, inner, AFX_IDW_PANE_FIRST, &context));
+    ASSERT_EQ(pane->GetParentFrame(), inner);
+    RecordingHandlers handlers;
+    pane->selected = {item_};
+
+    EXPECT_EQ(Run(pane, kCmdCheckOut), S_OK);
+
+    EXPECT_EQ(windows.frame->refreshes, std::vector<bool>{false});
+}
+
 TEST_F(CommandManagerTest, NothingRunsWithoutADocumentOrWhenTheAttachFails) {
     RecordingHandlers handlers;
     // A view whose document is not the explorer's.

@@ -1,19 +1,23 @@
 // Get Latest Version of an item folder of 200 files through the dispatcher
 // on the demo vault: the vault shows the get in its progress window, and
 // the user's Cancel there stops it. Nothing is shown for the cancel, every
-// file in the view folder is whole under its own name, and none is left
-// half-written.
+// file in the view folder is whole under its own name, none is left
+// half-written, and the views show what was got before the cancel.
 #include "explorer/commands/auto_command.h"
 #include "explorer/commands/command_ids.h"
 #include "explorer/commands/get_version_commands.h"
 #include "explorer/commands/item_command_handlers.h"
 
 #include "explorer/data/cache.h"
+#include "explorer/data/item_helpers.h"
+#include "explorer/document/halvaran_doc.h"
 
 #include "explorer_testing/command_windows.h"
 #include "explorer_testing/demo_document.h"
 
 #include "common/error_codes.h"
+
+#include "com/owned_safearray.h"
 
 #include "vaultdb/archive.h"
 #include "vaultdb/schema.h"
@@ -103,6 +107,17 @@ protected:
             if (entry.is_regular_file()) files[entry.path().filename().string()] = entry.path();
         return files;
     }
+    LONG LatestVersion(LONG document) {
+        return Number("SELECT latest_version FROM documents WHERE id = " + std::to_string(document));
+    }
+    // The cached object of a file, under whichever item it hangs; null when
+    // the cache does not hold it.
+    RefPtr<CCacheObj> CachedFile(LONG id) {
+        for (const auto& [key, inner] : cache_->Objects())
+            if (key.meObjectType == ItmObjectType_File && key.mlObjectID == id)
+                return Cached(ItmObjectType_File, id, key.mlConfigID);
+        return nullptr;
+    }
     static std::string Contents(const fs::path& file) {
         std::ifstream in(file, std::ios::binary);
         std::ostringstream text;
@@ -119,6 +134,32 @@ TEST_F(GetCancelSessionTest, ACancelInTheProgressWindowStopsTheGetWithWholeFiles
     const std::map<std::string, fs::path> before = ViewFiles();
     RefPtr<CCacheObj> row = Cached(ItmObjectType_ItemFolder, folder_);
     ASSERT_TRUE(row);
+    // The folder's items with their files in the cache, as the views hold
+    // them once opened.
+    SAFEARRAY* made = nullptr;
+    ASSERT_EQ(ItemsToSafeArray({row->moInner->mpoItem.GetInterfacePtr()}, &made), S_OK);
+    const com::OwnedSafeArray shown(made);
+    ASSERT_EQ(doc_->mhBatchGetTrees(vault_.viewId, shown.get(), true, false, nullptr), S_OK);
+    const LONG part = DocumentId(u"P-00007.zvkprt");
+    const RefPtr<CCacheObj> cachedPart = CachedFile(part);
+    ASSERT_TRUE(cachedPart);
+    // Another user checks a new version of the part in meanwhile: the
+    // cached part is stale until the get brings its item (the folder's items
+    // come before its other files, so before the cancel).
+    const LONG newVersion = LatestVersion(part) + 1;
+    {
+        auto database = vaultadmin::OpenRegisteredVault(kVault);
+        vaultdb::Transaction transaction(*database);
+        ASSERT_EQ(transaction.Begin(), S_OK);
+        const std::string contents = "the part, widened elsewhere";
+        ASSERT_EQ(vaultdb::StoreDocumentVersion(*database, {part, newVersion, 46001.0, u"", aliceId_}, contents.data(),
+                                                contents.size()),
+                  S_OK);
+        ASSERT_EQ(database->Execute("UPDATE documents SET latest_version = " + std::to_string(newVersion) +
+                                    " WHERE id = " + std::to_string(part)),
+                  S_OK);
+        ASSERT_EQ(transaction.Commit(), S_OK);
+    }
     windows_->view->selected = {NodeOf(row)};
     // The user watches the bar and clicks Cancel once it passed the mark; the
     // window lets messages through at every file.
@@ -157,6 +198,16 @@ TEST_F(GetCancelSessionTest, ACancelInTheProgressWindowStopsTheGetWithWholeFiles
     // The folder's other files (its items' parts) run in the same bar.
     EXPECT_GT(got, 0u);
     EXPECT_LT(got, std::size_t(kFiles)) << "the get stopped";
+
+    // The items got before the cancel came back: the cached part, the same
+    // object, shows the vault's new version without a reload, and no local
+    // copy, as the get stopped before the parts.
+    EXPECT_EQ(CachedFile(part)->moInner, cachedPart->moInner);
+    LONG latest = 0;
+    EXPECT_EQ(cachedPart->moInner->mpoItem->get_LatestVersion(&latest), S_OK);
+    EXPECT_EQ(latest, newVersion);
+    EXPECT_LT(cachedPart->moInner->mlGetLocalVersion(), 1);
+    EXPECT_TRUE(windows_->frame->refreshes.empty()) << "no reload after a cancel";
 }
 
 }  // namespace

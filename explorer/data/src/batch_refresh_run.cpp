@@ -404,7 +404,12 @@ void BatchRefreshRun::UpdateLinkManagers() {
         // A link the live manager holds already stays as it is: the fresh
         // instance of an item checked out in a view brings its links from
         // that view's item cache, so merging it may have put them there.
-        if (const HRESULT hr = links->AddLink(&link); hr != E_ITEM_LINK_DUPLICATED) gvCheckCall(hr, links);
+        // Its refusal leaves no error description behind.
+        const HRESULT added = links->AddLink(&link);
+        if (added == E_ITEM_LINK_DUPLICATED)
+            SetErrorInfo(0, nullptr);
+        else
+            gvCheckCall(added, links);
         if (!LinkHeld(record.parent, record.child)) cache_.mvLinkUnder(record.parent, record.child);
         cache_.mvAddParentItem(record.parent, record.child);
     }

@@ -278,6 +278,44 @@ TEST_F(BatchRefreshTest, ANewLinkKeepsItsDynamicType) {
     EXPECT_TRUE(FindLink({6, 4, kItem, kSecondFile, 0}));
 }
 
+// The item server merges a fetch into the item objects it is given: a
+// cached item whose link manager lacked a link of the vault's (the folder's
+// listing brought it without its links) holds that link once the fetch is
+// over. The refresh still presents the link as new, and takes it once.
+TEST_F(BatchRefreshTest, ALinkTheServerMergedIntoTheCachedItemIsTakenOnce) {
+    folder_ = Folder(kFolder, u"Parts");
+    item_ = Item(kItem, kFolder, u"Pump");
+    file_ = FileUnder(kItem, kFile);
+    AddComplete(folder_);
+    AddComplete(item_);
+    AddComplete(file_);
+    ASSERT_TRUE(item_objects::LinkIds(item_).empty()) << "listed without its links";
+
+    // Answers as the item server does: the given item, merged, with its file.
+    class MergingProducer : public RefreshNs::BatchRefreshItemI {
+    public:
+        MergingProducer(IItmObject* item, IItmObject* file) : item_(item), file_(file) {}
+        HRESULT mhFetch(SAFEARRAY*, SAFEARRAY** fetched, SAFEARRAY** deleted) override {
+            if (deleted) *deleted = nullptr;
+            if (merged_) return ItemsToSafeArray({file_}, fetched);
+            merged_ = true;
+            if (HRESULT hr = item_objects::Link(item_, file_, BellquistLib::LinkType_Static); FAILED(hr)) return hr;
+            return ItemsToSafeArray({item_, file_}, fetched);
+        }
+
+    private:
+        IItmObject* item_;
+        IItmObject* file_;
+        bool merged_ = false;
+    } producer(item_, file_);
+
+    EXPECT_EQ(RefreshNs::ghRunBatchRefresh(producer, *cache_, {Find({4, kItem, -1})}, Receiver()), S_OK);
+    EXPECT_THAT(log_, ElementsAre("R begin Parts\\Pump.<item>", "R added Parts\\Pump.<item> f40 3",
+                                  "R end Parts\\Pump.<item> 0", "R dirty"));
+    EXPECT_EQ(item_objects::LinkIds(item_).size(), 1u);
+    EXPECT_TRUE(FindLink({6, 4, kItem, kFile, 0}));
+}
+
 TEST_F(BatchRefreshTest, AFailingFetchTellsTheReceiverNothing) {
     CacheItemWithTwoFiles();
     ScriptedAnswer failure;

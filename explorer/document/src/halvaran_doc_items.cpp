@@ -24,6 +24,7 @@
 #include "bellquist/manager_interfaces.h"
 #include "bellquist/records.h"
 #include "com/bstr_t.h"
+#include "com/kept_error_info.h"
 #include "com/method_boundary.h"
 #include "com/owned_safearray.h"
 #include "com/safearray.h"
@@ -113,6 +114,27 @@ HRESULT ghRunOnNodeVault(const RefPtr<CVaultManager>& vaults, const RefPtr<CTree
         if (!gbFindNodeTarget(vaults, node, target)) return E_POINTER;
         return operation(target);
     });
+}
+
+// After a get of versions that returned `hr` and `returned` (may be null):
+// the views are refreshed over the returned items - an empty list too -
+// and a failure of the get is raised. A get that stopped half-way (a
+// cancel, files it could not get) returns what it did beside its failure:
+// the views show that all the same, and the get's failure, with its error
+// info, is what the caller sees; a refresh that fails after a successful
+// get is raised instead.
+void RefreshAfterGet(const ItemOperationTarget& target, HRESULT hr, SAFEARRAY* returned) {
+    if (returned) {
+        if (FAILED(hr)) {
+            com::KeptErrorInfo kept;
+            if (CCache* cache = target.node->mpoGetCache())
+                kept.LogIfFailed(ghRunGetVersionsRefresh(*cache, returned),
+                                 "get of versions: the views could not show what was got before the failure");
+        } else {
+            gvCheckHResult(ghRunGetVersionsRefresh(target.Cache(), returned));
+        }
+    }
+    target.Check(hr);
 }
 
 // The parent window the manager's check-in dialogs are owned by.
@@ -214,13 +236,12 @@ HRESULT CHalvaranDoc::mhCreateNewItemFolder(RefPtr<CTreeNode> parent, IItmFolder
 HRESULT CHalvaranDoc::mhGetSpecificVersion(const GUID& viewId, IItmObject* item, LONG version) {
     CWaitCursor wait;
     return ghRunOnVault(moVaultManager, viewId, [&](ItemOperationTarget& target) -> HRESULT {
+        SAFEARRAY* got = nullptr;
+        const HRESULT hr = target.manager->GetSpecificVersion(item, version, &got);
         // The document is the only owner of the returned array: the refresh
         // reads it, and it is destroyed here on every path.
-        const com::OwnedSafeArray returned = target.CheckArrayCall(
-            [&](SAFEARRAY** got) { return target.manager->GetSpecificVersion(item, version, got); });
-        if (!returned) return S_OK;
-        if (HRESULT refreshed = ghRunGetVersionsRefresh(target.Cache(), returned.get()); FAILED(refreshed))
-            return refreshed;
+        const com::OwnedSafeArray returned(got);
+        RefreshAfterGet(target, hr, returned.get());
         return S_OK;
     });
 }
@@ -228,15 +249,14 @@ HRESULT CHalvaranDoc::mhGetSpecificVersion(const GUID& viewId, IItmObject* item,
 HRESULT CHalvaranDoc::mhGetLatestVersion(const GUID& viewId, SAFEARRAY* items, bool silent) {
     CWaitCursor wait;
     return ghRunOnVault(moVaultManager, viewId, [&](ItemOperationTarget& target) -> HRESULT {
+        SAFEARRAY* got = nullptr;
+        const HRESULT hr =
+            target.manager->GetLatestVersion(items, &got, silent ? VARIANT_TRUE : VARIANT_FALSE, VARIANT_TRUE);
         // The only owner of the returned array, as above.
-        const com::OwnedSafeArray returned = target.CheckArrayCall([&](SAFEARRAY** got) {
-            return target.manager->GetLatestVersion(items, got, silent ? VARIANT_TRUE : VARIANT_FALSE, VARIANT_TRUE);
-        });
-        // No array at all counts as nothing returned, with nothing to refresh.
+        const com::OwnedSafeArray returned(got);
+        RefreshAfterGet(target, hr, returned.get());
+        // No array at all counts as nothing returned.
         if (!returned) return S_FALSE;
-        // The views are refreshed for an empty list too.
-        if (HRESULT refreshed = ghRunGetVersionsRefresh(target.Cache(), returned.get()); FAILED(refreshed))
-            return refreshed;
         return ElementCount(returned.get()) == 0 ? S_FALSE : S_OK;
     });
 }

@@ -38,6 +38,7 @@ constexpr char16_t kVault[] = u"Docs";
 constexpr LONG kFolder = 20;
 constexpr LONG kItem = 30;
 constexpr HRESULT kFileStateChanged = static_cast<HRESULT>(0x80040216);
+constexpr HRESULT kCancelledByUser = static_cast<HRESULT>(0x80040226);
 
 // A document whose vault is listed from the machine and logged in with the
 // scripted item manager; the version refresh after a get is recorded.
@@ -458,6 +459,23 @@ TEST_F(DocumentItemsTest, GetLatestVersionRefreshesForWhatCameBack) {
     manager_->Script("GetLatestVersion", Returning({item}));
     EXPECT_EQ(doc_->mhGetLatestVersion(viewId_, items.get(), false), E_OUTOFMEMORY);
     EXPECT_EQ(com::testing::LiveSafeArrayCount(), arraysBefore);
+    refreshResult_ = S_OK;
+
+    // A get that stopped half-way returns what it did beside its failure:
+    // the views show it, and the get's failure with its description is the
+    // result - also when that refresh fails.
+    for (HRESULT refresh : {S_OK, E_OUTOFMEMORY}) {
+        refreshResult_ = refresh;
+        ScriptedAnswer cancelled = Failure(kCancelledByUser, u"The get was cancelled.");
+        cancelled.items = {item};
+        manager_->Script("GetLatestVersion", cancelled);
+        const size_t refreshes = refreshed_.size();
+        EXPECT_EQ(doc_->mhGetLatestVersion(viewId_, items.get(), false), kCancelledByUser);
+        EXPECT_EQ(com_testing::TakePendingDescription(), u"The get was cancelled.");
+        ASSERT_EQ(refreshed_.size(), refreshes + 1);
+        EXPECT_EQ(refreshed_.back(), std::vector<CComPtr<IItmObject>>{item});
+        EXPECT_EQ(com::testing::LiveSafeArrayCount(), arraysBefore);
+    }
 }
 
 TEST_F(DocumentItemsTest, GetSpecificVersionRefreshesOnlyWhenItemsCameBack) {

@@ -100,8 +100,8 @@ TEST_F(DocumentSessionTest, AnItemIsCheckedOutFetchedAndItsCheckOutUndone) {
 
     EXPECT_EQ(doc_->mhCheckOut(vault_.viewId, items.get(), VARIANT_TRUE), S_OK);
     EXPECT_EQ(LockHolder(bracket), aliceId_);
-    const HRESULT got = doc_->mhGetLatestVersion(vault_.viewId, items.get(), true);
-    EXPECT_TRUE(got == S_OK || got == S_FALSE) << std::hex << got;
+    // The item comes back from the get, fetched anew.
+    EXPECT_EQ(doc_->mhGetLatestVersion(vault_.viewId, items.get(), true), S_OK);
 
     prompter_.DriveDialog(castavy::kDialogName,
                           [](ui::PromptedDialog& dialog) { EXPECT_TRUE(dialog.PressButton(IDOK)); });

@@ -24,10 +24,14 @@ public:
     // Shows the pane's selected row again, read anew.
     void mvRefreshPreview(CVaultNode& vault) override;
 
-    // ActionPaneHostLink: through the main frame this area lives in.
+    // ActionPaneHostLink: through the main frame this area lives in. While a
+    // command or an attach runs, the update waits for its end (the pane is
+    // asked to post it again then).
     void mvUpdatePaneCommandBars(CView* pane, int kind, bool fallBackOnShownFolder) override;
     IconsManager* mpoGetIconsManager() override;
 
 private:
     CActionPaneView* mpoPane() const;
+
+    bool mbBarsUpdateDeferred = false;  // an update waits for the end of a command
 };

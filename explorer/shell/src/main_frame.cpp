@@ -639,12 +639,13 @@ HRESULT CMainFrame::mhRefreshSelection(bool includeCurrentFolder) {
     CCache* cache = vault ? vault->mpoGetCache() : nullptr;
     if (!cache) return E_POINTER;
 
+    // The views answer for their rows through the master views' helper.
     std::vector<RefPtr<CTreeNode>> nodes;
-    if (auto* helper = dynamic_cast<CViewHelper*>(folderView))
-        helper->GetSelectedNodes(nodes, CViewHelper::kAllRowKinds);
+    CMasterViewHelper folderRows(dynamic_cast<MasterViewLink*>(folderView));
+    folderRows.GetSelectedNodes(nodes, CViewHelper::kAllRowKinds);
     CView* actionPane = mpoGetActionPaneView();
-    if (auto* helper = dynamic_cast<CViewHelper*>(actionPane))
-        helper->GetSelectedNodes(nodes, CViewHelper::kAllRowKinds);
+    CMasterViewHelper paneRows(dynamic_cast<MasterViewLink*>(actionPane));
+    paneRows.GetSelectedNodes(nodes, CViewHelper::kAllRowKinds);
     std::vector<RefPtr<CCacheObj>> objects;
     for (const RefPtr<CTreeNode>& node : nodes)
         if (node && node->moCacheObj) objects.push_back(node->moCacheObj);
@@ -655,8 +656,7 @@ HRESULT CMainFrame::mhRefreshSelection(bool includeCurrentFolder) {
         // The folder the action pane shows, when it is an item folder or a
         // vault.
         std::vector<RefPtr<CTreeNode>> shown;
-        if (auto* helper = dynamic_cast<CViewHelper*>(actionPane))
-            helper->mvGetSelectedNodesOrFolder(shown, CViewHelper::kFolderKind, true);
+        paneRows.mvGetSelectedNodesOrFolder(shown, CViewHelper::kFolderKind, true);
         if (shown.size() == 1 && shown.front() && shown.front()->moCacheObj)
             objects.push_back(shown.front()->moCacheObj);
     }

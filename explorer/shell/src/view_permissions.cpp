@@ -7,6 +7,8 @@
 
 #include "explorer/document/halvaran_doc.h"
 
+#include "explorer/data/command_in_progress.h"
+
 #include "ui/framework/view.h"
 
 namespace {
@@ -29,12 +31,23 @@ private:
 
 }  // namespace
 
+namespace {
+
+// The view whose selection the vault is asked about. While a command (or an
+// attach) runs, its modal windows let the command bars update, and the
+// vault may be inside a transaction of that command (a check-out holds its
+// write lock while it shows its progress), on which the query would wait:
+// the bars then permit only what needs no selection, until the command ends.
+MasterViewLink* AskedView(CView* view) {
+    return gbMustDeferVaultWork() ? nullptr : dynamic_cast<MasterViewLink*>(view);
+}
+
+}  // namespace
+
 std::unique_ptr<CommandPermissions> goViewPermissions(CDocument* document, CView* view) {
-    return std::make_unique<ViewPermissions>(dynamic_cast<CHalvaranDoc*>(document),
-                                             dynamic_cast<MasterViewLink*>(view), false);
+    return std::make_unique<ViewPermissions>(dynamic_cast<CHalvaranDoc*>(document), AskedView(view), false);
 }
 
 std::unique_ptr<CommandPermissions> goViewOrFolderPermissions(CDocument* document, CView* view) {
-    return std::make_unique<ViewPermissions>(dynamic_cast<CHalvaranDoc*>(document),
-                                             dynamic_cast<MasterViewLink*>(view), true);
+    return std::make_unique<ViewPermissions>(dynamic_cast<CHalvaranDoc*>(document), AskedView(view), true);
 }

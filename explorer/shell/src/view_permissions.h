@@ -12,7 +12,9 @@ class CView;
 
 // The permissions of `view`'s selection in `document`; a view that is no
 // master view (or no document) has an empty selection, which permits only
-// the commands that need none.
+// the commands that need none - as has every view while a command or an
+// attach runs (the vault is not asked then: it may be inside a transaction
+// of that command).
 std::unique_ptr<CommandPermissions> goViewPermissions(CDocument* document, CView* view);
 // goViewPermissions, where an action pane without a selection answers for
 // the folder it shows.

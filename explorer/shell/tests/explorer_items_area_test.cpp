@@ -12,6 +12,9 @@
 #include "explorer/panes/preview_frame.h"
 
 #include "explorer/views/item_folder_view.h"
+#include "explorer/views/master_view.h"
+
+#include "explorer/data/command_in_progress.h"
 
 #include "explorer/document/halvaran_doc.h"
 
@@ -104,6 +107,34 @@ TEST_F(ExplorerItemsAreaTest, TheFramesItemsAreaIsTheActionPaneAboveThePreview) 
     EXPECT_EQ(pane->moGetPreviewManager().mlGetState(), CPreviewManager::kCleared);
     // Outside the explorer's application there are no application icons.
     EXPECT_EQ(area->mpoGetIconsManager(), nullptr);
+}
+
+// While a command runs, the pane's command-bar updates wait for its end:
+// the vault may be inside a transaction of the command. The pane is asked
+// once to post its update again when the command has ended.
+TEST_F(ExplorerItemsAreaTest, APaneUpdateDuringACommandIsPostedAgainOnceItHasEnded) {
+    CMainFrame* frame = OpenFrame();
+    ASSERT_NE(frame, nullptr);
+    auto* pane = DYNAMIC_DOWNCAST(CActionPaneView, frame->mpoGetActionPaneView());
+    ASSERT_NE(pane, nullptr);
+    auto* area = DYNAMIC_DOWNCAST(CExplorerItemsArea, pane->GetParentFrame());
+    ASSERT_NE(area, nullptr);
+    const auto postedUpdates = [&] {
+        int count = 0;
+        MSG message{};
+        while (PeekMessageW(&message, pane->GetSafeHwnd(), kCommandBarUpdateMessage, kCommandBarUpdateMessage,
+                            PM_REMOVE))
+            ++count;
+        return count;
+    };
+    postedUpdates();
+    {
+        CommandInProgressScope command;
+        area->mvUpdatePaneCommandBars(pane, 0, false);
+        area->mvUpdatePaneCommandBars(pane, 0, true);
+        EXPECT_EQ(postedUpdates(), 0);
+    }
+    EXPECT_EQ(postedUpdates(), 1);
 }
 
 }  // namespace

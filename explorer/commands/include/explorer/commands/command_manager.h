@@ -28,7 +28,9 @@ class CView;
 
 class CCommandManager {
 public:
-    // The view's document (when it is a CHalvaranDoc) and parent frame.
+    // The view's document (when it is a CHalvaranDoc) and top-level frame:
+    // the main frame, also for a view inside a frame of its own (the action
+    // pane in the items area), which is where the selection is refreshed.
     CCommandManager(CView* view, ItmMenuContext* context);
     CCommandManager(CView* view, CHalvaranDoc* document, ItmMenuContext* context, CFrameWnd* frame);
     virtual ~CCommandManager() = default;

@@ -112,10 +112,13 @@ public:
     HRESULT mhCreateNewItemFolder(RefPtr<CTreeNode> parent, BellquistLib::IItmFolder** folder, CString name,
                                   RefPtr<CCacheObj>* out = nullptr);
     // Gets version `version` of `item`'s files, then refreshes the views for
-    // the items that came back.
+    // the items that came back - also beside a failure of the get (a cancel,
+    // files it could not get): the views show what it did, and its failure
+    // is the result.
     HRESULT mhGetSpecificVersion(const GUID& viewId, BellquistLib::IItmObject* item, LONG version);
     // Gets the latest version of the items' files, then refreshes the views
-    // for the items that came back. S_FALSE when none came back.
+    // for the items that came back, as mhGetSpecificVersion does. S_FALSE
+    // when none came back.
     HRESULT mhGetLatestVersion(const GUID& viewId, SAFEARRAY* items, bool silent);
     // Checks the items in (owned by the foreground window), then gets their
     // latest version silently; a failure of that is returned.

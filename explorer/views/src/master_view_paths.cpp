@@ -193,13 +193,14 @@ CReportRecord* CMasterView::mpoFindChildRecord(CXTPReportColumn* /*column*/, CXT
     return nullptr;
 }
 
-void CMasterView::moGetRecordPath(CString& path, CReportRecord* record) {
+CString CMasterView::moGetRecordPath(CString& path, CReportRecord* record) {
     std::u16string text;
     for (CXTPReportRecord* up = record; up; up = up->GetParentRecord()) {
         const std::u16string* name = NameOf(up);
         text = (name ? *name : std::u16string()) + (up == record ? u"" : u"\\") + text;
     }
     path = CString(text.c_str());
+    return path;
 }
 
 HRESULT CMasterView::mhRefreshNode(const RefPtr<CTreeNode>& node) {

@@ -129,7 +129,7 @@ public:
     // The command bars for the selection (not the preview).
     void mvUpdateCommandBar() { mvOnSelectionChanged(true, false); }
     // gbAdjustSelectPath with the shown folder.
-    bool mbAdjustSelectPath(const CString& path, int& start, int& end, bool& last, bool prefixed) const {
+    bool mbAdjustSelectPath(const CString& path, int& start, int& end, bool& last, bool prefixed) override {
         return gbAdjustSelectPath(m_folderPath, path, start, end, last, prefixed);
     }
     static bool mbRefreshOnExpand() { return gbReadRefreshOnExpand(); }

@@ -201,7 +201,7 @@ public:
     virtual CReportRecord* mpoFindChildRecord(CXTPReportColumn* column, CXTPReportRecords* records,
                                               const RefPtr<CCacheObj>& key);
     // The names of `record` and its parent records, top first, joined by "\".
-    virtual void moGetRecordPath(CString& path, CReportRecord* record);
+    virtual CString moGetRecordPath(CString& path, CReportRecord* record);
     // Asks the item server anew for `node`'s object through the frame's
     // refresh of cached objects. E_POINTER without a frame or node.
     HRESULT mhRefreshNode(const RefPtr<CTreeNode>& node);

@@ -2,17 +2,17 @@
 # Makes the README's pictures (docs/images/readme-*.png) from the real program,
 # so that they show what it does today: a fresh screenshot machine with the
 # demo vault (<build>/screenshot-machine, made anew each run by
-# tools/demo-setup.sh), the program on a virtual display with a small window
-# manager for the windows' frames, driven with xdotool as a user drives it
-# (the keyboard wherever the program takes it) and grabbed with ImageMagick's
+# tools/demo-setup.sh), the program on a virtual display (no window manager:
+# the windows have no frames), driven with xdotool as a user drives it (the
+# keyboard wherever the program takes it) and grabbed with ImageMagick's
 # `import`.
 #
-#   bash tools/screenshots.sh            # every picture
-#   bash tools/screenshots.sh login main # only these steps (in this order)
+#   bash tools/screenshots.sh                  # every picture
+#   bash tools/screenshots.sh login check-in   # only these steps, in this order
 #
-# BUILD_DIR selects the build (default build/). The steps: login, main,
-# preview, context-menu, check-in; each after "login" expects the one before
-# it to have run (the script puts "login" first when it is not asked for).
+# BUILD_DIR selects the build (default build/). The steps: login, check-in,
+# main, context-menu; each expects those before it in this list to have run
+# ("login" is put first when it is not asked for).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${BUILD_DIR:-$here/build}"
@@ -20,12 +20,40 @@ images="$here/docs/images"
 screen_width=1280
 screen_height=800
 
+# Ends the build's programs that run on the machine folder $1 (those the
+# explorer started for itself), each by its id.
+end_machine_processes() {
+  local environ pid
+  for environ in /proc/[0-9]*/environ; do
+    pid="${environ#/proc/}"
+    pid="${pid%/environ}"
+    case "$(readlink "/proc/$pid/exe" 2>/dev/null)" in
+      "$build"/bin/*) ;;
+      *) continue ;;
+    esac
+    if tr '\0' '\n' 2>/dev/null <"$environ" | grep -qxF "PLATFORM_STATE_ROOT=$1"; then
+      kill "$pid" 2>/dev/null || true
+    fi
+  done
+}
+
+# The folder in memory that holds the named objects (mutexes, mappings, the
+# program's single-instance socket) of the machine folder $1: /dev/shm's
+# "zentraviko-kernel-" and the FNV-1a hash of the folder's path.
+kernel_namespace() {
+  python3 -c 'import sys
+h = 1469598103934665603
+for c in sys.argv[1].encode():
+    h = ((h ^ c) * 1099511628211) & 0xFFFFFFFFFFFFFFFF
+print("/dev/shm/zentraviko-kernel-%016x" % h)' "$1"
+}
+
 # ---- outside the virtual display: packages, machine, then start it ---------
 if [ -z "${SCREENSHOTS_DISPLAY_READY:-}" ]; then
-  # xdotool drives the program, imagemagick grabs (import) and compares
-  # (compare), openbox frames the windows; xvfb comes with tools/install-deps.sh.
+  # xdotool drives the program, imagemagick grabs (import); xvfb comes with
+  # tools/install-deps.sh.
   missing=()
-  for p in xdotool imagemagick openbox x11-utils; do
+  for p in xdotool imagemagick; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
   if ((${#missing[@]})); then
@@ -34,8 +62,12 @@ if [ -z "${SCREENSHOTS_DISPLAY_READY:-}" ]; then
     $SUDO apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
   fi
-  # The same vault every run: the machine is made anew.
-  rm -rf "$build/screenshot-machine"
+  # The same vault every run: the machine is made anew, and the processes a
+  # previous run's program left on it (the server program that holds the
+  # session's logins stays after the explorer) end first, or the new run
+  # would find itself logged in already.
+  end_machine_processes "$build/screenshot-machine"
+  rm -rf "$build/screenshot-machine" "$(kernel_namespace "$build/screenshot-machine")"
   machine="$(DEMO_MACHINE="$build/screenshot-machine" BUILD_DIR="$build" bash "$here/tools/demo-setup.sh")"
   export SCREENSHOTS_DISPLAY_READY=1 PLATFORM_STATE_ROOT="$machine" BUILD_DIR="$build"
   exec xvfb-run -a -s "-screen 0 ${screen_width}x${screen_height}x24" bash "${BASH_SOURCE[0]}" "$@"
@@ -46,7 +78,17 @@ mkdir -p "$images"
 work="$(mktemp -d)"
 pids=()
 finish() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  local pid tries
+  for pid in "${pids[@]}"; do
+    kill "$pid" 2>/dev/null || continue
+    # A program held in a modal dialog may not end at once.
+    for tries in 1 2 3 4 5 6 7 8 9 10; do
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.2
+    done
+    kill -KILL "$pid" 2>/dev/null || true
+  done
+  end_machine_processes "$PLATFORM_STATE_ROOT"
   rm -rf "$work"
 }
 trap finish EXIT
@@ -58,16 +100,24 @@ fail() {
   exit 1
 }
 
-# Waits until the screen stops changing: two grabs a moment apart that are the
-# same (rows load, menus open and dialogs paint at their own pace).
+# Waits until the screen stops changing: four grabs in a row, a moment
+# apart, that are the same (rows load, bars follow the selection, menus open
+# and dialogs paint at their own pace) but for a few pixels: a text field's
+# blinking cursor.
 settle() {
-  local previous="" current tries=0
-  while ((tries < 100)); do
-    current="$(import -window root rgb:- | md5sum)"
-    [ "$current" = "$previous" ] && return 0
-    previous="$current"
-    tries=$((tries + 1))
+  local same=0 tries=0 changed
+  import -window root "$work/previous.png"
+  while ((tries < 150)); do
     sleep 0.15
+    import -window root "$work/current.png"
+    changed="$(compare -metric AE "$work/previous.png" "$work/current.png" null: 2>&1 || true)"
+    if [ "${changed%% *}" -lt 40 ] 2>/dev/null; then
+      ((++same < 3)) || return 0
+    else
+      same=0
+    fi
+    mv "$work/current.png" "$work/previous.png"
+    tries=$((tries + 1))
   done
   fail "the screen did not settle"
 }
@@ -86,12 +136,14 @@ window_gone() {
   done
 }
 
-# Grabs a window with its frame, and whatever lies over it (menus, dialogs),
-# into docs/images/<name>.png.
+# Grabs a window and whatever lies over it (menus, dialogs) into
+# docs/images/<name>.png. There is no window manager, so no window has a
+# frame: a thin border marks the picture's edge.
 grab() {
   local window="$1" name="$2"
   settle
-  import -screen -frame -window "$window" "$images/$name.png"
+  import -screen -window "$window" "$work/grab.png"
+  convert "$work/grab.png" -bordercolor '#8c8c8c' -border 1 "$images/$name.png"
   echo "screenshots: docs/images/$name.png" >&2
 }
 
@@ -99,14 +151,15 @@ keys() { xdotool key --clearmodifiers --delay 60 "$@"; }
 
 # The item-command bar's buttons, by their place on the bar: the bar shows
 # the commands the selection allows, in a fixed order, so for an assembly item
-# of the demo vault as the administrator sees it these are where they stand.
-# (The bar has no keys of its own.)
+# selected in the folder tree, as the administrator sees it, these are where
+# they stand. (The bar has no keys of its own.)
 bar_y=37
 check_out_x=247 # an item not checked out
 check_in_x=218  # an item checked out by the user
-click_bar() {
-  xdotool mousemove --window "$main" "$1" "$bar_y" click 1
-  xdotool mousemove --window "$main" 700 400 # away, so no button stays hot
+click_at() {
+  xdotool mousemove --window "$main" "$1" "$2" click 1
+  xdotool mousemove --window "$main" 700 600 # away, so no button stays hot
+  settle
 }
 
 # Moves the selection off the row and back, which shows the bar for the
@@ -119,17 +172,10 @@ reselect() {
 }
 
 start_program() {
-  openbox --config-file /dev/null >/dev/null 2>&1 &
-  pids+=($!)
-  # The window manager is up when it names itself on the root window.
-  local tries=0
-  until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
-    ((++tries < 100)) || fail "the window manager did not start"
-    sleep 0.1
-  done
   "$build/bin/Halvaran" >"$work/halvaran.log" 2>&1 &
   pids+=($!)
   main="$(window_named '.* - Halvaran')"
+  settle
   xdotool windowsize "$main" 1180 720 windowmove "$main" 0 0
   xdotool windowfocus --sync "$main"
   settle
@@ -148,23 +194,27 @@ step_login() {
   keys Return
   window_gone 'Log In'
   settle
+  # The assemblies opened, their first item (ITM-00010) selected, for the
+  # steps that follow.
+  keys Down Right
+  settle
+  keys Down
+  settle
 }
 
-# The main frame: the folder tree opened at the assemblies, an assembly item
-# selected and the action pane listing its links with versions and states.
+# The main frame: the folder tree opened at the assemblies with an assembly
+# item selected (and checked in by the step before: its file is here); the action pane lists the folder's items, the item opened to
+# its links (the items of its bill of materials, its file, its BOM) with their
+# versions and states, its file selected and shown by the card preview.
+# The action pane takes no focus from the keyboard: a click on the item's row
+# (the third, ITM-00010) gives it.
 step_main() {
-  keys Down Right # "Assemblies", opened
+  click_at 420 125
+  keys Right # opened: the items of its BOM, its file and its BOM
   settle
-  keys Down # its first item, ITM-00010
-  settle
-  keys Right # opened: its files and the items of its BOM
+  keys Down Down Down Down Down # its file, A-00010.zvkasm
   settle
   grab "$main" readme-main-frame
-}
-
-# The card preview of the gearbox's drawing sheet.
-step_preview() {
-  fail "the preview step is not written yet"
 }
 
 # The context menu of the selected item.
@@ -179,32 +229,31 @@ step_context_menu() {
 # The check-in: the item checked out by the administrator with Check Out,
 # then Check In, whose confirmation takes a comment.
 step_check_in() {
-  click_bar "$check_out_x"
+  click_at "$check_out_x" "$bar_y"
   window_named 'Check Out' >/dev/null
   settle
   keys Return
   window_gone 'Check Out'
   settle
   reselect
-  click_bar "$check_in_x"
+  click_at "$check_in_x" "$bar_y"
   local dialog
   dialog="$(window_named 'Unlock')"
   xdotool type --delay 20 "Bearing seat widened to 52 mm"
-  grab "$main" readme-check-in
+  grab "$dialog" readme-check-in
   keys Return
   window_gone 'Unlock'
   settle
 }
 
 steps=("$@")
-((${#steps[@]})) || steps=(login main preview context-menu check-in)
+((${#steps[@]})) || steps=(login check-in main context-menu)
 [ "${steps[0]}" = login ] || steps=(login "${steps[@]}")
 start_program
 for step in "${steps[@]}"; do
   case "$step" in
     login) step_login ;;
     main) step_main ;;
-    preview) step_preview ;;
     context-menu) step_context_menu ;;
     check-in) step_check_in ;;
     *) fail "unknown step \"$step\"" ;;

@@ -27,6 +27,7 @@
 
 #include <map>
 #include <set>
+#include <unordered_map>
 
 using namespace BellquistLib;
 using TavroskClientLib::ITavroskClient;
@@ -152,9 +153,11 @@ HRESULT CProxyTavroskAPI::mhReadCachedTrees(CItemCacheLock& lock, SAFEARRAY* inp
             ItmLinkOperation meLinkOperation;
         };
         std::vector<std::u16string> keys;
-        std::map<std::u16string, ParentInfo> parents;
+        // Hashed: each item read back looks its name up here.
+        std::unordered_map<std::u16string, ParentInfo> parents;
         {
             RecordArray<ItmObjectData> records(input);
+            parents.reserve(static_cast<size_t>(records.mlGetCount()));
             for (const ItmObjectData* record = records.mpoBegin(); record != records.mpoEnd(); ++record) {
                 if (record->meObjectType != ItmObjectType_Item) continue;
                 std::u16string name = com::BstrText(record->moFilename);

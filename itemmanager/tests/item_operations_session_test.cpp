@@ -20,6 +20,7 @@
 #include "com/safearray.h"
 #include "com_testing/bstr_text.h"
 #include "common/error_codes.h"
+#include "common/record_array.h"
 #include "testsupport/child_process.h"
 #include "vaultadmin/demo_seeding.h"
 #include "vaultdb/database.h"
@@ -309,6 +310,52 @@ TEST_F(ItemOperationsSessionTest, ALinkThatWouldMakeACycleIsRefused) {
     EXPECT_EQ(manager_->CheckCyclicReferences(partList.get(), assemblyList.get()), E_ITEM_CYCLIC_REFERENCE);
     EXPECT_EQ(manager_->CheckCyclicReferences(assemblyList.get(), partList.get()), S_OK);
     EXPECT_EQ(manager_->CheckCyclicReferences(otherList.get(), assemblyList.get()), S_OK);
+    // An item pasted on itself would be its own child.
+    EXPECT_EQ(manager_->CheckCyclicReferences(otherList.get(), otherList.get()), E_ITEM_CYCLIC_REFERENCE);
+}
+
+// A paste on an item the explorer only listed (its links never fetched into
+// the item cache), as it runs: the item checked out silently, then its link
+// manager adds the pasted item in a local transaction of the item cache. An
+// item with no children list in the cache has no links there yet; the new
+// link is its first. Linking an item to itself is refused there too.
+TEST_F(ItemOperationsSessionTest, ALinkIsAddedToAListedItemInALocalTransaction) {
+    CComPtr<IItmObject> target = SeededItemObject(7);
+    CComPtr<IItmObject> pasted = SeededItemObject(12);
+    ASSERT_TRUE(target != nullptr && pasted != nullptr);
+    {
+        ObjectList items({target});
+        ASSERT_EQ(manager_->CheckOut(items.get(), VARIANT_TRUE), S_OK);
+    }
+    CComPtr<IItmLinkManager> links;
+    ASSERT_EQ(target->get_LinkManager(&links), S_OK);
+    CComQIPtr<ILocalTransaction> participant(links);
+    ASSERT_TRUE(participant != nullptr);
+
+    CComPtr<ILocalTransactionMgr> transaction;
+    ASSERT_EQ(manager_->BeginLocalTransaction(&transaction), S_OK);
+    ASSERT_EQ(transaction->BeginTransaction(), S_OK);
+    ASSERT_EQ(participant->BeginLocalTransaction(transaction), S_OK);
+    ASSERT_EQ(transaction->AddParticipant(participant), S_OK);
+    ObjectList itself({target}), added({pasted});
+    EXPECT_EQ(links->AddLinks2(itself.get(), LinkOp_New), E_ITEM_CYCLIC_REFERENCE);
+    EXPECT_EQ(links->AddLinks2(added.get(), LinkOp_New), S_OK);
+    EXPECT_EQ(transaction->Commit(), S_OK);
+
+    LONG pastedId = 0, targetId = 0;
+    pasted->get_ID(&pastedId);
+    target->get_ID(&targetId);
+    SAFEARRAY* raw = nullptr;
+    ASSERT_EQ(links->GetLinks(LinkType_All, &raw), S_OK);
+    std::set<LONG> linked;
+    {
+        RecordArray<ItmLink> records(raw);
+        for (LONG i = 0; i < records.mlGetCount(); ++i) linked.insert(records.mpoBegin()[i].mlObjectID);
+    }
+    SafeArrayDestroy(raw);
+    EXPECT_TRUE(linked.contains(pastedId));
+    EXPECT_FALSE(linked.contains(targetId));
+    EXPECT_TRUE(InCache(target)) << "the item keeps its record in the item cache";
 }
 
 TEST_F(ItemOperationsSessionTest, MenuFlagsFollowTheCheckOutAndTheUsersRights) {

@@ -18,7 +18,7 @@ HRESULT CItmItem::mhLoadWithLinkManager(ItmObjectData* data, LoadItmObjectData* 
                                         RefPtr<CItemCacheFile> cacheFile) {
     HRESULT hr = Load(data, load);
     if (FAILED(hr)) return hr;
-    mpoLinkManager = nullptr;
+    mvReleaseLinkManager();
     CComObject<CItmLinkManager>* linkManager = nullptr;
     hr = ghNewLinkManager(&linkManager);
     if (FAILED(hr)) return hr;
@@ -26,6 +26,14 @@ HRESULT CItmItem::mhLoadWithLinkManager(ItmObjectData* data, LoadItmObjectData* 
     if (SUCCEEDED(hr)) mpoLinkManager = linkManager;
     linkManager->Release();
     return hr;
+}
+
+void CItmItem::FinalRelease() { mvReleaseLinkManager(); }
+
+void CItmItem::mvReleaseLinkManager() {
+    // Only mhLoadWithLinkManager attaches one, always of this class.
+    if (mpoLinkManager) static_cast<CItmLinkManager*>(mpoLinkManager.GetInterfacePtr())->mvForgetOwner();
+    mpoLinkManager = nullptr;
 }
 
 HRESULT CItmItem::get_LinkManager(IItmLinkManager** linkManager) {

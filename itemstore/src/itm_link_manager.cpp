@@ -60,7 +60,10 @@ HRESULT CItmLinkManager::mhInitForItem(IItmObject* owner, const RefPtr<CItemCach
                                        VARIANT_BOOL hasChildren) {
     if (!owner || !cacheFile) return E_OXN_NULL_VALUE;
     HRESULT hr = mhInit(owner, hasChildren);
-    if (SUCCEEDED(hr)) mpoCacheFile = cacheFile;
+    if (SUCCEEDED(hr)) {
+        mpoCacheFile = cacheFile;
+        mpoOwner = owner;
+    }
     return hr;
 }
 

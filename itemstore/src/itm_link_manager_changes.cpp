@@ -36,6 +36,17 @@ HRESULT CItmLinkManager::mhWithoutCacheFile() const {
     return moCurrent.moOwner.meObjectType == ItmObjectType_Item ? E_ITEM_INVALID_OBJECT : S_OK;
 }
 
+HRESULT CItmLinkManager::mhEnsureOwnerRecord(OwnerCache& cache) {
+    RefPtr<ItemObject> stored;
+    const HRESULT read = cache.mhReadItem(moCurrent.moOwnerName, stored);
+    if (read != E_OXN_FILE_NOT_FOUND) return FAILED(read) ? read : S_OK;
+    // An item with no record has no children list either: its first links
+    // are its whole list, and the record they belong to is the owner's own.
+    RefPtr<ChildWithLink> owner = mpoOwner ? goMakeChildWithLink(mpoOwner, false) : nullptr;
+    if (!owner) return E_OXN_FILE_NOT_FOUND;
+    return cache.mhWriteItem(RefPtr<ItemObject>(owner.get()));
+}
+
 HRESULT CItmLinkManager::AddLink(ItmLink* link) {
     if (!link) return E_OXN_NULL_VALUE;
     if (link->meLinkOperation != LinkOp_None && link->meLinkOperation != LinkOp_New)
@@ -57,6 +68,7 @@ HRESULT CItmLinkManager::AddLink2(IItmObject* object, ItmLinkOperation operation
     if (!record) return S_OK;  // an object whose properties cannot be read is not written
     OwnerCache cache = mhOwnerCache(kCacheLockWrite);
     hr = cache.mhWriteItem(record);
+    if (SUCCEEDED(hr)) hr = mhEnsureOwnerRecord(cache);
     if (FAILED(hr)) return hr;
     return cache.mhTouchItem(moCurrent.moOwnerName);
 }
@@ -128,7 +140,8 @@ HRESULT CItmLinkManager::AddLinks2(SAFEARRAY* objects, ItmLinkOperation operatio
         }
         if (children.empty()) return S_OK;
         OwnerCache cache = mhOwnerCache(kCacheLockWrite);
-        hr = cache.mhAddChildren(moCurrent.moOwnerName, children);
+        hr = mhEnsureOwnerRecord(cache);
+        if (SUCCEEDED(hr)) hr = cache.mhAddChildren(moCurrent.moOwnerName, children);
         if (FAILED(hr)) return hr;
         return cache.mhTouchItem(moCurrent.moOwnerName);
     });
@@ -205,7 +218,29 @@ HRESULT CItmLinkManager::RemoveLinks2(SAFEARRAY* objects) {
         if (FAILED(hr)) return hr;
         if (!mpoCacheFile || children.empty()) return S_OK;
         OwnerCache cache = mhOwnerCache(kCacheLockWrite);
-        hr = cache.mhRemoveChildren(moCurrent.moOwnerName, children, LinkOp_Remove);
+        if (hr = mhEnsureOwnerRecord(cache); FAILED(hr)) return hr;
+        // The links the owner's list holds are marked removed; the others
+        // (an item whose links were never stored: no list is an empty list)
+        // join it marked removed, so the removal is not lost.
+        ChildList stored, listed, missing;
+        const HRESULT read = cache.mhReadChildren(moCurrent.moOwnerName, stored);
+        if (FAILED(read) && read != E_OXN_FILE_NOT_FOUND) return read;
+        for (const RefPtr<ChildWithLink>& child : children) {
+            bool held = false;
+            for (const RefPtr<ChildWithLink>& old : stored)
+                held = held || (old->mlObjectID == child->mlObjectID && old->mlConfigID == child->mlConfigID &&
+                                old->mlParentProjectID == child->mlParentProjectID);
+            if (held) {
+                listed.push_back(child);
+            } else {
+                child->meInitialLinkType = child->meLinkType;
+                child->meInitialLinkOperation = LinkOp_None;
+                child->meLinkOperation = LinkOp_Remove;
+                missing.push_back(child);
+            }
+        }
+        if (!listed.empty()) hr = cache.mhRemoveChildren(moCurrent.moOwnerName, listed, LinkOp_Remove);
+        if (SUCCEEDED(hr) && !missing.empty()) hr = cache.mhAddChildren(moCurrent.moOwnerName, missing);
         if (FAILED(hr)) return hr;
         cache.mhTouchItem(moCurrent.moOwnerName);  // the marks are what counts
         return S_OK;

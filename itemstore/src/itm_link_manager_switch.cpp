@@ -112,9 +112,18 @@ HRESULT CItmLinkManager::mhSwitch(IItmObject* object, const ItmUniqueID& key) {
     RefPtr<ChildWithLink> child = goMakeChildWithLink(object, true);
     if (!child) return S_OK;  // an object whose properties cannot be read is not written
     OwnerCache cache = mhOwnerCache(kCacheLockWrite);
-    HRESULT hr = cache.mhTouchItem(moCurrent.moOwnerName);
+    HRESULT hr = mhEnsureOwnerRecord(cache);
+    if (SUCCEEDED(hr)) hr = cache.mhTouchItem(moCurrent.moOwnerName);
     if (FAILED(hr)) return hr;
-    return cache.mhSetFileChildLink(moCurrent.moOwnerName, child, newType, LinkOp_Switch);
+    hr = cache.mhSetFileChildLink(moCurrent.moOwnerName, child, newType, LinkOp_Switch);
+    if (hr != E_OXN_FILE_NOT_FOUND) return hr;
+    // The cache has no list holding the file yet (an item whose links were
+    // never stored there): the file joins it, switched from its old type.
+    child->meLinkType = newType;
+    child->meLinkOperation = LinkOp_Switch;
+    child->meInitialLinkType = newType == LinkType_Dynamic ? LinkType_Static : LinkType_Dynamic;
+    child->meInitialLinkOperation = LinkOp_None;
+    return cache.mhAddChildren(moCurrent.moOwnerName, {child});
 }
 
 HRESULT CItmLinkManager::SwitchLink(IItmObject* object) {

@@ -54,6 +54,11 @@ HRESULT ghCheckLink(const LinkState& state, const ItmLink& link) {
         return E_ITEM_INVALID_ITEM_TYPE;
     }
     if (link.meLinkOperation == LinkOp_Undefined) return E_ITEM_INVALID_LINK_OPERATION;
+    // An object never links itself: it would be its own child, a cycle that
+    // every walk of the tree would follow.
+    if (state.moOwner.mlObjectID > 0 && link.meObjectType == state.moOwner.meObjectType &&
+        link.mlObjectID == state.moOwner.mlObjectID)
+        return E_ITEM_CYCLIC_REFERENCE;
     if (link.meLinkType == LinkType_Dynamic && state.mbHasDynamicLink() &&
         (link.mlObjectID != state.moDynamicLink.mlObjectID || link.mlConfigID != state.moDynamicLink.mlConfigID)) {
         return E_ITEM_MANY_DYN_LINKS;

@@ -17,6 +17,7 @@ struct IItmObject;
 //   LinkType_Static: else E_ITEM_INVALID_LINK_TYPE; any other kind:
 //   E_ITEM_INVALID_ITEM_TYPE;
 // - LinkOp_Undefined: E_ITEM_INVALID_LINK_OPERATION;
+// - a link to the owner itself: E_ITEM_CYCLIC_REFERENCE;
 // - a dynamic link to another file (id or configuration) than the owner's
 //   dynamic link, when it has one: E_ITEM_MANY_DYN_LINKS, whatever the
 //   operation, so that no owner ever has two.

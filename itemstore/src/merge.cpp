@@ -14,6 +14,7 @@
 #include "common/record_array.h"
 #include "winapi/system_time.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -35,11 +36,29 @@ IdentityKey LinkIdentity(const ItmObjectData& record) {
     return {record.meObjectType, record.mlObjectID, glIdentityConfigID(record)};
 }
 
+IdentityKey LinkIdentity(const ItmLink& link) {
+    const bool configured = link.meObjectType == ItmObjectType_File || link.meObjectType == ItmObjectType_BOM;
+    return {link.meObjectType, link.mlObjectID, configured ? link.mlConfigID : -1};
+}
+
+// Up to this many links an object looks for a child's identity in its links
+// themselves; beyond, in a table of their identities.
+constexpr size_t kLinksLookedThrough = 16;
+
 // Collects the link to `record`'s object in `parent`, once per child identity.
 void CollectLink(ItemData& parent, const ItmObjectData& record) {
-    if (!parent.moLinkIdentities.insert(LinkIdentity(record)).second) return;
-    parent.moLinks.push_back(ItmLink{record.meObjectType, record.mlObjectID, record.mlParentObjectID, record.mlConfigID,
-                                     record.meLinkType, record.meLinkOperation});
+    const IdentityKey identity = LinkIdentity(record);
+    std::vector<ItmLink>& links = parent.moLinks;
+    if (links.size() < kLinksLookedThrough) {
+        for (const ItmLink& link : links)
+            if (LinkIdentity(link) == identity) return;
+    } else {
+        if (links.size() == kLinksLookedThrough && parent.moLinkIdentities.Size() == 0)
+            for (const ItmLink& link : links) parent.moLinkIdentities.TryEmplace(LinkIdentity(link), 0);
+        if (!parent.moLinkIdentities.TryEmplace(identity, 0).second) return;
+    }
+    links.push_back(ItmLink{record.meObjectType, record.mlObjectID, record.mlParentObjectID, record.mlConfigID,
+                            record.meLinkType, record.meLinkOperation});
 }
 
 // The current UTC time as a DATE.
@@ -77,6 +96,7 @@ HRESULT CMerge::mhMerge(int mode) {
         mvMarkCheckedOut(records);
         mvReadInputSets();
         mvCreateObjects(records);
+        mvOrderObjects();
         mvCollectLinks(records);
         mvAddLinksToObjects(mode);
         return S_OK;
@@ -124,6 +144,7 @@ void CMerge::mvCreateObjects(std::span<ItmObjectData> records) {
     const RefPtr<CItemCacheFile> cacheFile = mpoBackEnd->mpoGetCacheFile();
     IUnknown* connection = mpoBackEnd->mpoGetClientObject();
     const std::u16string_view viewPath = mpoBackEnd->moGetViewPath();
+    moIdentityPlaces.Reserve(records.size());
     for (ItmObjectData& record : records) {
         CComPtr<IItmObject> object;
         HRESULT hr = mpoBackEnd->mhCreateItmObject(&record, &object, cacheFile, nullptr, connection);
@@ -143,21 +164,35 @@ void CMerge::mvKeepObject(const ItmObjectData& record, IItmObject* object, std::
     case ItmObjectType_BOM: {
         const int32_t config = glIdentityConfigID(record);
         const ObjectKey key{record.meObjectType, record.mlObjectID, config, ParentItemID(record)};
-        if (moObjects.contains(key)) return;  // the first record of a key wins
+        if (moObjectPlaces.Contains(key)) return;  // the first record of a key wins
         const IdentityKey identityKey{record.meObjectType, record.mlObjectID, config};
-        auto identity = moIdentities.find(identityKey);
-        if (identity == moIdentities.end()) {
+        ItemAndFileData* identity = mpoFindIdentity(identityKey);
+        if (!identity) {
             RefPtr<ItemObject> cacheRecord;
             if (mlFlags != 0 && record.meObjectType == ItmObjectType_Item && moInputItems.contains(record.mlObjectID))
                 cacheRecord = goMakeCacheItem(record, viewPath);
-            identity = moIdentities.try_emplace(identityKey).first;
-            identity->second.moCacheRecord = std::move(cacheRecord);
+            identity = &moIdentities.emplace_back();
+            try {
+                moIdentityPlaces.TryEmplace(identityKey, static_cast<uint32_t>(moIdentities.size() - 1));
+            } catch (...) {
+                moIdentities.pop_back();
+                throw;
+            }
+            identity->mbCachesChildren =
+                cacheRecord && std::memcmp(&cacheRecord->moLockViewID, &moViewGUID, sizeof(GUID)) == 0;
+            identity->moCacheRecord = std::move(cacheRecord);
         }
         // Room first, the object entered after: an allocation failure leaves
         // no object that the links could not reach.
-        std::vector<ItemData*>& objects = identity->second.moObjects;
+        std::vector<ItemData*>& objects = identity->moObjects;
         if (objects.size() == objects.capacity()) objects.reserve(objects.empty() ? 1 : 2 * objects.size());
-        ItemData& data = moObjects.try_emplace(key).first->second;
+        ItemData& data = moObjects.emplace_back(key, ItemData{}).second;
+        try {
+            moObjectPlaces.TryEmplace(key, static_cast<uint32_t>(moObjects.size() - 1));
+        } catch (...) {
+            moObjects.pop_back();
+            throw;
+        }
         data.moObject = object;
         objects.push_back(&data);
         return;
@@ -176,15 +211,26 @@ void CMerge::mvKeepObject(const ItmObjectData& record, IItmObject* object, std::
     }
 }
 
+void CMerge::mvOrderObjects() {
+    moObjectsInOrder.reserve(moObjects.size());
+    for (auto& [key, data] : moObjects) moObjectsInOrder.emplace_back(key, &data);
+    std::sort(moObjectsInOrder.begin(), moObjectsInOrder.end(),
+              [](const auto& a, const auto& b) { return MemoryOrder()(a.first, b.first); });
+}
+
+ItemAndFileData* CMerge::mpoFindIdentity(const IdentityKey& key) {
+    const uint32_t* place = moIdentityPlaces.Find(key);
+    return place ? &moIdentities[*place] : nullptr;
+}
+
 void CMerge::mvCollectLinks(std::span<ItmObjectData> records) {
     const std::u16string_view viewPath = mpoBackEnd->moGetViewPath();
     for (const ItmObjectData& record : records) {
         if (record.meParentDocType == ItmObjectType_Item) {
-            auto parent = moIdentities.find(IdentityKey{ItmObjectType_Item, record.mlParentObjectID, -1});
-            if (parent != moIdentities.end()) {
-                ItemAndFileData& identity = parent->second;
+            if (ItemAndFileData* parent = mpoFindIdentity(IdentityKey{ItmObjectType_Item, record.mlParentObjectID, -1})) {
+                ItemAndFileData& identity = *parent;
                 for (ItemData* data : identity.moObjects) CollectLink(*data, record);
-                if (identity.moCacheRecord) {
+                if (identity.mbCachesChildren) {
                     if (RefPtr<ChildWithLink> child = goMakeCacheChild(record, viewPath))
                         identity.moChildren.push_back(std::move(child));
                 }
@@ -208,15 +254,14 @@ HRESULT CMerge::mhGetResults(SAFEARRAY** results) {
             SafeArrayDestroy(array);
             return hr;
         }
-        for (const auto* map : {&moObjects, &moFolders}) {
-            for (const auto& [key, data] : *map) {
-                IItmObject* object = data.moObject;
-                object->AddRef();
-                values->vt = VT_DISPATCH;
-                values->pdispVal = object;
-                ++values;
-            }
-        }
+        auto put = [&values](IItmObject* object) {
+            object->AddRef();
+            values->vt = VT_DISPATCH;
+            values->pdispVal = object;
+            ++values;
+        };
+        for (const auto& [key, data] : moObjectsInOrder) put(data->moObject);
+        for (const auto& [key, data] : moFolders) put(data.moObject);
         SafeArrayUnaccessData(array);
     }
     *results = array;

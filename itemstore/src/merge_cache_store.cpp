@@ -61,7 +61,7 @@ HRESULT CMerge::mhStoreInCache() {
     ItemTree tree;
     try {
         // The children move into the tree: nothing reads them after the store.
-        for (auto& [key, identity] : moIdentities) {
+        for (ItemAndFileData& identity : moIdentities) {
             if (identity.moCacheRecord) tree.emplace(identity.moCacheRecord, std::move(identity.moChildren));
         }
     } catch (const std::bad_alloc&) {

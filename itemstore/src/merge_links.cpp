@@ -48,8 +48,8 @@ void SetErrorDescription(const std::u16string& description) {
 
 void CMerge::mvAddLinksToObjects(int mode) {
     if (mode == 0) {
-        for (auto& [key, data] : moObjects) {
-            if (key[0] == ItmObjectType_Item) mvAddLinks(key, data);
+        for (auto& [key, data] : moObjectsInOrder) {
+            if (key[0] == ItmObjectType_Item) mvAddLinks(key, *data);
         }
     }
     for (auto& [key, data] : moFolders) mvAddLinks(key, data);

@@ -17,6 +17,10 @@ HRESULT OwnerCache::mhTouchItem(std::u16string_view name) {
     return transaction_ ? transaction_->mhTouchItem(name) : file_->mhTouchItem(*lock_, name);
 }
 
+HRESULT OwnerCache::mhReadChildren(std::u16string_view name, ChildList& children) {
+    return transaction_ ? transaction_->mhReadChildren(name, children) : file_->mhReadChildren(*lock_, name, children);
+}
+
 HRESULT OwnerCache::mhAddChildren(std::u16string_view name, const ChildList& children) {
     return transaction_ ? transaction_->mhAddChildren(name, children) : file_->mhAddChildren(*lock_, name, children);
 }

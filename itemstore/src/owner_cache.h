@@ -32,6 +32,7 @@ public:
     HRESULT mhReadItem(std::u16string_view name, RefPtr<ItemObject>& item);
     HRESULT mhWriteItem(const RefPtr<ItemObject>& item);
     HRESULT mhTouchItem(std::u16string_view name);
+    HRESULT mhReadChildren(std::u16string_view name, ChildList& children);
     HRESULT mhAddChildren(std::u16string_view name, const ChildList& children);
     HRESULT mhEraseChildren(std::u16string_view name, const ChildList& children);
     HRESULT mhRemoveChildren(std::u16string_view name, const ChildList& children, int32_t linkOperation);

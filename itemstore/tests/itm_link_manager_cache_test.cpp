@@ -165,6 +165,41 @@ TEST_F(LinkManagerCacheTest, SwitchLinkWritesTheNewPairOfTheFile) {
     f10->Release();
 }
 
+// An item the explorer only listed or checked out has neither a record nor
+// a children list in the cache: its first link change stores the item's
+// record, and the list holds that change (no list is an empty list).
+TEST_F(LinkManagerCacheTest, AChangeOfAnItemTheCacheDoesNotHoldStoresItsRecordAndList) {
+    IItmObject* f10 = File(10, LinkType_Static, 3);
+    IItmObject* i12 = Item(12);
+    ASSERT_EQ(AddObjects({f10}, LinkOp_None), S_OK);
+    auto forgetOwner = [&] {
+        CItemCacheLock lock(file_, kCacheLockDirect);
+        ASSERT_EQ(file_->mhDeleteItem(lock, kOwner), S_OK);
+        ASSERT_EQ(file_->mhItemExists(lock, kOwner), S_FALSE);
+    };
+
+    forgetOwner();
+    ASSERT_EQ(AddObjects({i12}, LinkOp_New), S_OK);
+    EXPECT_EQ(Stored(), (std::vector<std::string>{"12/-1/3/2"}));
+    EXPECT_EQ(OwnerDirty(), 1u);
+
+    forgetOwner();
+    ASSERT_EQ(WithObjects(&IItmLinkManager::RemoveLinks2, {i12}), S_OK);
+    EXPECT_EQ(Stored(), (std::vector<std::string>{"12/-1/3/3"}));
+    EXPECT_EQ(OwnerDirty(), 1u);
+
+    forgetOwner();
+    ASSERT_EQ(manager_->SwitchLink(f10), S_OK);
+    EXPECT_EQ(Stored(), (std::vector<std::string>{"10/3/1/5"}));
+    EXPECT_EQ(OwnerDirty(), 1u);
+
+    // Linking the item to itself is refused before anything is written.
+    IItmObject* itself = static_cast<IItmItem*>(item_);
+    EXPECT_EQ(AddObjects({itself}, LinkOp_New), E_ITEM_CYCLIC_REFERENCE);
+    EXPECT_EQ(Stored(), (std::vector<std::string>{"10/3/1/5"}));
+    ReleaseAll({f10, i12});
+}
+
 TEST_F(LinkManagerCacheTest, AddLink2WritesTheChildsRecordWhichOnlyAnItemCanBe) {
     IItmObject* file = File(10);
     IItmObject* valve = Item(12);

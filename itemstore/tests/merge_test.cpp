@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -90,6 +91,35 @@ TEST_F(MergeTest, TwoConfigurationsOfOneFileGiveTwoObjectsAndTwoLinks) {
                                  ChildOfItem(ItmObjectType_File, 7, 1, LinkType_Static, 2)});
     EXPECT_EQ(r.objects, (std::vector<std::string>{"4:1", "6:7:c1@1", "6:7:c2@1"}));
     EXPECT_EQ(r.links[0], (Links{"6:7:1:2:1", "6:7:2:2:1"}));
+}
+
+// Many children under one item and one folder (more than an object looks
+// through before it keeps a table of its links): each child reported again,
+// early or late, is still linked once. (The link managers keep their links
+// in an order of their own, so the lists are compared sorted.)
+TEST_F(MergeTest, ManyChildrenReportedTwiceAreLinkedOnce) {
+    std::vector<Row> fetched{kFolder10, ItemInFolder(1)};
+    Links itemLinks, folderLinks{"4:1:-1:3:1"};
+    // The folder links what lies in it, the item's files too (their project).
+    for (LONG id = 100; id < 140; ++id) {
+        fetched.push_back(ChildOfItem(ItmObjectType_File, id, 1, LinkType_Static));
+        itemLinks.push_back("6:" + std::to_string(id) + ":-1:2:1");
+        folderLinks.push_back(itemLinks.back());
+        fetched.push_back(ItemInFolder(id + 1000));
+        folderLinks.push_back("4:" + std::to_string(id + 1000) + ":-1:3:1");
+    }
+    for (LONG id : {100, 105, 120, 139}) {
+        fetched.push_back(ChildOfItem(ItmObjectType_File, id, 1, LinkType_Static));
+        fetched.push_back(ItemInFolder(id + 1000));
+    }
+    // The same file in another configuration is another child.
+    fetched.push_back(ChildOfItem(ItmObjectType_File, 120, 1, LinkType_Static, 2));
+    itemLinks.push_back("6:120:2:2:1");
+    folderLinks.push_back("6:120:2:2:1");
+    Results r = Merge({kFolder10}, fetched);
+    for (Links* links : {&r.links[0], &r.links.back(), &itemLinks, &folderLinks}) std::sort(links->begin(), links->end());
+    EXPECT_EQ(r.links[0], itemLinks);
+    EXPECT_EQ(r.links.back(), folderLinks);
 }
 
 TEST_F(MergeTest, KeepsOnlyInputFoldersAndTheirDirectSubfolders) {

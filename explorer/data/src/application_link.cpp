@@ -28,3 +28,14 @@ HRESULT ghRefreshItemsByPath(const std::u16string& path) {
 void gvPostVaultEvent(const std::u16string& vaultName, LONG projectId) {
     if (ApplicationLink* app = GetApplicationLink()) app->mvPostVaultEvent(vaultName, projectId);
 }
+
+HRESULT ghRegisterView(const std::vector<std::u16string>& names, ViewFrameLink* frame, LONG* viewId) {
+    if (viewId) *viewId = 0;
+    ApplicationLink* app = GetApplicationLink();
+    return app ? app->mhRegisterView(names, frame, viewId) : 0;
+}
+
+HRESULT ghUnregisterViews(const std::vector<LONG>& viewIds) {
+    ApplicationLink* app = GetApplicationLink();
+    return app ? app->mhUnregisterViews(viewIds) : 0;
+}

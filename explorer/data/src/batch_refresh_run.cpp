@@ -8,6 +8,7 @@
 #include "explorer/data/vault_node.h"
 
 #include "common/com_errors.h"
+#include "common/error_codes.h"
 #include "common/record_array.h"
 
 #include "com/method_boundary.h"
@@ -383,7 +384,10 @@ void BatchRefreshRun::UpdateLinkManagers() {
                      record.child.mlConfigID,
                      static_cast<ItmLinkType>(record.linkType),
                      LinkOp_None};
-        gvCheckCall(links->AddLink(&link), links);
+        // A link the live manager holds already stays as it is: the fresh
+        // instance of an item checked out in a view brings its links from
+        // that view's item cache, so merging it may have put them there.
+        if (const HRESULT hr = links->AddLink(&link); hr != E_ITEM_LINK_DUPLICATED) gvCheckCall(hr, links);
         if (!LinkHeld(record.parent, record.child)) cache_.mvLinkUnder(record.parent, record.child);
         cache_.mvAddParentItem(record.parent, record.child);
     }

@@ -91,10 +91,10 @@ public:
     // nothing registered) without a handler; the first failing
     // registration's HRESULT ends it. E_OUTOFMEMORY when a name cannot be
     // copied.
-    HRESULT mhRegisterView(const std::vector<std::u16string>& names, ViewFrameLink* frame, LONG* viewId);
+    HRESULT mhRegisterView(const std::vector<std::u16string>& names, ViewFrameLink* frame, LONG* viewId) override;
     // Unregisters each id (those the handler holds) and forgets it: the last
     // result; 0 without a handler.
-    HRESULT mhUnregisterViews(const std::vector<LONG>& viewIds);
+    HRESULT mhUnregisterViews(const std::vector<LONG>& viewIds) override;
 
 protected:
     ~ApplicationRefresh() = default;

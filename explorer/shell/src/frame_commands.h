@@ -5,6 +5,8 @@
 
 #include "explorer/commands/command_ids.h"
 
+#include "oxnvault/ids.h"
+
 #include "ui/handle_types.h"
 #include "winapi/types.h"
 
@@ -54,9 +56,9 @@ struct DynamicCommand {
 
 // The bits of a dynamic command's flags that say for which selection it
 // shows (the selection kinds are those of mvUpdateCommandBars).
-inline constexpr DWORD kDynamicForItem = 0x400;
-inline constexpr DWORD kDynamicForFolder = 0x800;
-inline constexpr DWORD kDynamicAlways = 0x1000;
+inline constexpr DWORD kDynamicForItem = OxnVaultLib::kCommandForItem;
+inline constexpr DWORD kDynamicForFolder = OxnVaultLib::kCommandForFolder;
+inline constexpr DWORD kDynamicAlways = OxnVaultLib::kCommandAlways;
 
 // The kind of the selected or shown object.
 inline constexpr int kSelectionOther = 0;

@@ -17,14 +17,17 @@
 
 #include "explorer/views/folder_search_and_recent_view.h"
 #include "explorer/views/item_folder_view.h"
+#include "explorer/views/new_item_commands.h"
 #include "explorer/views/rename_command.h"
 
 #include "explorer/interaction/clipboard_container_check.h"
+#include "explorer/interaction/paste_container_commands.h"
 #include "explorer/interaction/paste_link_commands.h"
 
 #include "explorer/commands/check_out_commands.h"
 #include "explorer/commands/delete_revision_commands.h"
 #include "explorer/commands/get_version_commands.h"
+#include "explorer/commands/link_change_commands.h"
 #include "explorer/commands/object_info_commands.h"
 
 #include "explorer/document/halvaran_doc.h"
@@ -146,6 +149,9 @@ BOOL CHalvaranApp::InitInstance() {
     gvInstallObjectInfoCommands();
     gvInstallPasteLinkCommands();
     gvInstallRenameCommand();
+    gvInstallPasteContainerCommands();
+    gvInstallNewItemCommands();
+    gvInstallLinkChangeCommands();
     // The "Folders" pane holds the folder-search view over the item-folder
     // view; the items area the action pane above the card preview.
     CItemsAndPreviewFrame::SetActionPaneClass(RUNTIME_CLASS(CActionPaneView));

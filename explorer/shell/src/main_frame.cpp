@@ -4,7 +4,6 @@
 #include "forwarded_line_message.h"
 #include "frame_placement.h"
 #include "halvaran_app.h"
-#include "item_server_commands.h"
 #include "items_comparators.h"
 #include "main_frame_resources.h"
 #include "tool_launcher.h"
@@ -27,6 +26,7 @@
 #include "bellquist/enums.h"
 #include "common/error_codes.h"
 #include "common/settings_light.h"
+#include "oxnvault/interfaces.h"
 #include "com/bstr.h"
 #include "ui/framework/create_context.h"
 #include "ui/framework/doc_template.h"
@@ -77,6 +77,10 @@ constexpr DWORD kCaptionStyle = 0x10000201;  // WS_VISIBLE | SS_CENTERIMAGE | SS
 constexpr UINT kFolderPaneViewId = 102;
 constexpr ULONG kAdministrationRight = 0x4000000;
 constexpr UINT kCloseCaptionNumber = 57666;
+
+// The View menu's position in the menu bar: the vault client's commands
+// follow its own item.
+constexpr int kViewMenuPosition = 2;
 
 // Menu captions by position of the menu bar: their text numbers in "Menus",
 // "Halvaran".
@@ -363,9 +367,9 @@ HRESULT CMainFrame::mhAddItemServerCommands(IUnknown* menuInfo) {
     for (UINT id : moExtraIds) moCommandTable.erase(id);
     moExtraIds.clear();
     moExtraFlags.clear();
-    IItemServerCommands* commands = nullptr;
+    OxnVaultLib::IItemServerCommands* commands = nullptr;
     if (!menuInfo || FAILED(menuInfo->QueryInterface(IID_PPV_ARGS(&commands))) || !commands) return E_OXN_NULL_VALUE;
-    com::ComPtr<IItemServerCommands> held(commands, false);
+    com::ComPtr<OxnVaultLib::IItemServerCommands> held(commands, false);
     LONG count = 0;
     if (FAILED(held->GetCommandCount(&count))) return E_OXN_NULL_VALUE;
     IconsManager& icons = moIconsManager();
@@ -387,6 +391,32 @@ HRESULT CMainFrame::mhAddItemServerCommands(IUnknown* menuInfo) {
         moCommandTable[entry.id] = std::move(entry);
         moExtraIds.push_back(static_cast<UINT>(id));
         moExtraFlags[static_cast<UINT>(id)] = flags;
+    }
+    return S_OK;
+}
+
+HRESULT CMainFrame::mhConvertMenuToControls(HMENU menu, ULONG checkedBits, SAFEARRAY* /*iconIds*/) {
+    HMENU bar = GetMenu();
+    HMENU viewMenu = bar ? GetSubMenu(bar, kViewMenuPosition) : nullptr;
+    if (!menu || !IsMenu(menu) || !viewMenu) return E_OXN_NULL_VALUE;
+    // The View menu's own item stays; the commands shown before go.
+    while (GetMenuItemCount(viewMenu) > 1) DeleteMenu(viewMenu, 1, MF_BYPOSITION);
+    bool groupStarts = true;  // the commands begin a group after the own item
+    int command = 0;
+    const int count = GetMenuItemCount(menu);
+    for (int position = 0; position < count; ++position) {
+        const UINT id = GetMenuItemID(menu, position);
+        if (id == 0) {
+            groupStarts = true;
+            continue;
+        }
+        if (id == static_cast<UINT>(-1)) continue;  // a submenu: the bar's menus take commands only
+        if (groupStarts) AppendMenuW(viewMenu, MF_SEPARATOR, 0, nullptr);
+        groupStarts = false;
+        const std::u16string text = MenuItemText(menu, static_cast<UINT>(position));
+        const bool checked = command < 32 && (checkedBits & (1u << command));
+        AppendMenuW(viewMenu, MF_STRING | (checked ? MF_CHECKED : MF_UNCHECKED), id, text.c_str());
+        ++command;
     }
     return S_OK;
 }

@@ -21,6 +21,7 @@
 #include "frame_commands.h"
 #include "frame_navigation.h"
 
+#include "explorer/views/dynamic_commands_frame_link.h"
 #include "explorer/views/master_view_frame_link.h"
 
 #include "explorer/data/application_link.h"
@@ -53,7 +54,8 @@ class CMainFrame : public CXTPFrameWnd,
                    public BroadcastFrame,
                    public FrameNavigation,
                    public ViewFrameLink,
-                   public MasterViewFrameLink {
+                   public MasterViewFrameLink,
+                   public DynamicCommandsFrameLink {
     DECLARE_DYNCREATE(CMainFrame)
 public:
     CMainFrame();
@@ -73,11 +75,17 @@ public:
     // Rebuilds the item-command bar for the selection: the fixed commands
     // the user may run and the dynamic ones that suit `kind` (kSelection*).
     void mvUpdateCommandBars(int kind, const CommandPermissions& permissions);
-    // Takes the item server's dynamic commands from the selection's menu
-    // information (`menuInfo`, answering IItemServerCommands) into the
-    // command table, replacing the earlier ones. E_OXN_NULL_VALUE (and no
-    // dynamic commands) when it offers none.
-    HRESULT mhAddItemServerCommands(IUnknown* menuInfo);
+    // DynamicCommandsFrameLink. Takes the dynamic commands of `menuInfo`
+    // (answering IItemServerCommands: the vault client's command object of
+    // the item-command bar) into the command table, replacing the earlier
+    // ones. E_OXN_NULL_VALUE (and no dynamic commands) when it offers none.
+    HRESULT mhAddItemServerCommands(IUnknown* menuInfo) override;
+    // The menu bar's View menu keeps its first item and shows the items of
+    // `menu` after it (checked by `checkedBits`, bit i for item i; a
+    // separator starts a group). The menu bar's menus draw no icons, so
+    // `iconIds` is not shown. E_OXN_NULL_VALUE without a menu, a menu bar or
+    // a View menu.
+    HRESULT mhConvertMenuToControls(HMENU menu, ULONG checkedBits, SAFEARRAY* iconIds) override;
 
     // The item-folder view of the "Folders" pane; null when the pane holds
     // none (yet).
@@ -138,8 +146,8 @@ public:
     bool GetCardPreviewVisible() const { return mbCardPreviewVisible; }
     // The command components of the dynamic commands, kept by the bits
     // 0x1800 of their ids (0, 0x800, 0x1000); null when none is kept.
-    IUnknown* mpoGetCommandComponent(DWORD key) const;
-    void mvSetCommandComponent(DWORD key, IUnknown* component);
+    IUnknown* mpoGetCommandComponent(DWORD key) const override;
+    void mvSetCommandComponent(DWORD key, IUnknown* component) override;
 
 protected:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;

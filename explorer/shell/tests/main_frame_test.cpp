@@ -6,7 +6,7 @@
 #include "frame_commands.h"
 #include "frame_placement.h"
 #include "explorer/views/item_folder_view.h"
-#include "item_server_commands.h"
+#include "oxnvault/interfaces.h"
 #include "main_frame.h"
 #include "main_frame_resources.h"
 #include "vault_event.h"
@@ -139,15 +139,15 @@ public:
 
 // The item server's dynamic commands, as a selection's menu information
 // answers them.
-class DynamicCommands final : public IItemServerCommands {
+class DynamicCommands final : public OxnVaultLib::IItemServerCommands {
 public:
     explicit DynamicCommands(std::vector<DynamicCommand> commands) : commands_(std::move(commands)) {}
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (iid != IID_IUnknown && iid != IItemServerCommands::kIid) {
+        if (iid != IID_IUnknown && iid != OxnVaultLib::IItemServerCommands::kIid) {
             *out = nullptr;
             return E_NOINTERFACE;
         }
-        *out = static_cast<IItemServerCommands*>(this);
+        *out = static_cast<OxnVaultLib::IItemServerCommands*>(this);
         AddRef();
         return S_OK;
     }
@@ -386,6 +386,38 @@ TEST_F(MainFrameTest, TheBarFollowsTheSelectionWithTheDynamicCommandsAfterAGroup
     // Hidden controls take no update-UI pass.
     EXPECT_TRUE(controls->FindControl(kCmdCut)->GetFlags() & xtpFlagManualUpdate);
     EXPECT_FALSE(controls->FindControl(kCmdCheckOut)->GetFlags() & xtpFlagManualUpdate);
+}
+
+TEST_F(MainFrameTest, TheViewMenuShowsTheVaultClientsCommandsAfterItsOwnItem) {
+    CMainFrame* frame = OpenFrame();
+    ASSERT_NE(frame, nullptr);
+    HMENU view = GetSubMenu(frame->GetMenu(), 2);
+    ASSERT_TRUE(view);
+    auto texts = [&] {
+        std::vector<std::u16string> shown;
+        for (int i = 0; i < GetMenuItemCount(view); ++i) {
+            WCHAR text[64] = {};
+            GetMenuStringW(view, i, text, 64, MF_BYPOSITION);
+            shown.push_back((GetMenuState(view, i, MF_BYPOSITION) & MF_SEPARATOR) ? u"-" : text);
+        }
+        return shown;
+    };
+    HMENU commands = CreatePopupMenu();
+    AppendMenuW(commands, MF_STRING, 51201, u"Copy Path");
+    AppendMenuW(commands, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(commands, MF_STRING, 51202, u"Show Local Status");
+    ASSERT_EQ(frame->mhConvertMenuToControls(commands, 0x2, nullptr), S_OK);
+    EXPECT_EQ(texts(), (std::vector<std::u16string>{u"&Card Preview", u"-", u"Copy Path", u"-", u"Show Local Status"}));
+    EXPECT_FALSE(GetMenuState(view, 51201, MF_BYCOMMAND) & MF_CHECKED);
+    EXPECT_TRUE(GetMenuState(view, 51202, MF_BYCOMMAND) & MF_CHECKED);
+    // Again: the earlier commands go, the menu's own item stays.
+    DestroyMenu(commands);
+    commands = CreatePopupMenu();
+    AppendMenuW(commands, MF_STRING, 51201, u"Copy Path");
+    ASSERT_EQ(frame->mhConvertMenuToControls(commands, 0, nullptr), S_OK);
+    EXPECT_EQ(texts(), (std::vector<std::u16string>{u"&Card Preview", u"-", u"Copy Path"}));
+    EXPECT_EQ(frame->mhConvertMenuToControls(nullptr, 0, nullptr), E_OXN_NULL_VALUE);
+    DestroyMenu(commands);
 }
 
 TEST_F(MainFrameTest, ThePlacementIsWrittenAtCloseAndTheNextFrameOpensThere) {

@@ -195,15 +195,17 @@ bool CGUIRename::mbApplyToActionPane(ActionPaneUpdateLink& pane) {
     return true;
 }
 
+// An edit in progress is committed before a new row opens its own editor:
+// opening one on the focused row here would rename it on the way.
 bool CGUITriggerRenameComplete::mbApplyToItemFolderView(ItemFolderUpdateLink& view) {
     if (CXTPReportControl* control = view.mpoGetReportControl())
-        if (CXTPReportRow* focused = control->GetFocusedRow()) control->EditItem(focused, view.mpoGetNameColumn());
+        if (control->IsEditMode()) control->EndEditItem(TRUE);
     return true;
 }
 
 bool CGUITriggerRenameComplete::mbApplyToActionPane(ActionPaneUpdateLink& pane) {
     if (CXTPReportControl* control = pane.mpoGetReportControl())
-        if (CXTPReportRow* focused = control->GetFocusedRow()) control->EditItem(focused, pane.mpoGetNameColumn());
+        if (control->IsEditMode()) control->EndEditItem(TRUE);
     return true;
 }
 

@@ -25,6 +25,11 @@ CItemFolderItem::CItemFolderItem(RefPtr<CTreeNode> node) : node_(std::move(node)
 
 CItemFolderItem::~CItemFolderItem() = default;
 
+void CItemFolderItem::mvSetNode(RefPtr<CTreeNode> node) {
+    node_ = std::move(node);
+    objectType_ = node_ && node_->moCacheObj && node_->moCacheObj->moInner ? node_->moCacheObj->moInner->meType : 0;
+}
+
 CString CItemFolderItem::GetCaption(CXTPReportColumn*) {
     if (!node_ || !node_->moCacheObj || !node_->moCacheObj->moInner) return CString();
     std::u16string_view name = node_->moCacheObj->moInner->moName;

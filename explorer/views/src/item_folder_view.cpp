@@ -1,29 +1,52 @@
 #include "explorer/views/item_folder_view.h"
 
+#include "explorer/views/action_pane_refresh_link.h"
 #include "explorer/views/command_gui_objects.h"
 #include "explorer/views/fake_record.h"
 #include "explorer/views/item_folder_item.h"
 #include "explorer/views/item_folder_report_record.h"
 #include "explorer/views/placeholder_record.h"
 
+#include "refresh_gui.h"
+
+#include "explorer/interaction/master_view_link.h"
+
+#include "explorer/data/application_link.h"
 #include "explorer/data/cache.h"
+#include "explorer/data/item_path_iterator.h"
 #include "explorer/data/vault_manager.h"
 #include "explorer/document/halvaran_doc.h"
 #include "explorer/support/localised_text.h"
 #include "explorer/support/workflow_icons.h"
 
+#include "explorer/support/show_hresult_error.h"
+
+#include "common/com_errors.h"
+#include "common/error_codes.h"
+#include "common/policy_manager.h"
+
 #include "bellquist/enums.h"
 #include "com/ccom_ptr.h"
 #include "com/com_error.h"
+#include "com/owned_safearray.h"
+#include "com/safearray.h"
+#include "ui/framework/afx_message_box.h"
+#include "ui/framework/frame_wnd.h"
 #include "ui/icons.h"
 #include "ui/image_list.h"
 #include "ui/toolkit/report/report_column.h"
 #include "ui/toolkit/report/report_records.h"
 #include "ui/toolkit/report/report_row.h"
 #include "ui/toolkit/report/report_rows.h"
+#include "ui/toolkit/report/report_notify.h"
 #include "ui/toolkit/report/report_selected_rows.h"
+#include "ui/message_queue.h"
+#include "viewserver/interfaces.h"
+#include "winapi/text.h"
+#include "winapi/wide_format.h"
 
 #include <algorithm>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,7 +57,19 @@ IMPLEMENT_DYNCREATE(CItemFolderView, CMasterView)
 
 BEGIN_MESSAGE_MAP(CItemFolderView, CMasterView)
 ON_WM_DESTROY()
+ON_NOTIFY(XTP_NM_REPORT_ROWEXPANDED, 100, &CItemFolderView::OnRowExpanded)
+ON_NOTIFY(NM_CLICK, 100, &CItemFolderView::OnRowClicked)
+ON_MESSAGE(kFolderNameEditMessage, &CItemFolderView::OnFolderNameEdited)
+ON_MESSAGE(kItemNameEditMessage, &CItemFolderView::OnItemNameEdited)
+ON_MESSAGE(kRemoveRowMessage, &CItemFolderView::OnRemoveRow)
 END_MESSAGE_MAP()
+
+// The row a failed new folder leaves, held until the posted message removes
+// it: the record stays valid whatever the message loop of the error box did
+// to the rows meanwhile, and is removed only while the control still has it.
+struct RemovedRowRecord {
+    ui::ReportRecordRef record;
+};
 
 namespace {
 
@@ -57,6 +92,56 @@ int RankOf(const CCacheObjInner* inner) {
     if (IsFolderObject(inner->meType)) return 0;
     if (inner->meType == ItmObjectType_Item) return 1;
     return 2;
+}
+
+// The longest local path and name the vault's file system takes, and the
+// folder below the view folder that holds the item folders' tree.
+constexpr size_t kMaxPath = 255;
+constexpr size_t kItemsFolderLength = 7;  // "<items>"
+
+std::u16string Trimmed(std::u16string_view text) {
+    size_t first = 0;
+    size_t last = text.size();
+    while (first < last && iswspace(text[first])) ++first;
+    while (last > first && iswspace(text[last - 1])) --last;
+    return std::u16string(text.substr(first, last - first));
+}
+
+CCache* CacheOf(const CReportRecord* record) {
+    const CCacheObjInner* inner = InnerOfRecord(record);
+    return inner ? inner->mpoCache : nullptr;
+}
+
+// The folder ids the frame shows: the action pane's folder and the parent
+// folders of the files its items link. A failed read of links raises.
+std::vector<LONG> ShownFolderIds(CCache& cache, const RefPtr<CCacheObj>& folder) {
+    std::vector<LONG> ids{folder->moInner->mlID};
+    std::vector<RefPtr<CCacheObj>> children;
+    cache.mvGetChildren(*folder->moInner, children);
+    for (const RefPtr<CCacheObj>& child : children) {
+        if (child->moInner->meType != ItmObjectType_Item || !child->moInner->mpoItem) continue;
+        CComPtr<IItmLinkManager> links;
+        gvCheckCall(child->moInner->mpoItem->get_LinkManager(&links), child->moInner->mpoItem.GetInterfacePtr());
+        if (!links) continue;
+        SAFEARRAY* raw = nullptr;
+        gvCheckCall(links->GetLinks(LinkType_All, &raw), links.GetInterfacePtr());
+        com::OwnedSafeArray owned(raw);
+        if (!raw) continue;
+        ItmLink* records = nullptr;
+        if (FAILED(SafeArrayAccessData(raw, reinterpret_cast<void**>(&records)))) continue;
+        for (ULONG index = 0; index < raw->rgsabound[0].cElements; ++index) {
+            if (records[index].meObjectType != ItmObjectType_File) continue;
+            RefPtr<CCacheObj> file;
+            if (!cache.mbFindObject(
+                    CacheObjKey{records[index].meObjectType, records[index].mlObjectID, records[index].mlConfigID},
+                    file))
+                continue;
+            const LONG project = file->mlGetParentProjectID();
+            if (project != -1 && std::find(ids.begin(), ids.end(), project) == ids.end()) ids.push_back(project);
+        }
+        SafeArrayUnaccessData(raw);
+    }
+    return ids;
 }
 
 }  // namespace
@@ -114,6 +199,7 @@ void CItemFolderView::OnUpdate(CView* /*pSender*/, LPARAM /*lHint*/, CObject* pH
 }
 
 void CItemFolderView::OnDestroy() {
+    mvUnregisterViews();
     mpoNameColumn = nullptr;
     CMasterView::OnDestroy();
 }
@@ -205,11 +291,264 @@ void CItemFolderView::mvOnSelectionChanged() {
                                 : nullptr;
     if (document && record && record->moNode && record->moNode->moCacheObj) {
         RefPtr<CVaultNode> vault;
-        if (document->mbFindNodeVault(record->moNode, &vault)) document->mvSetCurrentVault(vault->moViewID);
+        if (document->mbFindNodeVault(record->moNode, &vault)) {
+            document->mvSetCurrentVault(vault->moViewID);
+            // The vault client's commands of the frame's bars, once per vault.
+            mvBuildDynamicMenus(document->GetVaultCache(vault->moViewID));
+        }
         // The other views follow: the action pane lists the folder.
         const ui::ReportRecordRef held = record;
         CGUIIFVSelChange change(record->moNode->moCacheObj->moInner->mpoCache, record, false);
         document->UpdateAllViews(this, 0, &change);
+        mvBroadcastView();
     }
     CMasterView::mvOnSelectionChanged();
+}
+
+bool CItemFolderView::mbTellOncePerVault(HRESULT hr, const RefPtr<CTreeNode>& node) {
+    CHalvaranDoc* document = mpoGetDocument();
+    RefPtr<CVaultNode> vault;
+    if (hr != E_ITEM_NO_ITEM_GEN_DEFINED || !document || !document->mbFindNodeVault(node, &vault)) return false;
+    // Said once per vault: every later row of that vault would say the same.
+    if (document->mbGetVaultFlag(vault->moViewID)) {
+        document->mvSetVaultFlag(vault->moViewID, false);
+        ShowHResultError(hr);
+    }
+    return true;
+}
+
+HRESULT CItemFolderView::mhLoadRowChildren(CReportRecord* record) {
+    const HRESULT hr = mhLoadChildRows(record);
+    return record && mbTellOncePerVault(hr, record->moNode) ? S_FALSE : hr;
+}
+
+void CItemFolderView::OnRowClicked(NMHDR* pNMHDR, LRESULT* pResult) {
+    *pResult = 0;
+    auto* notify = reinterpret_cast<ui::ReportRowNotify*>(pNMHDR);
+    if (!notify->row || !notify->row->IsSelected()) return;
+    auto* record = DYNAMIC_DOWNCAST(CReportRecord, notify->row->GetRecord());
+    CHalvaranDoc* document = mpoGetDocument();
+    const CCacheObjInner* inner = InnerOfRecord(record);
+    if (document && inner) {
+        // A click shows the row's contents in the action pane: the vault is
+        // attached and the children loaded into the cache, the row left
+        // closed. A failure other than the one said once leaves the row as
+        // it is.
+        const ui::ReportRecordRef held = record;
+        RefPtr<CVaultNode> vault;
+        bool attached = true;
+        if (inner->meType == ItmObjectType_Vault && document->mbFindNodeVault(record->moNode, &vault))
+            attached = SUCCEEDED(document->attachVault(vault->moViewID));
+        const bool loaded = IsFolderObject(inner->meType) ? inner->mbEnumerated != 0 : inner->mbComplete != 0;
+        if (attached && !loaded) mbTellOncePerVault(document->mhLoadNodeChildren(record->moNode), record->moNode);
+        SetErrorInfo(0, nullptr);
+        if (!held.In(mpoGetReportControl())) return;
+    }
+    mvOnSelectionChanged();
+}
+
+void CItemFolderView::OnRowExpanded(NMHDR* pNMHDR, LRESULT* pResult) {
+    *pResult = 0;
+    auto* notify = reinterpret_cast<ui::ReportRowNotify*>(pNMHDR);
+    // An expansion that an update made itself has its rows already.
+    if (!mbExpandHandling || !notify->row || !notify->row->IsExpanded()) return;
+    CReportRecord* record = DYNAMIC_DOWNCAST(CReportRecord, notify->row->GetRecord());
+    CHalvaranDoc* document = mpoGetDocument();
+    if (!record || !record->moNode) return;
+    RefPtr<CVaultNode> vault;
+    if (document && document->mbFindNodeVault(record->moNode, &vault)) document->mvSetCurrentVault(vault->moViewID);
+    if (!gbHasPlaceholderChild(record)) return;
+    const ui::ReportRecordRef held = record;
+    const HRESULT hr = mhLoadRowChildren(record);
+    if (FAILED(hr)) {
+        // The placeholder stays: the next open tries again.
+        if (CXTPReportRow* row = mpoGetReportControl()->GetRows()->Find(record)) row->SetExpanded(FALSE);
+        ShowHResultError(hr);
+        return;
+    }
+    // The other views learn of the rows now loaded.
+    if (document && held.In(mpoGetReportControl())) {
+        CGUIExpand expand(CacheOf(record), record);
+        document->UpdateAllViews(this, 0, &expand);
+    }
+}
+
+void CItemFolderView::mvCommitLabelEdit(CReportRecord* record, const CString& text) {
+    if (!record) return;
+    const std::u16string name = Trimmed(text.GetString());
+    const bool hasBackslash = name.find(u'\\') != std::u16string::npos;
+    const bool valid = !name.empty() && !winapi::EqualsIgnoreCase(name, u"<items>") && !hasBackslash;
+    if (!name.empty() && !winapi::EqualsIgnoreCase(name, u"<items>") && hasBackslash) {
+        const std::u16string format =
+            goLocalisedText(35, nullptr, u"\"%s\" is not a valid Item Folder Name.\nThe name may not contain: \"%s\"!");
+        AfxMessageBox(winapi::FormatTexts(format.c_str(), {name.c_str(), u"\\"}).c_str(), MB_ICONEXCLAMATION | MB_OK);
+    }
+    auto* folderRecord = DYNAMIC_DOWNCAST(CItemFolderReportRecord, record);
+    if (folderRecord && folderRecord->newFolder) {
+        // A new folder is made in any case, with the proposed name when the
+        // text was not taken.
+        mvCreateFolder(record, valid ? CString(name.c_str()) : CString());
+        return;
+    }
+    if (valid) mvRunRename(CString(name.c_str()), nullptr);
+}
+
+void CItemFolderView::mvCreateFolder(CReportRecord* record, const CString& text) {
+    CXTPReportControl* control = mpoGetReportControl();
+    CHalvaranDoc* document = mpoGetDocument();
+    auto* folderRecord = DYNAMIC_DOWNCAST(CItemFolderReportRecord, record);
+    if (!control || !document || !folderRecord || !record->moNode || !record->moNode->moCacheObj) return;
+    std::u16string name = Trimmed(text.GetString());
+    if (name.empty()) name = record->moNode->moCacheObj->moInner->moName;
+    auto* parent = DYNAMIC_DOWNCAST(CReportRecord, record->GetParentRecord());
+    CCache* cache = CacheOf(parent);
+    CVaultNode* vault = cache ? cache->Owner() : nullptr;
+    if (!parent || !parent->moNode || !cache) return;
+    const ui::ReportRecordRef held = record;
+
+    HRESULT hr = S_OK;
+    RefPtr<CCacheObj> made;
+    const std::u16string path =
+        std::u16string(cache->GetItemPath(parent->moNode->moCacheObj).GetString()) + u"\\" + name;
+    const size_t belowVault = path.size() - std::min(path.size(), vault ? vault->moName.size() : 0);
+    if ((vault ? vault->moRootPath.size() : 0) + kItemsFolderLength + belowVault >= kMaxPath ||
+        name.size() > kMaxPath - 1) {
+        hr = E_OXN_PATH_TOO_LONG;
+    } else {
+        CComPtr<IItmFolder> folder;
+        hr = document->mhCreateNewItemFolder(parent->moNode, &folder, CString(name.c_str()), &made);
+        if (SUCCEEDED(hr) && !made) hr = E_POINTER;
+    }
+    if (FAILED(hr)) {
+        // The row goes by a posted message after the error box; it holds
+        // the record, which it removes only while the control still has it.
+        ui::PostOwnedMessage(GetSafeHwnd(), kRemoveRowMessage, 0,
+                             std::unique_ptr<RemovedRowRecord>(new RemovedRowRecord{held}));
+        ShowHResultError(hr);
+        return;
+    }
+
+    // The row becomes the new folder's.
+    RefPtr<CTreeNode> node(new CTreeNode(RefPtr<CCacheObj>(made)));
+    record->moNode = node;
+    record->mlKind = kRecordKindFolderTree;
+    record->mvBecomeNodesRecord();
+    if (auto* cell = dynamic_cast<CItemFolderItem*>(record->GetItem(0))) cell->mvSetNode(node);
+    folderRecord->newFolder = 0;
+    control->Populate();
+
+    CGUIIFVSelChange selected(cache, record, true);
+    document->UpdateAllViews(this, 0, &selected);
+    CGUIRename renamed(cache, parent, record, CString(name.c_str()));
+    document->UpdateAllViews(nullptr, 0, &renamed);
+
+    // The other frames: a new child under every path of the parent.
+    RefreshNs::RefreshIF* application = GetApplicationRefresh();
+    CFrameWnd* frame = GetTopLevelFrame();
+    RefreshNs::RefreshItemI* receiver = nullptr;
+    if (!application ||
+        application->Refresh(frame ? reinterpret_cast<UINT_PTR>(frame->GetSafeHwnd()) : 0, cache, &receiver) != 1)
+        return;
+    RefreshNs::RefreshItemPtr step(receiver);
+    try {
+        ItemPathIterator paths;
+        paths.Init(cache, parent->moNode->moCacheObj);
+        while (paths.ForEach(*step) == 1) {
+            ItemPathIterator child;
+            child.SetItem(made, cache, 3);
+            child.SetCurrentPath(paths.moPath);
+            step->mhChildAdded(child);
+            step->mvEndObject(paths, 0);
+        }
+    } catch (const _com_error&) {
+        // The other frames show the folder at their next refresh.
+    }
+}
+
+LRESULT CItemFolderView::OnFolderNameEdited(WPARAM wParam, LPARAM lParam) {
+    auto* record = DYNAMIC_DOWNCAST(CReportRecord, reinterpret_cast<CXTPReportRecord*>(wParam));
+    if (!record) return 0;
+    const ui::ReportRecordRef held = record;
+    mvCommitLabelEdit(record, CString(lParam ? reinterpret_cast<LPCWSTR>(lParam) : u""));
+    if (held.In(mpoGetReportControl())) mvSelectRecord(record);
+    return 0;
+}
+
+LRESULT CItemFolderView::OnItemNameEdited(WPARAM wParam, LPARAM lParam) {
+    auto* record = reinterpret_cast<CXTPReportRecord*>(wParam);
+    const ui::ReportRecordRef held = record;
+    const LRESULT result = CMasterView::OnItemNameEdited(wParam, lParam);
+    // The renamed row, when it is still shown, is the one selected.
+    if (result == 1 && held.In(mpoGetReportControl())) mvSelectRecordRow(DYNAMIC_DOWNCAST(CReportRecord, record));
+    return result;
+}
+
+LRESULT CItemFolderView::OnRemoveRow(WPARAM, LPARAM lParam) {
+    std::unique_ptr<RemovedRowRecord> removed = ui::TakePostedRecord<RemovedRowRecord>(lParam);
+    CXTPReportControl* control = mpoGetReportControl();
+    if (!removed || !control) return 0;
+    if (CXTPReportRecord* record = removed->record.In(control)) control->RemoveRecordEx(record);
+    return 0;
+}
+
+void CItemFolderView::mvUnregisterViews() {
+    if (moRegisteredViews.empty()) return;
+    ghUnregisterViews(std::vector<LONG>(moRegisteredViews.begin(), moRegisteredViews.end()));
+    moRegisteredViews.clear();
+}
+
+void CItemFolderView::mvBroadcastView() {
+    mvUnregisterViews();
+    // Machine-wide policy; 1 (its first value) turns the broadcast off.
+    if (PolicyManager(u"DisableViewBroadcast", u"General", 0, 1, 0).mlReadValue() == 1) return;
+    CHalvaranDoc* document = mpoGetDocument();
+    const GUID* current = document ? document->mpoGetCurrentVault() : nullptr;
+    CCache* cache = current ? document->GetVaultCache(*current) : nullptr;
+    auto* pane = document ? dynamic_cast<MasterViewLink*>(document->mpoGetActionPaneView()) : nullptr;
+    if (!cache || !pane || !cache->Owner()) return;
+    const RefPtr<CTreeNode> shown = pane->mpoGetShownNode();
+    if (!shown || !shown->moCacheObj || !shown->moCacheObj->moInner ||
+        !IsFolderObject(shown->moCacheObj->moInner->meType))
+        return;
+    std::vector<LONG> ids;
+    try {
+        ids = ShownFolderIds(*cache, shown->moCacheObj);
+    } catch (const _com_error&) {
+        // Nothing registered: a later selection tries again.
+        return;
+    }
+    auto* frame = dynamic_cast<ViewFrameLink*>(GetTopLevelFrame());
+    for (LONG id : ids) {
+        LONG viewId = 0;
+        const HRESULT hr = ghRegisterView({TavroskViewLib::MakeViewName(cache->Owner()->moName, id)}, frame, &viewId);
+        if (FAILED(hr)) break;
+        if (viewId) moRegisteredViews.insert(viewId);
+    }
+}
+
+int CItemFolderView::Refresh(UINT_PTR /*sender*/, CCache* cache, RefreshNs::RefreshItemI** out) {
+    if (out) *out = nullptr;
+    CXTPReportControl* control = mpoGetReportControl();
+    CHalvaranDoc* document = mpoGetDocument();
+    if (!out || !control || !cache) return 0;
+    auto* pane = document ? dynamic_cast<ActionPaneRefreshLink*>(document->mpoGetActionPaneView()) : nullptr;
+    bool shown = false;
+    CXTPReportRecords* vaults = control->GetRecords();
+    for (int index = 0; index < vaults->GetCount() && !shown; ++index) {
+        auto* vault = DYNAMIC_DOWNCAST(CReportRecord, vaults->GetAt(index));
+        shown = vault && CacheOf(vault) == cache && !gbHasPlaceholderChild(vault);
+    }
+    if (!shown && pane && cache->Owner()) {
+        // The pane may show a folder of the vault while its row is closed.
+        const std::u16string path = pane->moGetShownPath().GetString();
+        const std::u16string& vaultName = cache->Owner()->moName;
+        shown = path.size() >= vaultName.size() &&
+                winapi::EqualsIgnoreCase(std::u16string_view(path).substr(0, vaultName.size()), vaultName) &&
+                (path.size() == vaultName.size() || path[vaultName.size()] == u'\\');
+    }
+    if (!shown) return 0;
+    RefreshGUI* receiver = new (std::nothrow) RefreshGUI(this, pane, document);
+    if (!receiver) return -1;
+    *out = receiver;
+    return 1;
 }

@@ -1,5 +1,6 @@
 #include "explorer/views/master_view.h"
 
+#include "explorer/views/item_folder_item.h"
 #include "explorer/views/master_view_frame_link.h"
 #include "explorer/views/master_view_helper.h"
 #include "explorer/views/placeholder_record.h"
@@ -19,6 +20,7 @@
 
 #include "ui/framework/frame_wnd.h"
 #include "ui/input.h"
+#include "ui/menus.h"
 #include "ui/message_queue.h"
 #include "ui/notify_header.h"
 #include "ui/clipboard.h"
@@ -49,6 +51,13 @@ ON_NOTIFY(XTP_NM_REPORT_SORTORDERCHANGED, 100, &CMasterView::OnColumnsChanged)
 ON_MESSAGE(kCommandBarUpdateMessage, &CMasterView::OnCommandBarUpdate)
 ON_MESSAGE(kHideFilesMessage, &CMasterView::OnHideFiles)
 ON_MESSAGE(kSelectPathMessage, &CMasterView::OnSelectPathRequest)
+ON_MESSAGE(kItemNameEditMessage, &CMasterView::OnItemNameEdited)
+ON_NOTIFY(NM_RCLICK, 100, &CMasterView::OnRightClick)
+ON_MESSAGE(WM_USER + 2, &CMasterView::OnFillDropDown)
+ON_COMMAND_RANGE(kFirstStatePickId, kLastStatePickId, &CMasterView::OnStatePick)
+ON_COMMAND_RANGE(kFirstComponentCommandId, kLastComponentCommandId, &CMasterView::OnComponentCommand)
+ON_MESSAGE(WM_MEASUREITEM, &CMasterView::OnMeasureMenuItem)
+ON_MESSAGE(WM_DRAWITEM, &CMasterView::OnDrawMenuItem)
 END_MESSAGE_MAP()
 
 namespace {
@@ -109,8 +118,6 @@ void CMasterView::mvGetSelectedNodes(std::vector<RefPtr<CTreeNode>>& nodes) cons
 RefPtr<CVaultNode> CMasterView::GetViewVault() const {
     return CMasterViewHelper(const_cast<CMasterView*>(this)).GetViewVault();
 }
-
-HRESULT CMasterView::mhRunDynamicCommand(LONG /*pickedId*/) { return E_NOTIMPL; }
 
 void CMasterView::mvReplacePlaceholder(CReportRecord* parent, CReportRecord* /*placeholder*/) {
     if (const HRESULT hr = mhLoadChildRows(parent); FAILED(hr)) ShowHResultError(hr);
@@ -199,5 +206,3 @@ CView* CMasterView::mpoGetItemFolderView() const {
     CHalvaranDoc* document = mpoGetDocument();
     return document ? document->mpoGetItemFolderView() : nullptr;
 }
-
-HRESULT CMasterView::mhStartInPlaceEditing(UINT /*id*/) { return S_OK; }

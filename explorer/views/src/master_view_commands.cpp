@@ -64,11 +64,10 @@ bool CMasterView::mbIsViewCommand(UINT id) {
     case kCmdEditPaste:
     case kCmdAddFile:
     case kCmdAddFilesToItem:
-        return true;
-    // Editing in place is started by the views' editing, not here.
+    // Editing in place: its end runs the rename or makes the folder.
     case kCmdRename:
     case kCmdNewItemFolder:
-        return false;
+        return true;
     default:
         break;
     }

@@ -43,6 +43,8 @@ public:
     // null *linkManager and error info when none is attached (an item loaded
     // through Load).
     HRESULT STDMETHODCALLTYPE get_LinkManager(BellquistLib::IItmLinkManager** linkManager) override;
+    // The link manager (which may outlive the item) forgets its owner.
+    void FinalRelease();
     // Kind 2 (vault) or 3 (item folder): the parent project id; kind 4
     // (item): the parent object id; E_ITEM_INVALID_ITEM_TYPE for any other
     // kind; E_POINTER for a null out or without a record.
@@ -67,5 +69,8 @@ public:
 
 private:
     bool mbLoaded = false;
+    // Detaches the link manager, which then no longer reaches this item.
+    void mvReleaseLinkManager();
+
     CComPtr<BellquistLib::IItmLinkManager> mpoLinkManager;  // null until mhLoadWithLinkManager
 };

@@ -56,9 +56,14 @@ public:
     // failure of its Name.
     HRESULT mhInitForFolder(BellquistLib::IItmObject* owner, VARIANT_BOOL hasChildren);
     // As for a folder, and keeps `cacheFile` to write the links through.
-    // E_OXN_NULL_VALUE for a null owner or cache file.
+    // E_OXN_NULL_VALUE for a null owner or cache file. The owner is known
+    // (not held) until it forgets this link manager (mvForgetOwner), so that
+    // a link change of an item the cache does not hold yet can store the
+    // item's record beside its first children.
     HRESULT mhInitForItem(BellquistLib::IItmObject* owner, const RefPtr<CItemCacheFile>& cacheFile,
                           VARIANT_BOOL hasChildren);
+    // The owner is going: it is no longer reached from here.
+    void mvForgetOwner() noexcept { mpoOwner = nullptr; }
 
     // --- IItmLinkManager -------------------------------------------------------
     // LinkType_All: every link; LinkType_Dynamic: 1 with a dynamic link, else
@@ -175,10 +180,16 @@ private:
     HRESULT mhSwitch(BellquistLib::IItmObject* object, const BellquistLib::ItmUniqueID& key);
     // The cache of the owner for one change or read; only with a cache file.
     OwnerCache mhOwnerCache(int mode);
+    // The owner's record stored in `cache` when it holds none yet (an item
+    // listed or checked out, never fetched into the cache): a link change
+    // needs the item's record to mark it changed. S_OK when the record is
+    // there or was written; the cache's failure otherwise.
+    HRESULT mhEnsureOwnerRecord(OwnerCache& cache);
 
     LinkState moCurrent;
-    LinkState moSaved;                       // while in a transaction
-    RefPtr<CItemCacheFile> mpoCacheFile;     // an item's; null for a folder's
-    RefPtr<CItemCacheFileI> mpoTransaction;  // the transaction's cache interface
+    LinkState moSaved;                             // while in a transaction
+    RefPtr<CItemCacheFile> mpoCacheFile;           // an item's; null for a folder's
+    RefPtr<CItemCacheFileI> mpoTransaction;        // the transaction's cache interface
+    BellquistLib::IItmObject* mpoOwner = nullptr;  // Not owned: the item that owns this link manager
     bool mbInTransaction = false;
 };

@@ -9,14 +9,21 @@
 // depend on the item manager.
 #pragma once
 
+#include "itemstore/children_codec.h"
+#include "itemstore/item_object.h"
+
+#include "common/flat_key_index.h"
 #include "common/ref_ptr.h"
 
+#include "bellquist/item_interfaces.h"
 #include "bellquist/records.h"
+#include "com/ccom_ptr.h"
 #include "winapi/types.h"
 
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <span>
 #include <string_view>
@@ -25,10 +32,6 @@
 
 class CItemCacheFile;
 class CItemCacheLock;
-
-namespace BellquistLib {
-struct IItmObject;
-}
 
 namespace MergeNs {
 
@@ -78,8 +81,28 @@ struct MemoryOrder {
     }
 };
 
-struct ItemData;         // one merged object and the links to add to it
-struct ItemAndFileData;  // one object identity: its objects, its cached children
+// One merged object (one per object and parent). Complete here, as the
+// merge's maps hold it by value.
+struct ItemData {
+    CComPtr<BellquistLib::IItmObject> moObject;
+    // The links to add, in the order they were found, each child identity
+    // {type, id, config id} once.
+    std::vector<BellquistLib::ItmLink> moLinks;
+    // The identities of moLinks, kept once an object has many links (a
+    // folder): with a few, a look through moLinks costs less than a table.
+    FlatKeyIndex<3> moLinkIdentities;
+};
+
+// One object identity, whatever its parents.
+struct ItemAndFileData {
+    std::vector<ItemData*> moObjects;  // one per parent, held in the merge's object map
+    ChildList moChildren;              // fetched children, for the cache
+    RefPtr<ItemObject> moCacheRecord;  // set only for an item to be cached
+    // The cache keeps a children list only for an item checked out in this
+    // view (the store drops the others' lists), so only such an item has its
+    // fetched children made into cache records.
+    bool mbCachesChildren = false;
+};
 
 class CMerge {
 public:
@@ -121,9 +144,12 @@ private:
     void mvCreateObjects(std::span<BellquistLib::ItmObjectData> records);
     void mvKeepObject(const BellquistLib::ItmObjectData& record, BellquistLib::IItmObject* object,
                       std::u16string_view viewPath);
+    void mvOrderObjects();
     void mvCollectLinks(std::span<BellquistLib::ItmObjectData> records);
     void mvAddLinksToObjects(int mode);
     void mvAddLinks(const ObjectKey& key, ItemData& data);
+    // The identity under `key`, or null.
+    ItemAndFileData* mpoFindIdentity(const IdentityKey& key);
     HRESULT mhStoreInCache();
     void mvReportRefusedLinks() const;
 
@@ -140,8 +166,17 @@ private:
     std::unordered_set<int32_t> moInputItems;    // ids of the input's items
     // Held in the maps' nodes, which stay where they are: the identities
     // point at their objects.
-    std::map<ObjectKey, ItemData, MemoryOrder> moObjects;
-    std::map<IdentityKey, ItemAndFileData, MemoryOrder> moIdentities;
+    // The merged objects in the order they were met (where the identities
+    // point at them), their places by key, and, once all are made, the
+    // objects in key order (the order of the links' addition and of the
+    // results).
+    std::deque<std::pair<ObjectKey, ItemData>> moObjects;
+    FlatKeyIndex<4> moObjectPlaces;
+    std::vector<std::pair<ObjectKey, ItemData*>> moObjectsInOrder;
+    // The identities in the order they were met, and their places by key
+    // (flat: every fetched record looks up its own identity and its parent's).
+    std::deque<ItemAndFileData> moIdentities;
+    FlatKeyIndex<3> moIdentityPlaces;
     std::map<ObjectKey, ItemData, MemoryOrder> moFolders;
     std::vector<RefusedLink> moRefusedLinks;
 };

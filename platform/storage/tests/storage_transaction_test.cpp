@@ -536,5 +536,46 @@ TEST_F(StorageInPlaceCommitTest, ChangedChildrenKeepTheSiblingTreeBalancedAndCos
     }
 }
 
+// A commit that brings more new children than the storage had (a new item
+// cache written in one pass) builds the sibling tree anew; a destroyed child
+// created again and a renamed one in the same commit come out right, and the
+// tree is kept by insertions again afterwards.
+TEST_F(StorageInPlaceCommitTest, ManyNewChildrenAtOnceRebuildTheSiblingTree) {
+    CreateItems(40);
+    ComPtr<IStorage> root;
+    ASSERT_EQ(S_OK, OpenFile(file_, kOpenDirect, &root));
+    ASSERT_EQ(S_OK, root->Commit(STGC_DEFAULT));  // the tree read from the file is rebuilt once
+    std::set<int> present;
+    for (int i = 0; i < 40; ++i) present.insert(i);
+    ASSERT_EQ(S_OK, root->DestroyElement(U16(ItemName(7)).c_str()));
+    ASSERT_EQ(S_OK, PutStream(root, ItemName(7), "replaced"));
+    ASSERT_EQ(S_OK, root->RenameElement(U16(ItemName(9)).c_str(), U16(ItemName(5009)).c_str()));
+    present.erase(9);
+    present.insert(5009);
+    ASSERT_EQ(S_OK, root->DestroyElement(U16(ItemName(11)).c_str()));
+    present.erase(11);
+    for (int i = 0; i < 300; ++i) {
+        const int added = 1000 + i * 337 % 300;
+        ASSERT_EQ(S_OK, PutStream(root, ItemName(added), Pattern(1, added, 100)));
+        present.insert(added);
+    }
+    ASSERT_EQ(S_OK, root->Commit(STGC_DEFAULT));
+    // A few more children afterwards each cost a path, not the whole tree.
+    for (int added : {3000, 3001, 3002}) {
+        ASSERT_EQ(S_OK, PutStream(root, ItemName(added), "later"));
+        present.insert(added);
+    }
+    EXPECT_LT(CommitCountingBytes(root), 12u * 4096);
+    root = nullptr;
+    HRESULT hr = S_OK;
+    auto tree = ReadOnDisk(file_, &hr);
+    ASSERT_NE(nullptr, tree) << std::hex << hr;
+    EXPECT_EQ(present.size(), CheckSiblingTrees(*tree->Layout()));
+    for (int name : present) EXPECT_NE(nullptr, tree->Root().FindChild(U16(ItemName(name)))) << name;
+    EXPECT_EQ(nullptr, tree->Root().FindChild(U16(ItemName(9))));
+    EXPECT_EQ("replaced", OnDisk(ItemName(7)));
+    EXPECT_EQ(Pattern(1, 1100, 100), OnDisk(ItemName(1100)));
+}
+
 }  // namespace
 }  // namespace storage_test

@@ -1,5 +1,6 @@
 #include "vault_object.h"
 
+#include "menu_commands.h"
 #include "vault_objects.h"
 
 #include "utilities.h"
@@ -62,6 +63,19 @@ HRESULT COxnVault::GetVaultObject(LONG type, LONG id, IUnknown** object) {
     if (!mbEnsureSession() || !session_->database) return E_OXN_NOT_INITIALIZED;
     return com::Boundary([&] {
         oxnvault::CreateVaultObject(session_, type, id, object);
+        return S_OK;
+    });
+}
+
+HRESULT COxnVault::InsertCommands(HMENU menu, UINT position, UINT firstId, UINT maxCount,
+                                  OxnVaultLib::IOxnSelectionList*, ULONG menuKind, LONG* inserted,
+                                  IUnknown** commands) {
+    if (!inserted || !commands) return E_POINTER;
+    *inserted = 0;
+    *commands = nullptr;
+    if (!mbEnsureSession() || !session_->database) return E_OXN_NOT_INITIALIZED;
+    return com::Boundary([&] {
+        oxnvault::InsertMenuCommands(session_, menu, position, firstId, maxCount, menuKind, inserted, commands);
         return S_OK;
     });
 }

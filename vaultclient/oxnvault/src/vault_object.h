@@ -36,8 +36,9 @@ class COxnVault
                            OxnVaultLib::kLibraryMajorVersion, OxnVaultLib::kLibraryMinorVersion>,
       public BrevanneLib::IUnlockOpDb,
       public BrevanneLib::IVaultRapper,
+      public OxnVaultLib::IOxnMenuBuilder,
       public ISupportErrorInfoImpl<&OxnVaultLib::IOxnVault11::kIid, &OxnVaultLib::IOxnVault5::kIid,
-                                   &BrevanneLib::IVaultRapper::kIid> {
+                                   &BrevanneLib::IVaultRapper::kIid, &OxnVaultLib::IOxnMenuBuilder::kIid> {
 public:
     BEGIN_COM_MAP(COxnVault)
     COM_INTERFACE_ENTRY(OxnVaultLib::IOxnVault11)
@@ -45,6 +46,7 @@ public:
     COM_INTERFACE_ENTRY2(IDispatch, OxnVaultLib::IOxnVault11)
     COM_INTERFACE_ENTRY(BrevanneLib::IUnlockOpDb)
     COM_INTERFACE_ENTRY(BrevanneLib::IVaultRapper)
+    COM_INTERFACE_ENTRY(OxnVaultLib::IOxnMenuBuilder)
     COM_INTERFACE_ENTRY(ISupportErrorInfo)
     END_COM_MAP()
 
@@ -68,6 +70,12 @@ public:
     // IVaultRapper (brevanne/api/interfaces.h): read from the vault now.
     HRESULT STDMETHODCALLTYPE GetUserInfo(LONG* plUserId, LONG* plDateFormat, BSTR* pbsUserName, LONG* plVaultType,
                                           LONG* plDatabaseVersion, LONG* plSystemRights) override;
+
+    // IOxnMenuBuilder: the vault client's own commands (menu_commands.h);
+    // E_OXN_NOT_INITIALIZED while the vault is not logged in to.
+    HRESULT STDMETHODCALLTYPE InsertCommands(HMENU menu, UINT position, UINT firstId, UINT maxCount,
+                                             OxnVaultLib::IOxnSelectionList* selection, ULONG menuKind,
+                                             LONG* inserted, IUnknown** commands) override;
 
 protected:
     COxnVault() = default;

@@ -112,4 +112,22 @@ void CreateVaultObject(const std::shared_ptr<VaultSession>& session, LONG type, 
     *object = made.Detach();
 }
 
+std::u16string LocalObjectPath(const std::shared_ptr<VaultSession>& session, LONG type, LONG id) {
+    vaultdb::Database& database = *session->database;
+    std::unique_ptr<vaultdb::Statement> row;
+    if (type == OxnVaultLib::kObjectFolder) {
+        if (!ReadRow(database, "SELECT vault_path FROM folders WHERE id = ?", id, row)) return {};
+        return LocalFolderPath(*session, row->ColumnText(0));
+    }
+    if (type == OxnVaultLib::kObjectFile) {
+        if (!ReadRow(database,
+                     "SELECT d.name, f.vault_path FROM documents d JOIN folders f ON f.id = d.folder_id "
+                     "WHERE d.id = ? AND d.deleted = 0",
+                     id, row))
+            return {};
+        return session->ViewFilePath(row->ColumnText(1), row->ColumnText(0));
+    }
+    return {};
+}
+
 }  // namespace oxnvault

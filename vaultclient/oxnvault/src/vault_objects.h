@@ -8,6 +8,7 @@
 #include "winapi/types.h"
 
 #include <memory>
+#include <string>
 
 struct IUnknown;
 
@@ -17,5 +18,11 @@ namespace oxnvault {
 // that id, as IOxnVault5::GetVaultObject describes; raises the failures as
 // COM errors.
 void CreateVaultObject(const std::shared_ptr<VaultSession>& session, LONG type, LONG id, IUnknown** object);
+
+// The path in the view folder of the folder or live document (kObjectFolder,
+// kObjectFile) `id`, as GetVaultObject's objects answer it; empty when the
+// vault has none. A failure of the database or a name the view cannot hold
+// is raised.
+std::u16string LocalObjectPath(const std::shared_ptr<VaultSession>& session, LONG type, LONG id);
 
 }  // namespace oxnvault

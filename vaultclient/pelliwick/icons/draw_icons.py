@@ -254,6 +254,19 @@ ICONS.update({
         (rounded_rect(14.0, 17.0, 22.5, 19.0, 0.5), colour("#7a838c")),
         (rounded_rect(10.0, 22.0, 12.5, 24.0, 0.5), colour("#1f5a9c")),
         (rounded_rect(14.0, 22.0, 22.5, 24.0, 0.5), colour("#7a838c"))],
+    # A file's first version: a new sheet with a green plus in its corner.
+    "new_file": page("#ffffff", "#7a838c") + [
+        (circle(22.0, 22.0, 8.0), WHITE),
+        (circle(22.0, 22.0, 6.8), colour("#3fb55a")),
+        (rounded_rect(20.8, 17.5, 23.2, 26.5, 0.6), WHITE),
+        (rounded_rect(17.5, 20.8, 26.5, 23.2, 0.6), WHITE)],
+    # A label of versions: a price tag with its eyelet.
+    "label": [
+        (polygon([(4.0, 16.0), (14.0, 6.0), (27.0, 6.0), (27.0, 26.0), (14.0, 26.0)]), colour("#a87510")),
+        (polygon([(6.2, 16.0), (14.9, 8.0), (25.0, 8.0), (25.0, 24.0), (14.9, 24.0)]), colour("#f2c14e")),
+        (circle(13.0, 16.0, 2.2), colour("#a87510")),
+        (rounded_rect(17.0, 13.0, 23.0, 14.6, 0.5), colour("#a87510")),
+        (rounded_rect(17.0, 17.4, 23.0, 19.0, 0.5), colour("#a87510"))],
 })
 
 SAMPLES = 8

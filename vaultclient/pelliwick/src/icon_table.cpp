@@ -40,6 +40,8 @@ constexpr NamedDrawing kPngNames[] = {
     {u"PNG_COMPUTER", "computer"},
     {u"PNG_WELDMENT_CUT_LIST", "weldment_cut_list"},
     {u"PNG_SAVE_BOM", "save_bom"},
+    {u"PNG_NEW_FILE", "new_file"},
+    {u"PNG_LABEL", "label"},
 };
 
 struct NumberedDrawing {

@@ -90,7 +90,9 @@ const char16_t* const kTypeIcons[] = {u"PNG_TAVROSK",
                                       u"PNG_IGNORE_PREV_STATE_PARAM",
                                       u"PNG_COMPUTER",
                                       u"PNG_WELDMENT_CUT_LIST",
-                                      u"PNG_SAVE_BOM"};
+                                      u"PNG_SAVE_BOM",
+                                      u"PNG_NEW_FILE",
+                                      u"PNG_LABEL"};
 
 TEST_F(PelliwickTest, EveryTypeIconComesAtBothSizes) {
     for (const char16_t* name : kTypeIcons) {

@@ -45,20 +45,34 @@ void VaultReader::FillScratch(StatementId clear, const char* clearSql, Statement
 }
 
 VaultObject* VaultReader::Keep(const ObjectKey& key, VaultObject&& object) {
-    const auto [at, added] = objects_.try_emplace(key, std::move(object));
-    return added ? &*at->second : nullptr;
+    if (objects_.Contains(key)) return nullptr;
+    VaultObject& kept = objectStore_.emplace_back(std::move(object));
+    try {
+        objects_.TryEmplace(key, static_cast<uint32_t>(objectStore_.size() - 1));
+    } catch (...) {
+        objectStore_.pop_back();
+        throw;
+    }
+    return &kept;
+}
+
+void VaultReader::KeepMissing(const ObjectKey& key) { objects_.TryEmplace(key, kMissing); }
+
+VaultObject* VaultReader::Kept(const ObjectKey& key) {
+    const uint32_t* at = objects_.Find(key);
+    return !at || *at == kMissing ? nullptr : &objectStore_[*at];
 }
 
 void VaultReader::KeepVersionTime(LONG documentId, LONG version, const vaultdb::Statement& row, int column) {
     // A version the document does not have reads as time 0, as VersionTime
     // gives it.
-    versionTimes_.try_emplace(VersionKey(documentId, version), row.ColumnDouble(column));
+    KeepTime(documentId, version, row.ColumnDouble(column));
 }
 
 VaultObject* VaultReader::KeepDocumentRow(const vaultdb::Statement& row, LONG type, int first, LONG configId) {
     const LONG id = row.ColumnInt32(first);
     const ObjectKey key{type, id, configId};
-    if (objects_.contains(key)) return nullptr;
+    if (IsKnown(key)) return nullptr;
     VaultObject document;
     document.type = type;
     document.id = id;
@@ -94,7 +108,7 @@ void VaultReader::LoadFolderTrees(const std::vector<LONG>& folderIds, LONG level
     // The items read without their own columns: whether they have links
     // and the latest version of their dynamic file follow from the links.
     for (LONG id : pending) {
-        VaultObject& item = *objects_.find({vaultdb::kObjectItem, id, -1})->second;
+        VaultObject& item = *Kept({vaultdb::kObjectItem, id, -1});
         const std::vector<VaultLink>& links = ItemLinks(id);
         item.hasChildren = !links.empty();
         for (const VaultLink& link : links) {
@@ -195,7 +209,7 @@ void VaultReader::ReadLinks(LinkSource source, LONG levels, const std::vector<LO
             if (!fileRead || link.attachedVersion != rows.ColumnInt32(file + 10))
                 KeepVersionTime(link.childId, link.attachedVersion, rows, 7);
             if (link.childType == vaultdb::kObjectFile) {
-                linked.emplace_back(vaultdb::kObjectFile, link.childId, link.childConfigId);
+                linked.push_back({vaultdb::kObjectFile, link.childId, link.childConfigId});
                 // The live file it links, in its folder.
                 if (fileRead && !rows.ColumnIsNull(file + 3)) {
                     VaultObject* kept = KeepDocumentRow(rows, vaultdb::kObjectFile, file, link.childConfigId);
@@ -206,7 +220,7 @@ void VaultReader::ReadLinks(LinkSource source, LONG levels, const std::vector<LO
                     }
                 }
             } else if (link.childType == vaultdb::kObjectItem || link.childType == vaultdb::kObjectBom) {
-                linked.emplace_back(link.childType, link.childId, -1);
+                linked.push_back({link.childType, link.childId, -1});
             }
             if (filling.contains(one.parent)) found.push_back(one);
         }
@@ -242,14 +256,14 @@ void VaultReader::ReadLinks(LinkSource source, LONG levels, const std::vector<LO
     }
     // What a link names that was not read is not in the vault (deleted, of
     // another type, never there): known missing.
-    for (const ObjectKey& key : linked) objects_.try_emplace(key, std::nullopt);
+    for (const ObjectKey& key : linked) KeepMissing(key);
 }
 
 void VaultReader::LoadDocuments(LONG type, const std::vector<LONG>& ids) {
     if (type != vaultdb::kObjectItem && type != vaultdb::kObjectFile) return;
     std::vector<LONG> unread;
     for (LONG id : ids)
-        if (id > 0 && !objects_.contains({type, id, -1})) unread.push_back(id);
+        if (id > 0 && !IsKnown({type, id, -1})) unread.push_back(id);
     if (unread.empty()) return;
     FillScratch(kSetClearIds, tree_sql::kClearIds, kSetInsertId, tree_sql::kInsertId, unread);
     const bool items = type == vaultdb::kObjectItem;
@@ -257,7 +271,7 @@ void VaultReader::LoadDocuments(LONG type, const std::vector<LONG>& ids) {
         items ? Prepared(kSetItemsById, tree_sql::kItemsById) : Prepared(kSetFilesById, tree_sql::kFilesById);
     const vaultdb::ResetAtScopeEnd rowsDone(rows);
     while (NextRow(database_, rows)) KeepDocumentRow(rows, type, 0, -1);
-    for (LONG id : unread) objects_.try_emplace({type, id, -1}, std::nullopt);
+    for (LONG id : unread) KeepMissing({type, id, -1});
 }
 
 }  // namespace tavrosk

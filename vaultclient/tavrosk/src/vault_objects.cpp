@@ -32,47 +32,49 @@ vaultdb::Statement& VaultReader::Prepared(StatementId which, const char* sql) {
 }
 
 const VaultObject* VaultReader::Find(LONG type, LONG id, LONG configId) {
-    const auto key = std::make_tuple(type, id, configId);
-    auto known = objects_.find(key);
-    if (known == objects_.end() && type != vaultdb::kObjectItemFolder && IsFolderType(type)) {
+    const ObjectKey key{type, id, configId};
+    if (const uint32_t* known = objects_.Find(key)) return *known == kMissing ? nullptr : &objectStore_[*known];
+    if (type != vaultdb::kObjectItemFolder && IsFolderType(type)) {
         // The root item folder and the vault are folder rows too, read as
         // item folders by the set-based reads.
-        auto folder = objects_.find({vaultdb::kObjectItemFolder, id, configId});
-        if (folder != objects_.end()) {
-            std::optional<VaultObject> same = folder->second;
-            if (same) same->type = type;
-            known = objects_.emplace(key, std::move(same)).first;
-        }
-    }
-    if (known == objects_.end()) {
-        VaultObject object;
-        bool found = false;
-        if (id > 0) {
-            if (IsFolderType(type))
-                ReadFolder(id, object, found);
-            else if (type == vaultdb::kObjectItem || type == vaultdb::kObjectFile)
-                ReadDocument(id, type, object, found);
-            else if (type == vaultdb::kObjectBom)
-                ReadBom(id, object, found);
-        }
-        if (found) {
-            object.type = type;
-            if (configId != -1 && type == vaultdb::kObjectFile) {
-                vaultdb::Statement& config =
-                    Prepared(kConfigName, "SELECT name FROM configurations WHERE id = ? AND document_id = ?");
-                const vaultdb::ResetAtScopeEnd configDone(config);
-                config.BindInt32(1, configId);
-                config.BindInt32(2, id);
-                // A configuration the document does not have stands for none.
-                if (NextRow(database_, config)) {
-                    object.configId = configId;
-                    object.configName = config.ColumnText(0);
-                }
+        if (const uint32_t* folder = objects_.Find({vaultdb::kObjectItemFolder, id, configId})) {
+            if (*folder == kMissing) {
+                KeepMissing(key);
+                return nullptr;
             }
+            VaultObject same = objectStore_[*folder];
+            same.type = type;
+            return Keep(key, std::move(same));
         }
-        known = objects_.emplace(key, found ? std::optional<VaultObject>(std::move(object)) : std::nullopt).first;
     }
-    return known->second ? &*known->second : nullptr;
+    VaultObject object;
+    bool found = false;
+    if (id > 0) {
+        if (IsFolderType(type))
+            ReadFolder(id, object, found);
+        else if (type == vaultdb::kObjectItem || type == vaultdb::kObjectFile)
+            ReadDocument(id, type, object, found);
+        else if (type == vaultdb::kObjectBom)
+            ReadBom(id, object, found);
+    }
+    if (!found) {
+        KeepMissing(key);
+        return nullptr;
+    }
+    object.type = type;
+    if (configId != -1 && type == vaultdb::kObjectFile) {
+        vaultdb::Statement& config =
+            Prepared(kConfigName, "SELECT name FROM configurations WHERE id = ? AND document_id = ?");
+        const vaultdb::ResetAtScopeEnd configDone(config);
+        config.BindInt32(1, configId);
+        config.BindInt32(2, id);
+        // A configuration the document does not have stands for none.
+        if (NextRow(database_, config)) {
+            object.configId = configId;
+            object.configName = config.ColumnText(0);
+        }
+    }
+    return Keep(key, std::move(object));
 }
 
 const VaultObject* VaultReader::FindItemByName(std::u16string_view name) {
@@ -224,16 +226,26 @@ const std::vector<LONG>& VaultReader::FolderItems(LONG folderId) {
 }
 
 DATE VaultReader::VersionTime(LONG documentId, LONG version) {
-    auto known = versionTimes_.find(VersionKey(documentId, version));
-    if (known != versionTimes_.end()) return known->second;
+    if (const uint32_t* known = versionTimePlaces_.Find({documentId, version})) return versionTimes_[*known];
     vaultdb::Statement& row =
         Prepared(kVersionTime, "SELECT modified_utc FROM document_versions WHERE document_id = ? AND version = ?");
     const vaultdb::ResetAtScopeEnd rowDone(row);
     row.BindInt32(1, documentId);
     row.BindInt32(2, version);
     const DATE time = NextRow(database_, row) ? row.ColumnDouble(0) : 0;
-    versionTimes_.emplace(VersionKey(documentId, version), time);
+    KeepTime(documentId, version, time);
     return time;
+}
+
+void VaultReader::KeepTime(LONG documentId, LONG version, DATE time) {
+    if (versionTimePlaces_.Contains({documentId, version})) return;
+    versionTimes_.push_back(time);
+    try {
+        versionTimePlaces_.TryEmplace({documentId, version}, static_cast<uint32_t>(versionTimes_.size() - 1));
+    } catch (...) {
+        versionTimes_.pop_back();
+        throw;
+    }
 }
 
 std::vector<std::pair<LONG, DATE>> VaultReader::FileVersionTimes(LONG documentId) {

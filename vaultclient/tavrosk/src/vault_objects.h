@@ -11,12 +11,14 @@
 #pragma once
 
 #include "com/variant.h"
+#include "common/flat_key_index.h"
 #include "vaultdb/locks.h"
 #include "vennacle/database_failure.h"
 #include "winapi/types.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -199,7 +201,7 @@ private:
         kStatementCount,
     };
     // An object's key: type, id and configuration.
-    using ObjectKey = std::tuple<LONG, LONG, LONG>;
+    using ObjectKey = FlatKeyIndex<3>::Key;
 
     vaultdb::Statement& Prepared(StatementId which, const char* sql);
     void ReadFolder(LONG id, VaultObject& folder, bool& found);
@@ -229,27 +231,37 @@ private:
     // link; `itemIds`: the items whose lists this read makes.
     enum class LinkSource { Tree, Listed };
     void ReadLinks(LinkSource source, LONG levels, const std::vector<LONG>& itemIds);
-    static int64_t VersionKey(LONG documentId, LONG version) {
-        return (static_cast<int64_t>(documentId) << 32) | static_cast<uint32_t>(version);
-    }
+    // Keeps `time` as the version's unless one is kept.
+    void KeepTime(LONG documentId, LONG version, DATE time);
     // Keeps a row of a set-based read (the columns of tree_queries.h); the
     // object read, or null when one was kept already.
     VaultObject* KeepDocumentRow(const vaultdb::Statement& row, LONG type, int first, LONG configId);
     void KeepVersionTime(LONG documentId, LONG version, const vaultdb::Statement& row, int column);
     VaultObject* Keep(const ObjectKey& key, VaultObject&& object);
+    // Records that the vault has no object under `key`, unless one is kept.
+    void KeepMissing(const ObjectKey& key);
+    bool IsKnown(const ObjectKey& key) const { return objects_.Contains(key); }
+    // The object kept under `key`: null when it is known missing or not read.
+    VaultObject* Kept(const ObjectKey& key);
 
     vaultdb::Database& database_;  // not owned
     std::vector<std::unique_ptr<vaultdb::Statement>> statements_;
     vaultdb::LockReader locks_;
     bool scratchTables_ = false;  // the set-based reads' temporary tables are made
-    // Objects read so far (nullopt: not in the vault), by type, id, config.
-    std::unordered_map<ObjectKey, std::optional<VaultObject>, IdsHash> objects_;
+    // Objects read so far by type, id and config: their place in
+    // objectStore_, or kMissing when the vault has none. The index keeps the
+    // objects (about 400 bytes each) out of the table a fetch looks keys up
+    // in for every row and link; the deque keeps every object where it is.
+    static constexpr uint32_t kMissing = UINT32_MAX;
+    FlatKeyIndex<3> objects_;
+    std::deque<VaultObject> objectStore_;
     // Lists read so far.
     std::unordered_map<LONG, std::vector<LONG>> subFolders_;
     std::unordered_map<LONG, std::vector<LONG>> folderItems_;
     std::unordered_map<LONG, std::vector<VaultLink>> itemLinks_;
-    // Version times read so far, by document id (high half) and version.
-    std::unordered_map<int64_t, DATE> versionTimes_;
+    // Version times read so far, and their places by document id and version.
+    std::vector<DATE> versionTimes_;
+    FlatKeyIndex<2> versionTimePlaces_;
 };
 
 }  // namespace tavrosk

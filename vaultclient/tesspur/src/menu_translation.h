@@ -5,6 +5,7 @@
 
 #include "winapi/types.h"
 
+#include <string>
 #include <string_view>
 
 class TranslatableMenu {
@@ -15,6 +16,8 @@ public:
     // The drop-down menu of the item at `position`, or null for a command
     // item or a separator. Not owned.
     virtual TranslatableMenu* SubMenu(int position) = 0;
+    // The caption of the item at `position`.
+    virtual std::u16string ItemText(int position) const = 0;
     // Replaces the caption of the item at `position`; false when it cannot.
     virtual bool SetItemText(int position, std::u16string_view text) = 0;
 
@@ -24,8 +27,10 @@ protected:
 
 // Gives every command item of `menu` and of its drop-down menus, at any
 // depth, the translation of its command id in `category` and `section`
-// (TSS_internal's lookup); items without a translation, separators and the
-// captions of drop-down items keep their texts. A drop-down menu met again
+// (TSS_internal's lookup); items without a translation and separators keep
+// their texts. A drop-down item's caption keeps its text unless it ends in a
+// text number ("&New{900"): then it is that text's translation, or without
+// one the caption before the marker ("&New"), never the marker itself. A drop-down menu met again
 // (a menu that holds itself) is not walked twice. `reserved` (false from
 // every caller) changes nothing. False for a null menu or when a caption
 // could not be set (the other items are still translated), else true.

@@ -21,6 +21,11 @@ public:
     int ItemCount() const override { return GetMenuItemCount(menu_); }
     UINT ItemId(int position) const override { return GetMenuItemID(menu_, position); }
     TranslatableMenu* SubMenu(int position) override;
+    std::u16string ItemText(int position) const override {
+        WCHAR text[256] = {};
+        GetMenuStringW(menu_, static_cast<UINT>(position), text, 256, MF_BYPOSITION);
+        return text;
+    }
     bool SetItemText(int position, std::u16string_view text) override {
         std::u16string caption(text);
         MENUITEMINFOW info{};

@@ -33,6 +33,7 @@ public:
     int ItemCount() const override { return static_cast<int>(items.size()); }
     UINT ItemId(int position) const override { return items.at(position).subMenu ? UINT(-1) : items.at(position).id; }
     TranslatableMenu* SubMenu(int position) override { return items.at(position).subMenu; }
+    std::u16string ItemText(int position) const override { return items.at(position).text; }
     bool SetItemText(int position, std::u16string_view text) override {
         ++setCalls;
         if (refuseSet) return false;
@@ -53,6 +54,7 @@ protected:
         std::ofstream(folder / "DE" / "ZENTRAVIKO VYL.txt") << "Menus|Halvaran|32771=&Auschecken\n"
                                                                "Menus|Halvaran|32772=&Einchecken\n"
                                                                "Menus|Halvaran|32773=&Eigenschaften\n"
+                                                               "Menus|Halvaran|900=&Neu\n"
                                                                "TS|Halvaran|32771=not a menu text\n";
         std::u16string folderText = winapi::FromPosixPath(folder.string());
         gvInitStrDll(u"ZENTRAVIKO", u"ZENTRAVIKO VYL", u"DE", folderText.c_str(), nullptr);
@@ -79,6 +81,16 @@ TEST_F(MenuTranslationTest, TranslatesEveryCommandItemAtAnyDepthAndKeepsTheRest)
     FakeMenu other({{32771, u"Check &Out"}});
     EXPECT_TRUE(gbTranslateMenu(&other, u"TS", u"Halvaran", false));
     EXPECT_EQ(other.items[0].text, u"not a menu text");
+}
+
+TEST_F(MenuTranslationTest, ADropDownCaptionWithATextNumberShowsThatTextNeverTheMarker) {
+    FakeMenu sub({{32772, u"Check &In"}});
+    FakeMenu menu({{0, u"&New{900", &sub}, {0, u"&Open{901", &sub}, {0, u"Odd{9x", &sub}, {0, u"{", &sub}});
+    EXPECT_TRUE(gbTranslateMenu(&menu, u"Menus", u"Halvaran", false));
+    EXPECT_EQ(menu.items[0].text, u"&Neu");
+    EXPECT_EQ(menu.items[1].text, u"&Open") << "no translation: the caption before the marker";
+    EXPECT_EQ(menu.items[2].text, u"Odd{9x") << "no number: no marker";
+    EXPECT_EQ(menu.items[3].text, u"{");
 }
 
 TEST_F(MenuTranslationTest, ASelfContainingMenuIsWalkedOnceAndFailuresAreReported) {

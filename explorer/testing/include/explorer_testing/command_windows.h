@@ -19,7 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace command_testing {
@@ -35,8 +37,12 @@ public:
         refreshedObjects.push_back(objects);
         return S_OK;
     }
-    std::vector<bool> refreshes;  // the includeCurrentFolder of each
-    std::vector<std::vector<RefPtr<CCacheObj>>> refreshedObjects;  // the objects of each
+    void mvSelectItems(const std::u16string& path, const std::set<LONG>& ids) override {
+        selections.push_back({path, ids});
+    }
+    std::vector<bool> refreshes;                                        // the includeCurrentFolder of each
+    std::vector<std::vector<RefPtr<CCacheObj>>> refreshedObjects;       // the objects of each
+    std::vector<std::pair<std::u16string, std::set<LONG>>> selections;  // each folder path and item ids shown
 };
 
 class CommandTestView : public CView, public CommandViewLink {

@@ -81,6 +81,26 @@ public:
     void mvPostVaultEvent(const std::u16string& vaultName, LONG projectId) override {
         postedEvents.push_back(winapi::ToUtf8(vaultName) + " " + std::to_string(projectId));
     }
+    // Records each name registered, with a new id from 100 on, and each id
+    // withdrawn.
+    HRESULT mhRegisterView(const std::vector<std::u16string>& names, ViewFrameLink* frame, LONG* viewId) override {
+        if (viewId) *viewId = 0;
+        for (const std::u16string& name : names) {
+            registeredViews[nextViewId] = winapi::ToUtf8(name);
+            frames[nextViewId] = frame;
+            if (viewId) *viewId = nextViewId;
+            ++nextViewId;
+        }
+        return S_OK;
+    }
+    HRESULT mhUnregisterViews(const std::vector<LONG>& viewIds) override {
+        for (LONG id : viewIds) {
+            withdrawnViews.push_back(id);
+            registeredViews.erase(id);
+            frames.erase(id);
+        }
+        return S_OK;
+    }
     // Takes part with a receiver that writes into `log` as "app ...".
     int Refresh(UINT_PTR sender, CCache* cache, RefreshNs::RefreshItemI** out) override {
         log.push_back("refresh " + std::to_string(sender) + (cache ? " cache" : " no cache"));
@@ -96,8 +116,11 @@ public:
     HRESULT pathRefreshResult = S_OK;
     bool takePart = true;
     std::vector<std::u16string> refreshedPaths;
-    std::vector<std::string> postedEvents;  // "<vault> <project id>"
-    std::vector<std::string> log;           // the refresh broadcast and its receivers
+    std::vector<std::string> postedEvents;        // "<vault> <project id>"
+    std::vector<std::string> log;                 // the refresh broadcast and its receivers
+    std::map<LONG, std::string> registeredViews;  // view id -> name, those not withdrawn
+    std::vector<LONG> withdrawnViews;
+    LONG nextViewId = 100;
 };
 
 }  // namespace explorer_testing

@@ -17,6 +17,9 @@
 #include <memory>
 class LoggedInDocumentTest : public VaultListTest {
 protected:
+    // `servers`: the vault client's servers registered beside the item server.
+    explicit LoggedInDocumentTest(std::vector<const char16_t*> servers = {}) : VaultListTest(std::move(servers)) {}
+
     void SetUp() override {
         VaultListTest::SetUp();
         if (HasFatalFailure()) return;

@@ -68,6 +68,21 @@ struct ScriptedAnswer {
     ULONG userRights = 0;
     std::vector<unsigned int> systemRights;
     std::vector<std::u16string> transitions;
+    // GetMenuInfo's transitions with their counts, handed out in place of
+    // `transitions` when any; its versions (handed out when any).
+    struct Transition {
+        std::u16string name;
+        bool revoke = false;
+        LONG commits = 0;
+        LONG required = -1;
+    };
+    std::vector<Transition> transitionDetails;
+    struct Version {
+        BellquistLib::MenuVersionType type = BellquistLib::MenuVersionType_Version;
+        LONG version = 0;
+        std::u16string text;
+    };
+    std::vector<Version> versions;
     // Login and Login2; `spMgr` is the connection's pointer value, whose
     // reference goes to the caller with the record.
     LONG userID = 0;
@@ -259,7 +274,34 @@ public:
                 SafeArrayPutElement(*systemRights, &i, &right);
             }
         }
-        if (transitions && !answer.transitions.empty()) {
+        const com::TypeLibrary& bellquist = BellquistLib::TypeLibrary();
+        if (transitions && !answer.transitionDetails.empty()) {
+            RecordArray<BellquistLib::MenuTransitionInfo> records;
+            records.mvCreate(static_cast<ULONG>(answer.transitionDetails.size()), *bellquist.libraryId,
+                             bellquist.majorVersion, bellquist.minorVersion);
+            for (size_t i = 0; i < answer.transitionDetails.size(); ++i) {
+                const ScriptedAnswer::Transition& given = answer.transitionDetails[i];
+                BellquistLib::MenuTransitionInfo& record = records.mpoBegin()[i];
+                record.moName = SysAllocString(given.name.c_str());
+                record.mbIsRevoke = given.revoke ? VARIANT_TRUE : VARIANT_FALSE;
+                record.mlCommitsNum = given.commits;
+                record.mlRequiredNum = given.required;
+            }
+            records.mvHandOut(transitions);
+        }
+        if (versions && !answer.versions.empty()) {
+            RecordArray<BellquistLib::MenuVersionInfo> records;
+            records.mvCreate(static_cast<ULONG>(answer.versions.size()), *bellquist.libraryId, bellquist.majorVersion,
+                             bellquist.minorVersion);
+            for (size_t i = 0; i < answer.versions.size(); ++i) {
+                BellquistLib::MenuVersionInfo& record = records.mpoBegin()[i];
+                record.meType = answer.versions[i].type;
+                record.mlVersion = answer.versions[i].version;
+                record.moText = SysAllocString(answer.versions[i].text.c_str());
+            }
+            records.mvHandOut(versions);
+        }
+        if (transitions && !*transitions && !answer.transitions.empty()) {
             RecordArray<BellquistLib::MenuTransitionInfo> records;
             const com::TypeLibrary& library = BellquistLib::TypeLibrary();
             records.mvCreate(static_cast<ULONG>(answer.transitions.size()), *library.libraryId, library.majorVersion,

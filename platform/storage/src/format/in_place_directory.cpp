@@ -6,6 +6,7 @@
 #include "format/element_entry.h"
 #include "format/element_name.h"
 
+#include <algorithm>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -100,9 +101,15 @@ void Committer::ReleaseSubtree(uint32_t top) {
 // replaced) takes the old entry and place; a destroyed child leaves the tree
 // by a red-black deletion, a renamed one by a deletion and an insertion
 // under its new name, an added one by an insertion: the entries of a few
-// paths, not all the children. A tree read from a file is rebuilt once.
+// paths, not all the children. A tree read from a file is rebuilt once, and
+// so is a tree where most children are new: built from the ordered list of
+// children it costs one pass, where an insertion each would read a path of
+// names for every new child (a new cache takes thousands at once).
 void Committer::PlanChildren(const Element& storage) {
-    const bool rebuild = storage.EntryId() == kNoEntry || !storage.SiblingTreeMaintained();
+    const auto isNew = [](const Element* child) { return child->EntryId() == kNoEntry; };
+    const bool mostlyNew = 2 * static_cast<size_t>(std::ranges::count_if(storage.ChangedChildren(), isNew)) >
+                           storage.ChildCount();
+    const bool rebuild = storage.EntryId() == kNoEntry || !storage.SiblingTreeMaintained() || mostlyNew;
     rebuildsTree_[&storage] = rebuild;
     if (rebuild) {
         if (storage.EntryId() != kNoEntry && (storage.ChildRemoved() || storage.ChildRenamed())) {

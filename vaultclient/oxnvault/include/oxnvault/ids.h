@@ -52,4 +52,20 @@ inline constexpr LONG kPhaseTree = 1;
 inline constexpr LONG kPhaseFiles = 2;
 inline constexpr LONG kPhaseFileBytes = 3;
 
+// Where a menu of IOxnMenuBuilder::InsertCommands is shown (bits): a
+// context menu of files, items or item folders, or a main window's menu
+// and command bars.
+inline constexpr ULONG kMenuKindFiles = 0x08;
+inline constexpr ULONG kMenuKindContext = 0x20;
+inline constexpr ULONG kMenuKindItems = 0x40;
+inline constexpr ULONG kMenuKindFolders = 0x80;
+inline constexpr ULONG kMenuKindFrame = 0x100;
+
+// Which selections of a program's command bar show a command
+// (IItemServerCommands::GetCommand's flags): an item, a folder, always;
+// neither of the first two, a file.
+inline constexpr ULONG kCommandForItem = 0x400;
+inline constexpr ULONG kCommandForFolder = 0x800;
+inline constexpr ULONG kCommandAlways = 0x1000;
+
 }  // namespace OxnVaultLib

@@ -19,6 +19,8 @@
 #include <cstddef>
 
 struct SAFEARRAY;
+struct HMENU__;
+typedef HMENU__* HMENU;
 
 namespace OxnVaultLib {
 
@@ -406,6 +408,60 @@ struct IOxnSelectionList : IDispatch {
 
 protected:
     ~IOxnSelectionList() = default;
+};
+
+// The vault client's own commands in a program's menus and command bars:
+// the vault object (IOxnVault5) answers IOxnMenuBuilder, which puts them into
+// a menu and hands back the command object that runs them.
+struct IOxnMenuBuilder : IUnknown {
+    COM_INTERFACE_ID("D6B10F6E-D5E6-4FE9-B280-FDC3D744FA10");
+    // Slot 3: inserts the commands that suit `selection` and a menu of
+    // `menuKind` (kMenuKind* bits, ids.h) into `menu` before `position` (at
+    // the end past the last item), numbered from `firstId`, at most
+    // `maxCount` of them. *inserted gets how many were inserted, *commands a
+    // new command object (IOxnMenuCommands, IItemServerCommands) that runs
+    // them, also when none was inserted. E_POINTER for a null out; the
+    // menu's failure (E_INVALIDARG) leaves nothing inserted.
+    virtual HRESULT STDMETHODCALLTYPE InsertCommands(HMENU menu, UINT position, UINT firstId, UINT maxCount,
+                                                     IOxnSelectionList* selection, ULONG menuKind, LONG* inserted,
+                                                     IUnknown** commands) = 0;
+
+protected:
+    ~IOxnMenuBuilder() = default;
+};
+
+// The command object of the commands one InsertCommands put into a menu.
+struct IOxnMenuCommands : IUnknown {
+    COM_INTERFACE_ID("53DF6C06-A3C6-4998-9048-10E9AB77E3F3");
+    // Slot 3: runs command `id` (one this object numbered) on `selection`,
+    // for the window `owner` (a window handle's value). E_INVALIDARG for an
+    // id of no command of this object; S_FALSE when the selection gives it
+    // nothing to work on.
+    virtual HRESULT STDMETHODCALLTYPE RunCommand(UINT id, LONG owner, IOxnSelectionList* selection) = 0;
+    // Slot 4: how the commands show, in the order they were inserted: bit i
+    // of *checkedBits set when command i shows checked; *iconIds a new
+    // SAFEARRAY(VT_I4) of their workflow-icon ids (0: no icon), for the
+    // caller to destroy.
+    virtual HRESULT STDMETHODCALLTYPE GetCommandStates(ULONG* checkedBits, SAFEARRAY** iconIds) = 0;
+
+protected:
+    ~IOxnMenuCommands() = default;
+};
+
+// The same commands as a program's command bar takes them (one button each).
+struct IItemServerCommands : IUnknown {
+    COM_INTERFACE_ID("5EC3E28A-A4C8-4981-A151-11E3680AE81F");
+    // Slot 3: how many commands there are.
+    virtual HRESULT STDMETHODCALLTYPE GetCommandCount(LONG* count) = 0;
+    // Slot 4: command `index` (0-based): its id, its text (the caller frees
+    // it), the name of its PNG icon (may be null; the caller frees it) with
+    // the key a program keeps that icon under, and its flags (which
+    // selections show it: kCommandFor*, ids.h).
+    virtual HRESULT STDMETHODCALLTYPE GetCommand(LONG index, LONG* id, BSTR* text, BSTR* pngName, LONG* iconKey,
+                                                 ULONG* flags) = 0;
+
+protected:
+    ~IItemServerCommands() = default;
 };
 
 }  // namespace OxnVaultLib

@@ -19,6 +19,7 @@
 
 #include "winapi/types.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,10 @@ public:
     // commands that changed them, such as a silent check-out). A frame that
     // shows no items refreshes nothing: S_FALSE.
     virtual HRESULT mhRefreshObjects(std::vector<RefPtr<CCacheObj>>& /*objects*/) { return S_FALSE; }
+    // Shows the folder at `path` in the item-folder view with the items
+    // `ids` selected in it (after a command made them). A frame that shows
+    // no items does nothing.
+    virtual void mvSelectItems(const std::u16string& /*path*/, const std::set<LONG>& /*ids*/) {}
 
 protected:
     ~ViewFrameLink() = default;
@@ -67,6 +72,17 @@ public:
     // which later refreshes the project's cached items. Does nothing while an
     // item command runs or without a frame.
     virtual void mvPostVaultEvent(const std::u16string& vaultName, LONG projectId) = 0;
+    // Registers a view of each of `names` (TavroskViewLib::MakeViewName)
+    // with the view server for `frame`; *viewId the last id. 0 (nothing
+    // registered) without a view-server handler; the first failing
+    // registration's result ends it.
+    virtual HRESULT mhRegisterView(const std::vector<std::u16string>& /*names*/, ViewFrameLink* /*frame*/,
+                                   LONG* viewId) {
+        if (viewId) *viewId = 0;
+        return 0;
+    }
+    // Withdraws each of `viewIds`: the last result, 0 without a handler.
+    virtual HRESULT mhUnregisterViews(const std::vector<LONG>& /*viewIds*/) { return 0; }
 
 protected:
     ~ApplicationLink() = default;
@@ -90,3 +106,8 @@ LONG glApplicationViewServerID();
 // (ApplicationLink); nothing, and 0, without an application.
 HRESULT ghRefreshItemsByPath(const std::u16string& path);
 void gvPostVaultEvent(const std::u16string& vaultName, LONG projectId);
+
+// The application's view registrations (ApplicationLink); nothing, and 0,
+// without an application.
+HRESULT ghRegisterView(const std::vector<std::u16string>& names, ViewFrameLink* frame, LONG* viewId);
+HRESULT ghUnregisterViews(const std::vector<LONG>& viewIds);

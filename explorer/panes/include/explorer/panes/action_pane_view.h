@@ -91,6 +91,8 @@ public:
 
     // ActionPaneRefreshLink.
     bool mbReplacePathPrefix(const CString& oldPrefix, const CString& newPrefix) override;
+    CString moGetShownPath() const override { return m_folderPath; }
+    bool mbShowsTreeItem() const override { return mbShowsItem; }
     // By the number of selected rows: none clears the preview and gives the
     // command bars the shown folder's kind; one shows it in the preview and
     // gives its kind; several show a text in the preview and kind 0. The

@@ -1,7 +1,8 @@
 // What the refresh of the views asks of the action pane (the action pane
-// view implements it): its report control, the folder path it shows moved
-// after a rename or move of a folder, a row made for a node, and its
-// reaction to a changed selection.
+// view implements it): its report control, the folder path it shows (moved
+// after a rename or move of a folder) and whether an item chosen in the tree
+// made it show it, a row made for a node, and its reaction to a changed
+// selection.
 #pragma once
 
 #include "explorer/data/tree_node.h"
@@ -26,6 +27,12 @@ public:
     // A row for `node` under `parent` (null: the top level), not
     // populated; null for an empty node.
     virtual CReportRecord* mpoAddNodeRecord(RefPtr<CTreeNode> node, CReportRecord* parent) = 0;
+    // The tree path of the folder the pane lists ("Demo\Parts"); empty when
+    // it lists none.
+    virtual CString moGetShownPath() const = 0;
+    // Whether the pane lists the folder of an item chosen in the tree rather
+    // than a vault or item folder chosen there.
+    virtual bool mbShowsTreeItem() const = 0;
 
 protected:
     ~ActionPaneRefreshLink() = default;

@@ -99,7 +99,8 @@ public:
     CGUIIFVSelChangeHelper moHelper;
 };
 
-// Both views start editing the name of their focused row.
+// Both views end a name's edit in progress (its text committed), before a
+// new row starts its own.
 class CGUITriggerRenameComplete : public CCommandGUIObject {
     DECLARE_DYNAMIC(CGUITriggerRenameComplete)
 public:

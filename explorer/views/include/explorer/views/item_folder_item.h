@@ -34,6 +34,10 @@ public:
     // FolderTreeIcon by type; an item's from its live up-to-date state; -1
     // for other kinds.
     int GetIconIndex() const override;
+    // The cell shows `node` from now on (a new folder's row, once the folder
+    // exists in the vault).
+    void mvSetNode(RefPtr<CTreeNode> node);
+
     // Sends the row's edit message with the new text.
     void OnEditChanged(XTP_REPORTRECORDITEM_ARGS* pItemArgs, LPCTSTR szText) override;
     // A folder's name is confirmed as it stands (so a new folder keeps its

@@ -5,7 +5,10 @@
 // (which attaches the vault at its first touch) and shown in one update.
 // Selecting a row makes its vault the document's current one, tells the
 // document's other views (the action pane lists the folder) and the frame
-// (its command bars).
+// (its command bars), and registers the folders the frame shows with the
+// vault client's view server. A folder's name is edited in place (a new
+// folder is made in the vault when its edit ends); the refresh of the views
+// reaches the frame through this view (RefreshIF).
 //
 // The run-time class name "CItemFolderView" is how the folder pane finds
 // this class. GUI thread only.
@@ -14,11 +17,23 @@
 #include "explorer/views/gui_update_links.h"
 #include "explorer/views/master_view.h"
 
+#include "explorer/data/refresh.h"
 #include "explorer/document/view_roles.h"
+
+#include "com/cstring.h"
+
+#include <set>
 
 class CXTPReportColumn;
 
-class CItemFolderView : public CMasterView, public ItemFolderViewRole, public ItemFolderUpdateLink {
+// Posted by the view to itself after a new folder could not be made: its
+// row goes (lParam: an owned RemovedRowRecord, ui/message_queue.h).
+inline constexpr UINT kRemoveRowMessage = WM_USER + 8;
+
+class CItemFolderView : public CMasterView,
+                        public ItemFolderViewRole,
+                        public ItemFolderUpdateLink,
+                        public RefreshNs::RefreshIF {
     DECLARE_DYNCREATE(CItemFolderView)
 public:
     CItemFolderView();
@@ -33,6 +48,34 @@ public:
     // placeholder its link manager asks for.
     CReportRecord* mpoAddNodeRecord(CReportRecord* parent, RefPtr<CTreeNode> node) override;
     void mvSetExpandHandling(bool on) override { mbExpandHandling = on; }
+
+    // RefreshIF: a receiver over this view and the frame's action pane
+    // (RefreshGUI) when the frame shows the vault of `cache` - its row with
+    // its children loaded, or a folder of it in the action pane. 1 with the
+    // receiver, 0 when the frame does not show the vault, -1 when it cannot
+    // be made.
+    int Refresh(UINT_PTR sender, CCache* cache, RefreshNs::RefreshItemI** out) override;
+
+    // The end of the in-place edit of a folder's name (`text` as typed): a
+    // name that is empty, "<items>" or holds "\" (with a message for the
+    // last) is not taken; a new folder's row makes the folder in the vault
+    // (with the proposed name when the text was not taken), any other row is
+    // renamed through the command dispatcher.
+    void mvCommitLabelEdit(CReportRecord* record, const CString& text);
+    // Makes the folder of the new folder row `record` in the vault under its
+    // parent row's folder, named `name` (trimmed; empty: the row's name);
+    // the row becomes the folder's, the views and the other frames follow.
+    // When the local path would be too long (E_OXN_PATH_TOO_LONG) or the
+    // vault refuses, the failure is shown and the row removed again.
+    void mvCreateFolder(CReportRecord* record, const CString& name);
+    // Registers with the view server the folders the frame shows - the
+    // action pane's folder and the folders of the files its items link - in
+    // place of this view's earlier registrations, which are withdrawn first
+    // (also when the administrator's "DisableViewBroadcast" policy stops the
+    // rest).
+    void mvBroadcastView();
+    // The ids this view registered with the view server.
+    const std::set<LONG>& moGetRegisteredViews() const { return moRegisteredViews; }
 
     // The top-level rows anew: one per vault of the document's vault list
     // whose root is cached, by name without regard to case, each with a
@@ -58,9 +101,25 @@ protected:
     bool mbHandlesExpand() const override { return mbExpandHandling; }
 
     afx_msg void OnDestroy();
+    afx_msg void OnRowExpanded(NMHDR* pNMHDR, LRESULT* pResult);
+    // A click on the selected row: a vault row attaches its vault, a row
+    // whose children are not in the cache loads them (the row stays
+    // closed), then the selection is announced again.
+    afx_msg void OnRowClicked(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg LRESULT OnFolderNameEdited(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnItemNameEdited(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnRemoveRow(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
 private:
+    // Whether `hr` is E_ITEM_NO_ITEM_GEN_DEFINED, which is shown once per
+    // vault and document (the document's flag for the node's vault).
+    bool mbTellOncePerVault(HRESULT hr, const RefPtr<CTreeNode>& node);
+    // mhLoadChildRows; E_ITEM_NO_ITEM_GEN_DEFINED told once per vault and
+    // then counted as done (S_FALSE).
+    HRESULT mhLoadRowChildren(CReportRecord* record);
+    void mvUnregisterViews();
+
     CXTPReportColumn* mpoNameColumn = nullptr;  // owned by the control
     HIMAGELIST mhImages = nullptr;
     bool mbInitialised = false;
@@ -68,4 +127,6 @@ private:
     bool mbExpandHandling = true;
     // Set while the view aligns its own selection (no new announcement).
     bool mbAligning = false;
+    // The view-server registrations this view made.
+    std::set<LONG> moRegisteredViews;
 };

@@ -36,6 +36,7 @@
 #include <string>
 #include <vector>
 
+class CCache;
 class CReportRecord;
 class CSubMenu;
 class CXTPReportColumn;
@@ -43,6 +44,9 @@ class CXTPReportRecord;
 class CXTPReportRecords;
 class CXTPReportRow;
 class ItmMenuContext;
+namespace ODMenuNs {
+class OwnerdrawMenu;
+}
 
 // Posted by the view to its own window: bring the frame's command bars up
 // to date for the selection.
@@ -69,8 +73,8 @@ public:
     RefPtr<CTreeNode> mpoGetShownNode() const override { return {}; }
     void mvGetSelectedNodes(std::vector<RefPtr<CTreeNode>>& nodes) const override;
     RefPtr<CVaultNode> GetViewVault() const override;
-    // The command components live with the frame, which the views do not
-    // reach yet: E_NOTIMPL, which the dispatcher shows.
+    // Runs the vault client's command `pickedId` on the selection through
+    // the command object the frame keeps for its key (master_view_menus.cpp).
     HRESULT mhRunDynamicCommand(LONG pickedId) override;
     // Add Files To Item: with exactly one row selected the user picks files
     // (a cancel ends quietly) and they are linked to the row's item
@@ -128,9 +132,28 @@ public:
 
     // Whether the view takes command `id` as an item command: the ids of
     // the command table that the dispatcher or the view's preparation run,
-    // the Edit menu's Copy, Cut, Paste and Select All, Add Files To Item. In-place
-    // editing (Rename, New Item Folder) is not taken here.
+    // the Edit menu's Copy, Cut, Paste and Select All, Add Files To Item, and
+    // Rename and New Item Folder, which start in-place editing.
     static bool mbIsViewCommand(UINT id);
+
+    // In-place editing (master_view_editing.cpp).
+    // Rename: opens the editor on the one selected row's name (an item,
+    // item folder or BOM; nothing for other rows) with all of it selected.
+    // Several rows selected, or an object checked out in another folder,
+    // are refused with a message.
+    void mvBeginRename();
+    // New Item Folder: ends an edit in progress, opens the item-folder
+    // view's folder row (its children loaded), inserts a new folder row in
+    // name order among its folders and opens its editor. The folder is made
+    // when the edit ends (CItemFolderView::mvCreateFolder).
+    void mvNewItemFolder();
+    // Renames to `newName`: without a record the view's selected row,
+    // through the command dispatcher; with one, that record's object, after
+    // the current vault is attached (a failed attach is shown and ends it),
+    // with the explorer marked busy. A failure is shown.
+    void mvRunRename(const CString& newName, CReportRecord* record);
+    // Adds the record's row, when it has one, to the selection.
+    void mvSelectRecordRow(CReportRecord* record);
 
     // A command the view takes is run here and reported handled, so that
     // no other master view on the route runs it again (a cut or paste run
@@ -210,6 +233,25 @@ public:
     // view (this view when it is one); null without them.
     CHalvaranDoc* mpoGetHalvaranDoc() const { return mpoGetDocument(); }
     CView* mpoGetItemFolderView() const;
+    // Menus (master_view_menus.cpp). The vault client's commands for the
+    // selection put into `menu` before `position` for a menu of `menuKind`,
+    // numbered from `key` | 49153; their command object is kept by the
+    // frame under `key`. E_OXN_NULL_VALUE without the view's vault, its
+    // vault object's menu interface, a command object or a frame to keep it.
+    HRESULT mhInsertDynamicCommands(HMENU menu, UINT position, ULONG menuKind, DWORD key);
+    // The vault client's commands of the menu bar's View menu and of the
+    // item-command bar, made once per vault (`cache`'s).
+    void mvBuildDynamicMenus(CCache* cache);
+    // The owner-drawn entries of the menu being shown; null releases them.
+    void mvSetOwnerDrawnMenu(std::shared_ptr<ODMenuNs::OwnerdrawMenu> menu);
+    // Runs a picked menu entry's `context` as the command entry does
+    // (mhRunCommand: focus, the clipboard commands' payload, in-place
+    // editing, the automatic steps), its failure shown once.
+    HRESULT mhRunMenuCommand(ItmMenuContext& context);
+    // The drop-down button whose list is open; null when none. A pick in
+    // its list releases it.
+    CSubMenu* mpoGetDropDownButton() const { return moDropDownButton.get(); }
+    void mvReleaseDropDownButton() { moDropDownButton.reset(); }
 
 protected:
     // The record of `node` under `parent` (null: the top level), added to
@@ -221,9 +263,9 @@ protected:
     virtual void mvOnSelectionChanged();
     // Whether an expansion of a row by the user loads its children.
     virtual bool mbHandlesExpand() const { return true; }
-    // Starts in-place editing for Rename or New Item Folder; the editing of
-    // the views hooks here. Here: nothing, S_OK.
-    virtual HRESULT mhStartInPlaceEditing(UINT id);
+    // Starts in-place editing for Rename (mvBeginRename) or New Item Folder
+    // (mvNewItemFolder); S_OK, since the edit's end runs the command.
+    HRESULT mhStartInPlaceEditing(UINT id);
 
     afx_msg int OnCreate(LPCREATESTRUCT lpcs);
     afx_msg void OnDestroy();
@@ -239,6 +281,19 @@ protected:
     afx_msg LRESULT OnCommandBarUpdate(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnHideFiles(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnSelectPathRequest(WPARAM wParam, LPARAM lParam);
+    // The end of the in-place edit of an item's name (wParam the record,
+    // lParam the text): 1 when a rename was started, -1 when not (no record
+    // or no text).
+    afx_msg LRESULT OnItemNameEdited(WPARAM wParam, LPARAM lParam);
+    // Menus (master_view_menus.cpp): the context menu of a right click, the
+    // list of a drop-down button (wParam the popup bar), a transition
+    // picked in it, a vault client's command, the owner-drawn entries.
+    afx_msg void OnRightClick(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg LRESULT OnFillDropDown(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnStatePick(UINT id);
+    afx_msg void OnComponentCommand(UINT id);
+    afx_msg LRESULT OnMeasureMenuItem(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnDrawMenuItem(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
     // The drop target of outside data; the control below points at it.
@@ -247,6 +302,10 @@ protected:
     // The toolbar drop-down that is open (at most one): made when its popup
     // opens, ended by a pick or an expand level. Owned by the view alone.
     std::shared_ptr<CSubMenu> moDropDownButton;
+    // The owner-drawn entries of the menu shown, and the vault whose
+    // dynamic menus were built last.
+    std::shared_ptr<ODMenuNs::OwnerdrawMenu> moOwnerDrawnMenu;
+    GUID moDynamicMenusVault{};
 
 private:
     // After a check-out, check-in or get of the latest version: the frame's

@@ -1,0 +1,103 @@
+// FlatKeyIndex<N>: a table from a key of N 32-bit words (an object's type,
+// id, config id...) to a 32-bit number (as a rule the entry's place in a
+// store of its own). One array of slots, each a key and its number, probed
+// linearly from the slot the key's hash picks and kept at most half full.
+// For the tables a fetch looks a key up in for every row and link it reads:
+// a lookup reads one slot as a rule (one cache line), where a node-based
+// table reads a bucket and then a node somewhere in the heap, and a growth
+// re-places the slots without touching anything else.
+//
+// Costs: Find and TryEmplace O(1) on average; a growth O(n), amortised O(1)
+// an insertion. Memory: 4 (N + 1) bytes a slot, 2 to 4 slots an entry.
+// Insert-only: entries are never removed.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+template <size_t N>
+class FlatKeyIndex {
+public:
+    using Key = std::array<int32_t, N>;
+    // The one number a table cannot hold: it marks an empty slot.
+    static constexpr uint32_t kEmpty = UINT32_MAX - 1;
+
+    // The number under `key`, or null. Valid until the next TryEmplace.
+    const uint32_t* Find(const Key& key) const {
+        if (slots_.empty()) return nullptr;
+        for (size_t at = Home(key);; at = (at + 1) & mask_) {
+            const Slot& slot = slots_[at];
+            if (slot.value == kEmpty) return nullptr;
+            if (Same(slot.key, key)) return &slot.value;
+        }
+    }
+    bool Contains(const Key& key) const { return Find(key) != nullptr; }
+
+    // Enters `value` (not kEmpty) under `key` unless the key is there: the
+    // number now under the key, and whether it was entered.
+    std::pair<uint32_t, bool> TryEmplace(const Key& key, uint32_t value) {
+        if (2 * (size_ + 1) > slots_.size()) Grow();
+        for (size_t at = Home(key);; at = (at + 1) & mask_) {
+            Slot& slot = slots_[at];
+            if (slot.value == kEmpty) {
+                slot = Slot{key, value};
+                ++size_;
+                return {value, true};
+            }
+            if (Same(slot.key, key)) return {slot.value, false};
+        }
+    }
+
+    size_t Size() const { return size_; }
+    // Room for `count` entries without a growth.
+    void Reserve(size_t count) {
+        while (2 * count > slots_.size()) Grow();
+    }
+
+private:
+    static constexpr size_t kFirstSlots = 64;
+
+    struct Slot {
+        Key key{};
+        uint32_t value = kEmpty;
+    };
+
+    // Word by word: the library's comparison of arrays calls memcmp.
+    static bool Same(const Key& a, const Key& b) {
+        for (size_t i = 0; i < N; ++i)
+            if (a[i] != b[i]) return false;
+        return true;
+    }
+
+    // The slot a key's probe starts at: the top bits of its mixed hash, so
+    // that ids in a row spread over the table.
+    size_t Home(const Key& key) const {
+        uint64_t hash = 0;
+        for (int32_t word : key) hash = (hash ^ static_cast<uint32_t>(word)) * 0x9E3779B97F4A7C15ull;
+        hash ^= hash >> 29;
+        hash *= 0xBF58476D1CE4E5B9ull;
+        return static_cast<size_t>(hash >> shift_);
+    }
+
+    void Grow() {
+        std::vector<Slot> old(slots_.empty() ? kFirstSlots : 2 * slots_.size());
+        old.swap(slots_);
+        mask_ = slots_.size() - 1;
+        shift_ = 64 - std::countr_zero(slots_.size());
+        for (const Slot& slot : old) {
+            if (slot.value == kEmpty) continue;
+            size_t at = Home(slot.key);
+            while (slots_[at].value != kEmpty) at = (at + 1) & mask_;
+            slots_[at] = slot;
+        }
+    }
+
+    std::vector<Slot> slots_;
+    size_t size_ = 0;
+    size_t mask_ = 0;
+    int shift_ = 63;  // no slot yet: Home is not called
+};

@@ -1,0 +1,189 @@
+#include "explorer/views/new_item_commands.h"
+
+#include "explorer/views/command_gui_objects.h"
+#include "explorer/views/master_view_helper.h"
+
+#include "explorer/interaction/drag_drop_container.h"
+#include "explorer/interaction/master_view_link.h"
+
+#include "explorer/commands/command_manager.h"
+#include "explorer/commands/item_command_handlers.h"
+
+#include "explorer/document/halvaran_doc.h"
+#include "explorer/document/report_record.h"
+
+#include "explorer/data/application_link.h"
+#include "explorer/data/cache.h"
+#include "explorer/data/item_helpers.h"
+#include "explorer/data/item_path_iterator.h"
+#include "explorer/data/refresh.h"
+
+#include "common/error_codes.h"
+
+#include "com/bstr.h"
+#include "com/owned_safearray.h"
+#include "ui/framework/frame_wnd.h"
+#include "ui/framework/view.h"
+#include "ui/toolkit/report/report_row.h"
+
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace BellquistLib;
+
+namespace {
+
+LONG TypeOf(const RefPtr<CTreeNode>& node) {
+    return node && node->moCacheObj && node->moCacheObj->moInner ? node->moCacheObj->moInner->meType : 0;
+}
+
+IItmObject* ItemOf(const RefPtr<CTreeNode>& node) {
+    return node && node->moCacheObj && node->moCacheObj->moInner ? node->moCacheObj->moInner->mpoItem : nullptr;
+}
+
+bool IsFolderTarget(LONG type) {
+    return type == ItmObjectType_Root_ItemFolder || type == ItmObjectType_Vault || type == ItmObjectType_ItemFolder;
+}
+
+CReportRecord* RecordOf(CXTPReportRow* row) {
+    return row ? DYNAMIC_DOWNCAST(CReportRecord, row->GetRecord()) : nullptr;
+}
+
+// After the items were made: the folder the item-folder view shows (its one
+// selected row's folder) comes up with the new items selected. Nothing when
+// the frame, the view or its selection cannot say which folder.
+void ShowGeneratedItems(CCommandManager& command, const std::vector<CComPtr<IItmObject>>& generated) {
+    auto* frame = dynamic_cast<ViewFrameLink*>(command.mpoGetFrame());
+    CHalvaranDoc* document = command.mpoGetDocument();
+    auto* folderView = document ? dynamic_cast<MasterViewLink*>(document->mpoGetItemFolderView()) : nullptr;
+    if (!frame || !folderView) return;
+    const CMasterViewHelper folderHelper(folderView);
+    CReportRecord* selected = folderHelper.GetSelectedRecords();
+    if (!selected) return;
+    RefPtr<CTreeNode> folder = selected->moNode;
+    const LONG type = TypeOf(folder);
+    if (type != ItmObjectType_ItemFolder && type != ItmObjectType_Vault) {
+        RefPtr<CTreeNode> parent;
+        if (!folderHelper.mbGetParentNode(folder, parent)) return;
+        folder = parent;
+    }
+    IItmObject* folderItem = ItemOf(folder);
+    BSTR path = nullptr;
+    if (!folderItem || FAILED(folderItem->get_Path(&path))) return;
+    const std::u16string folderPath = com::BstrText(path);
+    SysFreeString(path);
+
+    // The generation hands back the files it used beside the items it made;
+    // only items are rows of the folder (ids are unique per kind only).
+    std::set<LONG> ids;
+    for (const CComPtr<IItmObject>& item : generated) {
+        ItmObjectType type = ItmObjectType_Undefined;
+        LONG id = 0;
+        if (item && SUCCEEDED(item->get_Type(&type)) && type == ItmObjectType_Item && SUCCEEDED(item->get_ID(&id)))
+            ids.insert(id);
+    }
+    frame->mvSelectItems(folderPath, ids);
+}
+
+HRESULT GenerateIntoFolder(CCommandManager& command, const CMasterViewHelper& helper, CReportRecord* folderRecord,
+                           const GUID& viewId) {
+    std::vector<std::u16string> paths;
+    if (const HRESULT hr = helper.GenerateItemsFromFiles(paths, true); FAILED(hr)) return hr;
+    // The files travel as a payload of their own, never published: the
+    // user's pending cut or copy stays for its paste.
+    const RefPtr<CDragDropContainer> files(new CDragDropContainer(paths, kPayloadFiles, folderRecord, helper.View()));
+    if (files->mbHoldsNodes) return E_ITEM_INVALID_SOURCE;
+    SAFEARRAY* raw = nullptr;
+    if (const HRESULT hr = files->mhToSafeArray(&raw, nullptr); FAILED(hr)) return hr;
+    const com::OwnedSafeArray pathArray(raw);
+
+    CHalvaranDoc* document = command.mpoGetDocument();
+    std::vector<RefPtr<CCacheObj>> cached;
+    std::vector<CComPtr<IItmObject>> generated;
+    if (const HRESULT hr = document->mhGenerateItemFromFilePath(viewId, pathArray.get(), ItemOf(folderRecord->moNode),
+                                                                cached, generated);
+        FAILED(hr))
+        return hr;
+
+    // The items are made; what follows only shows them.
+    if (auto* frame = dynamic_cast<ViewFrameLink*>(command.mpoGetFrame())) {
+        std::vector<RefPtr<CCacheObj>> folder{folderRecord->moNode->moCacheObj};
+        frame->mhRefreshObjects(folder);
+    }
+    ShowGeneratedItems(command, generated);
+    return S_OK;
+}
+
+HRESULT GenerateFromObject(CCommandManager& command, const CMasterViewHelper& helper, CReportRecord* source,
+                           const GUID& viewId) {
+    CXTPReportRow* folderRow = helper.mpoGetFolderRow();
+    if (!folderRow) return S_OK;
+    CReportRecord* folderRecord = RecordOf(folderRow);
+    if (!folderRecord) return E_ITEM_INVALID_ITEM_TYPE;
+    SAFEARRAY* raw = nullptr;
+    if (const HRESULT hr = CacheObjsToSafeArray({source->moNode->moCacheObj}, &raw); FAILED(hr)) return hr;
+    const com::OwnedSafeArray files(raw);
+    std::vector<CComPtr<IItmObject>> generated;
+    return command.mpoGetDocument()->mhGenerateItemFromFile(viewId, files.get(), ItemOf(folderRecord->moNode),
+                                                            generated);
+}
+
+}  // namespace
+
+HRESULT ghNewItemFromFile(CCommandManager& command) {
+    auto* view = dynamic_cast<MasterViewLink*>(command.mpoGetView());
+    CHalvaranDoc* document = command.mpoGetDocument();
+    const GUID* current = document ? document->mpoGetCurrentVault() : nullptr;
+    if (!view || !current) return S_OK;
+    const GUID viewId = *current;
+    const CMasterViewHelper helper(view);
+
+    CReportRecord* target = helper.GetSelectedRecords();
+    if (!target) target = RecordOf(helper.mpoGetFolderRow());
+    if (!target || !target->moNode || !target->moNode->moCacheObj) return S_OK;
+    if (IsFolderTarget(TypeOf(target->moNode))) return GenerateIntoFolder(command, helper, target, viewId);
+    return GenerateFromObject(command, helper, target, viewId);
+}
+
+HRESULT ghNewItem(CCommandManager& command) {
+    CHalvaranDoc* document = command.mpoGetDocument();
+    const GUID* current = document ? document->mpoGetCurrentVault() : nullptr;
+    if (!current) return S_OK;
+    const GUID viewId = *current;
+    // A name being edited is committed before the new row comes.
+    CGUITriggerRenameComplete endEditing;
+    document->UpdateAllViews(nullptr, 0, &endEditing);
+
+    const CMasterViewHelper helper(dynamic_cast<MasterViewLink*>(command.mpoGetView()));
+    CXTPReportRow* folderRow = helper.mpoGetFolderRow();
+    CReportRecord* folderRecord = RecordOf(folderRow);
+    if (!folderRecord || !folderRecord->moNode || !folderRecord->moNode->moCacheObj) return S_OK;
+    if (!folderRow->IsExpanded()) folderRow->SetExpanded(TRUE);
+
+    RefPtr<CCacheObj> created;
+    if (const HRESULT hr = document->mhCreateNewItem(folderRecord->moNode, &created); FAILED(hr)) return hr;
+    CCache* cache = document->GetVaultCache(viewId);
+    if (!cache || !created) return S_OK;
+
+    CGUINewItem shown(cache, folderRecord, created);
+    document->UpdateAllViews(nullptr, 0, &shown);
+    // Every view that shows the folder elsewhere is offered its paths.
+    if (RefreshNs::RefreshIF* application = GetApplicationRefresh()) {
+        RefreshNs::RefreshItemI* made = nullptr;
+        if (application->Refresh(0, cache, &made) == 1) {
+            RefreshNs::RefreshItemPtr step(made);
+            ItemPathIterator paths;
+            paths.Init(cache, folderRecord->moNode->moCacheObj);
+            while (paths.ForEach(*step) == 1) step->mvEndObject(paths, 0);
+        }
+    }
+    return S_OK;
+}
+
+void gvInstallNewItemCommands() {
+    gvSetItemCommandHandler(CommandHandler::kNewItemFromFile,
+                            [](CCommandManager& command, bool&) { return ghNewItemFromFile(command); });
+    gvSetItemCommandHandler(CommandHandler::kNewItem,
+                            [](CCommandManager& command, bool&) { return ghNewItem(command); });
+}

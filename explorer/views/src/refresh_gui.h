@@ -1,0 +1,84 @@
+// RefreshGUI: the receiver that brings the two report views of one main
+// frame up to date after a refresh - the item-folder tree and the action
+// pane. It edits only the rows that show a changed object: rows for new
+// children, removed children's rows deleted, placeholders where children
+// must be loaded again. Each view it changes stays inside one
+// BeginUpdate/EndUpdate from its first change to mvFinish, which populates
+// it once, puts its selection back and redraws: one repaint per refresh.
+//
+// A row whose children were never loaded (its only child a placeholder)
+// counts as not shown: its children load when the user opens it. Made by
+// the item-folder view's RefreshIF; lives until mvFinish. GUI thread only.
+#pragma once
+
+#include "explorer/data/refresh.h"
+
+#include "ui/toolkit/report/report_record.h"
+
+#include <vector>
+
+class ActionPaneRefreshLink;
+class CDocument;
+class CReportRecord;
+class CXTPReportControl;
+class CXTPReportRecords;
+class ItemFolderUpdateLink;
+
+class RefreshGUI : public RefreshNs::RefreshItemI {
+public:
+    // Either view may be null; `document` (may be null) is told of a vault
+    // logged out, through the hint of its UpdateAllViews. None is owned.
+    RefreshGUI(ItemFolderUpdateLink* tree, ActionPaneRefreshLink* pane, CDocument* document);
+
+    // Finds the presented path in the tree, then in the pane (whose shown
+    // path first follows a renamed or moved folder); non-zero when one of
+    // them shows the object with its children loaded.
+    LONG mbBeginObject(const ItemPathIterator& record) override;
+    void mvEndObject(const ItemPathIterator& record, BYTE reEnabled) override;
+    // A row for the new child: in the tree for item folders and items, in
+    // the pane for items, files and BOMs. -1 when the pane's record cannot
+    // be made or the child's link is not in the cache.
+    HRESULT mhChildAdded(const ItemPathIterator& record) override;
+    HRESULT mhChildRemoved(const ItemPathIterator& record) override;
+    HRESULT mhChildrenChanged(const ItemPathIterator& record, LONG flags) override;
+    void mvVaultReset(const WCHAR* vaultName) override;
+    void mvMarkAllDirty() override;
+    void mvFinish() override;
+
+    // The tree record of `path` ("Demo\Parts\A.<item>", each component a
+    // row's name without regard to case) below the top-level records of
+    // `control`, after `skip` components that `top` already stands for
+    // (null: the top level); null when a component has no row.
+    static CReportRecord* mpoFindPathRecord(CXTPReportControl* control, CReportRecord* top,
+                                            const std::vector<std::u16string>& components, size_t skip);
+
+protected:
+    ~RefreshGUI() override = default;
+
+private:
+    struct ViewState {
+        CXTPReportControl* control = nullptr;  // Not owned; null: the view takes no part.
+        bool isTree = false;
+        // The presented object's place: its record (null at the view's top
+        // level) and whether it was found with its children loaded.
+        bool located = false;
+        ui::ReportRecordRef current;
+        bool updating = false;
+        std::vector<ui::ReportRecordRef> saved;  // the selection when the update began
+        bool dirty = false;
+        bool reload = false;
+    };
+
+    bool mbLocate(ViewState& view, const ItemPathIterator& record);
+    CXTPReportRecords* mpoChildren(ViewState& view) const;
+    void mvBeginUpdate(ViewState& view);
+    void mvEndUpdate(ViewState& view);
+    HRESULT mhAddToTree(const ItemPathIterator& record);
+    HRESULT mhAddToPane(const ItemPathIterator& record);
+
+    ItemFolderUpdateLink* mpoTree;   // Not owned.
+    ActionPaneRefreshLink* mpoPane;  // Not owned.
+    CDocument* mpoDocument;          // Not owned.
+    ViewState moTreeState;
+    ViewState moPaneState;
+};

@@ -1,0 +1,280 @@
+// The item-folder view in its frame's refresh, on the demo vault: changes
+// made by other programs (a check-out, a new version, a deletion) reach the
+// tree and the action pane through the view's receiver, which removes only
+// the rows of the deleted item and keeps both views' selections; an
+// expansion an update makes does not load again; the folders the frame
+// shows are registered with the view server, and the administrator's policy
+// stops that after the earlier registrations were withdrawn.
+#include "explorer/views/action_pane_refresh_link.h"
+#include "explorer/views/command_gui_objects.h"
+#include "explorer/views/placeholder_record.h"
+
+#include "explorer/interaction/master_view_link.h"
+
+#include "explorer/data/batch_refresh.h"
+
+#include "item_folder_view_fixture.h"
+
+#include "ui/framework/view.h"
+#include "viewserver/interfaces.h"
+#include "testsupport/child_process.h"
+#include "testsupport/registry_values.h"
+#include "winapi/guid_text.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace BellquistLib;
+using namespace item_folder_view_testing;
+
+namespace {
+
+constexpr char16_t kPolicyKey[] = u"Software\\Policies\\ZENTRAVIKO\\Halquist Morvantile\\General";
+
+// The action pane as the folder view and the refresh meet it: the folder it
+// shows (set by the test) and its rows.
+class FakePaneView : public CView, public ActionPaneViewRole, public MasterViewLink, public ActionPaneRefreshLink {
+public:
+    // MasterViewLink, ActionPaneRefreshLink.
+    CXTPReportControl* mpoGetReportControl() const override { return const_cast<CXTPReportControl*>(&control); }
+    CHalvaranDoc* mpoGetDocument() const override { return nullptr; }
+    HWND mhGetWindow() const override { return nullptr; }
+    bool mbIsActionPane() const override { return true; }
+    RefPtr<CTreeNode> mpoGetShownNode() const override { return shown; }
+    HRESULT mhSelectPath(const CString&, CReportRecord**, UINT) override { return E_NOTIMPL; }
+    // ActionPaneRefreshLink.
+    CReportRecord* mpoAddNodeRecord(RefPtr<CTreeNode> node, CReportRecord* parent) override {
+        auto* record = new CReportRecord(std::move(node), nullptr);
+        record->mlKind = kRecordKindActionPane;
+        (parent ? parent->GetChilds() : control.GetRecords())->Add(record);
+        return record;
+    }
+    CString moGetShownPath() const override { return shownPath; }
+    bool mbShowsTreeItem() const override { return false; }
+    bool mbReplacePathPrefix(const CString&, const CString&) override { return false; }
+    void mvOnSelectionChanged(bool, bool) override { ++reactions; }
+
+    // Lists `folder`'s cached children as the pane's rows.
+    void List(const RefPtr<CTreeNode>& folder, const CString& path) {
+        shown = folder;
+        shownPath = path;
+        control.ResetContent();
+        std::vector<RefPtr<CCacheObj>> children;
+        folder->moCacheObj->moInner->mpoCache->mvGetChildren(*folder->moCacheObj->moInner, children);
+        for (RefPtr<CCacheObj>& child : children)
+            mpoAddNodeRecord(RefPtr<CTreeNode>(new CTreeNode(std::move(child))), nullptr);
+        control.Populate();
+    }
+
+    CXTPReportControl control;
+    RefPtr<CTreeNode> shown;
+    CString shownPath;
+    int reactions = 0;
+
+protected:
+    void OnDraw(CDC*) override {}
+    void PostNcDestroy() override {}  // the test owns it
+};
+
+class FolderViewRefreshTest : public ItemFolderViewTest {
+protected:
+    FolderViewRefreshTest() { attachInSetUp_ = true; }
+
+    void SetUp() override {
+        ItemFolderViewTest::SetUp();
+        if (HasFatalFailure()) return;
+        doc_->AddView(&pane_);
+        vaultRow_ = DYNAMIC_DOWNCAST(CReportRecord, control_->GetRecords()->GetAt(0));
+        ASSERT_TRUE(vaultRow_);
+        Open(vaultRow_);
+    }
+    void TearDown() override {
+        pane_.control.ResetContent();
+        pane_.shown = nullptr;
+        if (doc_) doc_->RemoveView(&pane_);
+        RegDeleteTreeW(HKEY_LOCAL_MACHINE, u"Software\\Policies");
+        ItemFolderViewTest::TearDown();
+    }
+    CReportRecord* OpenChild(CXTPReportRecord* parent, const std::u16string& name) {
+        CReportRecord* child = ChildNamed(parent, name);
+        EXPECT_TRUE(child) << winapi::ToUtf8(name);
+        if (child) Open(child);
+        return child;
+    }
+    // Every record of the tree, at any depth.
+    std::set<CXTPReportRecord*> AllRecords(CXTPReportRecords* records = nullptr) {
+        std::set<CXTPReportRecord*> all;
+        if (!records) records = control_->GetRecords();
+        for (int index = 0; index < records->GetCount(); ++index) {
+            CXTPReportRecord* record = records->GetAt(index);
+            all.insert(record);
+            if (record->HasChildren()) all.merge(AllRecords(record->GetChilds()));
+        }
+        return all;
+    }
+    static std::vector<std::string> Selected(CXTPReportControl& control) {
+        std::vector<std::string> names;
+        for (int index = 0; index < control.GetSelectedRows()->GetCount(); ++index)
+            names.push_back(NameOf(control.GetSelectedRows()->GetAt(index)->GetRecord()));
+        return names;
+    }
+    int Run(const std::string& program, const std::vector<std::string>& args) {
+        testsupport::ChildProcess child(testsupport::SiblingProgram(program), args);
+        return child.Wait(std::chrono::minutes(2));
+    }
+
+    FakePaneView pane_;
+    CReportRecord* vaultRow_ = nullptr;
+};
+
+TEST_F(FolderViewRefreshTest, ChangesByOtherProgramsUpdateOnlyTheirRowsAndKeepTheSelections) {
+    CReportRecord* purchased = OpenChild(vaultRow_, u"Purchased");
+    CReportRecord* assemblies = OpenChild(vaultRow_, u"Assemblies");
+    ASSERT_TRUE(purchased && assemblies);
+    CReportRecord* assembly = OpenChild(assemblies, vaultadmin::DemoItemName(10));
+    CReportRecord* checkedOut = OpenChild(purchased, vaultadmin::DemoItemName(17));
+    ASSERT_TRUE(assembly && checkedOut);
+    CReportRecord* deletedInFolder = ChildNamed(purchased, vaultadmin::DemoItemName(8));
+    CReportRecord* deletedInAssembly = ChildNamed(assembly, vaultadmin::DemoItemName(8));
+    ASSERT_TRUE(deletedInFolder && deletedInAssembly);
+    Select(checkedOut);
+    // The pane lists Purchased with the item to be deleted and the one to be
+    // checked out selected.
+    pane_.List(purchased->moNode, CString(u"Demo\\Purchased"));
+    pane_.control.SetMultipleSelection(TRUE);
+    for (int index = 0; index < pane_.control.GetRows()->GetCount(); ++index) {
+        CXTPReportRow* row = pane_.control.GetRows()->GetAt(index);
+        const std::string name = NameOf(row->GetRecord());
+        if (name == winapi::ToUtf8(vaultadmin::DemoItemName(8)) || name == winapi::ToUtf8(vaultadmin::DemoItemName(17)))
+            pane_.control.GetSelectedRows()->Add(row);
+    }
+    ASSERT_EQ(pane_.control.GetSelectedRows()->GetCount(), 2);
+    // Held, so that a record let go cannot be mistaken for a new one.
+    const std::set<CXTPReportRecord*> before = AllRecords();
+    const std::vector<ui::ReportRecordRef> held(before.begin(), before.end());
+    const RefPtr<CCacheObj> deletedObject = deletedInFolder->moNode->moCacheObj;
+
+    // Another program checks ITM-00017 out as the designer; the
+    // administrator stores a new version of its part and deletes ITM-00008.
+    const LONG itemId = checkedOut->moNode->moCacheObj->moInner->mlID;
+    const LONG folderId = purchased->moNode->moCacheObj->moInner->mlID;
+    std::u16string viewPath = node_->moRootPath;
+    if (!viewPath.empty() && viewPath.back() == u'\\') viewPath.pop_back();
+    ASSERT_EQ(
+        Run("vault_change_child", {"checkout", winapi::ToUtf8(kVault), winapi::ToUtf8(viewPath),
+                                   winapi::ToUtf8(winapi::GuidToString(vault_.viewId)),
+                                   winapi::ToUtf8(winapi::GuidToString(vault_.vaultId)), "PC-7", "Designer", "designer",
+                                   vault_.databaseFile.string(), std::to_string(itemId), std::to_string(folderId)}),
+        0);
+    const std::filesystem::path contents = machine_.root() / "P-00017 new.zvkprt";
+    std::ofstream(contents) << "the new geometry\n";
+    ASSERT_EQ(
+        Run("vaultadmin", {"add-version", "Demo", "\\Projects\\Conveyor\\Parts\\P-00017.zvkprt", contents.string()}),
+        0);
+    ASSERT_EQ(Run("vaultadmin", {"delete-item", "Demo", winapi::ToUtf8(vaultadmin::DemoItemName(8))}), 0);
+
+    // The frame's refresh of those objects, through the view's receiver.
+    RefreshNs::RefreshItemI* receiver = nullptr;
+    ASSERT_EQ(view_->Refresh(0, cache_, &receiver), 1);
+    {
+        RefreshNs::RefreshItemPtr finished(receiver);
+        ASSERT_EQ(RefreshNs::RunBatchListRefresh(
+                      cache_, {purchased->moNode->moCacheObj, checkedOut->moNode->moCacheObj, deletedObject}, receiver),
+                  S_OK);
+    }
+
+    // Only the deleted item's row in its folder went; every other row is the
+    // one it was, and the selections stay. (Its row under the assembly stays
+    // until a refresh presents the assembly's links: an item's links loaded
+    // by opening its row are not in the cache's index of parents, so the
+    // deletion is not presented there.)
+    const std::set<CXTPReportRecord*> after = AllRecords();
+    std::vector<std::string> gone, come;
+    for (const ui::ReportRecordRef& record : held)
+        if (!record.In(control_) && record->GetChilds()->GetCount() >= 0 && NameOf(record) != "placeholder")
+            gone.push_back(NameOf(record));
+    for (CXTPReportRecord* record : after)
+        if (!before.count(record)) come.push_back(NameOf(record));
+    const std::string deleted = winapi::ToUtf8(vaultadmin::DemoItemName(8));
+    EXPECT_EQ(gone, (std::vector<std::string>{deleted}));
+    EXPECT_FALSE(deletedInFolder->GetControl());
+    EXPECT_TRUE(come.empty()) << ::testing::PrintToString(come);
+    EXPECT_EQ(Selected(*control_), std::vector<std::string>{winapi::ToUtf8(vaultadmin::DemoItemName(17))});
+    EXPECT_EQ(Selected(pane_.control), std::vector<std::string>{winapi::ToUtf8(vaultadmin::DemoItemName(17))});
+    EXPECT_FALSE(control_->IsUpdating());
+    EXPECT_FALSE(pane_.control.IsUpdating());
+}
+
+TEST_F(FolderViewRefreshTest, AnExpansionAnUpdateMakesDoesNotRunTheExpandHandling) {
+    CReportRecord* assemblies = OpenChild(vaultRow_, u"Assemblies");
+    ASSERT_TRUE(assemblies);
+    control_->GetRows()->Find(assemblies)->SetExpanded(FALSE);
+    // The view's own expansion makes the row's vault the current one; an
+    // update's does not.
+    const GUID elsewhere{0x1234, 0x5678, 0x9abc, {1, 2, 3, 4, 5, 6, 7, 8}};
+    doc_->mvSetCurrentVault(elsewhere);
+    CGUIExpand expand(cache_, assemblies);
+    doc_->UpdateAllViews(nullptr, 0, &expand);
+    EXPECT_TRUE(control_->GetRows()->Find(assemblies)->IsExpanded());
+    EXPECT_TRUE(*doc_->mpoGetCurrentVault() == elsewhere);
+    // The user's own expansion does.
+    control_->GetRows()->Find(assemblies)->SetExpanded(FALSE);
+    Open(assemblies);
+    EXPECT_TRUE(*doc_->mpoGetCurrentVault() == vault_.viewId);
+}
+
+TEST_F(FolderViewRefreshTest, AClickLoadsTheRowsContentsIntoTheCacheAndLeavesTheRowClosed) {
+    CReportRecord* purchased = ChildNamed(vaultRow_, u"Purchased");
+    ASSERT_TRUE(purchased);
+    CCacheObjInner* inner = purchased->moNode->moCacheObj->moInner.get();
+    ASSERT_EQ(inner->mbEnumerated, 0);
+    Select(purchased);
+    CXTPReportRow* row = control_->GetRows()->Find(purchased);
+    control_->SendMessageToParent(row, nullptr, nullptr, NM_CLICK);
+    EXPECT_EQ(inner->mbEnumerated, 1);
+    std::vector<RefPtr<CCacheObj>> children;
+    cache_->mvGetChildren(*inner, children);
+    EXPECT_FALSE(children.empty());
+    EXPECT_TRUE(gbHasPlaceholderChild(purchased)) << "the row stays closed, its rows made when it opens";
+    EXPECT_FALSE(control_->GetRows()->Find(purchased)->IsExpanded());
+}
+
+TEST_F(FolderViewRefreshTest, TheShownFoldersAreRegisteredUnlessThePolicyStopsIt) {
+    CReportRecord* assemblies = OpenChild(vaultRow_, u"Assemblies");
+    CReportRecord* purchased = ChildNamed(vaultRow_, u"Purchased");
+    ASSERT_TRUE(assemblies && purchased);
+    const LONG assembliesId = assemblies->moNode->moCacheObj->moInner->mlID;
+    pane_.List(assemblies->moNode, CString(u"Demo\\Assemblies"));
+    Select(assemblies);
+    std::set<std::string> names;
+    for (const auto& [id, name] : app_->registeredViews) names.insert(name);
+    EXPECT_TRUE(names.count("Demo|" + std::to_string(assembliesId))) << ::testing::PrintToString(names);
+    EXPECT_EQ(view_->moGetRegisteredViews().size(), app_->registeredViews.size());
+    const std::set<LONG> first = view_->moGetRegisteredViews();
+
+    // The administrator turns the broadcast off: the next selection withdraws
+    // what was registered and registers nothing.
+    testsupport::WriteValue(HKEY_LOCAL_MACHINE, kPolicyKey, u"DisableViewBroadcast", REG_DWORD,
+                            testsupport::DwordBytes(1));
+    pane_.List(purchased->moNode, CString(u"Demo\\Purchased"));
+    Select(purchased);
+    EXPECT_TRUE(app_->registeredViews.empty());
+    EXPECT_TRUE(view_->moGetRegisteredViews().empty());
+    EXPECT_EQ(std::set<LONG>(app_->withdrawnViews.begin(), app_->withdrawnViews.end()), first);
+
+    // On again; the view's end withdraws its registrations.
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, u"Software\\Policies");
+    Select(assemblies);
+    EXPECT_FALSE(app_->registeredViews.empty());
+    frame_->DestroyWindow();
+    frame_ = nullptr;
+    EXPECT_TRUE(app_->registeredViews.empty());
+}
+
+}  // namespace

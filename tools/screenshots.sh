@@ -217,9 +217,10 @@ step_main() {
   grab "$main" readme-main-frame
 }
 
-# The context menu of the selected item.
+# The context menu of an item: ITM-00010's row in the action pane, clicked
+# with the right button (the views open their menus on the right button only).
 step_context_menu() {
-  keys Menu
+  xdotool mousemove --window "$main" 420 125 click 3
   settle
   grab "$main" readme-context-menu
   keys Escape

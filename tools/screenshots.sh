@@ -100,16 +100,21 @@ fail() {
   exit 1
 }
 
+# The whole screen into $1. A grab now and then never answers while a menu
+# holds the pointer: it is given up after a while.
+snap() { timeout 10 import -window root "$1"; }
+
 # Waits until the screen stops changing: four grabs in a row, a moment
 # apart, that are the same (rows load, bars follow the selection, menus open
 # and dialogs paint at their own pace) but for a few pixels: a text field's
 # blinking cursor.
 settle() {
   local same=0 tries=0 changed
-  import -window root "$work/previous.png"
+  snap "$work/previous.png" || true
   while ((tries < 150)); do
     sleep 0.15
-    import -window root "$work/current.png"
+    tries=$((tries + 1))
+    snap "$work/current.png" || continue
     changed="$(compare -metric AE "$work/previous.png" "$work/current.png" null: 2>&1 || true)"
     if [ "${changed%% *}" -lt 40 ] 2>/dev/null; then
       ((++same < 3)) || return 0
@@ -117,7 +122,6 @@ settle() {
       same=0
     fi
     mv "$work/current.png" "$work/previous.png"
-    tries=$((tries + 1))
   done
   fail "the screen did not settle"
 }
@@ -142,7 +146,10 @@ window_gone() {
 grab() {
   local window="$1" name="$2"
   settle
-  import -screen -window "$window" "$work/grab.png"
+  local tries=0
+  until timeout 10 import -screen -window "$window" "$work/grab.png"; do
+    ((++tries < 3)) || fail "cannot grab the window for $name"
+  done
   convert "$work/grab.png" -bordercolor '#8c8c8c' -border 1 "$images/$name.png"
   echo "screenshots: docs/images/$name.png" >&2
 }
@@ -227,8 +234,8 @@ step_context_menu() {
   settle
 }
 
-# The check-in: the item checked out by the administrator with Check Out,
-# then Check In, whose confirmation takes a comment.
+# The check-in: the item checked out by the administrator with Check Out, its
+# file changed, then Check In, whose confirmation takes a comment.
 step_check_in() {
   click_at "$check_out_x" "$bar_y"
   window_named 'Check Out' >/dev/null
@@ -236,11 +243,14 @@ step_check_in() {
   keys Return
   window_gone 'Check Out'
   settle
+  # A change to the checked-out assembly file, which the check-in stores as
+  # its next version.
+  printf 'shaft seat widened\n' >>"$PLATFORM_STATE_ROOT/vaults/demo-view/Projects/Conveyor/Assemblies/A-00010.zvkasm"
   reselect
   click_at "$check_in_x" "$bar_y"
   local dialog
   dialog="$(window_named 'Unlock')"
-  xdotool type --delay 20 "Bearing seat widened to 52 mm"
+  xdotool type --delay 20 "Shaft seat widened to 52 mm"
   grab "$dialog" readme-check-in
   keys Return
   window_gone 'Unlock'

@@ -156,26 +156,27 @@ grab() {
 
 keys() { xdotool key --clearmodifiers --delay 60 "$@"; }
 
-# The item-command bar's buttons, by their place on the bar: the bar shows
-# the commands the selection allows, in a fixed order, so for an assembly item
-# selected in the folder tree, as the administrator sees it, these are where
-# they stand. (The bar has no keys of its own.)
-bar_y=37
-check_out_x=247 # an item not checked out
-check_in_x=218  # an item checked out by the user
+# ITM-00010's row in the action pane once the assemblies are open (the third
+# row; ITM-00220 is the second), and its context menu's entries, counted
+# from where the right button was pressed on the row: the menu opens there.
+pane_x=420
+pane_row_y=125
+pane_row_above_y=107
+menu_check_out_dy=100
+menu_check_in_dy=122
 click_at() {
   xdotool mousemove --window "$main" "$1" "$2" click 1
-  xdotool mousemove --window "$main" 700 600 # away, so no button stays hot
+  xdotool mousemove --window "$main" 700 600 # away, so nothing stays hot
   settle
 }
 
-# Moves the selection off the row and back, which shows the bar for the
-# row's present state (after a check-out, for example).
-reselect() {
-  keys Down
+# Chooses an entry of ITM-00010's context menu in the action pane.
+item_menu() {
+  xdotool mousemove --window "$main" "$pane_x" "$pane_row_y" click 3
   settle
-  keys Up
+  xdotool mousemove --window "$main" $((pane_x + 60)) $((pane_row_y + $1))
   settle
+  xdotool click 1
 }
 
 start_program() {
@@ -210,13 +211,17 @@ step_login() {
 }
 
 # The main frame: the folder tree opened at the assemblies with an assembly
-# item selected (and checked in by the step before: its file is here); the action pane lists the folder's items, the item opened to
+# item selected; the action pane lists the folder's items, the item opened to
 # its links (the items of its bill of materials, its file, its BOM) with their
-# versions and states, its file selected and shown by the card preview.
-# The action pane takes no focus from the keyboard: a click on the item's row
-# (the third, ITM-00010) gives it.
+# versions and states, its file (checked in by the step before, so here in
+# the working folder) selected and shown by the card preview. The action pane
+# takes its focus from a click, the rest from the keyboard.
 step_main() {
-  click_at 420 125
+  # A click on the row above, then down: a click on the selected row itself
+  # would start renaming it.
+  click_at "$pane_x" "$pane_row_above_y"
+  keys Down
+  settle
   keys Right # opened: the items of its BOM, its file and its BOM
   settle
   keys Down Down Down Down Down # its file, A-00010.zvkasm
@@ -227,7 +232,7 @@ step_main() {
 # The context menu of an item: ITM-00010's row in the action pane, clicked
 # with the right button (the views open their menus on the right button only).
 step_context_menu() {
-  xdotool mousemove --window "$main" 420 125 click 3
+  xdotool mousemove --window "$main" "$pane_x" "$pane_row_y" click 3
   settle
   grab "$main" readme-context-menu
   keys Escape
@@ -237,7 +242,7 @@ step_context_menu() {
 # The check-in: the item checked out by the administrator with Check Out, its
 # file changed, then Check In, whose confirmation takes a comment.
 step_check_in() {
-  click_at "$check_out_x" "$bar_y"
+  item_menu "$menu_check_out_dy"
   window_named 'Check Out' >/dev/null
   settle
   keys Return
@@ -246,8 +251,7 @@ step_check_in() {
   # A change to the checked-out assembly file, which the check-in stores as
   # its next version.
   printf 'shaft seat widened\n' >>"$PLATFORM_STATE_ROOT/vaults/demo-view/Projects/Conveyor/Assemblies/A-00010.zvkasm"
-  reselect
-  click_at "$check_in_x" "$bar_y"
+  item_menu "$menu_check_in_dy"
   local dialog
   dialog="$(window_named 'Unlock')"
   xdotool type --delay 20 "Shaft seat widened to 52 mm"

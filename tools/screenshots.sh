@@ -150,7 +150,8 @@ grab() {
   until timeout 10 import -screen -window "$window" "$work/grab.png"; do
     ((++tries < 3)) || fail "cannot grab the window for $name"
   done
-  convert "$work/grab.png" -bordercolor '#8c8c8c' -border 1 "$images/$name.png"
+  # Without the time stamps, a run that sees the same pixels writes the same file.
+  convert "$work/grab.png" -bordercolor '#8c8c8c' -border 1 -strip -define png:exclude-chunks=date,time "$images/$name.png"
   echo "screenshots: docs/images/$name.png" >&2
 }
 

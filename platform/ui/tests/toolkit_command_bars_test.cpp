@@ -12,13 +12,18 @@
 #include "icon_internal.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QToolBar>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -203,15 +208,28 @@ TEST_F(CommandBarsTest, DynamicPopupIsFilledBeforeItShowsAndEmptiedAfterThePick)
     EXPECT_TRUE(menu->actions().isEmpty());
 }
 
-TEST_F(CommandBarsTest, ClosingNotificationOfAPopupGoneMeanwhileIsDropped) {
+TEST_F(CommandBarsTest, AClosingNotificationOnTheWayKeepsItsBarAfterItsControlWentAway) {
+    // The popup closed, then its control is removed before the frame got the
+    // closing notification: the notification still names a live bar.
     auto* popup = static_cast<CXTPControlPopup*>(bar->GetControls()->Add(xtpControlPopup, 32915));
-    QMenu* menu = static_cast<QMenu*>(popup->GetCommandBar()->Widget());
+    CXTPCommandBar* popupBar = popup->GetCommandBar();
+    frame.onMessage = [&](UINT message, WPARAM, LPARAM lParam) -> LRESULT {
+        if (message == kPopupClosed) reinterpret_cast<CXTPCommandBar*>(lParam)->GetControls()->RemoveAll();
+        return RecordingWindow::kNotHandled;
+    };
+    QMenu* menu = static_cast<QMenu*>(popupBar->Widget());
     menu->popup(QPoint(10, 10));
     menu->hide();
     bar->GetControls()->RemoveAll();
     ui::PumpWaitingMessages();
-    EXPECT_EQ(frame.Only(kPopupOpening).size(), 1u);
-    EXPECT_TRUE(frame.Only(kPopupClosed).empty());
+    ASSERT_EQ(frame.Only(kPopupClosed).size(), 1u);
+    EXPECT_EQ(frame.Only(kPopupClosed)[0].lParam, reinterpret_cast<LPARAM>(popupBar));
+
+    // Removed while closed, a popup goes at once and tells nothing.
+    bar->GetControls()->Add(xtpControlPopup, 32915);
+    bar->GetControls()->RemoveAll();
+    ui::PumpWaitingMessages();
+    EXPECT_EQ(frame.Only(kPopupClosed).size(), 1u);
 }
 
 TEST_F(CommandBarsTest, MenuItemsBecomeControls) {
@@ -309,6 +327,97 @@ TEST_F(CommandBarsTest, CustomisationOffPreventsTheBarsMenu) {
     EXPECT_EQ(bars->GetCount(), 2);
     EXPECT_EQ(bars->FindToolBar(u"Second"), second);
     EXPECT_EQ(bars->Add(u"Floating", xtpBarFloating), nullptr);
+}
+
+// The bar's drop-down list as the explorer uses it: a command button with an
+// arrow, its list filled when it opens and emptied once it closed, the bar
+// rebuilt on each command-bar update (a selection change, the focus coming
+// back to the view), which may come while a list is open.
+class DropDownListTest : public CommandBarsTest {
+protected:
+    void SetUp() override {
+        CommandBarsTest::SetUp();
+        frame.onMessage = [this](UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+            auto* notified = reinterpret_cast<CXTPCommandBar*>(lParam);
+            if (message == kPopupOpening) {
+                for (int id : {33793, 33794}) {
+                    CXTPControl* entry = notified->GetControls()->Add(xtpControlButton, id);
+                    entry->SetCaption(id == 33793 ? u"Approve" : u"Reject");
+                    entry->SetFlags(xtpFlagManualUpdate);
+                }
+            } else if (message == kPopupClosed) {
+                notified->GetControls()->RemoveAll();
+            } else if (message == WM_COMMAND) {
+                picks.push_back(LOWORD(wParam));
+            }
+            return RecordingWindow::kNotHandled;
+        };
+        Rebuild();
+    }
+    void Rebuild() {
+        bar->GetControls()->RemoveAll();
+        bar->GetControls()->Add(xtpControlButton, 32805)->SetCaption(u"Refresh");
+        popup = static_cast<CXTPControlPopup*>(bar->GetControls()->Add(xtpControlButtonPopup, 34912));
+        popup->SetCaption(u"Change State");
+    }
+    QToolButton* Button() const { return qobject_cast<QToolButton*>(ToolBar()->widgetForAction(popup->Action())); }
+
+    static QStringList Shown(QMenu* menu) {
+        QStringList captions;
+        for (QAction* action : menu->actions())
+            if (action->isVisible() && !action->isSeparator()) captions << action->text();
+        return captions;
+    }
+    static QAction* Entry(QMenu* menu, const QString& caption) {
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator() && action->text() == caption) return action;
+        return nullptr;
+    }
+
+    // Opens the list from its button as a user does (Qt runs the list in its
+    // own loop), runs `whileOpen` with the shown list, then answers the
+    // captions the list showed at last; `pick` is picked, or Escape closes
+    // the list when empty.
+    QStringList OpenList(const QString& pick, const std::function<void(QMenu*)>& whileOpen = {}) {
+        QPointer<QToolButton> button = Button();
+        if (!button) return {QStringLiteral("no button")};
+        QStringList shown{QStringLiteral("not shown")};
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu) return;
+            if (whileOpen) whileOpen(menu);
+            shown = Shown(menu);
+            if (QAction* entry = Entry(menu, pick)) {
+                CommandBarsTest::PickInMenu(menu, entry);
+            } else {
+                QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QCoreApplication::sendEvent(menu, &escape);
+            }
+        });
+        button->showMenu();  // returns once the list closed
+        ui::PumpWaitingMessages();
+        return shown;
+    }
+
+    CXTPControlPopup* popup = nullptr;
+    std::vector<UINT> picks;
+};
+
+TEST_F(DropDownListTest, AnOpenListStaysWholeWhenItsBarIsRebuilt) {
+    const QStringList entries{QStringLiteral("Approve"), QStringLiteral("Reject")};
+    EXPECT_EQ(OpenList(QStringLiteral("Reject")), entries);
+    EXPECT_EQ(picks, std::vector<UINT>{33794});
+    Rebuild();
+
+    // The update comes while the list shows: the list keeps its entries,
+    // its pick and its closing still reach the frame.
+    EXPECT_EQ(OpenList(QStringLiteral("Approve"), [&](QMenu*) { Rebuild(); }), entries);
+    EXPECT_EQ(picks, (std::vector<UINT>{33794, 33793}));
+    EXPECT_EQ(frame.Only(kPopupClosed).size(), 2u);
+
+    // The rebuilt bar's list fills and shows as ever.
+    EXPECT_EQ(OpenList({}), entries);
+    EXPECT_EQ(frame.Only(kPopupClosed).size(), 3u);
 }
 
 }  // namespace

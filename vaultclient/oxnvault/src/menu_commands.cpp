@@ -36,7 +36,7 @@ struct CommandText {
 };
 
 constexpr CommandText kCommandTexts[] = {
-    {MenuCommand::kCopyPath, u"Copy Path", u"PNG_LINK", 130, 0, OxnVaultLib::kCommandAlways},
+    {MenuCommand::kCopyPath, u"Copy Path", u"PNG_COPY_PATH", 132, 0, OxnVaultLib::kCommandAlways},
 };
 
 const CommandText& TextOf(MenuCommand command) {

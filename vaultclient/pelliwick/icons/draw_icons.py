@@ -260,6 +260,18 @@ ICONS.update({
         (circle(22.0, 22.0, 6.8), colour("#3fb55a")),
         (rounded_rect(20.8, 17.5, 23.2, 26.5, 0.6), WHITE),
         (rounded_rect(17.5, 20.8, 26.5, 23.2, 0.6), WHITE)],
+    # A path copied: a sheet behind a sheet whose lines are the parts of a
+    # path, joined by backslashes.
+    "copy_path": [
+        (rounded_rect(3.5, 2.5, 19.5, 21.5, 1.8), colour("#7a838c")),
+        (rounded_rect(5.0, 4.0, 18.0, 20.0, 1.0), WHITE),
+        (rounded_rect(11.5, 9.5, 28.5, 29.5, 1.8), colour("#1f5a9c")),
+        (rounded_rect(13.0, 11.0, 27.0, 28.0, 1.0), WHITE),
+        (rounded_rect(15.0, 14.0, 18.5, 16.5, 0.6), colour("#1f5a9c")),
+        (stroke([(19.0, 13.5), (21.0, 17.5)], 1.4), colour("#f08c2e")),
+        (rounded_rect(21.5, 14.0, 25.0, 16.5, 0.6), colour("#1f5a9c")),
+        (rounded_rect(15.0, 20.0, 20.5, 22.5, 0.6), colour("#1f5a9c")),
+        (stroke([(21.0, 19.5), (23.0, 23.5)], 1.4), colour("#f08c2e"))],
     # A label of versions: a price tag with its eyelet.
     "label": [
         (polygon([(4.0, 16.0), (14.0, 6.0), (27.0, 6.0), (27.0, 26.0), (14.0, 26.0)]), colour("#a87510")),

@@ -42,6 +42,7 @@ constexpr NamedDrawing kPngNames[] = {
     {u"PNG_SAVE_BOM", "save_bom"},
     {u"PNG_NEW_FILE", "new_file"},
     {u"PNG_LABEL", "label"},
+    {u"PNG_COPY_PATH", "copy_path"},
 };
 
 struct NumberedDrawing {

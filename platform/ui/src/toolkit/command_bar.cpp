@@ -19,7 +19,7 @@ CXTPCommandBars* CXTPCommandBar::GetCommandBars() const {
 
 HWND CXTPCommandBar::GetSite() const {
     CXTPCommandBars* bars = GetCommandBars();
-    return bars ? bars->GetSite() : nullptr;
+    return bars ? bars->GetSite() : keptSite_;
 }
 
 void CXTPCommandBar::SetTitle(LPCWSTR title) {

@@ -140,6 +140,11 @@ CXTPControlPopup::CXTPControlPopup(XTPControlType type) : CXTPControl(type), pop
 
 CXTPControlPopup::~CXTPControlPopup() {
     if (QAction* action = Action()) action->setMenu(static_cast<QMenu*>(nullptr));
+    // A list still open (its bar rebuilt meanwhile) answers the frame on its
+    // own until it closed.
+    popup_->KeepSite(popup_->GetSite());
+    popup_->owner_ = nullptr;
+    CXTPPopupBar::Release(std::move(popup_));
 }
 
 CXTPCommandBar* CXTPControlPopup::GetCommandBar() const { return popup_.get(); }

@@ -17,6 +17,11 @@ struct CXTPPopupBar::Widgets {
     // Lives as long as the bar: a closing notification queued for a bar
     // that is gone meanwhile is dropped.
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+    // From the menu's hiding until the frame got the closing notification,
+    // which names this bar.
+    bool closing = false;
+    // The control is gone; the bar deletes itself once closed.
+    bool released = false;
 };
 
 CXTPPopupBar::CXTPPopupBar() : CXTPCommandBar(xtpBarTypePopup, xtpBarPopup), widgets_(std::make_unique<Widgets>()) {
@@ -33,6 +38,7 @@ CXTPPopupBar::CXTPPopupBar() : CXTPCommandBar(xtpBarTypePopup, xtpBarPopup), wid
         // Qt hides a menu before it triggers the picked action, so the
         // closing is posted once Qt is back in its loop, after the pick's
         // WM_COMMAND.
+        widgets_->closing = true;
         std::weak_ptr<bool> alive = widgets_->alive;
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
@@ -40,6 +46,14 @@ CXTPPopupBar::CXTPPopupBar() : CXTPCommandBar(xtpBarTypePopup, xtpBarPopup), wid
                 if (alive.expired()) return;
                 HWND site = GetSite();
                 if (IsWindow(site)) PostMessageW(site, XTP_CBN_POPUPCLOSED, 0, reinterpret_cast<LPARAM>(this));
+                // Queued after the message's own wake: runs once the frame
+                // got it.
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(),
+                    [this, alive] {
+                        if (!alive.expired()) FinishClosing();
+                    },
+                    Qt::QueuedConnection);
             },
             Qt::QueuedConnection);
     });
@@ -58,6 +72,17 @@ QWidget* CXTPPopupBar::Widget() const { return widgets_->menu; }
 QMenu* CXTPPopupBar::Menu() const { return widgets_->menu; }
 
 BOOL CXTPPopupBar::IsVisible() const { return widgets_->menu && widgets_->menu->isVisible(); }
+
+void CXTPPopupBar::Release(std::unique_ptr<CXTPPopupBar> bar) {
+    if (!bar || (!bar->IsVisible() && !bar->widgets_->closing)) return;
+    bar->widgets_->released = true;
+    bar.release();  // FinishClosing deletes it
+}
+
+void CXTPPopupBar::FinishClosing() {
+    widgets_->closing = false;
+    if (widgets_->released && !IsVisible()) delete this;
+}
 
 void CXTPPopupBar::ControlsChanged() {
     QMenu* menu = widgets_->menu;

@@ -61,6 +61,8 @@ protected:
     CXTPCommandBar(XTPBarType type, XTPBarPosition position);
     void SetCommandBars(CXTPCommandBars* commandBars) { commandBars_ = commandBars; }
     CXTPControlPopup* OwnerControl() const { return owner_; }
+    // A popup bar that outlives its control keeps the frame it answers to.
+    void KeepSite(HWND site) { keptSite_ = site; }
 
 private:
     friend class CXTPCommandBars;
@@ -70,5 +72,6 @@ private:
     std::u16string title_;
     CXTPCommandBars* commandBars_ = nullptr;  // Not owned.
     CXTPControlPopup* owner_ = nullptr;       // a popup's control; Not owned.
+    HWND keptSite_ = nullptr;                 // the site once owner_ is gone
     CXTPControls controls_;
 };

@@ -6,7 +6,9 @@
 // lParam the popup's CXTPCommandBar*), so it can fill the popup then; after
 // it closed, the frame is POSTED XTP_CBN_POPUPCLOSED (0x285D, same lParam)
 // once the picked control's WM_COMMAND was posted, so the frame may empty
-// the popup without losing the pick.
+// the popup without losing the pick. The popup bar lives until the frame got
+// that notification, even when its control is removed meanwhile (a bar
+// rebuilt while the popup shows: the open list stays whole).
 #pragma once
 
 #include "ui/toolkit/control.h"
@@ -24,7 +26,7 @@ public:
     ~CXTPControlPopup() override;
 
     // The popup's bar, whose controls the popup shows; it lives as long as
-    // the control.
+    // the control, or until it closed when the control goes while it shows.
     CXTPCommandBar* GetCommandBar() const;
 
 private:

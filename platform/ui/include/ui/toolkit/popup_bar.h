@@ -19,7 +19,15 @@ public:
     void ControlChanged(CXTPControl& control) override;
     BOOL IsVisible() const override;
 
+    // Destroys `bar` now, or, while its menu shows or its closing
+    // notification is on the way, once the frame got that notification: a
+    // tool bar rebuilt while one of its drop-down lists is open leaves the
+    // list whole, its pick and its closing still reach the frame.
+    static void Release(std::unique_ptr<CXTPPopupBar> bar);
+
 private:
+    void FinishClosing();
+
     struct Widgets;
     std::unique_ptr<Widgets> widgets_;
 };

@@ -15,7 +15,7 @@
 # ("login" is put first when it is not asked for).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${BUILD_DIR:-$here/build}"
+build="$(realpath -m "${BUILD_DIR:-$here/build}")"
 images="$here/docs/images"
 screen_width=1280
 screen_height=800

@@ -165,6 +165,8 @@ pane_row_y=125
 pane_row_above_y=107
 menu_check_out_dy=100
 menu_check_in_dy=122
+menu_change_state_dy=210
+submenu_dx=260 # the first entry of a submenu, right of the menu
 click_at() {
   xdotool mousemove --window "$main" "$1" "$2" click 1
   xdotool mousemove --window "$main" 700 600 # away, so nothing stays hot
@@ -230,16 +232,6 @@ step_main() {
   grab "$main" readme-main-frame
 }
 
-# The context menu of an item: ITM-00010's row in the action pane, clicked
-# with the right button (the views open their menus on the right button only).
-step_context_menu() {
-  xdotool mousemove --window "$main" "$pane_x" "$pane_row_y" click 3
-  settle
-  grab "$main" readme-context-menu
-  keys Escape
-  settle
-}
-
 # The check-in: the item checked out by the administrator with Check Out, its
 # file changed, then Check In, whose confirmation takes a comment.
 step_check_in() {
@@ -259,6 +251,26 @@ step_check_in() {
   grab "$dialog" readme-check-in
   keys Return
   window_gone 'Unlock'
+  settle
+}
+
+# The context menu of an item, ITM-00010's row in the action pane clicked with
+# the right button (the views open their menus on the right button only),
+# with its Change State list open: the transitions its state allows (Work in
+# Progress: "Submit for Review"). The first is then chosen and confirmed.
+step_context_menu() {
+  xdotool mousemove --window "$main" "$pane_x" "$pane_row_y" click 3
+  settle
+  xdotool mousemove --window "$main" $((pane_x + 60)) $((pane_row_y + menu_change_state_dy))
+  settle
+  grab "$main" readme-context-menu
+  xdotool mousemove --window "$main" $((pane_x + submenu_dx)) $((pane_row_y + menu_change_state_dy))
+  settle
+  xdotool click 1
+  window_named 'Change State' >/dev/null
+  settle
+  keys Return
+  window_gone 'Change State'
   settle
 }
 

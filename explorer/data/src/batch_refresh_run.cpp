@@ -124,6 +124,8 @@ private:
     KeySet upToDate_;
 
     KeySet known_;
+    // The items asked for, with their folders' ids.
+    std::vector<std::pair<CacheObjKey, LONG>> requestedItems_;
     std::map<CacheObjKey, std::vector<ChildMark>, CacheKeyLess> parents_;
     std::set<LONG> deleted_;
     std::vector<LinkRecord> added_;
@@ -142,7 +144,9 @@ void BatchRefreshRun::Merge(const std::vector<RefPtr<CCacheObj>>& objects) {
         if (!object || !object->moInner || !object->moInner->mpoItem) continue;
         CacheObjKey key{};
         gvCheckHResult(ReadObjectIdentity(object->moInner->mpoItem, key));
-        if (known_.insert(key).second) batch.push_back(object);
+        if (!known_.insert(key).second) continue;
+        batch.push_back(object);
+        if (key.meObjectType == ItmObjectType_Item) requestedItems_.emplace_back(key, object->mlGetParentProjectID());
     }
     while (!batch.empty()) {
         GatherBatch(batch);
@@ -351,6 +355,19 @@ void BatchRefreshRun::FindRemovedChildren() {
             if (holders == cache_.Parents().end()) continue;
             for (const CacheObjKey& holder : holders->second) AddRemoved(holder, mark.child);
         }
+    }
+    // An item deleted in the vault that was asked for without its folder (a
+    // vault event refreshes a folder's items) leaves its folder and every
+    // item that linked it all the same.
+    for (const auto& [item, folderId] : requestedItems_) {
+        if (!deleted_.count(item.mlObjectID)) continue;
+        RefPtr<CCacheObj> folder;
+        if (cache_.mbFindObject(CacheObjKey{ItmObjectType_ItemFolder, folderId, kNoConfig}, folder) &&
+            folder->moInner && !parents_.count(CacheObjKey{folder->moInner->meType, folderId, kNoConfig}))
+            AddRemoved(CacheObjKey{folder->moInner->meType, folderId, kNoConfig}, item);
+        auto holders = cache_.Parents().find(item);
+        if (holders == cache_.Parents().end()) continue;
+        for (const CacheObjKey& holder : holders->second) AddRemoved(holder, item);
     }
 }
 

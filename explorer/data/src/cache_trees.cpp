@@ -61,6 +61,10 @@ HRESULT CCache::mhAddTree(int pass, SAFEARRAY* items, const CacheObjKey& parent)
             RefPtr<CCacheObj> made;
             if (HRESULT hr = MakeCacheObj(item, this, made); FAILED(hr)) return hr;
             mvInsert(key, made);
+            // A child of an item (the tree of an opened item row) is known
+            // under that item from now on, so that a later refresh finds
+            // every item that links it.
+            mbLinkUnderParentItem(item);
             bool complete = pass == kPassComplete || pass == kPassParent;
             if (pass == kPassChildren) complete = key.meObjectType == ItmObjectType_BOM || mbIsFullyLoaded(item, 0);
             if (complete) made->moInner->mbComplete = 1;
@@ -107,6 +111,9 @@ bool CCache::mbLinkUnderParentItem(IItmObject* item) {
     if (!mbFindObject(CacheObjKey{ItmObjectType_Item, parentId, -1}, parent)) return false;
     CacheObjKey key{};
     gvCheckHResult(ReadObjectIdentity(item, key));
+    // The index of parents follows the occurrence: a deletion of the child
+    // is presented under every item the index names.
+    mvAddParentItem(CacheObjKey{ItmObjectType_Item, parentId, -1}, key);
     return mbLinkChildUnderItem(folderId, parent->moInner, key);
 }
 

@@ -225,6 +225,35 @@ TEST_F(CacheLoadingTest, ATreeLoadWithAParentReplacesOnlyWhatLosesNothing) {
     }
 }
 
+// The tree of an item row opened in a view comes as a partial load: the item
+// was cached from its folder before its links were read. Each child, cached
+// already in its folder or new, is found under the item and names it among
+// its parents, so that a deletion of the child reaches the item's rows.
+TEST_F(CacheLoadingTest, APartialTreeOfAnOpenedItemNamesTheItemAsEachChildsParent) {
+    CComPtr<IItmObject> cachedAssembly = Item(90, kFolder, u"ITM-90");
+    Add(cachedAssembly);
+    CComPtr<IItmObject> cachedChild = Item(91, kFolder, u"ITM-91");
+    Add(cachedChild);
+    ASSERT_TRUE(ParentsOf(ItemKey(91)).empty());
+
+    CComPtr<IItmObject> freshAssembly = Item(90, kFolder, u"ITM-90");
+    CComPtr<IItmObject> childUnder = Make(UnderItem(ItemRecord(91, kFolder, u"ITM-91"), 90));
+    CComPtr<IItmObject> newChild = Make(UnderItem(ItemRecord(92, kFolder, u"ITM-92"), 90));
+    CComPtr<IItmObject> newFile = Make(UnderItem(FileRecord(93, 7, 0, u"a.prt"), 90));
+    for (IItmObject* child : {childUnder.GetInterfacePtr(), newChild.GetInterfacePtr(), newFile.GetInterfacePtr()})
+        ASSERT_EQ(Link(freshAssembly, child), S_OK);
+    ItemArray tree{freshAssembly.GetInterfacePtr(), childUnder.GetInterfacePtr(), newChild.GetInterfacePtr(),
+                   newFile.GetInterfacePtr()};
+    EXPECT_EQ(cache_->mhAddTrees(tree.get(), false, nullptr), S_FALSE);
+
+    for (const CacheObjKey& child : {ItemKey(91), ItemKey(92), FileKey(93, 0)}) {
+        SCOPED_TRACE(child.mlObjectID);
+        EXPECT_TRUE(FindLink({child.meObjectType, ItmObjectType_Item, 90, child.mlObjectID, child.mlConfigID}));
+        EXPECT_EQ(ParentsOf(child), std::vector<CacheObjKey>{ItemKey(90)});
+    }
+    EXPECT_TRUE(ParentsOf(ItemKey(90)).empty()) << "an item in its folder has no parent item";
+}
+
 // Without a parent: a complete tree replaces what is not complete; a partial
 // one only adds.
 TEST_F(CacheLoadingTest, ATreeLoadWithoutAParentIsOnePass) {

@@ -99,6 +99,39 @@ TEST_F(ItemCacheSessionTest, ChangesByOtherProcessesReachTheReceiverThroughTheBa
                              [&](const RefPtr<CCacheObj>& object) { return object->moInner->mlID == deletedId; }));
 }
 
+// A vault event of a folder refreshes the folder's cached items, not the
+// folder: an item deleted in the vault leaves its folder and the assembly
+// that listed it all the same.
+TEST_F(ItemCacheSessionTest, ADeletedItemRefreshedWithoutItsFolderLeavesItsFolderAndItsAssemblies) {
+    RefPtr<CCacheObj> purchased = ListPath({u"Purchased"});
+    ASSERT_TRUE(ListPath({u"Assemblies"}));
+    RefPtr<CCacheObj> assembly = CachedItem(demo::Item(10));
+    RefPtr<CCacheObj> deleted = CachedItem(demo::Item(8));
+    RefPtr<CCacheObj> checkedOut = CachedItem(demo::Item(17));
+    ASSERT_TRUE(purchased && assembly && deleted && checkedOut);
+    LoadTree(assembly);
+    LoadTree(checkedOut);
+    const LONG deletedId = deleted->moInner->mlID;
+    const LONG purchasedId = purchased->moInner->mlID;
+
+    ChangeTheVaultFromOtherProcesses(checkedOut->moInner->mlID, purchasedId);
+    if (HasFatalFailure()) return;
+
+    std::vector<std::string> log;
+    {
+        RefreshNs::RefreshItemPtr receiver(new RecordingReceiver("R", log));
+        ASSERT_EQ(RefreshNs::RunBatchListRefresh(cache_, {checkedOut, deleted}, receiver.get()), S_OK);
+    }
+    // The removals as a refresh with the folder tells them, first.
+    const std::vector<std::string> removals = ExpectedChangeLog("R", deletedId, purchasedId);
+    ASSERT_GE(log.size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + 6),
+              std::vector<std::string>(removals.begin(), removals.begin() + 6));
+    EXPECT_EQ(log.back(), "R finish");
+    EXPECT_FALSE(Under(assembly, ItmObjectType_Item, demo::Item(8)));
+    EXPECT_FALSE(CachedItem(demo::Item(8)));
+}
+
 TEST_F(ItemCacheSessionTest, FoldersAndAnAssemblysTreeLoadWithOneLiveObjectPerItem) {
     // The assembly ITM-00010 lists the items 9, 8, 7 and 6; ITM-00008 is
     // also listed in its folder, Purchased.

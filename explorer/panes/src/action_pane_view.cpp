@@ -8,11 +8,9 @@
 #include "explorer/views/action_pane_view_record.h"
 #include "explorer/views/command_gui_objects.h"
 #include "explorer/views/fake_record.h"
+#include "explorer/views/item_folder_item.h"
 #include "explorer/views/placeholder_record.h"
 
-#include "explorer/commands/auto_command.h"
-#include "explorer/commands/command_ids.h"
-#include "explorer/commands/itm_menu_context.h"
 #include "explorer/document/bom_view_callback_impl.h"
 #include "explorer/document/drop_path_checks.h"
 #include "explorer/document/halvaran_doc.h"
@@ -55,7 +53,7 @@ BEGIN_MESSAGE_MAP(CActionPaneView, CMasterView)
 ON_WM_CREATE()
 ON_WM_DESTROY()
 ON_WM_MOUSEWHEEL()
-ON_MESSAGE(kPaneItemEditedMessage, &CActionPaneView::OnItemEdited)
+ON_MESSAGE(kItemNameEditMessage, &CActionPaneView::OnItemEdited)
 ON_MESSAGE(kCommandBarUpdateMessage, &CActionPaneView::OnPaneCommandBarUpdate)
 ON_NOTIFY(XTP_NM_REPORT_ROWEXPANDED, 100, &CActionPaneView::OnPaneRowExpanded)
 END_MESSAGE_MAP()
@@ -263,8 +261,8 @@ void CActionPaneView::mvSaveColumnStates() {
     const std::u16string path = goActionPaneColumnStatesPath();
     if (path.empty()) return;
     if (const int error = glSaveColumnStates(*control->GetColumns(), path)) {
-        CFileException failure(error == ENOSPC ? CFileException::diskFull : CFileException::genericException,
-                               error, path.c_str());
+        CFileException failure(error == ENOSPC ? CFileException::diskFull : CFileException::genericException, error,
+                               path.c_str());
         failure.ReportError();
     }
 }
@@ -540,20 +538,19 @@ CString CActionPaneView::moGetRecordPath(CString& path, CReportRecord* record) {
 }
 
 LRESULT CActionPaneView::OnItemEdited(WPARAM wParam, LPARAM lParam) {
-    auto* record = reinterpret_cast<CReportRecord*>(wParam);
-    const auto* text = reinterpret_cast<const WCHAR*>(lParam);
-    if (!record || !text || !*text) return -1;
-    ItmMenuContext context(static_cast<LONG>(kCmdRename));
-    context.mlViewKind = glViewKind(this);
-    context.moNewName = _bstr_t(text);
-    if (FAILED(ghExecuteItemCommand(this, context))) return -1;
+    // The master view runs the rename (the vault attached first, the
+    // explorer marked busy, a failure shown); the row may go in a refresh
+    // while it runs.
+    const ui::ReportRecordRef held = DYNAMIC_DOWNCAST(CReportRecord, reinterpret_cast<CXTPReportRecord*>(wParam));
+    const LRESULT started = OnItemNameEdited(wParam, lParam);
+    if (started != 1) return started;
     // The tree keeps the shown folder selected; the edited row stays
     // selected here.
     CHalvaranDoc* document = mpoGetDocument();
     if (auto* tree = dynamic_cast<ItemFolderUpdateLink*>(document ? document->mpoGetItemFolderView() : nullptr))
         if (m_folderNode && m_folderNode->mpoLastRecord) tree->mvAlignSelection(m_folderNode->mpoLastRecord);
     CXTPReportControl* control = mpoGetReportControl();
-    if (CXTPReportRow* row = control ? control->GetRows()->Find(record) : nullptr) {
+    if (CXTPReportRow* row = control && held.In(control) ? control->GetRows()->Find(held) : nullptr) {
         control->GetSelectedRows()->Select(row);
         control->SetFocusedRow(row, FALSE);
     }
@@ -565,7 +562,6 @@ BOOL CActionPaneView::OnMouseWheel(UINT keys, short delta, CPoint point) {
     RECT area{};
     if (!preview || !::GetWindowRect(preview, &area) || !PtInRect(&area, point)) return FALSE;
     // The wheel over the card preview scrolls the preview, not the rows.
-    SendMessageW(preview, WM_MOUSEWHEEL, MAKEWPARAM(keys, static_cast<WORD>(delta)),
-                 MAKELPARAM(point.x, point.y));
+    SendMessageW(preview, WM_MOUSEWHEEL, MAKEWPARAM(keys, static_cast<WORD>(delta)), MAKELPARAM(point.x, point.y));
     return TRUE;
 }

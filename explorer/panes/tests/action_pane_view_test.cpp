@@ -16,6 +16,7 @@
 
 #include "explorer/views/action_pane_view_record.h"
 #include "explorer/views/command_gui_objects.h"
+#include "explorer/views/item_folder_item.h"
 #include "explorer/views/item_folder_report_record.h"
 #include "explorer/views/placeholder_record.h"
 
@@ -260,8 +261,8 @@ TEST_F(ActionPaneViewTest, AFolderListsItsItemsAndAnOpenedItemItsLinksWithVersio
 
     Open(assembly);
     EXPECT_EQ(ChildNames(assembly),
-              (std::vector<std::string>{"ITM-00006.<item>", "ITM-00007.<item>", "ITM-00008.<item>",
-                                        "ITM-00009.<item>", "A-00010.zvkasm", "A-00010 BOM"}));
+              (std::vector<std::string>{"ITM-00006.<item>", "ITM-00007.<item>", "ITM-00008.<item>", "ITM-00009.<item>",
+                                        "A-00010.zvkasm", "A-00010 BOM"}));
     EXPECT_TRUE(control_->GetRows()->Find(assembly)->IsExpanded());
     // Each linked item shows its version and state as the vault has them.
     auto* child = Named(assembly->GetChilds(), "ITM-00006.<item>");
@@ -503,8 +504,8 @@ TEST_F(ActionPaneViewTest, ColumnStatesOutliveThePaneAndTheApplicationsIconsTheC
 }
 
 TEST_F(ActionPaneViewTest, TheWheelOverThePreviewTurnsThePreview) {
-    const PreviewLibrary previous = gvSetPreviewLibrary({&panes_testing::FakeLibrary::Create,
-                                                         &panes_testing::FakeLibrary::Destroy});
+    const PreviewLibrary previous =
+        gvSetPreviewLibrary({&panes_testing::FakeLibrary::Create, &panes_testing::FakeLibrary::Destroy});
     panes_testing::FakeLibrary::Reset();
     host_->ShowWindow(SW_SHOW);
     auto* preview = new WheelPreviewFrame;
@@ -536,11 +537,32 @@ TEST_F(ActionPaneViewTest, AnEditWithoutRecordOrNameIsRefused) {
     ShowFolder(kAssembliesFolder);
     CReportRecord* assembly = TopRow("ITM-00010.<item>");
     ASSERT_TRUE(assembly);
-    EXPECT_EQ(SendMessageW(pane_->GetSafeHwnd(), kPaneItemEditedMessage, 0, reinterpret_cast<LPARAM>(u"New")), -1);
-    EXPECT_EQ(SendMessageW(pane_->GetSafeHwnd(), kPaneItemEditedMessage, reinterpret_cast<WPARAM>(assembly),
+    EXPECT_EQ(SendMessageW(pane_->GetSafeHwnd(), kItemNameEditMessage, 0, reinterpret_cast<LPARAM>(u"New")), -1);
+    EXPECT_EQ(SendMessageW(pane_->GetSafeHwnd(), kItemNameEditMessage, reinterpret_cast<WPARAM>(assembly),
                            reinterpret_cast<LPARAM>(u"")),
               -1);
     EXPECT_EQ(assembly->moNode->moCacheObj->moInner->moName, u"ITM-00010.<item>");
+}
+
+// A row's name edited in the pane renames the item in the vault through the
+// master view's rename, and the row stays the pane's selection.
+TEST_F(ActionPaneViewTest, AnEditedNameRenamesTheItemAndKeepsItsRowSelected) {
+    // The tree's choice of the folder made its vault the current one.
+    doc_->mvSetCurrentVault(vault_.viewId);
+    ShowFolder(kAssembliesFolder);
+    CReportRecord* assembly = TopRow("ITM-00020.<item>");
+    ASSERT_TRUE(assembly);
+    const LONG id = assembly->moNode->moCacheObj->moInner->mlID;
+    EXPECT_EQ(SendMessageW(pane_->GetSafeHwnd(), kItemNameEditMessage, reinterpret_cast<WPARAM>(assembly),
+                           reinterpret_cast<LPARAM>(u"Conveyor frame")),
+              1);
+    auto database = vaultadmin::OpenRegisteredVault(kVault);
+    std::unique_ptr<vaultdb::Statement> row;
+    ASSERT_EQ(database->Prepare("SELECT name FROM documents WHERE id = " + std::to_string(id), row), S_OK);
+    ASSERT_EQ(row->Step(), S_OK);
+    EXPECT_EQ(winapi::ToUtf8(row->ColumnText(0)), "Conveyor frame.<item>");
+    ASSERT_EQ(control_->GetSelectedRows()->GetCount(), 1);
+    EXPECT_EQ(control_->GetSelectedRows()->GetAt(0)->GetRecord(), assembly);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "explorer/views/action_pane_refresh_link.h"
 #include "explorer/views/command_gui_objects.h"
 #include "explorer/views/fake_record.h"
+#include "explorer/views/gui_update_links.h"
 #include "explorer/views/item_folder_item.h"
 #include "explorer/views/item_folder_report_record.h"
 #include "explorer/views/placeholder_record.h"
@@ -15,7 +16,9 @@
 #include "explorer/data/cache.h"
 #include "explorer/data/item_path_iterator.h"
 #include "explorer/data/vault_manager.h"
+#include "explorer/document/drop_path_checks.h"
 #include "explorer/document/halvaran_doc.h"
+#include "explorer/support/refresh_on_expand.h"
 #include "explorer/support/localised_text.h"
 #include "explorer/support/workflow_icons.h"
 
@@ -296,13 +299,39 @@ void CItemFolderView::mvOnSelectionChanged() {
             // The vault client's commands of the frame's bars, once per vault.
             mvBuildDynamicMenus(document->GetVaultCache(vault->moViewID));
         }
-        // The other views follow: the action pane lists the folder.
         const ui::ReportRecordRef held = record;
-        CGUIIFVSelChange change(record->moNode->moCacheObj->moInner->mpoCache, record, false);
+        const RefPtr<CTreeNode> node = record->moNode;
+        const bool isItem = node->moCacheObj->moInner->meType == ItmObjectType_Item;
+        auto* pane = dynamic_cast<ActionPaneUpdateLink*>(document->mpoGetActionPaneView());
+        // The user's setting: an item chosen here is first brought up to date
+        // from the item server, so that the pane lists it as it is now.
+        if (pane && isItem && IsNodeVaultConnected(node, document) && gbReadRefreshOnExpand()) mhRefreshNode(node);
+        // The other views follow: the action pane lists the folder.
+        CGUIIFVSelChange change(node->moCacheObj->moInner->mpoCache, record, false);
         document->UpdateAllViews(this, 0, &change);
+        if (pane && isItem) mvSelectPaneRowOf(*pane, node);
         mvBroadcastView();
     }
     CMasterView::mvOnSelectionChanged();
+}
+
+void CItemFolderView::mvSelectPaneRowOf(ActionPaneUpdateLink& pane, const RefPtr<CTreeNode>& node) {
+    CXTPReportControl* control = pane.mpoGetReportControl();
+    if (!control || control->GetRows()->GetCount() == 0) return;
+    // The pane lists the item's folder: the item's own row is the one the
+    // user chose; the first row only when the pane has none for it.
+    const CCacheObjInner* chosen = node->moCacheObj->moInner.get();
+    CXTPReportRow* row = control->GetRows()->GetAt(0);
+    for (int index = 0; index < control->GetRows()->GetCount(); ++index) {
+        CXTPReportRow* candidate = control->GetRows()->GetAt(index);
+        if (InnerOfRecord(DYNAMIC_DOWNCAST(CReportRecord, candidate->GetRecord())) == chosen) {
+            row = candidate;
+            break;
+        }
+    }
+    control->GetSelectedRows()->Clear();
+    control->SetFocusedRow(row, FALSE);
+    pane.mvOnSelectionChanged();
 }
 
 bool CItemFolderView::mbTellOncePerVault(HRESULT hr, const RefPtr<CTreeNode>& node) {
@@ -532,6 +561,7 @@ int CItemFolderView::Refresh(UINT_PTR /*sender*/, CCache* cache, RefreshNs::Refr
     CHalvaranDoc* document = mpoGetDocument();
     if (!out || !control || !cache) return 0;
     auto* pane = document ? dynamic_cast<ActionPaneRefreshLink*>(document->mpoGetActionPaneView()) : nullptr;
+    auto* paneView = document ? dynamic_cast<CMasterView*>(document->mpoGetActionPaneView()) : nullptr;
     bool shown = false;
     CXTPReportRecords* vaults = control->GetRecords();
     for (int index = 0; index < vaults->GetCount() && !shown; ++index) {
@@ -547,7 +577,7 @@ int CItemFolderView::Refresh(UINT_PTR /*sender*/, CCache* cache, RefreshNs::Refr
                 (path.size() == vaultName.size() || path[vaultName.size()] == u'\\');
     }
     if (!shown) return 0;
-    RefreshGUI* receiver = new (std::nothrow) RefreshGUI(this, pane, document);
+    RefreshGUI* receiver = new (std::nothrow) RefreshGUI(this, paneView, document);
     if (!receiver) return -1;
     *out = receiver;
     return 1;

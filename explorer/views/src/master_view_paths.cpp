@@ -174,21 +174,27 @@ CReportRecord* CMasterView::mpoFindRecordByName(CXTPReportColumn* /*column*/, CX
     return nullptr;
 }
 
-CReportRecord* CMasterView::mpoFindChildRecord(CXTPReportColumn* /*column*/, CXTPReportRecords* records,
+CReportRecord* CMasterView::mpoFindChildRecord(CXTPReportColumn* column, CXTPReportRecords* records,
                                                const RefPtr<CCacheObj>& key) {
     if (!key || !key->moInner || !records) return nullptr;
     LONG keyProject = -1;
     if (BellquistLib::IItmObject* item = key->moInner->mpoItem)
         gvCheckCall(item->get_ParentProjectID(&keyProject), item);
-    for (int index = 0; index < records->GetCount(); ++index) {
+    return mpoFindChildRecord(column, records, key->moInner->moName, key->moInner->meType, keyProject);
+}
+
+CReportRecord* CMasterView::mpoFindChildRecord(CXTPReportColumn* /*column*/, CXTPReportRecords* records,
+                                               const std::u16string& name, LONG type, LONG parentProjectId) {
+    for (int index = 0; records && index < records->GetCount(); ++index) {
         auto* candidate = DYNAMIC_DOWNCAST(CReportRecord, records->GetAt(index));
-        const std::u16string* name = NameOf(candidate);
-        if (!name || !winapi::EqualsIgnoreCase(*name, key->moInner->moName)) continue;
+        const std::u16string* own = NameOf(candidate);
+        if (!own || !winapi::EqualsIgnoreCase(*own, name)) continue;
         const CCacheObjInner& inner = *candidate->moNode->moCacheObj->moInner;
-        if (inner.meType != key->moInner->meType || !inner.mpoItem) continue;
+        if (inner.meType != type || !inner.mpoItem) continue;
+        if (parentProjectId == -1) return candidate;
         LONG project = -1;
         gvCheckCall(inner.mpoItem->get_ParentProjectID(&project), inner.mpoItem.GetInterfacePtr());
-        if (project == keyProject) return candidate;
+        if (project == parentProjectId) return candidate;
     }
     return nullptr;
 }

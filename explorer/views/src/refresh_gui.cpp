@@ -4,6 +4,7 @@
 #include "explorer/views/command_gui_objects.h"
 #include "explorer/views/fake_record.h"
 #include "explorer/views/gui_update_links.h"
+#include "explorer/views/master_view.h"
 #include "explorer/views/placeholder_record.h"
 
 #include "explorer/document/report_record.h"
@@ -13,16 +14,15 @@
 
 #include "bellquist/enums.h"
 #include "com/ccom_ptr.h"
+#include "com/com_error.h"
 #include "ui/framework/document.h"
 #include "ui/toolkit/report/report_control.h"
 #include "ui/toolkit/report/report_records.h"
 #include "ui/toolkit/report/report_row.h"
 #include "ui/toolkit/report/report_rows.h"
 #include "ui/toolkit/report/report_selected_rows.h"
-#include "winapi/text.h"
 
 #include <string>
-#include <string_view>
 
 using namespace BellquistLib;
 
@@ -33,90 +33,45 @@ const CCacheObjInner* InnerOf(const CXTPReportRecord* record) {
     return own && own->moNode && own->moNode->moCacheObj ? own->moNode->moCacheObj->moInner.get() : nullptr;
 }
 
-std::vector<std::u16string> SplitPath(std::u16string_view path) {
-    std::vector<std::u16string> components;
-    size_t start = 0;
-    while (start <= path.size()) {
-        const size_t end = path.find(u'\\', start);
-        const std::u16string_view part = path.substr(start, end == std::u16string_view::npos ? end : end - start);
-        if (!part.empty()) components.emplace_back(part);
-        if (end == std::u16string_view::npos) break;
-        start = end + 1;
-    }
-    return components;
-}
-
-// The child record of `records` named `name` (without regard to case);
-// placeholders have no name.
-CReportRecord* ChildNamed(CXTPReportRecords* records, std::u16string_view name) {
-    for (int index = 0; index < records->GetCount(); ++index) {
-        const CCacheObjInner* inner = InnerOf(records->GetAt(index));
-        if (inner && winapi::EqualsIgnoreCase(inner->moName, name))
-            return DYNAMIC_DOWNCAST(CReportRecord, records->GetAt(index));
-    }
-    return nullptr;
-}
-
 bool IsShownInPane(LONG type) {
     return type == ItmObjectType_Item || type == ItmObjectType_File || type == ItmObjectType_BOM;
 }
 
 }  // namespace
 
-RefreshGUI::RefreshGUI(ItemFolderUpdateLink* tree, ActionPaneRefreshLink* pane, CDocument* document)
-    : mpoTree(tree), mpoPane(pane), mpoDocument(document) {
+RefreshGUI::RefreshGUI(CMasterView* tree, CMasterView* pane, CDocument* document)
+    : mpoTree(dynamic_cast<ItemFolderUpdateLink*>(tree)),
+      mpoPane(dynamic_cast<ActionPaneRefreshLink*>(pane)),
+      mpoDocument(document) {
     moTreeState.isTree = true;
-}
-
-CReportRecord* RefreshGUI::mpoFindPathRecord(CXTPReportControl* control, CReportRecord* top,
-                                             const std::vector<std::u16string>& components, size_t skip) {
-    if (!control) return nullptr;
-    CReportRecord* record = top;
-    for (size_t index = skip; index < components.size(); ++index) {
-        CXTPReportRecords* children = record ? record->GetChilds() : control->GetRecords();
-        record = ChildNamed(children, components[index]);
-        if (!record) return nullptr;
-    }
-    return record;
+    moTreeState.view = mpoTree ? tree : nullptr;
+    moPaneState.view = mpoPane ? pane : nullptr;
 }
 
 bool RefreshGUI::mbLocate(ViewState& view, const ItemPathIterator& record) {
     view.located = false;
     view.current = nullptr;
-    if (!view.control) return false;
-    const std::u16string path = record.moPath.GetString();
+    view.children = nullptr;
+    view.column = nullptr;
+    if (!view.view || !view.control) return false;
+    // The pane walks below the folder it lists; listing none, it shows
+    // nothing of the vault.
+    if (!view.isTree && mpoPane->moGetShownPath().IsEmpty()) return false;
+    // Neither loading nor opening a row: only what is shown is looked for.
     CReportRecord* found = nullptr;
-    if (view.isTree) {
-        found = mpoFindPathRecord(view.control, nullptr, SplitPath(path), 0);
-        if (!found) return false;
-    } else {
-        const std::u16string shown = mpoPane->moGetShownPath().GetString();
-        if (shown.empty()) return false;
-        if (!winapi::EqualsIgnoreCase(path, shown)) {
-            // Below the shown folder: a row of the pane, or a row under one.
-            if (path.size() <= shown.size() + 1 || path[shown.size()] != u'\\' ||
-                !winapi::EqualsIgnoreCase(std::u16string_view(path).substr(0, shown.size()), shown))
-                return false;
-            found =
-                mpoFindPathRecord(view.control, nullptr, SplitPath(std::u16string_view(path).substr(shown.size())), 0);
-            if (!found) return false;
-        }
-    }
+    if (FAILED(view.view->mhSelectPath(record.moPath, &found, 0))) return false;
     // Children never loaded: nothing of them is shown to change.
     if (found && gbHasPlaceholderChild(found)) return false;
+    view.view->mbGetChildRecords(found, &view.column, &view.children);
+    if (!view.children) return false;
     view.current = found;
     view.located = true;
     return true;
 }
 
-CXTPReportRecords* RefreshGUI::mpoChildren(ViewState& view) const {
-    CXTPReportRecord* current = view.current;
-    return current ? current->GetChilds() : view.control->GetRecords();
-}
-
 LONG RefreshGUI::mbBeginObject(const ItemPathIterator& record) {
-    moTreeState.control = mpoTree ? mpoTree->mpoGetReportControl() : nullptr;
-    moPaneState.control = mpoPane ? mpoPane->mpoGetReportControl() : nullptr;
+    for (ViewState* view : {&moTreeState, &moPaneState})
+        view->control = view->view ? view->view->mpoGetReportControl() : nullptr;
     // Items are located in the tree too: it shows the items an item links,
     // whose rows must follow a deletion or a new link as well.
     const bool inTree = mbLocate(moTreeState, record);
@@ -129,6 +84,8 @@ void RefreshGUI::mvEndObject(const ItemPathIterator& /*record*/, BYTE /*reEnable
     for (ViewState* view : {&moTreeState, &moPaneState}) {
         view->located = false;
         view->current = nullptr;
+        view->children = nullptr;
+        view->column = nullptr;
     }
 }
 
@@ -182,9 +139,7 @@ HRESULT RefreshGUI::mhAddToTree(const ItemPathIterator& record) {
     const RefPtr<CCacheObj>& child = record.moCacheObj;
     if (!child || !child->moInner) return -1;
     // A row the view made itself (a new folder, a new item) stays the one.
-    CXTPReportRecords* children = mpoChildren(moTreeState);
-    for (int index = 0; index < children->GetCount(); ++index)
-        if (InnerOf(children->GetAt(index)) == child->moInner.get()) return S_OK;
+    if (moTreeState.view->mpoFindChildRecord(moTreeState.column, moTreeState.children, child)) return S_OK;
     mvBeginUpdate(moTreeState);
     auto* parent = static_cast<CReportRecord*>(moTreeState.current.Get());
     return mpoTree->mpoAddNodeRecord(parent, RefPtr<CTreeNode>(new CTreeNode(RefPtr<CCacheObj>(child)))) ? S_OK : -1;
@@ -205,9 +160,7 @@ HRESULT RefreshGUI::mhAddToPane(const ItemPathIterator& record) {
         if (!cache || !parent->moNode || !cache->mbFindLink(parent->moNode->moCacheObj, child->moInner->mpoItem, link))
             return -1;
     }
-    CXTPReportRecords* children = mpoChildren(moPaneState);
-    for (int index = 0; index < children->GetCount(); ++index)
-        if (InnerOf(children->GetAt(index)) == child->moInner.get()) return S_OK;
+    if (moPaneState.view->mpoFindChildRecord(moPaneState.column, moPaneState.children, link)) return S_OK;
     if (record.mlKind != 3) {
         // Its children load when its row is opened; marked before the row is
         // made, so that the row gets its expand button.
@@ -220,29 +173,29 @@ HRESULT RefreshGUI::mhAddToPane(const ItemPathIterator& record) {
 }
 
 HRESULT RefreshGUI::mhChildAdded(const ItemPathIterator& record) {
-    const HRESULT tree = mhAddToTree(record);
-    const HRESULT pane = mhAddToPane(record);
-    return FAILED(tree) ? tree : pane;
+    try {
+        const HRESULT tree = mhAddToTree(record);
+        const HRESULT pane = mhAddToPane(record);
+        return FAILED(tree) ? tree : pane;
+    } catch (const _com_error& error) {
+        // An object whose folder could not be read: no row for it.
+        return error.Error();
+    }
 }
 
 HRESULT RefreshGUI::mhChildRemoved(const ItemPathIterator& record) {
     for (ViewState* view : {&moTreeState, &moPaneState}) {
         if (!view->located) continue;
-        CXTPReportRecords* children = mpoChildren(*view);
-        for (int index = 0; index < children->GetCount(); ++index) {
-            auto* child = DYNAMIC_DOWNCAST(CReportRecord, children->GetAt(index));
-            const CCacheObjInner* inner = InnerOf(child);
-            if (!inner || inner->meType != record.mlChildType ||
-                !winapi::EqualsIgnoreCase(inner->moName, record.moChildName.GetString()))
-                continue;
-            const LONG parentProject = child->moNode->moCacheObj->mlGetParentProjectID();
-            if (record.mlChildParentProjectID != -1 && parentProject != -1 &&
-                parentProject != record.mlChildParentProjectID)
-                continue;
-            mvBeginUpdate(*view);
-            view->control->RemoveRecordEx(child);
-            break;
+        CReportRecord* child = nullptr;
+        try {
+            child = view->view->mpoFindChildRecord(view->column, view->children, record.moChildName.GetString(),
+                                                   record.mlChildType, record.mlChildParentProjectID);
+        } catch (const _com_error& error) {
+            return error.Error();
         }
+        if (!child) continue;
+        mvBeginUpdate(*view);
+        view->control->RemoveRecordEx(child);
     }
     return S_OK;
 }
@@ -272,9 +225,12 @@ HRESULT RefreshGUI::mhChildrenChanged(const ItemPathIterator& /*record*/, LONG f
 }
 
 void RefreshGUI::mvVaultReset(const WCHAR* vaultName) {
-    CXTPReportControl* control = mpoTree ? mpoTree->mpoGetReportControl() : nullptr;
-    if (!control || !vaultName || !mpoDocument) return;
-    CReportRecord* vault = ChildNamed(control->GetRecords(), vaultName);
+    CMasterView* tree = moTreeState.view;
+    if (!tree || !vaultName || !mpoDocument) return;
+    CXTPReportColumn* column = nullptr;
+    CXTPReportRecords* vaults = nullptr;
+    if (!tree->mbGetChildRecords(nullptr, &column, &vaults)) return;
+    CReportRecord* vault = tree->mpoFindRecordByName(column, vaults, vaultName);
     if (!vault) return;
     CGUILogout logout(vault);
     mpoDocument->UpdateAllViews(nullptr, 0, &logout);
@@ -289,8 +245,7 @@ void RefreshGUI::mvFinish() {
     mvEndUpdate(moPaneState);
     for (ViewState* view : {&moTreeState, &moPaneState}) {
         if (!view->dirty) continue;
-        CXTPReportControl* control = view->isTree ? (mpoTree ? mpoTree->mpoGetReportControl() : nullptr)
-                                                  : (mpoPane ? mpoPane->mpoGetReportControl() : nullptr);
+        CXTPReportControl* control = view->view ? view->view->mpoGetReportControl() : nullptr;
         if (control) control->RedrawControl();
         view->dirty = false;
         if (view->reload && !view->isTree && mpoPane) mpoPane->mvOnSelectionChanged(true, true);

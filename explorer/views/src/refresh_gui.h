@@ -7,8 +7,11 @@
 // it once, puts its selection back and redraws: one repaint per refresh.
 //
 // A row whose children were never loaded (its only child a placeholder)
-// counts as not shown: its children load when the user opens it. Made by
-// the item-folder view's RefreshIF; lives until mvFinish. GUI thread only.
+// counts as not shown: its children load when the user opens it. Rows are
+// found through the views' own lookups (the master view's walk of a path,
+// never loading or opening a row, and its lookups among a row's children).
+// Made by the item-folder view's RefreshIF; lives until mvFinish. GUI thread
+// only.
 #pragma once
 
 #include "explorer/data/refresh.h"
@@ -19,16 +22,20 @@
 
 class ActionPaneRefreshLink;
 class CDocument;
+class CMasterView;
 class CReportRecord;
+class CXTPReportColumn;
 class CXTPReportControl;
 class CXTPReportRecords;
 class ItemFolderUpdateLink;
 
 class RefreshGUI : public RefreshNs::RefreshItemI {
 public:
-    // Either view may be null; `document` (may be null) is told of a vault
-    // logged out, through the hint of its UpdateAllViews. None is owned.
-    RefreshGUI(ItemFolderUpdateLink* tree, ActionPaneRefreshLink* pane, CDocument* document);
+    // The item-folder view (an ItemFolderUpdateLink) and the action pane (an
+    // ActionPaneRefreshLink); either may be null, and a view that is not
+    // what it should be takes no part. `document` (may be null) is told of a
+    // vault logged out, through the hint of its UpdateAllViews. None is owned.
+    RefreshGUI(CMasterView* tree, CMasterView* pane, CDocument* document);
 
     // Finds the presented path in the tree, then in the pane (whose shown
     // path first follows a renamed or moved folder); non-zero when one of
@@ -45,24 +52,21 @@ public:
     void mvMarkAllDirty() override;
     void mvFinish() override;
 
-    // The tree record of `path` ("Demo\Parts\A.<item>", each component a
-    // row's name without regard to case) below the top-level records of
-    // `control`, after `skip` components that `top` already stands for
-    // (null: the top level); null when a component has no row.
-    static CReportRecord* mpoFindPathRecord(CXTPReportControl* control, CReportRecord* top,
-                                            const std::vector<std::u16string>& components, size_t skip);
-
 protected:
     ~RefreshGUI() override = default;
 
 private:
     struct ViewState {
-        CXTPReportControl* control = nullptr;  // Not owned; null: the view takes no part.
+        CMasterView* view = nullptr;           // Not owned; null: the view takes no part.
+        CXTPReportControl* control = nullptr;  // Not owned: the view's.
         bool isTree = false;
         // The presented object's place: its record (null at the view's top
-        // level) and whether it was found with its children loaded.
+        // level) and whether it was found with its children loaded; then the
+        // records below it and the column their names are compared in.
         bool located = false;
         ui::ReportRecordRef current;
+        CXTPReportRecords* children = nullptr;  // Not owned.
+        CXTPReportColumn* column = nullptr;     // Not owned.
         bool updating = false;
         std::vector<ui::ReportRecordRef> saved;  // the selection when the update began
         bool dirty = false;
@@ -70,14 +74,13 @@ private:
     };
 
     bool mbLocate(ViewState& view, const ItemPathIterator& record);
-    CXTPReportRecords* mpoChildren(ViewState& view) const;
     void mvBeginUpdate(ViewState& view);
     void mvEndUpdate(ViewState& view);
     HRESULT mhAddToTree(const ItemPathIterator& record);
     HRESULT mhAddToPane(const ItemPathIterator& record);
 
-    ItemFolderUpdateLink* mpoTree;   // Not owned.
-    ActionPaneRefreshLink* mpoPane;  // Not owned.
+    ItemFolderUpdateLink* mpoTree;   // Not owned: the tree view.
+    ActionPaneRefreshLink* mpoPane;  // Not owned: the pane view.
     CDocument* mpoDocument;          // Not owned.
     ViewState moTreeState;
     ViewState moPaneState;

@@ -14,6 +14,7 @@
 #include "explorer/data/batch_refresh.h"
 
 #include "item_folder_view_fixture.h"
+#include "refresh_test_pane.h"
 
 #include "ui/framework/view.h"
 #include "viewserver/interfaces.h"
@@ -36,51 +37,6 @@ using namespace item_folder_view_testing;
 namespace {
 
 constexpr char16_t kPolicyKey[] = u"Software\\Policies\\ZENTRAVIKO\\Halquist Morvantile\\General";
-
-// The action pane as the folder view and the refresh meet it: the folder it
-// shows (set by the test) and its rows.
-class FakePaneView : public CView, public ActionPaneViewRole, public MasterViewLink, public ActionPaneRefreshLink {
-public:
-    // MasterViewLink, ActionPaneRefreshLink.
-    CXTPReportControl* mpoGetReportControl() const override { return const_cast<CXTPReportControl*>(&control); }
-    CHalvaranDoc* mpoGetDocument() const override { return nullptr; }
-    HWND mhGetWindow() const override { return nullptr; }
-    bool mbIsActionPane() const override { return true; }
-    RefPtr<CTreeNode> mpoGetShownNode() const override { return shown; }
-    HRESULT mhSelectPath(const CString&, CReportRecord**, UINT) override { return E_NOTIMPL; }
-    // ActionPaneRefreshLink.
-    CReportRecord* mpoAddNodeRecord(RefPtr<CTreeNode> node, CReportRecord* parent) override {
-        auto* record = new CReportRecord(std::move(node), nullptr);
-        record->mlKind = kRecordKindActionPane;
-        (parent ? parent->GetChilds() : control.GetRecords())->Add(record);
-        return record;
-    }
-    CString moGetShownPath() const override { return shownPath; }
-    bool mbShowsTreeItem() const override { return false; }
-    bool mbReplacePathPrefix(const CString&, const CString&) override { return false; }
-    void mvOnSelectionChanged(bool, bool) override { ++reactions; }
-
-    // Lists `folder`'s cached children as the pane's rows.
-    void List(const RefPtr<CTreeNode>& folder, const CString& path) {
-        shown = folder;
-        shownPath = path;
-        control.ResetContent();
-        std::vector<RefPtr<CCacheObj>> children;
-        folder->moCacheObj->moInner->mpoCache->mvGetChildren(*folder->moCacheObj->moInner, children);
-        for (RefPtr<CCacheObj>& child : children)
-            mpoAddNodeRecord(RefPtr<CTreeNode>(new CTreeNode(std::move(child))), nullptr);
-        control.Populate();
-    }
-
-    CXTPReportControl control;
-    RefPtr<CTreeNode> shown;
-    CString shownPath;
-    int reactions = 0;
-
-protected:
-    void OnDraw(CDC*) override {}
-    void PostNcDestroy() override {}  // the test owns it
-};
 
 class FolderViewRefreshTest : public ItemFolderViewTest {
 protected:
@@ -129,7 +85,7 @@ protected:
         return child.Wait(std::chrono::minutes(2));
     }
 
-    FakePaneView pane_;
+    refresh_testing::TestPane pane_;
     CReportRecord* vaultRow_ = nullptr;
 };
 
@@ -189,11 +145,9 @@ TEST_F(FolderViewRefreshTest, ChangesByOtherProgramsUpdateOnlyTheirRowsAndKeepTh
                   S_OK);
     }
 
-    // Only the deleted item's row in its folder went; every other row is the
-    // one it was, and the selections stay. (Its row under the assembly stays
-    // until a refresh presents the assembly's links: an item's links loaded
-    // by opening its row are not in the cache's index of parents, so the
-    // deletion is not presented there.)
+    // Only the deleted item's rows went, in its folder and under the assembly
+    // that linked it (opened by the user); every other row is the one it was,
+    // and the selections stay.
     const std::set<CXTPReportRecord*> after = AllRecords();
     std::vector<std::string> gone, come;
     for (const ui::ReportRecordRef& record : held)
@@ -202,8 +156,9 @@ TEST_F(FolderViewRefreshTest, ChangesByOtherProgramsUpdateOnlyTheirRowsAndKeepTh
     for (CXTPReportRecord* record : after)
         if (!before.count(record)) come.push_back(NameOf(record));
     const std::string deleted = winapi::ToUtf8(vaultadmin::DemoItemName(8));
-    EXPECT_EQ(gone, (std::vector<std::string>{deleted}));
+    EXPECT_EQ(gone, (std::vector<std::string>{deleted, deleted}));
     EXPECT_FALSE(deletedInFolder->GetControl());
+    EXPECT_FALSE(deletedInAssembly->GetControl());
     EXPECT_TRUE(come.empty()) << ::testing::PrintToString(come);
     EXPECT_EQ(Selected(*control_), std::vector<std::string>{winapi::ToUtf8(vaultadmin::DemoItemName(17))});
     EXPECT_EQ(Selected(pane_.control), std::vector<std::string>{winapi::ToUtf8(vaultadmin::DemoItemName(17))});

@@ -207,8 +207,9 @@ TEST_F(GuiUpdateObjectsTest, UpdatesReachTheFolderViewThenThePaneInOrder) {
     for (LONG id : Numbers("SELECT id FROM folders WHERE parent_id = " + std::to_string(node_->mlGetRootID())))
         if (RefPtr<CCacheObj> listed = Cached(ItmObjectType_ItemFolder, id)) subfolders.push_back(listed);
     ASSERT_GE(subfolders.size(), 2u);
-    std::sort(subfolders.begin(), subfolders.end(),
-              [](const RefPtr<CCacheObj>& a, const RefPtr<CCacheObj>& b) { return a->moInner->mlID > b->moInner->mlID; });
+    std::sort(subfolders.begin(), subfolders.end(), [](const RefPtr<CCacheObj>& a, const RefPtr<CCacheObj>& b) {
+        return a->moInner->mlID > b->moInner->mlID;
+    });
     for (const RefPtr<CCacheObj>& subfolder : subfolders)
         ASSERT_EQ(item_objects::Link(vaultNode->moCacheObj->moInner->mpoItem, subfolder->moInner->mpoItem), S_OK);
     std::vector<CacheObjKey> links;
@@ -229,9 +230,9 @@ TEST_F(GuiUpdateObjectsTest, UpdatesReachTheFolderViewThenThePaneInOrder) {
     // own expand handling kept out meanwhile.
     CGUIExpand again(cache_, vault);
     Update(again);
-    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"folder CGUIExpand", "folder expand handling off",
-                                                   "folder expand handling on", "folder aligns " + NameOf(vault),
-                                                   "pane CGUIExpand"}));
+    EXPECT_EQ(TakeLog(),
+              (std::vector<std::string>{"folder CGUIExpand", "folder expand handling off", "folder expand handling on",
+                                        "folder aligns " + NameOf(vault), "pane CGUIExpand"}));
 
     // A folder selected in the tree: the pane shows its items; an item
     // selected: its folder, for the item.
@@ -294,9 +295,9 @@ TEST_F(GuiUpdateObjectsTest, UpdatesReachTheFolderViewThenThePaneInOrder) {
     CReportRecord* itemRecord = DYNAMIC_DOWNCAST(CReportRecord, folderRecord->GetChilds()->GetAt(0));
     CGUIIFVSelChange selectItem(cache_, itemRecord, false);
     Update(selectItem);
-    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"folder CGUIIFVSelChange", "pane CGUIIFVSelChange",
-                                                   "pane shows " + folderId + " a path for an item",
-                                                   "pane selection changed"}));
+    EXPECT_EQ(TakeLog(),
+              (std::vector<std::string>{"folder CGUIIFVSelChange", "pane CGUIIFVSelChange",
+                                        "pane shows " + folderId + " a path for an item", "pane selection changed"}));
 
     // A log-out of another vault leaves the pane alone; of this vault, the
     // vault row keeps one placeholder and the pane is emptied.
@@ -312,8 +313,8 @@ TEST_F(GuiUpdateObjectsTest, UpdatesReachTheFolderViewThenThePaneInOrder) {
     }
     CGUILogout logout(vault);
     Update(logout);
-    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"folder CGUILogout", "pane CGUILogout", "pane shows 0 no path",
-                                                   "pane reset"}));
+    EXPECT_EQ(TakeLog(),
+              (std::vector<std::string>{"folder CGUILogout", "pane CGUILogout", "pane shows 0 no path", "pane reset"}));
     EXPECT_TRUE(gbHasPlaceholderChild(vault));
     EXPECT_FALSE(vault->IsExpanded());
     EXPECT_TRUE(pane_.RowNames().empty());
@@ -329,9 +330,9 @@ TEST(ActionPaneRowsTest, ItemsAlwaysFilesAndBomsUnlessHiddenNothingElse) {
         bool shown;
         bool shownWhileHidden;
     } kCases[] = {
-        {ItmObjectType_Item, true, true},          {ItmObjectType_File, true, false},
-        {ItmObjectType_BOM, true, false},          {ItmObjectType_ItemFolder, false, false},
-        {ItmObjectType_Vault, false, false},       {ItmObjectType_Root_ItemFolder, false, false},
+        {ItmObjectType_Item, true, true},    {ItmObjectType_File, true, false},
+        {ItmObjectType_BOM, true, false},    {ItmObjectType_ItemFolder, false, false},
+        {ItmObjectType_Vault, false, false}, {ItmObjectType_Root_ItemFolder, false, false},
     };
     for (const auto& item : kCases) {
         EXPECT_EQ(gbIsActionPaneRow(item.type, false), item.shown) << item.type;

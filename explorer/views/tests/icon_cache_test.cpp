@@ -21,8 +21,8 @@
 
 namespace {
 
-using Gdiplus::Bitmap;
 using Gdiplus::ARGB;
+using Gdiplus::Bitmap;
 using Gdiplus::Color;
 
 // A size x size icon of one colour; with `corner`, its bottom left quarter

@@ -40,6 +40,9 @@ class ItemFolderViewTest : public explorer_testing::DemoDocumentTest {
 protected:
     // The view attaches the vault itself, at the first open of its row.
     ItemFolderViewTest() { attachInSetUp_ = false; }
+    // The suites of this fixture share one seeded vault.
+    static void SetUpTestSuite() { SeedOncePerSuite(); }
+    static void TearDownTestSuite() { DropSuiteSeed(); }
 
     void SetUp() override {
         DemoDocumentTest::SetUp();

@@ -3,11 +3,13 @@
 // never loaded stay as they are, each view changed is populated once and
 // keeps its selection, and a vault logged out reaches the tree once.
 #include "refresh_gui.h"
+#include "refresh_test_pane.h"
 
 #include "explorer/views/action_pane_refresh_link.h"
 #include "explorer/views/command_gui_objects.h"
 #include "explorer/views/fake_record.h"
 #include "explorer/views/gui_update_links.h"
+#include "explorer/views/master_view.h"
 
 #include "explorer/document/report_record.h"
 
@@ -35,16 +37,6 @@ using namespace item_objects;
 
 namespace {
 
-// A control that counts its populations: one per refresh is one repaint.
-class CountingControl : public CXTPReportControl {
-public:
-    void Populate() override {
-        ++populates;
-        CXTPReportControl::Populate();
-    }
-    int populates = 0;
-};
-
 std::string NameOf(const CXTPReportRecord* record) {
     auto* own = DYNAMIC_DOWNCAST(CReportRecord, const_cast<CXTPReportRecord*>(record));
     if (!own || !own->moNode || !own->moNode->moCacheObj) return "placeholder";
@@ -57,7 +49,11 @@ CReportRecord* NewRecord(const RefPtr<CCacheObj>& object, LONG kind) {
     return record;
 }
 
-class FakeTree : public ItemFolderUpdateLink {
+using FakePane = refresh_testing::TestPane;
+using refresh_testing::CountingControl;
+
+// The item-folder view without a window: its lookups are the master view's.
+class FakeTree : public CMasterView, public ItemFolderUpdateLink {
 public:
     CXTPReportControl* mpoGetReportControl() const override { return const_cast<CountingControl*>(&control); }
     CXTPReportColumn* mpoGetNameColumn() const override { return nullptr; }
@@ -70,31 +66,9 @@ public:
     void mvSetExpandHandling(bool) override {}
 
     CountingControl control;
-};
 
-class FakePane : public ActionPaneRefreshLink {
-public:
-    CXTPReportControl* mpoGetReportControl() const override { return const_cast<CountingControl*>(&control); }
-    CReportRecord* mpoAddNodeRecord(RefPtr<CTreeNode> node, CReportRecord* parent) override {
-        CReportRecord* record = NewRecord(node->moCacheObj, kRecordKindActionPane);
-        (parent ? parent->GetChilds() : control.GetRecords())->Add(record);
-        return record;
-    }
-    CString moGetShownPath() const override { return shownPath; }
-    bool mbShowsTreeItem() const override { return showsItem; }
-    bool mbReplacePathPrefix(const CString& oldPrefix, const CString& newPrefix) override {
-        replaced.push_back(winapi::ToUtf8(oldPrefix.GetString()) + " -> " + winapi::ToUtf8(newPrefix.GetString()));
-        return true;
-    }
-    void mvOnSelectionChanged(bool updateCommandBars, bool updatePreview) override {
-        reactions.push_back(updateCommandBars && updatePreview);
-    }
-
-    CountingControl control;
-    CString shownPath;
-    bool showsItem = false;
-    std::vector<std::string> replaced;
-    std::vector<bool> reactions;
+protected:
+    void PostNcDestroy() override {}  // the test owns it
 };
 
 // A view of the document that counts the log-out hints it receives.

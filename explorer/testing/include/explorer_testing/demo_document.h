@@ -6,6 +6,14 @@
 // Alice unless a derived fixture names another user; unless it asks to
 // attach by itself), and helpers that read
 // the vault's database and open its folders through the document.
+//
+// Seeding stores hundreds of archive files, each flushed to disk: a suite
+// whose cases only need the seeded vault as it starts seeds it once
+// (SeedOncePerSuite in its SetUpTestSuite, DropSuiteSeed in its
+// TearDownTestSuite, and the suite named in SHARED_FIXTURE_SUITES). Each of
+// its cases still has a machine of its own, where the suite's vault is
+// registered anew, and starts from the seeded database put back in place,
+// without the archive files and view-folder files an earlier case added.
 #pragma once
 
 #include "explorer_testing/fake_application.h"
@@ -21,9 +29,12 @@
 #include "ui_testing/ui_test.h"
 #include "vaultadmin/demo_seeding.h"
 #include "vaultadmin/user_admin.h"
+#include "vaultdb/database.h"
 #include "vaultdb/statement.h"
 
+#include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -47,11 +58,37 @@ protected:
         return servers;
     }
 
+    // The suite's seeded vault, on a machine of its own that lives as long
+    // as the suite.
+    static void SeedOncePerSuite() {
+        auto seed = std::make_unique<SuiteSeed>();
+        vaultadmin::VaultCreation request;
+        request.name = kVault;
+        request.serverFolder = seed->machine.root() / "server";
+        request.viewFolder = seed->machine.root() / "view Demo";
+        seed->vault = vaultadmin::CreateVault(request);
+        {
+            // Closing the last connection folds the write-ahead log into the
+            // database file, which then holds the whole vault.
+            auto database = vaultadmin::OpenRegisteredVault(kVault);
+            vaultadmin::SeedDemoVault(*database);
+            seed->aliceId = vaultadmin::AddUser(*database, kAlice, kAlicePassword, {vaultadmin::kCheckInRight});
+        }
+        seed->seededCopy = seed->machine.root() / "seeded-demo.db";
+        std::filesystem::copy_file(seed->vault.databaseFile, seed->seededCopy);
+        seed->seededFiles = FilesBelow(vaultdb::ArchiveFolderOf(seed->vault.databaseFile));
+        seed->seededFiles.merge(FilesBelow(ViewFolderOf(seed->vault)));
+        suiteSeed_ = std::move(seed);
+    }
+    static void DropSuiteSeed() { suiteSeed_.reset(); }
+
     void SetUp() override {
         VaultListTest::SetUp();
         ui_testing::EnsureApplication();
-        vault_ = Create(kVault);
-        {
+        if (suiteSeed_) {
+            PutBackSuiteSeed();
+        } else {
+            vault_ = Create(kVault);
             auto database = vaultadmin::OpenRegisteredVault(kVault);
             vaultadmin::SeedDemoVault(*database);
             aliceId_ = vaultadmin::AddUser(*database, kAlice, kAlicePassword, {vaultadmin::kCheckInRight});
@@ -79,6 +116,35 @@ protected:
         app_.reset();
         SetErrorInfo(0, nullptr);
         VaultListTest::TearDown();
+    }
+
+    // The suite's vault as it was seeded, registered on this case's machine.
+    void PutBackSuiteSeed() {
+        vault_ = suiteSeed_->vault;
+        aliceId_ = suiteSeed_->aliceId;
+        vaultadmin::RegisterVault(vaultadmin::RegistryScope::Machine, vault_.registration);
+        const std::filesystem::path& file = vault_.databaseFile;
+        std::filesystem::path copy = file;
+        copy += ".seeded";
+        std::filesystem::copy_file(suiteSeed_->seededCopy, copy, std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::rename(copy, file);
+        for (const char* suffix : {"-wal", "-shm"}) {
+            std::filesystem::path log = file;
+            log += suffix;
+            std::filesystem::remove(log);
+        }
+        // What an earlier case stored (new versions, files got into the view).
+        for (const std::filesystem::path& folder : {vaultdb::ArchiveFolderOf(file), ViewFolderOf(vault_)})
+            for (const std::filesystem::path& added : FilesBelow(folder))
+                if (!suiteSeed_->seededFiles.count(added)) std::filesystem::remove(added);
+    }
+    static std::set<std::filesystem::path> FilesBelow(const std::filesystem::path& folder) {
+        std::set<std::filesystem::path> files;
+        std::error_code error;
+        for (auto entry = std::filesystem::recursive_directory_iterator(folder, error);
+             entry != std::filesystem::recursive_directory_iterator(); ++entry)
+            if (entry->is_regular_file() || entry->is_symlink()) files.insert(entry->path());
+        return files;
     }
 
     // The next question is the login dialog: the user and password typed,
@@ -145,6 +211,15 @@ protected:
     }
 
     ui_testing::ScriptedPrompter prompter_;
+    // Set while a suite shares one seeded vault (SeedOncePerSuite).
+    struct SuiteSeed {
+        testsupport::FreshMachine machine;
+        vaultadmin::CreatedVault vault;
+        LONG aliceId = 0;
+        std::filesystem::path seededCopy;
+        std::set<std::filesystem::path> seededFiles;  // the archive's and the view folder's
+    };
+    static inline std::unique_ptr<SuiteSeed> suiteSeed_;
     vaultadmin::CreatedVault vault_;
     LONG aliceId_ = 0;
     // Who the document logs in as: a derived fixture may set them in its

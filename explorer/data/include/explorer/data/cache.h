@@ -173,6 +173,9 @@ public:
     HRESULT mhUpdateChildren(const RefPtr<CCacheObjInner>& item, std::vector<CacheObjKey>& previousChildren);
     void VisitItemPaths(RefreshNs::RefreshItemI* visitor, const RefPtr<CCacheObj>& item,
                         const std::vector<RefPtr<CCacheObj>>& objects, int mode);
+    // When `item` was fetched as the child of a cached item: its occurrence
+    // under that item (true when it was made here) and that item among its
+    // parents in the index. Failed item reads raise.
     bool mbLinkUnderParentItem(BellquistLib::IItmObject* item);
     void mvMoveBomChildren(const RefPtr<CCacheObjInner>& inner);
 

@@ -42,10 +42,6 @@ enum ActionPaneColumn : int {
     kPaneColumnCount = 8,
 };
 
-// The message a cell sends its view when its text was edited (wParam the
-// record, lParam the new text).
-inline constexpr UINT kPaneItemEditedMessage = WM_USER + 4;
-
 // One step of walking `path` to a row (Walks with CMasterView's path
 // selection): whether the part of `path` from `start` begins with
 // `folderPath`, the folder the pane shows. `prefixed`: `path` holds the
@@ -151,6 +147,9 @@ protected:
 
     afx_msg int OnCreate(LPCREATESTRUCT lpcs);
     afx_msg void OnDestroy();
+    // kItemNameEditMessage: the master view's rename of the edited row
+    // (OnItemNameEdited); when it started, the tree's shown folder and this
+    // row are selected again.
     afx_msg LRESULT OnItemEdited(WPARAM wParam, LPARAM lParam);
     afx_msg BOOL OnMouseWheel(UINT keys, short delta, CPoint point);
     afx_msg LRESULT OnPaneCommandBarUpdate(WPARAM wParam, LPARAM lParam);
@@ -174,6 +173,6 @@ private:
     LONG mlShownFolderId = 0;
     bool mbShowsItem = false;
     bool mbColumnsMade = false;
-    PreviewFrame* mpoPreviewFrame = nullptr;       // Not owned.
+    PreviewFrame* mpoPreviewFrame = nullptr;        // Not owned.
     BomViewCallbackImpl* mpoBomCallback = nullptr;  // One reference held.
 };

@@ -4,8 +4,10 @@
 // first opened; then its children are loaded once through the document
 // (which attaches the vault at its first touch) and shown in one update.
 // Selecting a row makes its vault the document's current one, tells the
-// document's other views (the action pane lists the folder) and the frame
-// (its command bars), and registers the folders the frame shows with the
+// document's other views (the action pane lists the folder; for an item,
+// brought up to date first when the user's "RefreshOnExpand" is on, the
+// pane selects the item's row) and the frame (its command bars), and
+// registers the folders the frame shows with the
 // vault client's view server. A folder's name is edited in place (a new
 // folder is made in the vault when its edit ends); the refresh of the views
 // reaches the frame through this view (RefreshIF).
@@ -118,6 +120,10 @@ private:
     // mhLoadChildRows; E_ITEM_NO_ITEM_GEN_DEFINED told once per vault and
     // then counted as done (S_FALSE).
     HRESULT mhLoadRowChildren(CReportRecord* record);
+    // After an item was chosen here: the pane's row of that item (else its
+    // first row) becomes its one selected, focused row, and the pane
+    // reacts to it (preview, command bars). Nothing when the pane is empty.
+    void mvSelectPaneRowOf(ActionPaneUpdateLink& pane, const RefPtr<CTreeNode>& node);
     void mvUnregisterViews();
 
     CXTPReportColumn* mpoNameColumn = nullptr;  // owned by the control

@@ -223,6 +223,10 @@ public:
     // failing read of a parent project raises a COM error.
     virtual CReportRecord* mpoFindChildRecord(CXTPReportColumn* column, CXTPReportRecords* records,
                                               const RefPtr<CCacheObj>& key);
+    // The same by what is left to know of an object that is gone: its name,
+    // kind and parent project (-1 matches any).
+    CReportRecord* mpoFindChildRecord(CXTPReportColumn* column, CXTPReportRecords* records, const std::u16string& name,
+                                      LONG type, LONG parentProjectId);
     // The names of `record` and its parent records, top first, joined by "\".
     virtual CString moGetRecordPath(CString& path, CReportRecord* record);
     // Asks the item server anew for `node`'s object through the frame's

@@ -29,26 +29,11 @@ constexpr LONG kItemsFoldersBoms = kTypeMaskItem | kTypeMaskFolder | kTypeMaskBo
 // Item flag bit 0 of a file: the file is left out of a state change.
 constexpr LONG kFileKeptOutOfStateChange = 1;
 
-LONG TypeOf(const RefPtr<CTreeNode>& node) {
-    return node && node->moCacheObj && node->moCacheObj->moInner ? node->moCacheObj->moInner->meType : -1;
-}
-
-// The dispatcher runs handlers only with a document and its current vault;
-// a handler called otherwise fails as the dispatcher would.
-HRESULT CurrentVault(CCommandManager& command, CHalvaranDoc*& document, GUID& vault) {
-    document = command.mpoGetDocument();
-    if (!document || !command.mpoGetContext()) return E_POINTER;
-    const GUID* current = document->mpoGetCurrentVault();
-    if (!current) return E_OXN_MISSING_VIEW_INFO;
-    vault = *current;
-    return S_OK;
-}
-
 template <class Operation>
 HRESULT RunOnFilteredSelection(CCommandManager& command, HRESULT whenEmpty, Operation operation) {
     CHalvaranDoc* document = nullptr;
     GUID vault{};
-    if (const HRESULT hr = CurrentVault(command, document, vault); FAILED(hr)) return hr;
+    if (const HRESULT hr = command.mhGetHandlerVault(document, vault); FAILED(hr)) return hr;
     const std::vector<RefPtr<CTreeNode>> nodes = FilterNodesByType(command.GetSelectedNodes(), kItemsFoldersBoms);
     if (nodes.empty()) return whenEmpty;
     com::OwnedSafeArray items;
@@ -77,7 +62,7 @@ void RefreshParentsOfBoms(CHalvaranDoc& document, const GUID& vault, const std::
     std::vector<RefPtr<CCacheObj>> boms;
     std::set<LONG> others;
     for (const RefPtr<CTreeNode>& node : nodes) {
-        if (TypeOf(node) == ItmObjectType_BOM)
+        if (glNodeType(node) == ItmObjectType_BOM)
             boms.push_back(node->moCacheObj);
         else
             others.insert(node->moCacheObj->moInner->mlID);
@@ -89,7 +74,7 @@ void RefreshParentsOfBoms(CHalvaranDoc& document, const GUID& vault, const std::
 }
 
 bool LeftOutOfStateChange(const RefPtr<CTreeNode>& node) {
-    if (TypeOf(node) != ItmObjectType_File) return false;
+    if (glNodeType(node) != ItmObjectType_File) return false;
     IItmObject* item = node->moCacheObj->moInner->mpoItem.GetInterfacePtr();
     LONG flags = 0;
     // A file whose flags cannot be read is handed on: the item server judges
@@ -114,7 +99,7 @@ HRESULT ghUndoCheckOutCommand(CCommandManager& command, bool& /*refreshMark*/) {
 HRESULT ghCheckInCommand(CCommandManager& command, bool& /*refreshMark*/) {
     CHalvaranDoc* document = nullptr;
     GUID vault{};
-    if (const HRESULT hr = CurrentVault(command, document, vault); FAILED(hr)) return hr;
+    if (const HRESULT hr = command.mhGetHandlerVault(document, vault); FAILED(hr)) return hr;
     const std::vector<RefPtr<CTreeNode>> nodes = FilterNodesByType(command.GetSelectedNodes(), kItemsFoldersBoms);
     if (nodes.empty()) return S_FALSE;
     if (const auto* pane = dynamic_cast<const ActionPaneCommandLink*>(document->mpoGetActionPaneView());
@@ -131,7 +116,7 @@ HRESULT ghCheckInCommand(CCommandManager& command, bool& /*refreshMark*/) {
 HRESULT ghChangeStateCommand(CCommandManager& command, bool& refreshMark) {
     CHalvaranDoc* document = nullptr;
     GUID vault{};
-    if (const HRESULT hr = CurrentVault(command, document, vault); FAILED(hr)) return hr;
+    if (const HRESULT hr = command.mhGetHandlerVault(document, vault); FAILED(hr)) return hr;
     const std::vector<RefPtr<CTreeNode>> selected = command.GetSelectedNodes();
     if (selected.empty()) return S_OK;
     std::vector<RefPtr<CTreeNode>> kept;
@@ -156,7 +141,7 @@ HRESULT ghChangeStateCommand(CCommandManager& command, bool& refreshMark) {
     refreshMark = refreshed != 0;
     // The document destroys the array when the change succeeds.
     if (SUCCEEDED(hr)) items.release();
-    if (SUCCEEDED(hr) && kept.size() == 1 && TypeOf(kept.front()) == ItmObjectType_BOM && command.mbInActionPane())
+    if (SUCCEEDED(hr) && kept.size() == 1 && glNodeType(kept.front()) == ItmObjectType_BOM && command.mbInActionPane())
         if (auto* pane = dynamic_cast<ActionPaneCommandLink*>(command.mpoGetView())) pane->mvForgetShownBom();
     return hr;
 }
@@ -164,7 +149,7 @@ HRESULT ghChangeStateCommand(CCommandManager& command, bool& refreshMark) {
 HRESULT ghFetchSelectedTreesCommand(CCommandManager& command, bool& /*refreshMark*/) {
     CHalvaranDoc* document = nullptr;
     GUID vault{};
-    if (const HRESULT hr = CurrentVault(command, document, vault); FAILED(hr)) return hr;
+    if (const HRESULT hr = command.mhGetHandlerVault(document, vault); FAILED(hr)) return hr;
     const std::vector<RefPtr<CTreeNode>> nodes = command.GetSelectedNodes();
     if (nodes.empty()) return S_OK;
     com::OwnedSafeArray items;

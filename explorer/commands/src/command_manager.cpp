@@ -7,6 +7,7 @@
 #include "explorer/document/halvaran_doc.h"
 #include "explorer/document/view_roles.h"
 
+#include "explorer/data/item_helpers.h"
 #include "explorer/data/application_link.h"
 #include "explorer/data/cache_obj.h"
 #include "explorer/data/command_in_progress.h"
@@ -24,10 +25,6 @@
 #include "ui/toolkit/report/report_control.h"
 
 namespace {
-
-LONG TypeOf(const RefPtr<CTreeNode>& node) {
-    return node && node->moCacheObj && node->moCacheObj->moInner ? node->moCacheObj->moInner->meType : -1;
-}
 
 bool IsFolderType(LONG type) {
     return type == BellquistLib::ItmObjectType_Root_ItemFolder || type == BellquistLib::ItmObjectType_Vault ||
@@ -116,7 +113,7 @@ HRESULT CCommandManager::mhRunHandler(const CommandTableRow& row, bool& refreshM
         case CommandHandler::kChangeLinkType: {
             bool anyFile = false;
             for (const RefPtr<CTreeNode>& node : GetSelectedNodes())
-                anyFile = anyFile || TypeOf(node) == BellquistLib::ItmObjectType_File;
+                anyFile = anyFile || glNodeType(node) == BellquistLib::ItmObjectType_File;
             return anyFile ? mhRunFamily(row.handler, refreshMark) : S_OK;
         }
         default:
@@ -134,7 +131,7 @@ HRESULT CCommandManager::mhRunFamily(CommandHandler family, bool& refreshMark) {
 HRESULT CCommandManager::mhOpenInNewWindow() {
     const std::vector<RefPtr<CTreeNode>> nodes = GetSelectedNodes();
     if (nodes.empty()) return E_POINTER;
-    if (nodes.size() != 1 || TypeOf(nodes.front()) != BellquistLib::ItmObjectType_Item) return S_OK;
+    if (nodes.size() != 1 || glNodeType(nodes.front()) != BellquistLib::ItmObjectType_Item) return S_OK;
     ApplicationWindows* windows = GetApplicationWindows();
     if (!windows) return E_NOTIMPL;
     windows->mvOpenNodeInNewWindow(nodes.front());
@@ -181,7 +178,16 @@ bool CCommandManager::mbIncludeCurrentFolder(const CommandTableRow& row) const {
     if (!row.folderRowRule) return true;
     if (!mbInItemFolderView()) return false;
     const std::vector<RefPtr<CTreeNode>> nodes = GetSelectedNodes();
-    return nodes.size() == 1 && IsFolderType(TypeOf(nodes.front()));
+    return nodes.size() == 1 && IsFolderType(glNodeType(nodes.front()));
+}
+
+HRESULT CCommandManager::mhGetHandlerVault(CHalvaranDoc*& document, GUID& vault) const {
+    document = mpoDocument;
+    if (!document || !mpoContext) return E_POINTER;
+    const GUID* current = document->mpoGetCurrentVault();
+    if (!current) return E_OXN_MISSING_VIEW_INFO;
+    vault = *current;
+    return S_OK;
 }
 
 std::vector<RefPtr<CTreeNode>> CCommandManager::GetSelectedNodes() const {

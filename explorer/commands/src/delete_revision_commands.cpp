@@ -18,36 +18,17 @@
 
 using namespace BellquistLib;
 
-namespace {
-
-LONG TypeOf(const RefPtr<CTreeNode>& node) {
-    return node && node->moCacheObj && node->moCacheObj->moInner ? node->moCacheObj->moInner->meType : -1;
-}
-
-// The dispatcher runs handlers only with a document and its current vault;
-// a handler called otherwise fails as the dispatcher would.
-HRESULT CurrentVault(CCommandManager& command, CHalvaranDoc*& document, GUID& vault) {
-    document = command.mpoGetDocument();
-    if (!document || !command.mpoGetContext()) return E_POINTER;
-    const GUID* current = document->mpoGetCurrentVault();
-    if (!current) return E_OXN_MISSING_VIEW_INFO;
-    vault = *current;
-    return S_OK;
-}
-
-}  // namespace
-
 HRESULT ghDeleteCommand(CCommandManager& command, bool& /*refreshMark*/) {
     CHalvaranDoc* document = nullptr;
     GUID vault{};
-    if (const HRESULT hr = CurrentVault(command, document, vault); FAILED(hr)) return hr;
+    if (const HRESULT hr = command.mhGetHandlerVault(document, vault); FAILED(hr)) return hr;
     const std::vector<RefPtr<CTreeNode>> nodes =
         FilterNodesByType(command.GetSelectedNodes(), kTypeMaskItem | kTypeMaskFolder | kTypeMaskBom);
     if (nodes.empty()) return S_FALSE;
     // A vault is never deleted from here; the rest of such a selection is
     // left alone too, so that the user sees the whole selection refused.
     if (std::any_of(nodes.begin(), nodes.end(),
-                    [](const RefPtr<CTreeNode>& node) { return TypeOf(node) == ItmObjectType_Vault; }))
+                    [](const RefPtr<CTreeNode>& node) { return glNodeType(node) == ItmObjectType_Vault; }))
         return S_FALSE;
     com::OwnedSafeArray items;
     if (const HRESULT hr = ghBuildItemArray(nodes, items); FAILED(hr)) return hr;
@@ -58,14 +39,14 @@ HRESULT ghDeleteCommand(CCommandManager& command, bool& /*refreshMark*/) {
 HRESULT ghIncrementRevisionCommand(CCommandManager& command, bool& /*refreshMark*/) {
     CHalvaranDoc* document = nullptr;
     GUID vault{};
-    if (const HRESULT hr = CurrentVault(command, document, vault); FAILED(hr)) return hr;
+    if (const HRESULT hr = command.mhGetHandlerVault(document, vault); FAILED(hr)) return hr;
     const std::vector<RefPtr<CTreeNode>> nodes = command.GetSelectedNodes();
     com::OwnedSafeArray items;
     // Nothing selected is a failure here (E_OXN_NULL_VALUE), shown by the
     // caller: the user asked for a revision of nothing.
     if (const HRESULT hr = ghBuildItemArray(nodes, items); FAILED(hr)) return hr;
     const HRESULT hr = document->mhIncrRevision(vault, items.get());
-    if (SUCCEEDED(hr) && nodes.size() == 1 && TypeOf(nodes.front()) == ItmObjectType_BOM && command.mbInActionPane())
+    if (SUCCEEDED(hr) && nodes.size() == 1 && glNodeType(nodes.front()) == ItmObjectType_BOM && command.mbInActionPane())
         if (auto* pane = dynamic_cast<ActionPaneCommandLink*>(command.mpoGetView())) pane->mvForgetShownBom();
     return hr;
 }

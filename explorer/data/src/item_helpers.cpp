@@ -170,6 +170,11 @@ bool IsItemFilePath(std::u16string_view path) {
     return HasItemExtension(name) || winapi::FoldCase(path).find(kItemsFolder) != std::u16string::npos;
 }
 
+LONG glNodeType(const RefPtr<CTreeNode>& node) {
+    return node && node->moCacheObj && node->moCacheObj->moInner ? node->moCacheObj->moInner->meType
+                                                                  : ItmObjectType_Undefined;
+}
+
 LONG glGetNodeChildState(const RefPtr<CCacheObj>& object) {
     if (!object || !object->moInner || !object->moInner->mpoItem) return kChildStateNone;
     CComPtr<IItmLinkManager> links;

@@ -21,10 +21,6 @@ using namespace BellquistLib;
 
 namespace {
 
-LONG TypeOf(const RefPtr<CTreeNode>& node) {
-    return node && node->moCacheObj && node->moCacheObj->moInner ? node->moCacheObj->moInner->meType : 0;
-}
-
 bool ParentIsItem(const RefPtr<CTreeNode>& node) {
     return node && node->moCacheObj && node->moCacheObj->meParentType == ItmObjectType_Item;
 }
@@ -99,7 +95,7 @@ void CDragDropContainer::mvComputeKindFlags() {
     DWORD flags = 0;
     for (const RefPtr<CTreeNode>& node : moNodes) {
         const bool underItem = ParentIsItem(node);
-        switch (TypeOf(node)) {
+        switch (glNodeType(node)) {
         case ItmObjectType_Item:
             flags |= underItem ? kHoldsItemUnderItem : kHoldsItem;
             break;
@@ -137,7 +133,7 @@ HRESULT CDragDropContainer::mhCheckOperationSources() const {
     if (mlOperation != kPayloadCopy && mlOperation != kPayloadFiles) return S_FALSE;
     for (const RefPtr<CTreeNode>& node : moNodes) {
         if (!node) return E_OXN_NULL_VALUE;
-        switch (TypeOf(node)) {
+        switch (glNodeType(node)) {
         case ItmObjectType_File:
         case ItmObjectType_BOM:
             continue;
@@ -162,11 +158,11 @@ HRESULT CDragDropContainer::mhCheckTarget(const RefPtr<CTreeNode>& target) const
 HRESULT CDragDropContainer::mhCheckPasteTarget(const RefPtr<CTreeNode>& target) const {
     if (const HRESULT hr = mhCheckTarget(target); FAILED(hr)) return hr;
     if (!mbHoldsNodes) return S_OK;
-    const LONG targetType = TypeOf(target);
+    const LONG targetType = glNodeType(target);
     const LONG targetId = target->moCacheObj && target->moCacheObj->moInner ? target->moCacheObj->moInner->mlID : 0;
     for (const RefPtr<CTreeNode>& node : moNodes) {
         if (!node || !node->moCacheObj || !node->moCacheObj->moInner) return E_OXN_NULL_VALUE;
-        const LONG type = TypeOf(node);
+        const LONG type = glNodeType(node);
         switch (type) {
         case ItmObjectType_Vault:
             return E_ITEM_INVALID_SOURCE;
@@ -247,7 +243,7 @@ bool CDragDropContainer::mbCanDropOn(const RefPtr<CTreeNode>& target) const {
     if (FAILED(CanDropPathsOnNode(target->mpoLastRecord->mpoDocument, moPaths, target, kDropPathLimit))) return false;
     if (mlKindFlags == 0 || mlKindFlags == kKindFlagsNotComputed) return false;
     if (mlKindFlags == kHoldsPathsOnly) return true;
-    switch (TypeOf(target)) {
+    switch (glNodeType(target)) {
     case ItmObjectType_Item:
         return (mlKindFlags & (kHoldsFolder | kHoldsBomUnderItem)) == 0;
     case ItmObjectType_Vault:

@@ -39,10 +39,6 @@ CReportRecord* RecordOf(CXTPReportRow* row) {
     return row ? DYNAMIC_DOWNCAST(CReportRecord, row->GetRecord()) : nullptr;
 }
 
-LONG TypeOf(const RefPtr<CTreeNode>& node) {
-    return node && node->moCacheObj && node->moCacheObj->moInner ? node->moCacheObj->moInner->meType : 0;
-}
-
 // The live type of the node's item object (0 without one or when it fails).
 LONG ItemTypeOf(const RefPtr<CTreeNode>& node) {
     if (!node || !node->moCacheObj || !node->moCacheObj->moInner || !node->moCacheObj->moInner->mpoItem) return 0;
@@ -127,9 +123,9 @@ bool CMasterViewHelper::mbGetParentNode(const RefPtr<CTreeNode>& node, RefPtr<CT
 }
 
 bool CMasterViewHelper::mbIsChildItem(const RefPtr<CTreeNode>& node) const {
-    if (TypeOf(node) != ItmObjectType_Item) return false;
+    if (glNodeType(node) != ItmObjectType_Item) return false;
     RefPtr<CTreeNode> parent;
-    return mbGetParentNode(node, parent) && TypeOf(parent) == ItmObjectType_Item;
+    return mbGetParentNode(node, parent) && glNodeType(parent) == ItmObjectType_Item;
 }
 
 CXTPReportRow* CMasterViewHelper::mpoGetFolderRow() const {
@@ -144,7 +140,7 @@ CXTPReportRow* CMasterViewHelper::mpoGetFolderRow() const {
     CXTPReportRow* first = selected->GetAt(0);
     CReportRecord* record = RecordOf(first);
     if (!record) return nullptr;
-    if (IsFolderType(TypeOf(record->moNode))) return first;
+    if (IsFolderType(glNodeType(record->moNode))) return first;
     CXTPReportRecord* parentRecord = record->GetParentRecord();
     return parentRecord && control->GetRows() ? control->GetRows()->Find(parentRecord) : nullptr;
 }
@@ -162,7 +158,7 @@ void CMasterViewHelper::mvGetSelectionKind(LONG& countClass, LONG& objectType) c
     for (int i = 0; i < selected->GetCount(); ++i) {
         ++rows;
         CReportRecord* record = RecordOf(selected->GetAt(i));
-        const LONG type = record ? TypeOf(record->moNode) : 0;
+        const LONG type = record ? glNodeType(record->moNode) : 0;
         auto mark = [&](bool& seen, LONG kindType) {
             if (seen) return;
             seen = true;
@@ -363,7 +359,7 @@ HRESULT CMasterViewHelper::mhCheckPayloadParents(const std::vector<RefPtr<CTreeN
         const LONG parentType = parent->moInner->meType;
         if (operation == kPayloadRemoveFromItem && parentType != ItmObjectType_Item) return E_ITEM_INVALID_SOURCE;
         if (operation == kPayloadChangeLinkType &&
-            (TypeOf(node) != ItmObjectType_File || parentType != ItmObjectType_Item))
+            (glNodeType(node) != ItmObjectType_File || parentType != ItmObjectType_Item))
             return E_ITEM_INVALID_SOURCE;
         if (operation == kPayloadCut && IsFolderType(parentType)) continue;
         IItmObject* parentItem = parent->moInner->mpoItem;
@@ -381,7 +377,7 @@ HRESULT CMasterViewHelper::mhCheckPasteOfPayload() const {
     CReportRecord* target = payload->mpoTargetRecord;
     if (!target) return E_ITEM_INVALID_TARGET;
     const RefPtr<CTreeNode>& targetNode = target->moNode;
-    if (TypeOf(targetNode) == ItmObjectType_ItemFolder) {
+    if (glNodeType(targetNode) == ItmObjectType_ItemFolder) {
         CHalvaranDoc* document = view_ ? view_->mpoGetDocument() : nullptr;
         if (!document || !document->moVaultManager || !document->mpoGetCurrentVault()) return kPayloadNoVault;
         CCache* cache = targetNode->moCacheObj->moInner->mpoCache;

@@ -65,6 +65,11 @@ public:
     CommandViewLink* mpoGetViewLink() const noexcept { return mpoViewLink; }
     // The nodes of the view's selected rows (none without a link).
     std::vector<RefPtr<CTreeNode>> GetSelectedNodes() const;
+    // The document and its current vault a handler works on. The dispatcher
+    // runs handlers only with both; a handler called otherwise fails as the
+    // dispatcher would: E_POINTER without a document or context,
+    // E_OXN_MISSING_VIEW_INFO without a current vault.
+    HRESULT mhGetHandlerVault(CHalvaranDoc*& document, GUID& vault) const;
     // Whether the view is the item-folder view, or the action pane.
     bool mbInItemFolderView() const;
     bool mbInActionPane() const;

@@ -59,6 +59,10 @@ HRESULT NodesToSafeArray(const std::vector<RefPtr<CTreeNode>>& nodes, SAFEARRAY*
 // a null node, a node without cached object or item, or a refused element.
 HRESULT PutNodeInSafeArray(SAFEARRAY* array, const RefPtr<CTreeNode>& node, LONG index);
 
+// The cached kind of a row's object (an ItmObjectType); Undefined for a
+// row without a node or object. Reads no item object.
+LONG glNodeType(const RefPtr<CTreeNode>& node);
+
 // Whether a path names an item: its last element has the item extension (in
 // any case) or it lies in the item folders' tree ("<items>" in any case).
 bool IsItemFilePath(std::u16string_view path);

@@ -27,7 +27,6 @@ public:
     bool mbIsActionPane() const override { return false; }
     HRESULT mhSelectPath(const CString&, CReportRecord**, UINT) override { return E_NOTIMPL; }
     RefPtr<CTreeNode> mpoGetShownNode() const override { return {}; }
-    HRESULT mhSelectPath(const CString&, CReportRecord**, UINT) override { return E_NOTIMPL; }
 
 private:
     CHalvaranDoc* document_;

@@ -76,9 +76,16 @@ void CMainFrame::mvSelectItems(const std::u16string& path, const std::set<LONG>&
     const std::u16string rowPath = RowPathOf(folderView->mpoGetDocument(), path);
     if (FAILED(folderView->mhSelectPath(CString(rowPath.c_str()), &folder, kExpandOnTheWay | kRefreshOnce)) || !folder)
         return;
-    // Selecting the folder's row makes the action pane list the folder.
+    // The folder listed anew: the items were made after it was last listed.
+    CHalvaranDoc* document = folderView->mpoGetDocument();
+    const CCacheObjInner* inner =
+        folder->moNode && folder->moNode->moCacheObj ? folder->moNode->moCacheObj->moInner.get() : nullptr;
+    if (document && inner && inner->mpoCache) document->mhEnumItemFolder(inner->mpoCache->moViewID, folder->moNode);
+    // Selecting the folder's row makes the action pane list the folder -
+    // anew when it was selected already.
     CXTPReportRow* folderRow = tree->GetRows()->Find(folder);
     if (!folderRow) return;
+    tree->GetSelectedRows()->Clear();
     tree->SetFocusedRow(folderRow, FALSE);
 
     auto* actionPane = dynamic_cast<ActionPaneRefreshLink*>(mpoGetActionPaneView());

@@ -126,9 +126,14 @@ TEST_F(FrameSelectionTest, TheFolderIsShownWithExactlyTheGivenItemsSelected) {
     EXPECT_EQ(SelectedItems(frame_->mpoGetItemFolderView()), std::set<LONG>{folder});
     EXPECT_EQ(SelectedItems(pane), wanted);
 
-    frame_->mvSelectItems(path + u"No Such Folder\\", {inFolder[1]});
+    // The folder shown already is listed anew, with the other item selected.
+    frame_->mvSelectItems(path, {inFolder[1]});
     ui::PumpWaitingMessages();
-    EXPECT_EQ(SelectedItems(pane), wanted);
+    EXPECT_EQ(SelectedItems(pane), std::set<LONG>{inFolder[1]});
+
+    frame_->mvSelectItems(path + u"No Such Folder\\", {inFolder[0]});
+    ui::PumpWaitingMessages();
+    EXPECT_EQ(SelectedItems(pane), std::set<LONG>{inFolder[1]});
 }
 
 }  // namespace

@@ -91,7 +91,6 @@ public:
     bool mbIsActionPane() const override { return actionPane_; }
     HRESULT mhSelectPath(const CString&, CReportRecord**, UINT) override { return E_NOTIMPL; }
     RefPtr<CTreeNode> mpoGetShownNode() const override { return shown; }
-    HRESULT mhSelectPath(const CString&, CReportRecord**, UINT) override { return E_NOTIMPL; }
     // The row icons: an item's up-to-date icon (its refresh icon next), a
     // BOM's, and a file's by its type.
     int mlOnNodeRefreshed(const RefPtr<CTreeNode>& node) override {

@@ -60,7 +60,6 @@ public:
     bool mbIsActionPane() const override { return false; }
     HRESULT mhSelectPath(const CString&, CReportRecord**, UINT) override { return E_NOTIMPL; }
     RefPtr<CTreeNode> mpoGetShownNode() const override { return nullptr; }
-    HRESULT mhSelectPath(const CString&, CReportRecord**, UINT) override { return E_NOTIMPL; }
 
     HRESULT mhDropFilesOnItem(const std::vector<std::u16string>& paths, CXTPReportRow* row) override {
         drops.push_back("on item " + Describe(paths, row));

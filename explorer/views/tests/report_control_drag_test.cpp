@@ -84,7 +84,6 @@ public:
     bool mbIsActionPane() const override { return false; }
     HRESULT mhSelectPath(const CString&, CReportRecord**, UINT) override { return E_NOTIMPL; }
     RefPtr<CTreeNode> mpoGetShownNode() const override { return nullptr; }
-    HRESULT mhSelectPath(const CString&, CReportRecord**, UINT) override { return E_NOTIMPL; }
     void mvReplacePlaceholder(CReportRecord* parent, CReportRecord* placeholder) override {
         calls.push_back("replace " + NameOf(parent) + (placeholder->mlKind >= kRecordKindUnloadedChildren ? "" : "?"));
     }

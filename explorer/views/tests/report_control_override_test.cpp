@@ -92,7 +92,6 @@ public:
     bool mbIsActionPane() const override { return true; }
     HRESULT mhSelectPath(const CString&, CReportRecord**, UINT) override { return E_NOTIMPL; }
     RefPtr<CTreeNode> mpoGetShownNode() const override { return nullptr; }
-    HRESULT mhSelectPath(const CString&, CReportRecord**, UINT) override { return E_NOTIMPL; }
     void mvReplacePlaceholder(CReportRecord* parent, CReportRecord*) override {
         calls.push_back("replace " + static_cast<RowRecord*>(parent)->Name());
     }

@@ -12,6 +12,7 @@
 
 #include "com/ccom_ptr.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -267,6 +268,11 @@ protected:
     // attached version of its first cached dynamically linked child, -1
     // when it has none.
     HRESULT mhSetDynLinkVersions(SAFEARRAY* items);
+    // Stores the record of the item `name` from its object in `given` when
+    // the cache does not hold it (S_OK when it does); E_OXN_FILE_NOT_FOUND
+    // when `given` has no such object.
+    HRESULT mhEnsureItemRecord(CItemCacheLock& scope, const std::u16string& name,
+                               const std::map<std::u16string, CComPtr<BellquistLib::IItmObject>>& given);
 
     ULONGLONG mulParentWnd = 0;
     TavroskClientLib::ITavroskClient* mpoClient = nullptr;  // one reference

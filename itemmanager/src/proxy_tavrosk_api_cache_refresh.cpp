@@ -14,6 +14,7 @@
 #include "record_conversions.h"
 #include "tavrosk_services.h"
 #include "itemstore/item_cache_lock.h"
+#include "itemstore/itm_object_records.h"
 #include "common/error_codes.h"
 
 #include "bellquist/enums.h"
@@ -122,6 +123,18 @@ HRESULT CProxyTavroskAPI::mhSetDynLinkVersions(SAFEARRAY* items) {
     });
 }
 
+HRESULT CProxyTavroskAPI::mhEnsureItemRecord(CItemCacheLock& scope, const std::u16string& name,
+                                             const std::map<std::u16string, CComPtr<IItmObject>>& given) {
+    const HRESULT exists = mpoCacheFile->mhItemExists(scope, name);
+    if (exists != S_FALSE) return exists;
+    // Its record as it was given: it has no list yet, so the changes are
+    // its whole list.
+    const auto found = given.find(name);
+    RefPtr<ChildWithLink> record = found != given.end() ? goMakeChildWithLink(found->second, false) : nullptr;
+    if (!record) return E_OXN_FILE_NOT_FOUND;
+    return mpoCacheFile->mhWriteItem(scope, RefPtr<ItemObject>(record.get()));
+}
+
 HRESULT CProxyTavroskAPI::UpdateItemsFromDynLink(SAFEARRAY* items) {
     return com::Boundary([&]() -> HRESULT {
         if (!items) return E_POINTER;
@@ -153,12 +166,55 @@ HRESULT CProxyTavroskAPI::UpdateItemsFromDynLink(SAFEARRAY* items) {
             }
         }
 
+        // The given items by name: an item whose tree was never fetched has
+        // no record in the cache yet, and its changes need one to belong to.
+        std::map<std::u16string, CComPtr<IItmObject>> given;
+        {
+            ItemList list(items);
+            for (LONG index = 0; index < list.mlCount(); ++index) {
+                if (list[index].vt != VT_DISPATCH) continue;
+                CComPtr<IItmObject> item = gpoItemOf(list[index]);
+                BSTR name = nullptr;
+                if (!item || FAILED(item->get_Name(&name))) continue;
+                given.emplace(com::BstrText(name), item);
+                SysFreeString(name);
+            }
+        }
+
         CItemCacheLock scope(mpoCacheFile, kCacheLockTransacted);
         return RunTransacted(*mpoCacheFile, scope, [&]() -> HRESULT {
             for (auto& [name, item] : changes) {
+                if (item.added.empty() && item.removed.empty() && !item.refreshed) continue;
+                if (HRESULT hr = mhEnsureItemRecord(scope, name, given); FAILED(hr))
+                    gvRaiseFailedCall(hr, u"Could not store the item's record in the item cache.");
                 // An item with only removals (or nothing) to write skips the
                 // add, which refuses an empty list; the others still go in.
                 if (item.refreshed) item.added.push_back(item.refreshed);
+                // A removed link the stored list does not hold (no list is
+                // an empty list) joins it marked removed, so the removal is
+                // not lost.
+                ChildList stored, held;
+                if (!item.removed.empty()) {
+                    const HRESULT read = mpoCacheFile->mhReadChildren(scope, name, stored);
+                    if (FAILED(read) && read != E_OXN_FILE_NOT_FOUND)
+                        gvRaiseFailedCall(read, u"Could not read the item's links from the item cache.");
+                }
+                for (RefPtr<ChildWithLink>& child : item.removed) {
+                    bool found = false;
+                    for (const RefPtr<ChildWithLink>& old : stored)
+                        found =
+                            found || (old->mlObjectID == child->mlObjectID && old->mlConfigID == child->mlConfigID &&
+                                      old->mlParentProjectID == child->mlParentProjectID);
+                    if (found) {
+                        held.push_back(child);
+                        continue;
+                    }
+                    child->meInitialLinkType = child->meLinkType;
+                    child->meInitialLinkOperation = LinkOp_None;
+                    child->meLinkOperation = LinkOp_Remove;
+                    item.added.push_back(child);
+                }
+                item.removed = std::move(held);
                 if (!item.added.empty()) {
                     HRESULT hr = mpoCacheFile->mhAddChildren(scope, name, item.added);
                     if (FAILED(hr)) gvRaiseFailedCall(hr, u"Could not add the item's links to the item cache.");
@@ -168,7 +224,7 @@ HRESULT CProxyTavroskAPI::UpdateItemsFromDynLink(SAFEARRAY* items) {
                     if (FAILED(hr))
                         gvRaiseFailedCall(hr, u"Could not mark the item's links removed in the item cache.");
                 }
-                if (item.added.empty() && item.removed.empty()) continue;
+                if (item.added.empty() && item.removed.empty() && !item.refreshed) continue;
                 HRESULT hr = mpoCacheFile->mhTouchItem(scope, name);
                 if (FAILED(hr)) gvRaiseFailedCall(hr, u"Could not mark the item changed in the item cache.");
             }

@@ -112,6 +112,20 @@ HRESULT RunUnlock(const UnlockBackEnd& backEnd, SAFEARRAY* items, UnlockKind kin
     if (!start) _com_issue_error(E_POINTER);
     if (HRESULT hr = start->Start(db, &record, files.mpoGetArray()); FAILED(hr)) return hr;
     gvCheckCall(command->SetCommand(static_cast<LONG>(kind), 0), command);
+    if (kind == UnlockKind::kCheckIn) {
+        // The items' links as the user changed them go in with the items.
+        std::vector<UnlockLinkChange> changes;
+        if (HRESULT hr = ghReadItemLinkChanges(read, backEnd.mpoClientBackEnd->mpoGetCacheFile(), changes); FAILED(hr))
+            return hr;
+        if (!changes.empty()) {
+            CComPtr<IUnlockItemLinks> links;
+            QueryOptional(command, links);
+            // A command that cannot carry them would check the items in
+            // without their links and the refresh would drop the changes.
+            if (!links) return E_OXN_NULL_VALUE;
+            gvCheckCall(links->SetLinkChanges(changes.data(), static_cast<LONG>(changes.size())), command);
+        }
+    }
 
     CComPtr<CASTAVYLib::IFileRefCmd3> source;
     if (FAILED(command->QueryInterface(CASTAVYLib::IFileRefCmd3::kIid, reinterpret_cast<void**>(&source))) || !source)
@@ -156,6 +170,32 @@ HRESULT RunUnlock(const UnlockBackEnd& backEnd, SAFEARRAY* items, UnlockKind kin
 }
 
 }  // namespace
+
+HRESULT ghReadItemLinkChanges(const std::vector<OxnBatchItem>& items, const RefPtr<CItemCacheFile>& cacheFile,
+                              std::vector<UnlockLinkChange>& changes) {
+    changes.clear();
+    if (!cacheFile) return S_OK;
+    CItemCacheLock scope(cacheFile, kCacheLockDirect);
+    for (const OxnBatchItem& item : items) {
+        if (item.meType != BellquistLib::ItmObjectType_Item) continue;
+        BSTR name = nullptr;
+        if (HRESULT hr = item.mpoObject->get_Name(&name); FAILED(hr)) return hr;
+        const _bstr_t owned(name, false);
+        ChildList children;
+        const HRESULT hr = cacheFile->mhReadChildren(scope, com::BstrView(name), children);
+        if (hr == E_OXN_FILE_NOT_FOUND) continue;
+        if (FAILED(hr)) return hr;
+        for (const RefPtr<ChildWithLink>& child : children) {
+            const int32_t operation = child->meLinkOperation;
+            if (operation != BellquistLib::LinkOp_New && operation != BellquistLib::LinkOp_Remove &&
+                operation != BellquistLib::LinkOp_Switch)
+                continue;
+            changes.push_back(
+                {item.mlID, child->meObjectType, child->mlObjectID, child->mlConfigID, child->meLinkType, operation});
+        }
+    }
+    return S_OK;
+}
 
 HRESULT ghUnlockFiles(const UnlockBackEnd& backEnd, SAFEARRAY* items, UnlockKind kind, IItmProgress* progress) {
     if (!items) return E_OXN_NULL_VALUE;

@@ -10,14 +10,20 @@
 // (the check-in comment goes from the dialog to the command) and runs it
 // with an UnlockOpCallback over the caller's progress object. After a
 // successful run the processed items are refreshed in the item cache
-// through the client back end.
+// through the client back end. A check-in carries the link changes the cache
+// holds for its items (the children marked new, removed or switched) to the
+// command, which writes them with each item's check-in; the refresh then
+// replaces the marked lists with the vault's.
 #pragma once
 
 #include "record_conversions.h"
 
 #include "common/ref_ptr.h"
 
+#include "oxn_batch_support.h"
+
 #include "brevanne/api/ids.h"
+#include "brevanne/api/records.h"
 
 #include "winapi/types.h"
 
@@ -53,6 +59,13 @@ struct UnlockBackEnd {
     // The user id of the login, and the after-step's cache and update.
     CProxyTavroskAPI* mpoClientBackEnd = nullptr;
 };
+
+// The link changes the cache holds for the items among `items`: each item's
+// cached children marked new (2), removed (3) or switched (5), named as the
+// vault's links name them. An item without a cached list has none. A failing
+// read other than "not cached" is returned.
+HRESULT ghReadItemLinkChanges(const std::vector<OxnBatchItem>& items, const RefPtr<CItemCacheFile>& cacheFile,
+                              std::vector<BrevanneLib::UnlockLinkChange>& changes);
 
 // Runs check-in or undo check-out of `items` (SAFEARRAY of VARIANTs holding
 // IItmObject; folders stand for what is checked out below them) with an

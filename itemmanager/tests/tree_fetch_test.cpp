@@ -561,6 +561,31 @@ TEST_F(TreeFetchTest, DynamicLinkChangesAreGroupedByItemAndWrittenInOneTransacti
     SafeArrayDestroy(items);
 }
 
+// An item whose tree was never fetched has no record in the cache: its
+// changes from the dynamic link are kept all the same, under the record of
+// the item as it was given, with the change marked for its check-in.
+TEST_F(TreeFetchTest, DynamicLinkChangesOfAnItemTheCacheDoesNotHoldYetAreKept) {
+    script_.links = {
+        {u"Loose.<item>", LinkOp_New, 40, 1, LinkType_Static},
+        {u"Loose.<item>", LinkOp_Remove, 31, 1, LinkType_Static},
+    };
+    const Row loose{ItmObjectType_Item, 13, 5, ItmObjectType_ItemFolder, u"Loose.<item>"};
+    SAFEARRAY* items = NewItems({loose});
+    ASSERT_FALSE(Cached(u"Loose.<item>"));
+    EXPECT_EQ(backEnd_->UpdateItemsFromDynLink(items), S_OK);
+    SafeArrayDestroy(items);
+
+    EXPECT_TRUE(Cached(u"Loose.<item>"));
+    using Child = std::tuple<LONG, LONG, LONG, LONG>;
+    EXPECT_EQ(CachedChildren(u"Loose.<item>"),
+              (std::vector<Child>{{40, 1, LinkType_Static, LinkOp_None}, {31, 1, LinkType_Static, LinkOp_Remove}}));
+    CItemCacheLock lock(cache_, kCacheLockDirect);
+    RefPtr<ItemObject> record;
+    ASSERT_EQ(cache_->mhReadItem(lock, u"Loose.<item>", record), S_OK);
+    EXPECT_EQ(record->mlObjectID, 13);
+    EXPECT_EQ(record->mlDirty, 1) << "touched: changed here, not checked in";
+}
+
 TEST_F(TreeFetchTest, AnotherProcessHoldingTheCacheDelaysTheCacheStepsButNotTheLibraryCall) {
     // The other process lets go from inside the library call: the fetch
     // reached the library while the mutex was held elsewhere, and its cache

@@ -142,13 +142,19 @@ protected:
         CItemCacheLock lock(cache, kCacheLockDirect);
         return cache->mhItemExists(lock, item) == S_OK;
     }
-    // The item as the explorer holds it once it browsed the item's folder.
-    CComPtr<IItmObject> BrowsedItem(LONG item) {
+    // The item as the explorer holds it once it browsed the item's folder
+    // (or, with `opened`, then the item's own tree: its links, with a link
+    // manager that writes to the cache).
+    CComPtr<IItmObject> BrowsedItem(LONG item, bool opened = false) {
         CComPtr<IItmObject> folder = VaultItemObject(FolderOf(item), ItmObjectType_ItemFolder);
-        ObjectList input({folder});
+        CComPtr<IItmObject> itself = opened ? BrowsedItem(item) : nullptr;
+        IItmObject* asked = opened ? static_cast<IItmObject*>(itself) : static_cast<IItmObject*>(folder);
+        ObjectList input({asked});
         SAFEARRAY* objects = nullptr;
         SAFEARRAY* deleted = nullptr;
-        EXPECT_EQ(manager_->BatchGetTrees(input.get(), Bgtf_Recursive, 1, &objects, &deleted), S_OK);
+        EXPECT_EQ(
+            manager_->BatchGetTrees(input.get(), opened ? 0 : Bgtf_Recursive, opened ? -1 : 1, &objects, &deleted),
+            S_OK);
         CComPtr<IItmObject> found;
         VARIANT* values = nullptr;
         if (objects && SUCCEEDED(SafeArrayAccessData(objects, reinterpret_cast<void**>(&values)))) {
@@ -291,6 +297,56 @@ TEST_F(UnlockSessionTest, ACancelMidwayLeavesEveryDocumentCheckedInOrUntouched) 
         EXPECT_EQ(History(vaultdb::kHistoryCheckIn, s.item), LockHolder(s.item) == 0 ? 1 : 0);
         EXPECT_EQ(History(vaultdb::kHistoryCheckIn, s.part), LatestVersion(s.part) != s.partVersion ? 1 : 0);
     }
+}
+
+// A link pasted onto a checked-out item waits in the cache marked new; the
+// check-in writes it to the vault's links with the item, and the refresh
+// leaves no mark behind. Undo check-out drops such a change.
+TEST_F(UnlockSessionTest, CheckInCarriesTheItemsLinkChangesToTheVault) {
+    const Seeded bracket = Seed(kBracket), housing = Seed(kHousing);
+    CComPtr<IItmObject> object = BrowsedItem(bracket.item);
+    ObjectList items({object});
+    ASSERT_EQ(manager_->CheckOut(items.get(), VARIANT_TRUE), S_OK);
+    Browse(items.get());
+    auto linked = [&] {
+        return VaultNumber("SELECT COUNT(*) FROM links WHERE parent_id = " + std::to_string(bracket.item) +
+                           " AND child_type = 4 AND link_type = 3 AND child_id = " + std::to_string(housing.item));
+    };
+    auto marked = [&] {
+        RefPtr<CItemCacheFile> cache = ItemCache();
+        CItemCacheLock lock(cache, kCacheLockDirect);
+        ChildList children;
+        int count = 0;
+        if (cache->mhReadChildren(lock, demo::SeededItem(kBracket), children) == S_OK)
+            for (const RefPtr<ChildWithLink>& child : children)
+                if (child->meLinkOperation == LinkOp_New) ++count;
+        return count;
+    };
+    auto pasteHousing = [&](LONG onto) {
+        CComPtr<IItmLinkManager> links;
+        ASSERT_EQ(BrowsedItem(onto, true)->get_LinkManager(&links), S_OK);
+        CComPtr<IItmObject> child = BrowsedItem(housing.item);
+        ObjectList children({child});
+        ASSERT_EQ(links->AddLinks2(children.get(), LinkOp_New), S_OK);
+        ASSERT_EQ(marked(), 1);
+    };
+
+    ui_testing::ScriptedPrompter prompter;
+    pasteHousing(bracket.item);
+    Confirm(prompter);
+    ASSERT_EQ(manager_->UndoCheckOut(items.get(), 0), S_OK);
+    EXPECT_EQ(linked(), 0) << "an undo writes no link";
+
+    CComPtr<IItmObject> again = BrowsedItem(bracket.item);
+    ObjectList againItems({again});
+    ASSERT_EQ(manager_->CheckOut(againItems.get(), VARIANT_TRUE), S_OK);
+    Browse(againItems.get());
+    pasteHousing(bracket.item);
+    Confirm(prompter, u"Housing added");
+    EXPECT_EQ(manager_->CheckIn(againItems.get(), 0), S_OK);
+    EXPECT_EQ(linked(), 1);
+    EXPECT_EQ(LockHolder(bracket.item), 0);
+    EXPECT_EQ(marked(), 0) << "the refresh replaced the marked list";
 }
 
 }  // namespace

@@ -254,7 +254,10 @@ bool UserPermissions::mbOneNodeRule(UINT id) const {
     case kCmdPaste: {
         if (!hasSelection || (e & kCheckedOut)) return false;
         const RefPtr<CDragDropContainer> payload = GetClipboardContainer();
-        return payload && payload->mbCanDropOn(first.Node()) && (first.LockedHere() || first.AtLatestVersion());
+        // A folder has no versions of its own to be up to date with: what
+        // lands there is moved by the vault.
+        return payload && payload->mbCanDropOn(first.Node()) &&
+               (first.IsFolder() || first.LockedHere() || first.AtLatestVersion());
     }
     case kCmdChangeState:
         if (!realSelection || moRights.transitionCount == 0 || !type) return false;

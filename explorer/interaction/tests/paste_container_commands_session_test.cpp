@@ -5,6 +5,7 @@
 // What changed is read back from the vault's database and the item cache
 // file.
 #include "explorer/interaction/paste_container_commands.h"
+#include "explorer/interaction/user_permissions.h"
 
 #include "explorer/interaction/application_payload.h"
 #include "explorer/interaction/master_view_link.h"
@@ -26,6 +27,7 @@
 
 #include "explorer_testing/command_windows.h"
 #include "explorer_testing/demo_document.h"
+#include "explorer_testing/scripted_view.h"
 #include "explorer_testing/item_cache_file_reader.h"
 #include "explorer_testing/payload_application.h"
 
@@ -209,6 +211,31 @@ TEST_F(PasteContainerSessionTest, ACutItemPastedIntoAnotherFolderMovesThereAndTh
     for (const RefPtr<CCacheObj>& object : windows_->frame->refreshedObjects.back())
         refreshed.push_back(object->moInner->mlID);
     EXPECT_EQ(refreshed, (std::vector<LONG>{from, to}));
+}
+
+// The rights rules offer the paste of a cut item into a folder (a folder
+// has no versions of its own to be up to date with), and onto an item only
+// while the item is checked out here or at its latest version here.
+TEST_F(PasteContainerSessionTest, TheRulesOfferThePasteIntoAFolderAndOntoAnItemOnlyWhenItIsHere) {
+    const RefPtr<CTreeNode> item = ItemNode(kMovedItem);
+    const RefPtr<CTreeNode> onto = ItemNode(kTargetItem);
+    const RefPtr<CTreeNode> folder = OpenFolder(FolderId(u"\\<items>\\Purchased\\"));
+    ASSERT_TRUE(item && onto && folder);
+    // Shown as rows, as the views show what the user selects.
+    RecordOf(item);
+    RecordOf(onto);
+    RecordOf(folder);
+    Publish(kPayloadCut, {item}, nullptr)->mvComputeKindFlags();
+    explorer_test::ScriptedView view;
+    view.vault = node_;
+    auto pasteAllowed = [&](const RefPtr<CTreeNode>& target) {
+        std::vector<RefPtr<CTreeNode>> nodes{target};
+        const UserPermissions permissions(
+            doc_.get(), RefPtr<SelectionHelper>(new SelectionHelper(&view, nodes.begin(), nodes.end())));
+        return permissions.HasPermission(kCmdPaste);
+    };
+    EXPECT_TRUE(pasteAllowed(folder));
+    EXPECT_FALSE(pasteAllowed(onto)) << "its latest version is not here";
 }
 
 TEST_F(PasteContainerSessionTest, ACopiedItemIsPastedIntoTwoFoldersInTurnAndThePayloadStays) {

@@ -566,7 +566,13 @@ void CMainFrame::OnUpdateEditCommand(CCmdUI* pCmdUI) {
     CView* folderView = mpoGetItemFolderView();
     CDocument* document = folderView ? folderView->GetDocument() : nullptr;
     if (!document) return;
-    std::unique_ptr<CommandPermissions> permissions = goPermissionsOf(document, mpoGetActionPaneView());
+    // The view the command goes to (OnCmdMsg): the folder pane's while it
+    // has the focus - a paste into the folder selected there - else the
+    // action pane's.
+    CView* target = mpoGetActionPaneView();
+    if (CXTPDockingPane* pane = moPaneManager.GetActivePane())
+        if (mpoViewOfPaneWindow(pane->GetChild()) == folderView) target = folderView;
+    std::unique_ptr<CommandPermissions> permissions = goPermissionsOf(document, target);
     const UINT command = pCmdUI->m_nID == ID_EDIT_COPY  ? kCmdCopyLink
                          : pCmdUI->m_nID == ID_EDIT_CUT ? kCmdCut
                                                         : kCmdPaste;

@@ -127,7 +127,13 @@ public:
     bool mbVaultRowChildrenLoaded(CVaultNode& /*vault*/) override { return false; }
     HRESULT mhLoadVaultRowChildren(CVaultNode& /*vault*/) override { return E_FAIL; }
     void mvFocusVaultRow(CVaultNode& /*vault*/) override {}
-    void mvSelectItems(const std::u16string& /*path*/, const std::set<LONG>& /*ids*/) override {}
+    // The folder's row at `path` selected in the item-folder view (opened
+    // on the way, its level asked anew once when it lacks the folder), so
+    // that the action pane lists it; then exactly the items `ids` selected
+    // there, the command bars and preview following, and the focus on the
+    // action pane. Nothing without the two views or when the path leads to
+    // no row.
+    void mvSelectItems(const std::u16string& path, const std::set<LONG>& ids) override;
     void mvSelectPathAndFocusRow(const std::u16string& /*path*/) override {}
     // kFocusActionPane: the keyboard focus to the action pane; otherwise
     // the item-folder view becomes the active view and takes the focus.

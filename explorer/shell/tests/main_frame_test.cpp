@@ -522,7 +522,7 @@ TEST_F(MainFrameTest, CommandsGoToTheFolderPaneWhileItHasTheFocusElseToTheAction
     EXPECT_TRUE(frame->GetItemCommandBar()->GetControls()->FindControl(kCmdHideFiles)->GetChecked());
 }
 
-TEST_F(MainFrameTest, EditCommandsFollowTheActionPanesSelectionAndAdministrationTheFolderViews) {
+TEST_F(MainFrameTest, EditCommandsFollowTheFocusedViewsSelectionAndAdministrationTheFolderViews) {
     CMainFrame* frame = OpenFrame();
     ASSERT_NE(frame, nullptr);
     auto update = [frame](UINT id) {
@@ -549,6 +549,25 @@ TEST_F(MainFrameTest, EditCommandsFollowTheActionPanesSelectionAndAdministration
     EXPECT_TRUE(update(ID_EDIT_CUT).enabled);
     EXPECT_FALSE(update(ID_EDIT_PASTE).enabled);
     EXPECT_TRUE(update(kCmdAdministration).enabled);
+
+    // While the folder pane has the focus, the Edit commands (which then go
+    // to it) follow its selection: a paste into the folder selected there.
+    gvSetPermissionsSource([actionPane, folderView](CDocument*, CView* view) -> std::unique_ptr<CommandPermissions> {
+        if (view == actionPane) return std::make_unique<GrantedPermissions>(std::set<UINT>{kCmdCopyLink, kCmdCut});
+        if (view == folderView) return std::make_unique<GrantedPermissions>(std::set<UINT>{kCmdPaste});
+        return nullptr;
+    });
+    frame->ActivateFrame();
+    folderView->SetFocus();
+    ui::PumpWaitingMessages();
+    ASSERT_NE(frame->GetDockingPaneManager().GetActivePane(), nullptr);
+    EXPECT_TRUE(update(ID_EDIT_PASTE).enabled);
+    EXPECT_FALSE(update(ID_EDIT_CUT).enabled);
+    actionPane->SetFocus();
+    ui::PumpWaitingMessages();
+    EXPECT_FALSE(update(ID_EDIT_PASTE).enabled);
+    EXPECT_TRUE(update(ID_EDIT_CUT).enabled);
+
     ProbeCmdUI preview = update(kCmdCardPreview);
     EXPECT_TRUE(preview.enabled);
     EXPECT_EQ(preview.checked, 1);

@@ -50,27 +50,17 @@ CReportRecord* RecordOf(CXTPReportRow* row) {
     return row ? DYNAMIC_DOWNCAST(CReportRecord, row->GetRecord()) : nullptr;
 }
 
-// After the items were made: the folder the item-folder view shows (its one
-// selected row's folder) comes up with the new items selected. Nothing when
-// the frame, the view or its selection cannot say which folder.
-void ShowGeneratedItems(CCommandManager& command, const std::vector<CComPtr<IItmObject>>& generated) {
+// After the items were made: the folder they went into comes up in the
+// frame with the new items selected. The folder is the one the command was
+// given (the rows may have been rebuilt meanwhile, the folder view's
+// selection with them). Nothing without a frame or the folder's path.
+void ShowGeneratedItems(CCommandManager& command, const RefPtr<CTreeNode>& folder,
+                        const std::vector<CComPtr<IItmObject>>& generated) {
     auto* frame = dynamic_cast<ViewFrameLink*>(command.mpoGetFrame());
-    CHalvaranDoc* document = command.mpoGetDocument();
-    auto* folderView = document ? dynamic_cast<MasterViewLink*>(document->mpoGetItemFolderView()) : nullptr;
-    if (!frame || !folderView) return;
-    const CMasterViewHelper folderHelper(folderView);
-    CReportRecord* selected = folderHelper.GetSelectedRecords();
-    if (!selected) return;
-    RefPtr<CTreeNode> folder = selected->moNode;
-    const LONG type = TypeOf(folder);
-    if (type != ItmObjectType_ItemFolder && type != ItmObjectType_Vault) {
-        RefPtr<CTreeNode> parent;
-        if (!folderHelper.mbGetParentNode(folder, parent)) return;
-        folder = parent;
-    }
     IItmObject* folderItem = ItemOf(folder);
+    if (!frame || !folderItem) return;
     BSTR path = nullptr;
-    if (!folderItem || FAILED(folderItem->get_Path(&path))) return;
+    if (FAILED(folderItem->get_Path(&path))) return;
     const std::u16string folderPath = com::BstrText(path);
     SysFreeString(path);
 
@@ -99,19 +89,21 @@ HRESULT GenerateIntoFolder(CCommandManager& command, const CMasterViewHelper& he
     const com::OwnedSafeArray pathArray(raw);
 
     CHalvaranDoc* document = command.mpoGetDocument();
+    // Held: the generation's dialogs and refreshes may rebuild the rows.
+    const RefPtr<CTreeNode> folderNode = folderRecord->moNode;
     std::vector<RefPtr<CCacheObj>> cached;
     std::vector<CComPtr<IItmObject>> generated;
-    if (const HRESULT hr = document->mhGenerateItemFromFilePath(viewId, pathArray.get(), ItemOf(folderRecord->moNode),
-                                                                cached, generated);
+    if (const HRESULT hr =
+            document->mhGenerateItemFromFilePath(viewId, pathArray.get(), ItemOf(folderNode), cached, generated);
         FAILED(hr))
         return hr;
 
     // The items are made; what follows only shows them.
     if (auto* frame = dynamic_cast<ViewFrameLink*>(command.mpoGetFrame())) {
-        std::vector<RefPtr<CCacheObj>> folder{folderRecord->moNode->moCacheObj};
+        std::vector<RefPtr<CCacheObj>> folder{folderNode->moCacheObj};
         frame->mhRefreshObjects(folder);
     }
-    ShowGeneratedItems(command, generated);
+    ShowGeneratedItems(command, folderNode, generated);
     return S_OK;
 }
 

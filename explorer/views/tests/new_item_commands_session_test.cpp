@@ -228,9 +228,11 @@ TEST_F(NewItemSessionTest, ItemsGeneratedFromPickedFilesGoIntoTheCurrentFolderAn
     EXPECT_EQ(GetClipboardContainer(), pending) << "the user's copy is kept";
 }
 
-// The items are made even when the folder view cannot say which folder to
-// show them in (nothing selected there): the command worked.
-TEST_F(NewItemSessionTest, ItemsGeneratedIntoASelectedFolderAreMadeWhenTheFolderViewShowsNoFolder) {
+// Items generated into a folder selected in the action pane, while the
+// folder view has nothing selected: the frame shows that folder with them
+// selected (the folder the command was given, not the folder view's
+// selection, which a rebuild of its rows may also lose).
+TEST_F(NewItemSessionTest, ItemsGeneratedIntoAFolderSelectedInThePaneAreShownThereWhateverTheFolderViewShows) {
     folderView_->report.GetSelectedRows()->Clear();
     pane_->Show({new CReportRecord(folder_, doc_.get())}, 1);
     const std::set<LONG> before = ItemsOfFolder();
@@ -239,8 +241,13 @@ TEST_F(NewItemSessionTest, ItemsGeneratedIntoASelectedFolderAreMadeWhenTheFolder
                           [](ui::PromptedDialog& dialog) { EXPECT_TRUE(dialog.PressButton(IDOK)); });
 
     EXPECT_EQ(Run(kCmdNewItemFromFile), S_OK);
-    EXPECT_GT(ItemsOfFolder().size(), before.size());
-    EXPECT_TRUE(frame_->selections.empty());
+    std::set<LONG> made;
+    for (LONG id : ItemsOfFolder())
+        if (!before.contains(id)) made.insert(id);
+    EXPECT_FALSE(made.empty());
+    ASSERT_EQ(frame_->selections.size(), 1u);
+    EXPECT_EQ(frame_->selections.front().first, FolderPath());
+    EXPECT_EQ(frame_->selections.front().second, made);
 }
 
 TEST_F(NewItemSessionTest, ACancelledPickerMakesNothing) {

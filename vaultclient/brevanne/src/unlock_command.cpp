@@ -73,7 +73,7 @@ HRESULT CUnlockCommand::Run(IUnlockOpCallback* poCallback, IUnknown* /*poReserve
         vaultdb::Database& database = *connection->mpoGetDatabase();
         const bool undo = command_ == kCommandUndoCheckOut;
         const std::vector<PlannedGroup> plan = ReadUnlockPlan(database, worker_, targets_);
-        UnlockRun run(database, worker_, undo, text_, callback);
+        UnlockRun run(database, worker_, undo, text_, callback, linkChanges_);
         const HRESULT hr = run.Run(plan);
         if (hr == E_OXN_CANCELLED_BY_USER)
             gvRaiseComError(hr, undo ? u"The undo of the check-out was cancelled; the files done so far stay done."
@@ -82,6 +82,16 @@ HRESULT CUnlockCommand::Run(IUnlockOpCallback* poCallback, IUnknown* /*poReserve
     });
     running_ = false;
     return result;
+}
+
+HRESULT CUnlockCommand::SetLinkChanges(const UnlockLinkChange* poChanges, LONG lCount) {
+    if (lCount < 0) return E_INVALIDARG;
+    if (lCount > 0 && !poChanges) return E_POINTER;
+    if (running_) return E_UNEXPECTED;
+    return com::Boundary([&] {
+        linkChanges_.assign(poChanges, poChanges + lCount);
+        return S_OK;
+    });
 }
 
 HRESULT CUnlockCommand::GetText(BSTR* pbsText) {

@@ -32,6 +32,7 @@ class CUnlockCommand
       public CComCoClass<CUnlockCommand, &BrevanneLib::CLSID_UnlockCommand>,
       public BrevanneLib::IUnlockCommand,
       public BrevanneLib::IUnlockStart,
+      public BrevanneLib::IUnlockItemLinks,
       public CASTAVYLib::IFileRefCmd3,
       public CASTAVYLib::IUnlockCommandKind,
       public ISupportErrorInfoImpl<&BrevanneLib::IUnlockCommand::kIid, &BrevanneLib::IUnlockStart::kIid> {
@@ -39,6 +40,7 @@ public:
     BEGIN_COM_MAP(CUnlockCommand)
     COM_INTERFACE_ENTRY(BrevanneLib::IUnlockCommand)
     COM_INTERFACE_ENTRY(BrevanneLib::IUnlockStart)
+    COM_INTERFACE_ENTRY(BrevanneLib::IUnlockItemLinks)
     COM_INTERFACE_ENTRY(CASTAVYLib::IFileRefCmd3)
     COM_INTERFACE_ENTRY(CASTAVYLib::IUnlockCommandKind)
     COM_INTERFACE_ENTRY(ISupportErrorInfo)
@@ -56,6 +58,9 @@ public:
     // IUnlockStart
     HRESULT STDMETHODCALLTYPE Start(BrevanneLib::IUnlockOpDb* poDb, BrevanneLib::UnlockStartRecord* poRecord,
                                     SAFEARRAY* poFiles) override;
+
+    // IUnlockItemLinks: the item links a check-in writes with its items.
+    HRESULT STDMETHODCALLTYPE SetLinkChanges(const BrevanneLib::UnlockLinkChange* poChanges, LONG lCount) override;
 
     // IFileRefCmd3, as the file-reference dialog asks it: no tree columns
     // (two empty column sets, flags 0), no tree (the root enumerator answers
@@ -88,6 +93,7 @@ private:
     SpMgrPtr connection_;  // null until started
     UnlockWorker worker_;
     std::vector<UnlockTarget> targets_;
+    std::vector<BrevanneLib::UnlockLinkChange> linkChanges_;
     LONG command_ = 0;
     std::u16string text_;
     bool running_ = false;

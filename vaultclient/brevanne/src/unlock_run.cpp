@@ -25,6 +25,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace brevanne {
@@ -45,8 +47,13 @@ std::u16string RefusedCopyText() {
 }  // namespace
 
 UnlockRun::UnlockRun(vaultdb::Database& database, const UnlockWorker& worker, bool undo, const std::u16string& comment,
-                     IUnlockOpCallback* callback)
-    : database_(database), worker_(worker), undo_(undo), comment_(comment), callback_(callback) {}
+                     IUnlockOpCallback* callback, std::vector<UnlockLinkChange> linkChanges)
+    : database_(database),
+      worker_(worker),
+      undo_(undo),
+      comment_(comment),
+      callback_(callback),
+      linkChanges_(std::move(linkChanges)) {}
 
 HRESULT UnlockRun::Run(const std::vector<PlannedGroup>& groups) {
     const LONG total = CountDocuments(groups);
@@ -250,7 +257,7 @@ UnlockRun::Outcome UnlockRun::UndoCheckOut(const PlannedDocument& document, cons
 }
 
 std::optional<UnlockRun::Outcome> UnlockRun::GoneMeanwhile(const PlannedDocument& document,
-                                                          const PlannedDocument* cover) {
+                                                           const PlannedDocument* cover) {
     switch (LockNow(document, cover)) {
     case LockCheck::kUnchanged:
         return std::nullopt;
@@ -266,9 +273,98 @@ void UnlockRun::EndItemCheckOut(const PlannedDocument& item) {
     vaultdb::Transaction transaction(database_);
     CheckDatabase(database_, transaction.Begin());
     if (GoneMeanwhile(item, nullptr)) return;
+    if (!undo_) {
+        // The item's links change with its check-in or not at all: the
+        // transaction's end rolls back what was written.
+        if (const std::u16string reason = WriteLinkChanges(item); !reason.empty()) {
+            Problem(item, reason);
+            return;
+        }
+    }
     EndLockAndRecord(item, item.latestVersion);
     CheckDatabase(database_, transaction.Commit());
     ++changed_;
+}
+
+std::u16string UnlockRun::WriteLinkChanges(const PlannedDocument& item) {
+    // Removals first, then the links that become static, the dynamic one
+    // last: a dynamic link moved from one file to another never meets the
+    // old one still dynamic.
+    std::vector<const UnlockLinkChange*> ordered;
+    for (const UnlockLinkChange& change : linkChanges_)
+        if (change.itemId == item.id) ordered.push_back(&change);
+    if (ordered.empty()) return {};
+    auto rank = [](const UnlockLinkChange* change) {
+        if (change->linkOperation == vaultdb::kLinkOpRemove) return 0;
+        return change->linkType == vaultdb::kLinkDynamic ? 2 : 1;
+    };
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [&](const UnlockLinkChange* a, const UnlockLinkChange* b) { return rank(a) < rank(b); });
+
+    for (const UnlockLinkChange* change : ordered) {
+        const int32_t childType = change->childType;
+        const int32_t childId = change->childId;
+        const int32_t configId = change->childConfigId;
+        if (change->linkOperation == vaultdb::kLinkOpRemove) {
+            SpQuery remove(database_,
+                           "DELETE FROM links WHERE parent_id = ? AND child_type = ? AND child_id = ? AND "
+                           "child_config_id = ?");
+            remove.Bind(int32_t{item.id}).Bind(childType).Bind(childId).Bind(configId);
+            remove.Run();
+            continue;
+        }
+        if (change->linkOperation != vaultdb::kLinkOpNew && change->linkOperation != vaultdb::kLinkOpSwitch)
+            return ErrorText(E_ITEM_INVALID_LINK_OPERATION);
+        const bool fileLink = change->linkType == vaultdb::kLinkDynamic || change->linkType == vaultdb::kLinkStatic;
+        const bool validKind = childType == vaultdb::kObjectFile
+                                   ? fileLink
+                                   : (childType == vaultdb::kObjectItem || childType == vaultdb::kObjectBom) &&
+                                         change->linkType == vaultdb::kLinkBom;
+        if (!validKind) return ErrorText(E_ITEM_INVALID_LINK_TYPE);
+        if (childType == vaultdb::kObjectItem && childId == item.id) return ErrorText(E_ITEM_INVALID_LINK_TYPE);
+
+        // The child as the vault has it now: its latest version is the one
+        // a new link attaches.
+        SpQuery child(database_, childType == vaultdb::kObjectBom
+                                     ? "SELECT b.latest_version FROM boms b JOIN documents d ON d.id = b.document_id "
+                                       "WHERE b.id = ? AND d.deleted = 0"
+                                     : "SELECT latest_version FROM documents WHERE id = ? AND doc_type = ? AND "
+                                       "deleted = 0");
+        child.Bind(childId);
+        if (childType != vaultdb::kObjectBom) child.Bind(childType);
+        if (!child.Next()) return u"one of its new links names an object the vault no longer has";
+        const int32_t latest = child.Int(0);
+        child.Reset();
+
+        if (change->linkType == vaultdb::kLinkDynamic) {
+            SpQuery other(database_,
+                          "SELECT 1 FROM links WHERE parent_id = ? AND link_type = 1 AND NOT (child_type = ? AND "
+                          "child_id = ? AND child_config_id = ?)");
+            other.Bind(int32_t{item.id}).Bind(childType).Bind(childId).Bind(configId);
+            if (other.Next()) return ErrorText(E_ITEM_MANY_DYN_LINKS);
+        }
+        SpQuery present(database_,
+                        "SELECT 1 FROM links WHERE parent_id = ? AND child_type = ? AND child_id = ? AND "
+                        "child_config_id = ?");
+        present.Bind(int32_t{item.id}).Bind(childType).Bind(childId).Bind(configId);
+        if (present.Next()) {
+            present.Reset();
+            SpQuery update(database_,
+                           "UPDATE links SET link_type = ?, link_operation = 1 WHERE parent_id = ? AND "
+                           "child_type = ? AND child_id = ? AND child_config_id = ?");
+            update.Bind(int32_t{change->linkType}).Bind(int32_t{item.id}).Bind(childType).Bind(childId).Bind(configId);
+            update.Run();
+        } else {
+            present.Reset();
+            SpQuery insert(database_,
+                           "INSERT INTO links (parent_id, child_type, child_id, child_config_id, link_type, "
+                           "link_operation, attached_version) VALUES (?, ?, ?, ?, ?, 1, ?)");
+            insert.Bind(int32_t{item.id}).Bind(childType).Bind(childId).Bind(configId);
+            insert.Bind(int32_t{change->linkType}).Bind(latest);
+            insert.Run();
+        }
+    }
+    return {};
 }
 
 bool UnlockRun::Announce(const PlannedDocument& document) {

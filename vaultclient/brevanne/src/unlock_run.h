@@ -32,6 +32,10 @@
 // symbolic link (local_copy.h); a copy refused so is left checked out and
 // named.
 //
+// An item's link changes (IUnlockItemLinks) are written with the end of its
+// check-out, in its transaction: all of them with it, or none and the item
+// stays checked out.
+//
 // Each document changes in its own transaction, inside which its lock (and
 // the lock of the item that covers it) is read again: a document whose
 // check-out changed since the plan was read is left as it is, and so is one
@@ -42,6 +46,8 @@
 #pragma once
 
 #include "unlock_plan.h"
+
+#include "brevanne/api/records.h"
 
 #include "winapi/types.h"
 
@@ -63,9 +69,10 @@ namespace brevanne {
 class UnlockRun {
 public:
     // `callback` may be null: a silent run (brevanne/api/interfaces.h,
-    // IUnlockCommand::Run). Every argument must outlive the run.
+    // IUnlockCommand::Run). `linkChanges`: the item links a check-in writes
+    // (ignored by an undo). The other arguments must outlive the run.
     UnlockRun(vaultdb::Database& database, const UnlockWorker& worker, bool undo, const std::u16string& comment,
-              BrevanneLib::IUnlockOpCallback* callback);
+              BrevanneLib::IUnlockOpCallback* callback, std::vector<BrevanneLib::UnlockLinkChange> linkChanges = {});
 
     // Goes over `groups`: S_OK when every document was gone over,
     // E_OXN_CANCELLED_BY_USER when the callback stopped the run. Raises the
@@ -102,8 +109,11 @@ private:
     // Whether the worker's rights allow the run on `document`; else notes
     // the refusal as a problem.
     bool Allowed(const PlannedDocument& document);
-    // Ends an item's check-out after its files.
+    // Ends an item's check-out after its files, with its link changes.
     void EndItemCheckOut(const PlannedDocument& item);
+    // Writes the link changes of `item` in the open transaction; the reason
+    // when one cannot be written (the caller rolls back), else empty.
+    std::u16string WriteLinkChanges(const PlannedDocument& item);
 
     // The callback's progress: false when the run is to stop.
     bool Announce(const PlannedDocument& document);
@@ -137,6 +147,7 @@ private:
     const bool undo_;
     const std::u16string& comment_;
     BrevanneLib::IUnlockOpCallback* const callback_;  // Not owned; may be null.
+    const std::vector<BrevanneLib::UnlockLinkChange> linkChanges_;
     LONG changed_ = 0;
     bool cancelled_ = false;
     std::vector<std::u16string> problems_;  // left checked out: "<path>: <reason>"

@@ -162,7 +162,8 @@ protected:
     // `callback`: the run's result; the description of a failure is taken
     // into runError_.
     HRESULT RunCommand(LONG command, const std::vector<std::pair<LONG, LONG>>& objects,
-                       BrevanneLib::IUnlockOpCallback* callback, IUnknown* db = nullptr) {
+                       BrevanneLib::IUnlockOpCallback* callback, IUnknown* db = nullptr,
+                       const std::vector<BrevanneLib::UnlockLinkChange>& linkChanges = {}) {
         com::ComPtr<BrevanneLib::IUnlockCommand> unlock = CreateCommand();
         if (!unlock) return E_FAIL;
         com::ComPtr<BrevanneLib::IUnlockStart> start;
@@ -180,6 +181,13 @@ protected:
             return started;
         }
         EXPECT_EQ(unlock->SetCommand(command, 0), S_OK);
+        if (!linkChanges.empty()) {
+            com::ComPtr<BrevanneLib::IUnlockItemLinks> links;
+            EXPECT_EQ(unlock->QueryInterface(IID_PPV_ARGS(&links)), S_OK);
+            if (links) {
+                EXPECT_EQ(links->SetLinkChanges(linkChanges.data(), static_cast<LONG>(linkChanges.size())), S_OK);
+            }
+        }
         CComBSTR comment(kComment);
         EXPECT_EQ(unlock->SetText(comment), S_OK);
         const HRESULT hr = unlock->Run(callback, nullptr);

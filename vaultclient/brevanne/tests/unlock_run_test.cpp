@@ -498,5 +498,100 @@ TEST_F(UnlockRunTest, AFailingDatabaseKeepsItsOwnText) {
     EXPECT_EQ(LockHolder(mine), vault_.alice);
 }
 
+// The link changes of a checked-in item reach the vault's links with the end
+// of its check-out: a dynamic link moved from one file to another, a new
+// file and a new sub-item linked, a removed link gone. An undo writes none.
+TEST_F(UnlockRunTest, CheckInWritesTheItemsLinkChangesWithItsCheckIn) {
+    const ItemAndFile made = AddItemWithFile(u"frame");
+    const LONG drawing = AddFileWithContents(vault_.cadFolder, u"frame.drw", {"drawing 1"});
+    const LONG note = AddFileWithContents(vault_.cadFolder, u"frame.txt", {"note 1", "note 2"});
+    const LONG old = AddFileWithContents(vault_.cadFolder, u"frame-old.drw", {"old 1"});
+    const LONG sub = AddItem(vault_.partsFolder, u"screw");
+    Link(made.item, vaultdb::kObjectFile, drawing, vaultdb::kLinkStatic);
+    Link(made.item, vaultdb::kObjectFile, old, vaultdb::kLinkStatic);
+    const std::vector<UnlockLinkChange> changes = {
+        {made.item, vaultdb::kObjectFile, made.file, -1, vaultdb::kLinkStatic, vaultdb::kLinkOpSwitch},
+        {made.item, vaultdb::kObjectFile, drawing, -1, vaultdb::kLinkDynamic, vaultdb::kLinkOpSwitch},
+        {made.item, vaultdb::kObjectFile, note, -1, vaultdb::kLinkStatic, vaultdb::kLinkOpNew},
+        {made.item, vaultdb::kObjectItem, sub, -1, vaultdb::kLinkBom, vaultdb::kLinkOpNew},
+        {made.item, vaultdb::kObjectFile, old, -1, vaultdb::kLinkStatic, vaultdb::kLinkOpRemove},
+        // Another item's change is not this item's.
+        {sub, vaultdb::kObjectFile, note, -1, vaultdb::kLinkStatic, vaultdb::kLinkOpNew},
+    };
+    auto linkType = [&](LONG childType, LONG child) {
+        return Scalar(
+            "SELECT COALESCE(MAX(link_type), 0) FROM links WHERE parent_id = ? AND child_type = ? AND "
+            "child_id = ?",
+            {made.item, childType, child});
+    };
+
+    Lock(made.item, vault_.alice);
+    ScriptedCallback undoCallback;
+    EXPECT_EQ(RunCommand(kCommandUndoCheckOut, {{made.item, 0}}, &undoCallback, nullptr, changes), S_OK);
+    EXPECT_EQ(linkType(vaultdb::kObjectFile, note), 0);
+    EXPECT_EQ(linkType(vaultdb::kObjectFile, old), vaultdb::kLinkStatic);
+
+    Lock(made.item, vault_.alice);
+    ScriptedCallback callback;
+    EXPECT_EQ(RunCommand(kCommandCheckIn, {{made.item, 0}}, &callback, nullptr, changes), S_OK);
+    EXPECT_EQ(LockHolder(made.item), 0);
+    EXPECT_EQ(linkType(vaultdb::kObjectFile, made.file), vaultdb::kLinkStatic);
+    EXPECT_EQ(linkType(vaultdb::kObjectFile, drawing), vaultdb::kLinkDynamic);
+    EXPECT_EQ(linkType(vaultdb::kObjectFile, note), vaultdb::kLinkStatic);
+    EXPECT_EQ(linkType(vaultdb::kObjectItem, sub), vaultdb::kLinkBom);
+    EXPECT_EQ(linkType(vaultdb::kObjectFile, old), 0);
+    EXPECT_EQ(Scalar("SELECT attached_version FROM links WHERE parent_id = ? AND child_id = ?", {made.item, note}), 2);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM links WHERE parent_id = ?", {made.item}), 4);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM links WHERE parent_id = ?", {sub}), 0);
+}
+
+// A change the vault cannot take leaves the item whole: none of its link
+// changes is written, it stays checked out and is named with the reason.
+TEST_F(UnlockRunTest, ALinkChangeTheVaultCannotTakeLeavesTheItemCheckedOutAndItsLinksAsTheyWere) {
+    struct Case {
+        const char* what;
+        LONG childType;
+        LONG child;  // 0: the item's own file; -1: a second file
+        LONG linkType;
+        LONG operation;
+        const char16_t* reason;
+    };
+    const Case cases[] = {
+        {"a file the vault no longer has", vaultdb::kObjectFile, 99999, vaultdb::kLinkStatic, vaultdb::kLinkOpNew,
+         u"no longer has"},
+        {"a second dynamic link", vaultdb::kObjectFile, -1, vaultdb::kLinkDynamic, vaultdb::kLinkOpNew, nullptr},
+        {"an item linked as a file", vaultdb::kObjectItem, 0, vaultdb::kLinkStatic, vaultdb::kLinkOpNew, nullptr},
+        {"an operation a link cannot have", vaultdb::kObjectFile, -1, vaultdb::kLinkStatic, vaultdb::kLinkOpDelete,
+         nullptr},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::u16string name = u"bracket" + winapi::ToUtf16(std::to_string(++n));
+        const ItemAndFile made = AddItemWithFile(name);
+        const LONG second = AddFileWithContents(vault_.cadFolder, name + u".drw", {"drawing 1"});
+        Link(made.item, vaultdb::kObjectFile, second, vaultdb::kLinkStatic);
+        Lock(made.item, vault_.alice);
+        const LONG child = c.child == 0 ? made.file : c.child == -1 ? second : c.child;
+        const std::vector<UnlockLinkChange> changes = {
+            // Written first, rolled back with the rest.
+            {made.item, vaultdb::kObjectFile, second, -1, vaultdb::kLinkStatic, vaultdb::kLinkOpRemove},
+            {made.item, c.childType, child, -1, c.linkType, c.operation},
+        };
+
+        ScriptedCallback callback;
+        EXPECT_EQ(RunCommand(kCommandCheckIn, {{made.item, 0}}, &callback, nullptr, changes), E_OXN_LOCK_ERRORS);
+        EXPECT_NE(runError_.find(ItemPath(name)), std::u16string::npos) << winapi::ToUtf8(runError_);
+        if (c.reason) {
+            EXPECT_NE(runError_.find(c.reason), std::u16string::npos) << winapi::ToUtf8(runError_);
+        }
+        EXPECT_EQ(LockHolder(made.item), vault_.alice);
+        EXPECT_EQ(History(vaultdb::kHistoryCheckIn, made.item), 0);
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM links WHERE parent_id = ?", {made.item}), 2);
+        EXPECT_EQ(Scalar("SELECT link_type FROM links WHERE parent_id = ? AND child_id = ?", {made.item, made.file}),
+                  vaultdb::kLinkDynamic);
+    }
+}
+
 }  // namespace
 }  // namespace brevanne_test

@@ -130,6 +130,26 @@ protected:
     ~IUnlockStart() = default;
 };
 
+// The link changes of the items a check-in names (records.h,
+// UnlockLinkChange). Optional: a command without it checks items in with
+// the links the vault has.
+struct IUnlockItemLinks : IUnknown {
+    COM_INTERFACE_ID("6A0F3E52-9C4B-4D1E-B8A7-3F25D90C61E4");
+    // Slot 3: replaces the changes the next run writes (copied; `lCount`
+    // records at `poChanges`, which may be null when it is 0). An item's
+    // changes are written with the end of its check-out, in the same vault
+    // transaction: when one of them cannot be written (a child the vault no
+    // longer has, a second dynamic link, a kind or operation a link cannot
+    // have) nothing of the item is written and it stays checked out, named
+    // among the run's problems. An undo of check-outs writes none.
+    // E_POINTER for null changes with a count; E_INVALIDARG for a negative
+    // count; E_UNEXPECTED during a run.
+    virtual HRESULT STDMETHODCALLTYPE SetLinkChanges(const UnlockLinkChange* poChanges, LONG lCount) = 0;
+
+protected:
+    ~IUnlockItemLinks() = default;
+};
+
 // The vault object's account of its login.
 struct IVaultRapper : IUnknown {
     COM_INTERFACE_ID("DFC4DF31-74BC-11D3-90E4-00C04F56B3AF");

@@ -67,6 +67,22 @@ static_assert(sizeof(UnlockQuestionDetail) == 24);
 static_assert(offsetof(UnlockQuestionDetail, first) == 8);
 static_assert(offsetof(UnlockQuestionDetail, second) == 16);
 
+// One change of an item's links that a check-in of the item carries to the
+// vault (IUnlockItemLinks). The child is named as the vault's links name it:
+// its kind (4 item, 6 file, 7 bill of materials), id and configuration (-1:
+// none). `linkOperation` 2 (new) or 5 (switched) makes the vault's link have
+// `linkType` (1 dynamic, 2 static, 3 for items and bills of materials),
+// adding it when the vault has none; 3 (removed) removes it.
+struct UnlockLinkChange {
+    LONG itemId;
+    LONG childType;
+    LONG childId;
+    LONG childConfigId;
+    LONG linkType;
+    LONG linkOperation;
+};
+static_assert(sizeof(UnlockLinkChange) == 24);
+
 // Registers the description of UnlockFileRecord with the process (the
 // component does so when it loads). Registering again replaces it.
 inline void RegisterRecords() {

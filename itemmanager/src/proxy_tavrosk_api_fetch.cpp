@@ -25,9 +25,9 @@
 #include "common/record_array.h"
 #include "tavrosk/client_interfaces.h"
 
-#include <map>
-#include <set>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 using namespace BellquistLib;
 using TavroskClientLib::ITavroskClient;
@@ -50,30 +50,38 @@ LONG FetchOptions(LONG flags, LONG getLatest) {
     return options;
 }
 
-// Item id -> file name over the item records of the lists (a later record
-// overrides an earlier one).
-void AddItemNames(SAFEARRAY* list, std::map<LONG, std::u16string>& names) {
+// Item id -> file name over the item records of the lists whose ids are
+// `wanted` (a later record overrides an earlier one).
+void AddItemNames(SAFEARRAY* list, const std::unordered_set<LONG>& wanted,
+                  std::unordered_map<LONG, std::u16string_view>& names) {
     if (!list) return;
     RecordArray<ItmObjectData> records(list);
     for (const ItmObjectData* record = records.mpoBegin(); record != records.mpoEnd(); ++record)
-        if (record->meObjectType == ItmObjectType_Item) names[record->mlObjectID] = com::BstrText(record->moFilename);
+        if (record->meObjectType == ItmObjectType_Item && wanted.contains(record->mlObjectID))
+            names[record->mlObjectID] = com::BstrView(record->moFilename);
 }
 
 // The names of the known items that the deleted list reports, each once.
 // Only entries of items count: a file or folder shares its id space with no
 // item, so its id must not remove an item that happens to carry the same id.
+// The lists are looked through only for the ids reported: a fetch that
+// deleted nothing costs no table of every name.
 std::vector<std::u16string> DeletedItemNames(SAFEARRAY* input, SAFEARRAY* cached, SAFEARRAY* deleted) {
     std::vector<std::u16string> found;
     if (!deleted) return found;
-    std::map<LONG, std::u16string> names;
-    AddItemNames(input, names);
-    AddItemNames(cached, names);
-    std::set<LONG> taken;
+    std::vector<LONG> reported;
     RecordArray<DelOrDestroyed> entries(deleted);
-    for (const DelOrDestroyed* entry = entries.mpoBegin(); entry != entries.mpoEnd(); ++entry) {
-        if (entry->meType != ItmObjectType_Item) continue;
-        auto name = names.find(entry->mlId);
-        if (name != names.end() && taken.insert(entry->mlId).second) found.push_back(name->second);
+    for (const DelOrDestroyed* entry = entries.mpoBegin(); entry != entries.mpoEnd(); ++entry)
+        if (entry->meType == ItmObjectType_Item) reported.push_back(entry->mlId);
+    if (reported.empty()) return found;
+    const std::unordered_set<LONG> wanted(reported.begin(), reported.end());
+    std::unordered_map<LONG, std::u16string_view> names;
+    AddItemNames(input, wanted, names);
+    AddItemNames(cached, wanted, names);
+    std::unordered_set<LONG> taken;
+    for (LONG id : reported) {
+        auto name = names.find(id);
+        if (name != names.end() && taken.insert(id).second) found.emplace_back(name->second);
     }
     return found;
 }
@@ -153,20 +161,21 @@ HRESULT CProxyTavroskAPI::mhReadCachedTrees(CItemCacheLock& lock, SAFEARRAY* inp
             ItmLinkOperation meLinkOperation;
         };
         std::vector<std::u16string> keys;
-        // Hashed: each item read back looks its name up here.
-        std::unordered_map<std::u16string, ParentInfo> parents;
-        {
-            RecordArray<ItmObjectData> records(input);
-            parents.reserve(static_cast<size_t>(records.mlGetCount()));
-            for (const ItmObjectData* record = records.mpoBegin(); record != records.mpoEnd(); ++record) {
-                if (record->meObjectType != ItmObjectType_Item) continue;
-                std::u16string name = com::BstrText(record->moFilename);
-                if (record->meParentDocType != 0) {
-                    parents[name] = {record->mlParentObjectID, record->meParentDocType, record->mlConfigID,
-                                     record->meLinkType, record->meLinkOperation};
-                }
-                keys.push_back(std::move(name));
+        // Hashed: each item read back looks its name up here. The names are
+        // views of the input's own strings, which outlive this call.
+        std::unordered_map<std::u16string_view, ParentInfo> parents;
+        RecordArray<ItmObjectData> records(input);
+        keys.reserve(static_cast<size_t>(records.mlGetCount()));
+        parents.reserve(static_cast<size_t>(records.mlGetCount()));
+        for (const ItmObjectData* record = records.mpoBegin(); record != records.mpoEnd(); ++record) {
+            if (record->meObjectType != ItmObjectType_Item) continue;
+            const std::u16string_view name = com::BstrView(record->moFilename);
+            if (record->meParentDocType != 0) {
+                parents.insert_or_assign(name, ParentInfo{record->mlParentObjectID, record->meParentDocType,
+                                                          record->mlConfigID, record->meLinkType,
+                                                          record->meLinkOperation});
             }
+            keys.emplace_back(name);
         }
         if (keys.empty()) return S_OK;
 
@@ -185,7 +194,7 @@ HRESULT CProxyTavroskAPI::mhReadCachedTrees(CItemCacheLock& lock, SAFEARRAY* inp
             DataRecords own;
             own.list.push_back(ownRecord);
             // Items below the input items come only as children.
-            auto parent = parents.find(std::u16string(item->moFileName()));
+            auto parent = parents.find(item->moFileName());
             if (parent == parents.end()) continue;
             const ParentInfo& info = parent->second;
             ownRecord->mlParentObjectID = info.mlParentObjectID;

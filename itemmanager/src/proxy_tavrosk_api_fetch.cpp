@@ -17,6 +17,7 @@
 #include "record_conversions.h"
 #include "itemstore/item_cache_lock.h"
 #include "common/error_codes.h"
+#include "common/flat_key_index.h"
 
 #include "bellquist/enums.h"
 #include "bellquist/ids.h"
@@ -25,9 +26,11 @@
 #include "common/record_array.h"
 #include "tavrosk/client_interfaces.h"
 
-#include <map>
-#include <set>
+#include <cstdint>
+#include <functional>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 using namespace BellquistLib;
 using TavroskClientLib::ITavroskClient;
@@ -50,33 +53,102 @@ LONG FetchOptions(LONG flags, LONG getLatest) {
     return options;
 }
 
-// Item id -> file name over the item records of the lists (a later record
-// overrides an earlier one).
-void AddItemNames(SAFEARRAY* list, std::map<LONG, std::u16string>& names) {
+// Item id -> file name over the item records of the lists whose ids are
+// `wanted` (a later record overrides an earlier one).
+void AddItemNames(SAFEARRAY* list, const std::unordered_set<LONG>& wanted,
+                  std::unordered_map<LONG, std::u16string_view>& names) {
     if (!list) return;
     RecordArray<ItmObjectData> records(list);
     for (const ItmObjectData* record = records.mpoBegin(); record != records.mpoEnd(); ++record)
-        if (record->meObjectType == ItmObjectType_Item) names[record->mlObjectID] = com::BstrText(record->moFilename);
+        if (record->meObjectType == ItmObjectType_Item && wanted.contains(record->mlObjectID))
+            names[record->mlObjectID] = com::BstrView(record->moFilename);
 }
 
 // The names of the known items that the deleted list reports, each once.
 // Only entries of items count: a file or folder shares its id space with no
 // item, so its id must not remove an item that happens to carry the same id.
+// The lists are looked through only for the ids reported: a fetch that
+// deleted nothing costs no table of every name.
 std::vector<std::u16string> DeletedItemNames(SAFEARRAY* input, SAFEARRAY* cached, SAFEARRAY* deleted) {
     std::vector<std::u16string> found;
     if (!deleted) return found;
-    std::map<LONG, std::u16string> names;
-    AddItemNames(input, names);
-    AddItemNames(cached, names);
-    std::set<LONG> taken;
+    std::vector<LONG> reported;
     RecordArray<DelOrDestroyed> entries(deleted);
-    for (const DelOrDestroyed* entry = entries.mpoBegin(); entry != entries.mpoEnd(); ++entry) {
-        if (entry->meType != ItmObjectType_Item) continue;
-        auto name = names.find(entry->mlId);
-        if (name != names.end() && taken.insert(entry->mlId).second) found.push_back(name->second);
+    for (const DelOrDestroyed* entry = entries.mpoBegin(); entry != entries.mpoEnd(); ++entry)
+        if (entry->meType == ItmObjectType_Item) reported.push_back(entry->mlId);
+    if (reported.empty()) return found;
+    const std::unordered_set<LONG> wanted(reported.begin(), reported.end());
+    std::unordered_map<LONG, std::u16string_view> names;
+    AddItemNames(input, wanted, names);
+    AddItemNames(cached, wanted, names);
+    std::unordered_set<LONG> taken;
+    for (LONG id : reported) {
+        auto name = names.find(id);
+        if (name != names.end() && taken.insert(id).second) found.emplace_back(name->second);
     }
     return found;
 }
+
+// The parent each input item was given under, by the item's name. A flat
+// table of the names' hashes, each leading to a chain of the names with that
+// hash: a lookup reads a slot and the name, where a node-based table of n
+// names reads a bucket, a node and the name, each a cache miss once n is large.
+class InputParents {
+public:
+    struct Info {
+        LONG mlParentObjectID;
+        ItmObjectType meParentDocType;
+        LONG mlConfigID;
+        ItmLinkType meLinkType;
+        ItmLinkOperation meLinkOperation;
+    };
+
+    void mvReserve(size_t count) {
+        moEntries.reserve(count);
+        moFirstByHash.Reserve(count);
+    }
+    // A later name replaces the parent of an earlier one. `name` must
+    // outlive the table.
+    void mvSet(std::u16string_view name, const Info& info) {
+        const uint32_t added = static_cast<uint32_t>(moEntries.size());
+        const auto [first, inserted] = moFirstByHash.TryEmplace(HashKey(name), added);
+        if (!inserted) {
+            for (uint32_t at = first;; at = moEntries[at].mlNext) {
+                if (moEntries[at].moName == name) {
+                    moEntries[at].moInfo = info;
+                    return;
+                }
+                if (moEntries[at].mlNext == kNone) {
+                    moEntries[at].mlNext = added;
+                    break;
+                }
+            }
+        }
+        moEntries.push_back({name, info, kNone});
+    }
+    const Info* mpoFind(std::u16string_view name) const {
+        const uint32_t* first = moFirstByHash.Find(HashKey(name));
+        if (!first) return nullptr;
+        for (uint32_t at = *first; at != kNone; at = moEntries[at].mlNext)
+            if (moEntries[at].moName == name) return &moEntries[at].moInfo;
+        return nullptr;
+    }
+
+private:
+    static constexpr uint32_t kNone = UINT32_MAX;
+    struct Entry {
+        std::u16string_view moName;
+        Info moInfo;
+        uint32_t mlNext;  // the next name of the same hash, or kNone
+    };
+    static FlatKeyIndex<2>::Key HashKey(std::u16string_view name) {
+        const uint64_t hash = std::hash<std::u16string_view>()(name);
+        return {static_cast<int32_t>(hash), static_cast<int32_t>(hash >> 32)};
+    }
+
+    std::vector<Entry> moEntries;
+    FlatKeyIndex<2> moFirstByHash;
+};
 
 }  // namespace
 
@@ -144,29 +216,21 @@ HRESULT CProxyTavroskAPI::mhReadCachedTrees(CItemCacheLock& lock, SAFEARRAY* inp
     *cached = nullptr;
     return com::Boundary([&]() -> HRESULT {
         if (!input) return S_OK;
-        // The input's items, and the parent each was given under.
-        struct ParentInfo {
-            LONG mlParentObjectID;
-            ItmObjectType meParentDocType;
-            LONG mlConfigID;
-            ItmLinkType meLinkType;
-            ItmLinkOperation meLinkOperation;
-        };
+        // The input's items, and the parent each was given under (the names
+        // are views of the input's own strings, which outlive this call).
         std::vector<std::u16string> keys;
-        // Hashed: each item read back looks its name up here.
-        std::unordered_map<std::u16string, ParentInfo> parents;
-        {
-            RecordArray<ItmObjectData> records(input);
-            parents.reserve(static_cast<size_t>(records.mlGetCount()));
-            for (const ItmObjectData* record = records.mpoBegin(); record != records.mpoEnd(); ++record) {
-                if (record->meObjectType != ItmObjectType_Item) continue;
-                std::u16string name = com::BstrText(record->moFilename);
-                if (record->meParentDocType != 0) {
-                    parents[name] = {record->mlParentObjectID, record->meParentDocType, record->mlConfigID,
-                                     record->meLinkType, record->meLinkOperation};
-                }
-                keys.push_back(std::move(name));
+        InputParents parents;
+        RecordArray<ItmObjectData> records(input);
+        keys.reserve(static_cast<size_t>(records.mlGetCount()));
+        parents.mvReserve(static_cast<size_t>(records.mlGetCount()));
+        for (const ItmObjectData* record = records.mpoBegin(); record != records.mpoEnd(); ++record) {
+            if (record->meObjectType != ItmObjectType_Item) continue;
+            const std::u16string_view name = com::BstrView(record->moFilename);
+            if (record->meParentDocType != 0) {
+                parents.mvSet(name, {record->mlParentObjectID, record->meParentDocType, record->mlConfigID,
+                                     record->meLinkType, record->meLinkOperation});
             }
+            keys.emplace_back(name);
         }
         if (keys.empty()) return S_OK;
 
@@ -185,9 +249,9 @@ HRESULT CProxyTavroskAPI::mhReadCachedTrees(CItemCacheLock& lock, SAFEARRAY* inp
             DataRecords own;
             own.list.push_back(ownRecord);
             // Items below the input items come only as children.
-            auto parent = parents.find(std::u16string(item->moFileName()));
-            if (parent == parents.end()) continue;
-            const ParentInfo& info = parent->second;
+            const InputParents::Info* parent = parents.mpoFind(item->moFileName());
+            if (!parent) continue;
+            const InputParents::Info& info = *parent;
             ownRecord->mlParentObjectID = info.mlParentObjectID;
             ownRecord->meParentDocType = info.meParentDocType;
             ownRecord->meLinkType = info.meLinkType;

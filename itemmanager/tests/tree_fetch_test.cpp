@@ -29,6 +29,7 @@
 #include "testsupport/futex_wait.h"
 #include "testsupport/fresh_machine.h"
 #include "winapi/sync.h"
+#include "winapi/text.h"
 
 #include <gtest/gtest.h>
 
@@ -362,6 +363,26 @@ TEST_F(TreeFetchTest, TheCachedTreesGoAlongUnlessTheCacheIsToBeIgnored) {
 
     ASSERT_EQ(Fetch({kPumpInput}, Bgtf_IgnoreInputFromFileCache), S_OK);
     EXPECT_FALSE(script_.cachedGiven);
+}
+
+TEST_F(TreeFetchTest, ACachedItemGivenTwiceGoesAlongUnderTheLaterParent) {
+    // Many input items (the parents' table grows) and one of them given
+    // again under another folder: the later parent is the one sent.
+    std::vector<Row> input;
+    for (LONG id = 100; id < 140; ++id) {
+        const std::u16string name = u"Part " + winapi::ToUtf16(std::to_string(id)) + u".<item>";
+        SeedItem(name, id, {});
+        input.push_back({ItmObjectType_Item, id, 5, ItmObjectType_ItemFolder, name});
+    }
+    const Row again{ItmObjectType_Item, 117, 6, ItmObjectType_ItemFolder, u"Part 117.<item>"};
+    input.push_back(again);
+
+    ASSERT_EQ(Fetch(input, 0, 1), S_OK);
+    ASSERT_EQ(script_.cached.size(), 40u);
+    for (const Row& row : script_.cached) {
+        EXPECT_EQ(row.parentType, ItmObjectType_ItemFolder) << winapi::ToUtf8(row.name);
+        EXPECT_EQ(row.parentId, row.id == 117 ? 6 : 5) << winapi::ToUtf8(row.name);
+    }
 }
 
 TEST_F(TreeFetchTest, OnlyKnownItemsReportedDeletedLeaveTheCache) {

@@ -102,27 +102,39 @@ HRESULT CItemCacheFile::mhReadItemTree(CItemCacheLock& lock, const std::vector<s
     if (!chain) return E_FAIL;
 
     // Every name visited, with the index of the record it was reached from
-    // (-1 for the given names): the walk up finds cycles.
+    // (-1 for the given names): the walk up finds cycles. The names are
+    // views: of `names`, or of the children read, whose records the tree
+    // holds until the walk ends.
     struct PathRecord {
-        std::u16string name;
+        std::u16string_view name;
         int parent;
     };
     std::vector<PathRecord> visited;
+    visited.reserve(names.size());
     // The first record of each name: a name's walk up starts there. Hashed,
-    // as a tree of n items would otherwise cost n searches of n records.
-    std::unordered_map<std::u16string, int> firstVisit;
-    auto visit = [&](std::u16string name, int parent) {
-        firstVisit.try_emplace(name, static_cast<int>(visited.size()));
-        visited.push_back({std::move(name), parent});
+    // as a tree of n items would otherwise cost n searches of n records; made
+    // only when a list names an item, as most items have no item below them.
+    std::unordered_map<std::u16string_view, int> firstVisit;
+    auto firstVisitOf = [&](std::u16string_view name) {
+        if (firstVisit.empty()) {
+            firstVisit.reserve(visited.size());
+            for (size_t i = 0; i < visited.size(); ++i) firstVisit.try_emplace(visited[i].name, static_cast<int>(i));
+        }
+        const auto first = firstVisit.find(name);
+        return first != firstVisit.end() ? first->second : -1;
+    };
+    auto visit = [&](std::u16string_view name, int parent) {
+        if (!firstVisit.empty()) firstVisit.try_emplace(name, static_cast<int>(visited.size()));
+        visited.push_back({name, parent});
     };
     for (const std::u16string& name : names) visit(name, -1);
 
-    std::vector<std::u16string> level(names);
+    std::vector<std::u16string_view> level(names.begin(), names.end());
     uint32_t levelsRead = 0;
+    std::u16string element;
     while (!level.empty()) {
-        std::vector<std::u16string> next;
-        for (const std::u16string& name : level) {
-            std::u16string element;
+        std::vector<std::u16string_view> next;
+        for (const std::u16string_view name : level) {
             HRESULT hr = ghItemElementName(name, element);
             if (FAILED(hr)) return ghMapCacheError(hr);
             RefPtr<ItemObject> record;
@@ -147,16 +159,20 @@ HRESULT CItemCacheFile::mhReadItemTree(CItemCacheLock& lock, const std::vector<s
                 return ghMapCacheError(hr);
             }
 
-            const auto first = firstVisit.find(name);
-            const int from = first != firstVisit.end() ? first->second : -1;
+            int from = -1;
+            bool fromKnown = false;
             for (const RefPtr<ChildWithLink>& child : children) {
                 if (child->meObjectType != kObjectTypeItem) continue;
-                std::u16string childName(child->moFileName());
+                if (!fromKnown) {
+                    from = firstVisitOf(name);
+                    fromKnown = true;
+                }
+                const std::u16string_view childName = child->moFileName();
                 bool cycle = false;
                 for (int up = from; up >= 0 && !cycle; up = visited[up].parent)
                     if (visited[up].name == childName) cycle = true;
                 visit(childName, from);
-                if (!cycle) next.push_back(std::move(childName));
+                if (!cycle) next.push_back(childName);
             }
             tree.emplace(std::move(record), std::move(children));
         }

@@ -50,6 +50,18 @@ TEST(FormatElementNameTest, OrderIsLengthFirstThenUpperCasedCodeUnits) {
     EXPECT_GT(CompareElementNames(u"\u00E9", u"Z"), 0);
 }
 
+TEST(FormatElementNameTest, TheKeyMadeInABufferIsTheKeyOfTheName) {
+    // Lookups make keys in a buffer of the longest valid name; a longer one
+    // (no element has it) must still key as the name does.
+    storage::format::ElementKeyBuffer buffer;
+    for (const std::u16string& name : {std::u16string(u"Item 00042.<item>I"), std::u16string(31, u'q'),
+                                       std::u16string(40, u'w') + u"äσ", std::u16string(u"Grüße \u4E2D"),
+                                       std::u16string()}) {
+        EXPECT_EQ(storage::format::ElementNameKey(name), storage::format::ElementNameKey(name, buffer))
+            << winapi::ToUtf8(name);
+    }
+}
+
 TEST(FormatElementTest, ChildrenAreFoundWithoutRegardToCaseAndListedInTheFormatsOrder) {
     Tree tree;
     Element& root = tree.Root();

@@ -108,7 +108,8 @@ HRESULT Element::LoadSubtree() const {
 
 HRESULT Element::FindChild(std::u16string_view name, Element** child) const {
     *child = nullptr;
-    const auto found = children_.find(ElementNameKey(name));
+    ElementKeyBuffer key;
+    const auto found = children_.find(ElementNameKey(name, key));
     if (found != children_.end()) {
         *child = found->second.get();
         return S_OK;
@@ -179,7 +180,8 @@ HRESULT Element::DestroyChild(std::u16string_view name) {
     if (const HRESULT hr = LoadChildren(); FAILED(hr)) {
         return hr;
     }
-    const auto found = children_.find(ElementNameKey(name));
+    ElementKeyBuffer key;
+    const auto found = children_.find(ElementNameKey(name, key));
     if (found == children_.end()) {
         return STG_E_FILENOTFOUND;
     }
@@ -201,7 +203,8 @@ HRESULT Element::RenameChild(std::u16string_view oldName, std::u16string_view ne
     if (const HRESULT hr = LoadChildren(); FAILED(hr)) {
         return hr;
     }
-    const auto found = children_.find(ElementNameKey(oldName));
+    ElementKeyBuffer key;
+    const auto found = children_.find(ElementNameKey(oldName, key));
     if (found == children_.end()) {
         return STG_E_FILENOTFOUND;
     }

@@ -2,7 +2,10 @@
 // order of names in a storage's directory tree.
 #pragma once
 
+#include "format/constants.h"
 #include "winapi/types.h"
+
+#include <array>
 
 #include <string>
 #include <string_view>
@@ -22,10 +25,22 @@ HRESULT ValidateElementName(std::u16string_view name);
 // Cost: O(length).
 std::u16string ElementNameKey(std::u16string_view name);
 
+// Room for a key made without allocating: every valid name fits in `units`;
+// a longer one (which names no element) goes to `longer`.
+struct ElementKeyBuffer {
+    std::array<char16_t, kMaxNameLength> units;
+    std::u16string longer;
+};
+// The key of `name` as above, written into `buffer`; the view is of the
+// buffer. For lookups, which run for every element opened. Cost: O(length).
+std::u16string_view ElementNameKey(std::u16string_view name, ElementKeyBuffer& buffer);
+
 // The format's order of keys: a shorter key sorts first; keys of equal
 // length compare code unit by code unit as unsigned 16-bit numbers.
+// Transparent: a key in a buffer is looked up without a string made of it.
 struct ElementKeyLess {
-    bool operator()(const std::u16string& a, const std::u16string& b) const {
+    using is_transparent = void;
+    bool operator()(std::u16string_view a, std::u16string_view b) const {
         return a.size() != b.size() ? a.size() < b.size() : a < b;
     }
 };

@@ -30,10 +30,6 @@ using namespace BellquistLib;
 
 namespace {
 
-LONG TypeOf(const RefPtr<CTreeNode>& node) {
-    return node && node->moCacheObj && node->moCacheObj->moInner ? node->moCacheObj->moInner->meType : 0;
-}
-
 bool IsFolderType(LONG type) { return type == ItmObjectType_Vault || type == ItmObjectType_ItemFolder; }
 
 // What may not move into a folder: an item or file under an item (a link,
@@ -95,7 +91,7 @@ HRESULT ghPasteContainer(CCommandManager& command) {
 
     CReportRecord* target = payload->mpoTargetRecord;
     if (!target || !target->moNode || !payload->mbCanDropOn(target->moNode)) return E_ITEM_INVALID_TARGET;
-    const LONG targetType = TypeOf(target->moNode);
+    const LONG targetType = glNodeType(target->moNode);
 
     HRESULT hr = S_OK;
     if (IsFolderType(targetType)) {
@@ -123,7 +119,7 @@ HRESULT ghMoveIntoFolder(CCommandManager& command, RefPtr<CDragDropContainer> pa
     if (!payload || !cache) return E_INVALIDARG;
     const RefPtr<CTreeNode> target = targetRecord ? targetRecord->moNode : nullptr;
     const DWORD flags = payload->mlKindFlags;
-    if (!IsFolderType(TypeOf(target)) || flags == kKindFlagsNotComputed || flags == 0 || (flags & kNotIntoFolder))
+    if (!IsFolderType(glNodeType(target)) || flags == kKindFlagsNotComputed || flags == 0 || (flags & kNotIntoFolder))
         return E_ITEM_INVALID_TARGET;
     IItmObject* targetItem = target->moCacheObj->moInner->mpoItem;
     if (!targetItem) return E_ITEM_INVALID_TARGET;

@@ -45,10 +45,6 @@ RefPtr<CTreeNode> TargetNode(const CDragDropContainer& payload) {
     return payload.mpoTargetRecord ? payload.mpoTargetRecord->moNode : nullptr;
 }
 
-LONG TypeOf(const RefPtr<CTreeNode>& node) {
-    return node && node->moCacheObj && node->moCacheObj->moInner ? node->moCacheObj->moInner->meType : 0;
-}
-
 // The vault the dispatcher attached for the command: the document's current
 // one, with its cache.
 struct CommandVault {
@@ -82,7 +78,7 @@ HRESULT ghPasteLinks(CCommandManager& command, RefPtr<CDragDropContainer> payloa
                      CReportRecord* targetRecord) {
     if (!payload || !cache) return E_INVALIDARG;
     const RefPtr<CTreeNode> target = targetRecord ? targetRecord->moNode : nullptr;
-    if (!target || !target->moCacheObj || TypeOf(target) != ItmObjectType_Item) return E_ITEM_INVALID_TARGET;
+    if (!target || !target->moCacheObj || glNodeType(target) != ItmObjectType_Item) return E_ITEM_INVALID_TARGET;
     if (payload->mlPasteMark != kPasteMarkPasting || payload->mlOperation == kPayloadFiles) return S_OK;
     CommandViewLink* view = command.mpoGetViewLink();
     const RefPtr<CVaultNode> vault = view ? view->GetViewVault() : nullptr;
@@ -133,7 +129,7 @@ HRESULT ghAutoCheckOutParents(CCommandManager& command, bool& /*refreshMark*/) {
         const RefPtr<CTreeNode> target = TargetNode(*payload);
         if (!target || !target->moCacheObj || !target->moCacheObj->moInner || !target->moCacheObj->moInner->mpoItem)
             return E_INVALIDARG;
-        if (TypeOf(target) != ItmObjectType_Item) return S_OK;
+        if (glNodeType(target) != ItmObjectType_Item) return S_OK;
         CommandVault vault;
         if (HRESULT hr = CurrentVault(command, vault); FAILED(hr)) return hr;
         std::vector<RefPtr<CCacheObj>> objects{target->moCacheObj};

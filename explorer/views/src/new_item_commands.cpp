@@ -34,10 +34,6 @@ using namespace BellquistLib;
 
 namespace {
 
-LONG TypeOf(const RefPtr<CTreeNode>& node) {
-    return node && node->moCacheObj && node->moCacheObj->moInner ? node->moCacheObj->moInner->meType : 0;
-}
-
 IItmObject* ItemOf(const RefPtr<CTreeNode>& node) {
     return node && node->moCacheObj && node->moCacheObj->moInner ? node->moCacheObj->moInner->mpoItem : nullptr;
 }
@@ -134,7 +130,7 @@ HRESULT ghNewItemFromFile(CCommandManager& command) {
     CReportRecord* target = helper.GetSelectedRecords();
     if (!target) target = RecordOf(helper.mpoGetFolderRow());
     if (!target || !target->moNode || !target->moNode->moCacheObj) return S_OK;
-    if (IsFolderTarget(TypeOf(target->moNode))) return GenerateIntoFolder(command, helper, target, viewId);
+    if (IsFolderTarget(glNodeType(target->moNode))) return GenerateIntoFolder(command, helper, target, viewId);
     return GenerateFromObject(command, helper, target, viewId);
 }
 

@@ -161,8 +161,12 @@ void ReadMenuInfo(const ClientSession& session, SAFEARRAY* documents, ULONG /*wh
     if (selection.mlGetCount() == 0) gvRaiseComError(E_INVALIDARG, u"The menu information needs a document.");
 
     vaultdb::Database& database = session.Database();
+    // A read transaction: the menu is asked for on every change of selection,
+    // also while another connection of this process holds a write transaction
+    // open (a check-out's progress window runs the message loop); waiting for
+    // that writer's lock would stop the program.
     vaultdb::Transaction transaction(database);
-    CheckDatabase(database, transaction.Begin());
+    CheckDatabase(database, transaction.BeginRead());
     VaultReader reader(database);
     std::unique_ptr<vaultdb::Statement> leaving = PrepareStatement(
         database, "SELECT name, name_key FROM workflow_transitions WHERE from_state_id = ? ORDER BY name_key");

@@ -9,6 +9,7 @@
 #include "com_testing/bstr_text.h"
 #include "com_testing/pending_error_info.h"
 #include "common/error_codes.h"
+#include "vaultdb/transaction.h"
 
 #include <string>
 #include <vector>
@@ -207,6 +208,19 @@ TEST_F(MenuInfoTest, FlagsFollowACheckOutAndARightsEntryMadeAfterLogin) {
     const Menu menu = Ask({{kItem, itemB_}});
     EXPECT_EQ(menu.flags, kCheckedOutHere & ~ULONG{MenuEnable_IncrementRevision});
     EXPECT_EQ(menu.rights, ULONG{UserRight_Create | UserRight_CreateFolders});
+}
+
+// Another connection of the same process writing (a check-out whose progress
+// window runs its message loop while the selection's menu is asked for):
+// the menu is read from the last committed state at once instead of waiting
+// for the writer, which would never end while the caller waits.
+TEST_F(MenuInfoTest, AnotherConnectionsOpenWriteTransactionDoesNotHoldTheReadBack) {
+    vaultdb::Transaction writing(*vault_.db);
+    ASSERT_EQ(writing.Begin(), S_OK);
+    Lock(itemB_, vault_.alice, u"{5D1C0B2A-3E4F-4A5B-8C6D-7E8F90A1B2C3}");
+    EXPECT_EQ(Ask({{kItem, itemB_}}).flags, kCheckedIn);  // the lock is not committed yet
+    ASSERT_EQ(writing.Commit(), S_OK);
+    EXPECT_EQ(Ask({{kItem, itemB_}}).flags, kCheckedOutHere);
 }
 
 TEST_F(MenuInfoTest, SystemRightsAreTheUsersAsTheVaultHoldsThem) {

@@ -92,12 +92,16 @@ ULONG EnableFlags(const VaultObject& object, ULONG rights, const ClientSession& 
     if (object.lockedBy == 0) {
         flags |= MenuEnable_CheckedIn;
     } else {
-        flags |= MenuEnable_CheckedOut;
+        // Checked out here, the item is this view's to change (paste links
+        // into, add files to) and to check in; checked out anywhere else -
+        // also by this user in another view, which alone checks it in -
+        // this view may change nothing of it.
         if (object.lockedBy != session.UserId())
-            flags |= MenuEnable_CheckedOutByOther;
+            flags |= MenuEnable_CheckedOutByOther | MenuEnable_CheckedOutElsewhere;
         else if (object.lockViewId == session.ViewGuid())
             flags |= MenuEnable_CheckIn;
-        // Checked out by this user in another view: only that view checks it in.
+        else
+            flags |= MenuEnable_CheckedOutElsewhere;
     }
     if (object.latestVersion > 0) flags |= MenuEnable_VersionsAvailable;
     if (rights & UserRight_Write) flags |= MenuEnable_IncrementRevision;

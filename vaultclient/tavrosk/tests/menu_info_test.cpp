@@ -53,8 +53,8 @@ struct Menu {
     std::vector<State> states;
 };
 
-constexpr ULONG kCheckedOutHere =
-    MenuEnable_CheckIn | MenuEnable_CheckedOut | MenuEnable_VersionsAvailable | MenuEnable_IncrementRevision;
+// Checked out here: this view's to check in and to change (not "elsewhere").
+constexpr ULONG kCheckedOutHere = MenuEnable_CheckIn | MenuEnable_VersionsAvailable | MenuEnable_IncrementRevision;
 constexpr ULONG kCheckedIn = MenuEnable_CheckedIn | MenuEnable_VersionsAvailable | MenuEnable_IncrementRevision;
 
 class MenuInfoTest : public BrowseTest {
@@ -163,11 +163,11 @@ TEST_F(MenuInfoTest, EnableFlagsAndRightsOfOneObjectFollowItsLockVersionsAndTheU
         {"checked in", {kItem, itemB_}, kCheckedIn, kAllUserRights},
         {"Alice's in another view",
          {kItem, itemD_},
-         MenuEnable_CheckedOut | MenuEnable_VersionsAvailable | MenuEnable_IncrementRevision,
+         MenuEnable_CheckedOutElsewhere | MenuEnable_VersionsAvailable | MenuEnable_IncrementRevision,
          kAllUserRights},
         {"Bob's",
          {kItem, itemE_},
-         MenuEnable_CheckedOutByOther | MenuEnable_CheckedOut | MenuEnable_VersionsAvailable |
+         MenuEnable_CheckedOutByOther | MenuEnable_CheckedOutElsewhere | MenuEnable_VersionsAvailable |
              MenuEnable_IncrementRevision,
          kAllUserRights},
         {"no version", {kItem, itemF_}, MenuEnable_CheckedIn | MenuEnable_IncrementRevision, kAllUserRights},
@@ -193,7 +193,7 @@ TEST_F(MenuInfoTest, ASelectionCombinesFlagsByOrAndRightsByAnd) {
     EXPECT_EQ(menu.flags, kCheckedOutHere | kCheckedIn);
     EXPECT_EQ(menu.rights, kAllUserRights);
     menu = Ask({{kItem, itemR_}, {kItem, itemE_}, {kFolder, vault_.partsFolder}});
-    EXPECT_EQ(menu.flags, MenuEnable_CheckedIn | MenuEnable_CheckedOutByOther | MenuEnable_CheckedOut |
+    EXPECT_EQ(menu.flags, MenuEnable_CheckedIn | MenuEnable_CheckedOutByOther | MenuEnable_CheckedOutElsewhere |
                               MenuEnable_VersionsAvailable | MenuEnable_IncrementRevision);
     EXPECT_EQ(menu.rights, ULONG{UserRight_DeleteDocuments});
 }

@@ -157,6 +157,12 @@ HRESULT CProxyTavroskAPI::UpdateItemsFromDynLink(SAFEARRAY* items) {
                 ItemLinkChanges& item = changes[com::BstrText(link->mbsItemName)];
                 RefPtr<ChildWithLink> child = gpoLinkRecordToChild(link);
                 if (link->meOperation == LinkOp_New) {
+                    // A link the update adds is this view's change until the
+                    // item's check-in takes it to the vault, which carries
+                    // only links marked new, removed or switched: marked as
+                    // a link added here is (both pairs new), whatever link
+                    // words the record carries.
+                    child->meLinkOperation = child->meInitialLinkOperation = LinkOp_New;
                     item.added.push_back(std::move(child));
                 } else if (link->meOperation == LinkOp_Remove) {
                     item.removed.push_back(std::move(child));

@@ -364,7 +364,7 @@ TEST_F(ItemOperationsSessionTest, MenuFlagsFollowTheCheckOutAndTheUsersRights) {
     ASSERT_TRUE(free != nullptr && lockedByOther != nullptr);
 
     const ULONG lockFlags =
-        MenuEnable_CheckIn | MenuEnable_CheckedOutByOther | MenuEnable_CheckedIn | MenuEnable_CheckedOut;
+        MenuEnable_CheckIn | MenuEnable_CheckedOutByOther | MenuEnable_CheckedIn | MenuEnable_CheckedOutElsewhere;
     Menu menu = MenuOf(free);
     ASSERT_EQ(menu.hr, S_OK);
     EXPECT_EQ(menu.enable & lockFlags, MenuEnable_CheckedIn);
@@ -374,7 +374,7 @@ TEST_F(ItemOperationsSessionTest, MenuFlagsFollowTheCheckOutAndTheUsersRights) {
     EXPECT_EQ(menu.systemRights, std::vector<UINT>{kSystemRightCheckInForOthers});
 
     menu = MenuOf(lockedByOther);
-    EXPECT_EQ(menu.enable & lockFlags, MenuEnable_CheckedOutByOther | MenuEnable_CheckedOut);
+    EXPECT_EQ(menu.enable & lockFlags, MenuEnable_CheckedOutByOther | MenuEnable_CheckedOutElsewhere);
 
     // Checked out through the vault back end: now this user's to check in.
     {
@@ -382,7 +382,7 @@ TEST_F(ItemOperationsSessionTest, MenuFlagsFollowTheCheckOutAndTheUsersRights) {
         ASSERT_EQ(manager_->CheckOut(checkOut.get(), VARIANT_TRUE), S_OK);
     }
     menu = MenuOf(free);
-    EXPECT_EQ(menu.enable & lockFlags, MenuEnable_CheckIn | MenuEnable_CheckedOut);
+    EXPECT_EQ(menu.enable & lockFlags, ULONG{MenuEnable_CheckIn});
 
     // Rights on the folder: only new objects, no writing.
     Execute("INSERT INTO object_rights (user_id, object_type, object_id, rights) VALUES (" + std::to_string(userId_) +

@@ -25,6 +25,7 @@
 #include "tavrosk/client_interfaces.h"
 #include "tavrosk/ids.h"
 #include "tavrosk/link_record.h"
+#include "unlock_driver.h"
 #include "testsupport/child_process.h"
 #include "testsupport/futex_wait.h"
 #include "testsupport/fresh_machine.h"
@@ -574,7 +575,8 @@ TEST_F(TreeFetchTest, DynamicLinkChangesAreGroupedByItemAndWrittenInOneTransacti
     ASSERT_EQ(script_.dynLinkInput.size(), 3u);
 
     using Child = std::tuple<LONG, LONG, LONG, LONG>;
-    EXPECT_EQ(CachedChildren(u"Pump.<item>"), (std::vector<Child>{{40, 1, LinkType_Static, LinkOp_None},
+    // The added link is kept marked new, so the item's check-in carries it.
+    EXPECT_EQ(CachedChildren(u"Pump.<item>"), (std::vector<Child>{{40, 1, LinkType_Static, LinkOp_New},
                                                                   {30, 5, LinkType_Dynamic, LinkOp_None},
                                                                   {31, 1, LinkType_Static, LinkOp_Remove}}));
     EXPECT_EQ(CachedChildren(u"Gear.<item>"), (std::vector<Child>{{60, 1, LinkType_Static, LinkOp_Remove}}));
@@ -594,12 +596,21 @@ TEST_F(TreeFetchTest, DynamicLinkChangesOfAnItemTheCacheDoesNotHoldYetAreKept) {
     SAFEARRAY* items = NewItems({loose});
     ASSERT_FALSE(Cached(u"Loose.<item>"));
     EXPECT_EQ(backEnd_->UpdateItemsFromDynLink(items), S_OK);
+    // The item's check-in carries both changes to the vault.
+    std::vector<OxnBatchItem> checkedIn;
+    ASSERT_EQ(ghReadOxnBatchItems(items, &checkedIn), S_OK);
+    std::vector<BrevanneLib::UnlockLinkChange> carried;
+    ASSERT_EQ(ghReadItemLinkChanges(checkedIn, cache_, carried), S_OK);
+    std::vector<std::pair<LONG, LONG>> carriedLinks;
+    for (const BrevanneLib::UnlockLinkChange& change : carried)
+        carriedLinks.push_back({change.childId, change.linkOperation});
+    EXPECT_EQ(carriedLinks, (std::vector<std::pair<LONG, LONG>>{{40, LinkOp_New}, {31, LinkOp_Remove}}));
     SafeArrayDestroy(items);
 
     EXPECT_TRUE(Cached(u"Loose.<item>"));
     using Child = std::tuple<LONG, LONG, LONG, LONG>;
     EXPECT_EQ(CachedChildren(u"Loose.<item>"),
-              (std::vector<Child>{{40, 1, LinkType_Static, LinkOp_None}, {31, 1, LinkType_Static, LinkOp_Remove}}));
+              (std::vector<Child>{{40, 1, LinkType_Static, LinkOp_New}, {31, 1, LinkType_Static, LinkOp_Remove}}));
     CItemCacheLock lock(cache_, kCacheLockDirect);
     RefPtr<ItemObject> record;
     ASSERT_EQ(cache_->mhReadItem(lock, u"Loose.<item>", record), S_OK);

@@ -23,7 +23,9 @@ constexpr ULONG kMayIncrementRevision = 0x1;
 constexpr ULONG kMayCheckIn = 0x2;
 constexpr ULONG kMayCheckInWithSystemRight = 0x8;
 constexpr ULONG kMayCheckOut = 0x20;
-constexpr ULONG kCheckedOut = 0x40;  // blocks check-out, paste and adding files
+// Checked out, but not in this view by this user: blocks check-out, paste
+// and adding files (an item checked out here is this view's to change).
+constexpr ULONG kCheckedOutElsewhere = 0x40;
 constexpr ULONG kMayGetVersion = 0x1000;
 // User rights.
 constexpr ULONG kMayCreate = 0x1;
@@ -215,7 +217,7 @@ bool UserPermissions::mbOneNodeRule(UINT id) const {
         if (!realSelection || !type) return false;
         if (first.IsFolder()) return true;
         if (*type == ItmObjectType_File) return false;
-        return (e & (kMayCheckOut | kCheckedOut)) == kMayCheckOut;
+        return (e & (kMayCheckOut | kCheckedOutElsewhere)) == kMayCheckOut;
     };
     auto checkInRule = [&] {
         if (!realSelection || !type) return false;
@@ -252,7 +254,7 @@ bool UserPermissions::mbOneNodeRule(UINT id) const {
     case kCmdCopyLink:
         return realSelection && type && !first.IsFolder();
     case kCmdPaste: {
-        if (!hasSelection || (e & kCheckedOut)) return false;
+        if (!hasSelection || (e & kCheckedOutElsewhere)) return false;
         const RefPtr<CDragDropContainer> payload = GetClipboardContainer();
         // A folder has no versions of its own to be up to date with: what
         // lands there is moved by the vault.
@@ -263,7 +265,7 @@ bool UserPermissions::mbOneNodeRule(UINT id) const {
         if (!realSelection || moRights.transitionCount == 0 || !type) return false;
         if (first.IsFolder()) return true;
         if (first.IsFileWithoutWorkflow()) return false;
-        return checkOutRule() || (e & (kMayCheckOut | kCheckedOut));
+        return checkOutRule() || (e & (kMayCheckOut | kCheckedOutElsewhere));
     case kCmdRemoveFileLink:
     case kCmdRemoveFromItem:
         return removeFromItemRule();
@@ -298,12 +300,12 @@ bool UserPermissions::mbOneNodeRule(UINT id) const {
     case kCmdDestroy:
         return deleteRule();
     case kCmdAddFilesToItem:
-        return realSelection && first.Is(ItmObjectType_Item) && !(e & kCheckedOut);
+        return realSelection && first.Is(ItmObjectType_Item) && !(e & kCheckedOutElsewhere);
     case kCmdIncrementRevision:
         if (!realSelection || !type) return false;
         if (first.IsFolder()) return true;
         if (first.IsFileWithoutWorkflow()) return false;
-        return (e & kMayIncrementRevision) && (e & (kMayCheckOut | kCheckedOut));
+        return (e & kMayIncrementRevision) && (e & (kMayCheckOut | kCheckedOutElsewhere));
     case kCmdChangeLinkType:
         return realSelection && first.Is(ItmObjectType_File) && first.ParentAllows();
     case kCmdUpdateFromFile:

@@ -18,6 +18,8 @@
 #include "common/error_catalogue.h"
 #include "common/error_codes.h"
 
+#include "winapi/guid_text.h"
+
 #include <map>
 #include <set>
 
@@ -112,6 +114,16 @@ TEST_P(UserPermissionsSessionTest, TheMenuInformationEnablesTheCommandsOfEachObj
         {"item folder", Enabled(folder)},
     };
     EXPECT_EQ(enabled, expected);
+
+    // Checked out here, the item is this view's to check in and to add files
+    // to (and no more to check out).
+    const std::string lockedHere =
+        "INSERT INTO locks (document_id, user_id, view_guid, computer, locked_path) "
+        "SELECT " +
+        std::to_string(DocumentId(kFreeItem)) + ", id, '" + winapi::ToUtf8(winapi::GuidToString(vault_.viewId)) +
+        "', 'PC', '/view' FROM users WHERE name = ? RETURNING document_id";
+    ASSERT_NE(Number(lockedHere, GetParam().user), 0);
+    EXPECT_EQ(Enabled(freeItem), ".xxxxxx.xx");
 }
 
 TEST_P(UserPermissionsSessionTest, ADropTheViewCannotTakeIsRefusedWithItsMessage) {

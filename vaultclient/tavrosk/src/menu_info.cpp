@@ -92,12 +92,16 @@ ULONG EnableFlags(const VaultObject& object, ULONG rights, const ClientSession& 
     if (object.lockedBy == 0) {
         flags |= MenuEnable_CheckedIn;
     } else {
-        flags |= MenuEnable_CheckedOut;
+        // Checked out here, the item is this view's to change (paste links
+        // into, add files to) and to check in; checked out anywhere else -
+        // also by this user in another view, which alone checks it in -
+        // this view may change nothing of it.
         if (object.lockedBy != session.UserId())
-            flags |= MenuEnable_CheckedOutByOther;
+            flags |= MenuEnable_CheckedOutByOther | MenuEnable_CheckedOutElsewhere;
         else if (object.lockViewId == session.ViewGuid())
             flags |= MenuEnable_CheckIn;
-        // Checked out by this user in another view: only that view checks it in.
+        else
+            flags |= MenuEnable_CheckedOutElsewhere;
     }
     if (object.latestVersion > 0) flags |= MenuEnable_VersionsAvailable;
     if (rights & UserRight_Write) flags |= MenuEnable_IncrementRevision;
@@ -161,8 +165,12 @@ void ReadMenuInfo(const ClientSession& session, SAFEARRAY* documents, ULONG /*wh
     if (selection.mlGetCount() == 0) gvRaiseComError(E_INVALIDARG, u"The menu information needs a document.");
 
     vaultdb::Database& database = session.Database();
+    // A read transaction: the menu is asked for on every change of selection,
+    // also while another connection of this process holds a write transaction
+    // open (a check-out's progress window runs the message loop); waiting for
+    // that writer's lock would stop the program.
     vaultdb::Transaction transaction(database);
-    CheckDatabase(database, transaction.Begin());
+    CheckDatabase(database, transaction.BeginRead());
     VaultReader reader(database);
     std::unique_ptr<vaultdb::Statement> leaving = PrepareStatement(
         database, "SELECT name, name_key FROM workflow_transitions WHERE from_state_id = ? ORDER BY name_key");

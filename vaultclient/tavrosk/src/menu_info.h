@@ -30,8 +30,9 @@ struct MenuInfoAnswer {
 // an item 4 by mlDocumentID), read in one transaction:
 // - enable flags, the OR over the documents. Items and files only: checked
 //   out to this user in this view MenuEnable_CheckIn, to another user
-//   MenuEnable_CheckedOutByOther, to anyone MenuEnable_CheckedOut, else
-//   MenuEnable_CheckedIn; MenuEnable_VersionsAvailable when it has a version;
+//   MenuEnable_CheckedOutByOther, to another user or to this user in another
+//   view MenuEnable_CheckedOutElsewhere, else MenuEnable_CheckedIn;
+//   MenuEnable_VersionsAvailable when it has a version;
 //   MenuEnable_IncrementRevision when the user may write it
 //   (UserRight_Write).
 // - user rights, the AND over the documents of the user's rights on each

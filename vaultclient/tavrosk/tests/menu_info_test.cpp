@@ -9,6 +9,7 @@
 #include "com_testing/bstr_text.h"
 #include "com_testing/pending_error_info.h"
 #include "common/error_codes.h"
+#include "vaultdb/transaction.h"
 
 #include <string>
 #include <vector>
@@ -52,8 +53,8 @@ struct Menu {
     std::vector<State> states;
 };
 
-constexpr ULONG kCheckedOutHere =
-    MenuEnable_CheckIn | MenuEnable_CheckedOut | MenuEnable_VersionsAvailable | MenuEnable_IncrementRevision;
+// Checked out here: this view's to check in and to change (not "elsewhere").
+constexpr ULONG kCheckedOutHere = MenuEnable_CheckIn | MenuEnable_VersionsAvailable | MenuEnable_IncrementRevision;
 constexpr ULONG kCheckedIn = MenuEnable_CheckedIn | MenuEnable_VersionsAvailable | MenuEnable_IncrementRevision;
 
 class MenuInfoTest : public BrowseTest {
@@ -162,11 +163,11 @@ TEST_F(MenuInfoTest, EnableFlagsAndRightsOfOneObjectFollowItsLockVersionsAndTheU
         {"checked in", {kItem, itemB_}, kCheckedIn, kAllUserRights},
         {"Alice's in another view",
          {kItem, itemD_},
-         MenuEnable_CheckedOut | MenuEnable_VersionsAvailable | MenuEnable_IncrementRevision,
+         MenuEnable_CheckedOutElsewhere | MenuEnable_VersionsAvailable | MenuEnable_IncrementRevision,
          kAllUserRights},
         {"Bob's",
          {kItem, itemE_},
-         MenuEnable_CheckedOutByOther | MenuEnable_CheckedOut | MenuEnable_VersionsAvailable |
+         MenuEnable_CheckedOutByOther | MenuEnable_CheckedOutElsewhere | MenuEnable_VersionsAvailable |
              MenuEnable_IncrementRevision,
          kAllUserRights},
         {"no version", {kItem, itemF_}, MenuEnable_CheckedIn | MenuEnable_IncrementRevision, kAllUserRights},
@@ -192,7 +193,7 @@ TEST_F(MenuInfoTest, ASelectionCombinesFlagsByOrAndRightsByAnd) {
     EXPECT_EQ(menu.flags, kCheckedOutHere | kCheckedIn);
     EXPECT_EQ(menu.rights, kAllUserRights);
     menu = Ask({{kItem, itemR_}, {kItem, itemE_}, {kFolder, vault_.partsFolder}});
-    EXPECT_EQ(menu.flags, MenuEnable_CheckedIn | MenuEnable_CheckedOutByOther | MenuEnable_CheckedOut |
+    EXPECT_EQ(menu.flags, MenuEnable_CheckedIn | MenuEnable_CheckedOutByOther | MenuEnable_CheckedOutElsewhere |
                               MenuEnable_VersionsAvailable | MenuEnable_IncrementRevision);
     EXPECT_EQ(menu.rights, ULONG{UserRight_DeleteDocuments});
 }
@@ -207,6 +208,19 @@ TEST_F(MenuInfoTest, FlagsFollowACheckOutAndARightsEntryMadeAfterLogin) {
     const Menu menu = Ask({{kItem, itemB_}});
     EXPECT_EQ(menu.flags, kCheckedOutHere & ~ULONG{MenuEnable_IncrementRevision});
     EXPECT_EQ(menu.rights, ULONG{UserRight_Create | UserRight_CreateFolders});
+}
+
+// Another connection of the same process writing (a check-out whose progress
+// window runs its message loop while the selection's menu is asked for):
+// the menu is read from the last committed state at once instead of waiting
+// for the writer, which would never end while the caller waits.
+TEST_F(MenuInfoTest, AnotherConnectionsOpenWriteTransactionDoesNotHoldTheReadBack) {
+    vaultdb::Transaction writing(*vault_.db);
+    ASSERT_EQ(writing.Begin(), S_OK);
+    Lock(itemB_, vault_.alice, u"{5D1C0B2A-3E4F-4A5B-8C6D-7E8F90A1B2C3}");
+    EXPECT_EQ(Ask({{kItem, itemB_}}).flags, kCheckedIn);  // the lock is not committed yet
+    ASSERT_EQ(writing.Commit(), S_OK);
+    EXPECT_EQ(Ask({{kItem, itemB_}}).flags, kCheckedOutHere);
 }
 
 TEST_F(MenuInfoTest, SystemRightsAreTheUsersAsTheVaultHoldsThem) {

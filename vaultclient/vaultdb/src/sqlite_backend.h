@@ -60,6 +60,7 @@ public:
     HRESULT Prepare(std::string_view sql, std::unique_ptr<Statement>& statement) override;
     HRESULT Execute(std::string_view sql) override;
     HRESULT Begin() override;
+    HRESULT BeginRead() override;
     HRESULT Commit() override;
     HRESULT Rollback() override;
     bool InTransaction() const override;

@@ -193,6 +193,14 @@ HRESULT SqliteDatabase::Begin() {
     return Execute("BEGIN IMMEDIATE");
 }
 
+HRESULT SqliteDatabase::BeginRead() {
+    if (InTransaction()) return Fail(VDB_E_FAIL, "begin: a transaction is open already");
+    FoldersToFlush().Clear();
+    // DEFERRED takes no lock until the first read, and in WAL mode a read
+    // never waits for a writer.
+    return Execute("BEGIN DEFERRED");
+}
+
 HRESULT SqliteDatabase::Commit() {
     if (!InTransaction()) return Fail(VDB_E_FAIL, "commit: no transaction is open");
     // The archive files this transaction stored are on disk already; the

@@ -16,6 +16,13 @@ HRESULT Transaction::Begin() {
     return hr;
 }
 
+HRESULT Transaction::BeginRead() {
+    if (active_) return VDB_E_FAIL;
+    HRESULT hr = database_.BeginRead();
+    active_ = SUCCEEDED(hr);
+    return hr;
+}
+
 HRESULT Transaction::Commit() {
     if (!active_) return VDB_E_FAIL;
     active_ = false;  // a failed commit has rolled back already

@@ -83,4 +83,27 @@ TEST_F(VaultTransaction, ASecondConnectionSeesOnlyCommittedChanges) {
     EXPECT_EQ(Scalar(*reader, "SELECT COUNT(*) FROM counters"), 1);
 }
 
+// A read transaction begins at once while another connection writes, and
+// keeps one state: the writer's commit meanwhile is not seen until it ends.
+TEST_F(VaultTransaction, AReadTransactionNeitherWaitsForAWriterNorSeesItsLaterCommit) {
+    auto writer = Open();
+    auto reader = Open();
+    ASSERT_TRUE(writer && reader);
+    vaultdb::Transaction writing(*writer);
+    ASSERT_EQ(writing.Begin(), S_OK);
+    ASSERT_EQ(AddCounter(*writer, u"pending"), S_OK);
+    {
+        vaultdb::Transaction reading(*reader);
+        ASSERT_EQ(reading.BeginRead(), S_OK);
+        EXPECT_TRUE(reader->InTransaction());
+        EXPECT_EQ(reading.BeginRead(), vaultdb::VDB_E_FAIL);  // does not nest
+        EXPECT_EQ(Scalar(*reader, "SELECT COUNT(*) FROM counters"), 0);
+        ASSERT_EQ(writing.Commit(), S_OK);
+        EXPECT_EQ(Scalar(*reader, "SELECT COUNT(*) FROM counters"), 0);  // one state throughout
+        EXPECT_EQ(reading.Rollback(), S_OK);
+    }
+    EXPECT_FALSE(reader->InTransaction());
+    EXPECT_EQ(Scalar(*reader, "SELECT COUNT(*) FROM counters"), 1);
+}
+
 }  // namespace

@@ -15,7 +15,8 @@ enum MenuEnableFlag : ULONG {
     MenuEnable_CheckedOutByOther = 0x8,     // checked out by someone else (checking it in needs
                                             // SystemRight_CheckInForOthers)
     MenuEnable_CheckedIn = 0x20,            // not checked out: can be checked out
-    MenuEnable_CheckedOut = 0x40,           // checked out, by anyone
+    MenuEnable_CheckedOutElsewhere = 0x40,  // checked out, but not to this user in this view: this
+                                            // view may neither check it out nor change its links
     MenuEnable_VersionsAvailable = 0x1000,  // it has versions to get
 };
 

@@ -38,6 +38,13 @@ public:
     // and commits nothing when that fails: a committed row never names a
     // file a power cut could take away.
     virtual HRESULT Begin() = 0;
+    // A read transaction: one state of the vault for every read in it, and no
+    // write lock (BEGIN DEFERRED). It never waits for another connection's
+    // write transaction - readers see the last committed state meanwhile -
+    // so a reader called while a writer of the same process is open (a
+    // progress window running its message loop) cannot hang. Only for reads:
+    // a write in it may fail with "busy" half-way.
+    virtual HRESULT BeginRead() = 0;
     virtual HRESULT Commit() = 0;
     virtual HRESULT Rollback() = 0;
     virtual bool InTransaction() const = 0;

@@ -6,6 +6,9 @@
 //   if (FAILED(hr = tx.Begin())) return hr;
 //   ... writes ...
 //   return tx.Commit();
+//
+// A read of several statements that needs one state of the vault uses
+// BeginRead() instead, which takes no write lock.
 #pragma once
 
 #include "winapi/types.h"
@@ -22,6 +25,9 @@ public:
     Transaction& operator=(const Transaction&) = delete;
 
     HRESULT Begin();
+    // Begins a read transaction (Database::BeginRead): for reads only, it
+    // never waits for another connection's writer. Rollback ends it.
+    HRESULT BeginRead();
     // Keeps the changes. After a failed commit the transaction is rolled back.
     HRESULT Commit();
     // Drops the changes now (the destructor does it otherwise).

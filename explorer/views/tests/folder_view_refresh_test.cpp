@@ -13,6 +13,8 @@
 
 #include "explorer/data/batch_refresh.h"
 
+#include "explorer_testing/item_objects.h"
+
 #include "item_folder_view_fixture.h"
 #include "refresh_test_pane.h"
 
@@ -22,6 +24,7 @@
 #include "testsupport/registry_values.h"
 #include "winapi/guid_text.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -33,6 +36,7 @@
 
 using namespace BellquistLib;
 using namespace item_folder_view_testing;
+using item_objects::ItemArray;
 
 namespace {
 
@@ -164,6 +168,46 @@ TEST_F(FolderViewRefreshTest, ChangesByOtherProgramsUpdateOnlyTheirRowsAndKeepTh
     EXPECT_EQ(Selected(pane_.control), std::vector<std::string>{winapi::ToUtf8(vaultadmin::DemoItemName(17))});
     EXPECT_FALSE(control_->IsUpdating());
     EXPECT_FALSE(pane_.control.IsUpdating());
+}
+
+// A move into another folder, refreshed as the paste refreshes it (the
+// folder left and the folder entered): the item's row leaves the old folder
+// in the tree and in the pane, and the old folder listed again from the
+// cache no longer names it.
+TEST_F(FolderViewRefreshTest, AMovedItemLeavesItsOldFolderInBothViewsAndInTheCache) {
+    CReportRecord* purchased = OpenChild(vaultRow_, u"Purchased");
+    CReportRecord* assemblies = OpenChild(vaultRow_, u"Assemblies");
+    ASSERT_TRUE(purchased && assemblies);
+    const std::u16string name = vaultadmin::DemoItemName(17);
+    CReportRecord* moving = ChildNamed(purchased, name);
+    ASSERT_TRUE(moving);
+    pane_.List(purchased->moNode, CString(u"Demo\\Purchased"));
+    auto paneNames = [&] {
+        std::vector<std::string> names;
+        for (int index = 0; index < pane_.control.GetRecords()->GetCount(); ++index)
+            names.push_back(NameOf(pane_.control.GetRecords()->GetAt(index)));
+        return names;
+    };
+    const std::string movedName = winapi::ToUtf8(name);
+    ASSERT_THAT(paneNames(), ::testing::Contains(movedName));
+
+    CComQIPtr<IItmFolder> target(assemblies->moNode->moCacheObj->moInner->mpoItem);
+    ASSERT_TRUE(target);
+    ItemArray items{moving->moNode->moCacheObj->moInner->mpoItem.GetInterfacePtr()};
+    ASSERT_EQ(doc_->mhMove(cache_->moViewID, target, items.get()), S_OK);
+    RefreshNs::RefreshItemI* receiver = nullptr;
+    ASSERT_EQ(view_->Refresh(0, cache_, &receiver), 1);
+    {
+        RefreshNs::RefreshItemPtr finished(receiver);
+        ASSERT_EQ(RefreshNs::RunBatchListRefresh(
+                      cache_, {purchased->moNode->moCacheObj, assemblies->moNode->moCacheObj}, receiver),
+                  S_OK);
+    }
+
+    EXPECT_FALSE(ChildNamed(purchased, name)) << "the tree's old folder";
+    EXPECT_THAT(paneNames(), ::testing::Not(::testing::Contains(movedName))) << "the pane";
+    pane_.List(purchased->moNode, CString(u"Demo\\Purchased"));
+    EXPECT_THAT(paneNames(), ::testing::Not(::testing::Contains(movedName))) << "the old folder listed again";
 }
 
 TEST_F(FolderViewRefreshTest, AnExpansionAnUpdateMakesDoesNotRunTheExpandHandling) {

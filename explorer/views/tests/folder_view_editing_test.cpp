@@ -115,6 +115,19 @@ protected:
         return text.GetString();
     }
 
+    // Another folder view of the document, behind the fixture's, as the
+    // program's frame holds one; deleted with the frame.
+    CItemFolderView* AddFolderView() {
+        auto* view = new CItemFolderView;
+        CCreateContext context;
+        context.m_pCurrentDoc = doc_.get();
+        if (!view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, RECT{0, 0, 300, 400}, frame_,
+                          AFX_IDW_PANE_FIRST + 1, &context))
+            return nullptr;
+        view->SendMessage(WM_INITIALUPDATE);
+        return view;
+    }
+
     ScopedItemCommandHandler rename_{CommandHandler::kRename,
                                      [](CCommandManager& command, bool&) { return ghRename(command, nullptr); }};
     CReportRecord* vaultRow_ = nullptr;
@@ -351,11 +364,13 @@ TEST_F(FolderViewEditingTest, ANewFolderWhosePathIsTooLongIsRemovedWithItsMessag
 
 namespace {
 
-// New Item with a folder selected in the tree, opened before or not: the
-// new item has one row in the folder, whose name is opened for editing.
+// New Item with a folder selected in the tree, opened before or not, while
+// the document holds another folder view: the new item has one row in the
+// folder, whose name is opened for editing.
 TEST_F(FolderViewEditingTest, NewItemGivesTheNewItemOneRowInItsFolder) {
     ScopedItemCommandHandler newItem{CommandHandler::kNewItem,
                                      [](CCommandManager& command, bool&) { return ghNewItem(command); }};
+    ASSERT_TRUE(AddFolderView());
     for (bool openedFirst : {true, false}) {
         SCOPED_TRACE(openedFirst ? "opened first" : "never opened");
         CReportRecord* folder = ChildNamed(vaultRow_, openedFirst ? u"Purchased" : u"Mechanical");
@@ -386,12 +401,8 @@ namespace {
 // in: New Item Folder given to the second makes its row there, under the
 // folder selected there.
 TEST_F(FolderViewEditingTest, ANewFolderGoesIntoTheFolderViewTheCommandCameTo) {
-    auto* second = new CItemFolderView;
-    CCreateContext context;
-    context.m_pCurrentDoc = doc_.get();
-    ASSERT_TRUE(second->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, RECT{0, 0, 300, 400}, frame_,
-                               AFX_IDW_PANE_FIRST + 1, &context));
-    second->SendMessage(WM_INITIALUPDATE);
+    CItemFolderView* second = AddFolderView();
+    ASSERT_TRUE(second);
     ASSERT_NE(doc_->mpoGetItemFolderView(), second) << "the other view comes first";
     CXTPReportControl* control = second->mpoGetReportControl();
     auto* vault = DYNAMIC_DOWNCAST(CReportRecord, control->GetRecords()->GetAt(0));

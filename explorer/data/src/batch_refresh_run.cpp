@@ -209,13 +209,19 @@ void BatchRefreshRun::RecordCachedChildren(const RefPtr<CCacheObj>& object, cons
     if (key.meObjectType == ItmObjectType_Item) {
         for (const CacheObjKey& child : LinkedKeys(object->moInner->mpoItem)) marks.push_back({child});
     } else if (IsFolder(key.meObjectType)) {
-        // A folder's rows are its items and sub-folders.
+        // A folder's rows are its items and sub-folders: those that name it
+        // their folder, and those still cached under it - an item moved away
+        // names its new folder already, and its old row goes only when the
+        // refresh finds it missing here.
         std::vector<RefPtr<CCacheObj>> children;
         cache_.GetObjectsInFolder(key.mlObjectID, children);
+        cache_.mvGetChildren(*object->moInner, children);
         for (const RefPtr<CCacheObj>& child : children) {
             const LONG type = child->moInner->meType;
-            if (type == ItmObjectType_Item || type == ItmObjectType_ItemFolder)
-                marks.push_back({CacheObjKey{type, child->moInner->mlID, kNoConfig}});
+            const CacheObjKey childKey{type, child->moInner->mlID, kNoConfig};
+            if ((type == ItmObjectType_Item || type == ItmObjectType_ItemFolder) &&
+                std::none_of(marks.begin(), marks.end(), [&](const ChildMark& m) { return m.child == childKey; }))
+                marks.push_back({childKey});
         }
     }
 }

@@ -73,11 +73,13 @@ BOOL PreviewFrame::PreCreateWindow(CREATESTRUCT& cs) {
     return TRUE;
 }
 
-BOOL PreviewFrame::OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) {
-    const BOOL created = CFrameWnd::OnCreateClient(lpcs, pContext);
+BOOL PreviewFrame::OnCreateClient(LPCREATESTRUCT /*lpcs*/, CCreateContext* pContext) {
+    // The preview window is the frame's only content: the creation context
+    // may name the document's view class (the main frame's does), whose view
+    // made here would be a hidden second item-folder view of the document.
     ModifyStyle(0, WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
     CreatePreviewWindow(pContext, GetSafeHwnd());
-    return created;
+    return TRUE;
 }
 
 void PreviewFrame::OnSize(UINT nType, int cx, int cy) {

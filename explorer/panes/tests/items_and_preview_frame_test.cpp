@@ -8,6 +8,7 @@
 
 #include "explorer/document/bom_view_callback_impl.h"
 
+#include "ui/framework/create_context.h"
 #include "ui/framework/view.h"
 #include "ui/message_queue.h"
 #include "ui/window_messages.h"
@@ -143,6 +144,24 @@ TEST_F(ItemsAndPreviewFrameTest, WithoutAnActionPaneTheFrameIsNotCreated) {
     EXPECT_EQ(MakeFrame(), nullptr);
     QCoreApplication::processEvents();
     EXPECT_EQ(FakeLibrary::made, FakeLibrary::destroyed) << "a preview made meanwhile is given back";
+}
+
+}  // namespace
+
+namespace {
+
+// Made from a creation context that names the document's view class (as
+// the main frame's own does): the preview's pane holds the preview alone,
+// no view of that class.
+TEST_F(ItemsAndPreviewFrameTest, TheContextsViewClassMakesNoViewInThePreview) {
+    CCreateContext context;
+    context.m_pNewViewClass = RUNTIME_CLASS(PlainView);
+    auto* frame = new CItemsAndPreviewFrame;
+    ASSERT_TRUE(frame->Create(nullptr, u"", WS_CHILD | WS_VISIBLE, RECT{0, 0, 500, 700}, host_, nullptr, 0, &context));
+    PreviewFrame* preview = frame->mpoGetPreviewFrame();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->GetDlgItem(AFX_IDW_PANE_FIRST), nullptr);
+    EXPECT_TRUE(preview->mbHasPreview());
 }
 
 }  // namespace

@@ -144,7 +144,10 @@ bool CGUIIFVSelChangeHelper::mbSelectRecord(ItemFolderUpdateLink& view, CReportR
 
 bool CGUINewItem::mbApplyToItemFolderView(ItemFolderUpdateLink& view) {
     CXTPReportControl* control = view.mpoGetReportControl();
-    if (control && moObject) {
+    // Only the view that shows the parent row makes the new row: another
+    // folder view of the document would put a second row under it.
+    const bool showsParent = !mpoParent || mpoParent->GetControl() == control;
+    if (control && moObject && showsParent) {
         CReportRecord* record = view.mpoAddNodeRecord(mpoParent, RefPtr<CTreeNode>(new CTreeNode(RefPtr<CCacheObj>(moObject))));
         control->Populate();
         control->RedrawControl();

@@ -301,7 +301,18 @@ void CItemFolderView::mvOnSelectionChanged() {
         }
         const ui::ReportRecordRef held = record;
         const RefPtr<CTreeNode> node = record->moNode;
-        const bool isItem = node->moCacheObj->moInner->meType == ItmObjectType_Item;
+        const CCacheObjInner* inner = node->moCacheObj->moInner.get();
+        // A folder chosen before its row was ever opened (by the keys, or
+        // by a selection a refresh puts back) has its items loaded into the
+        // cache for the pane, the row left closed; a vault only once it is
+        // attached (its login comes with a click or an open).
+        const bool attached = inner->meType != ItmObjectType_Vault || (vault && document->GetVaultCache(vault->moViewID));
+        if (IsFolderObject(inner->meType) && !inner->mbEnumerated && attached) {
+            mbTellOncePerVault(document->mhLoadNodeChildren(node), node);
+            SetErrorInfo(0, nullptr);
+            if (!held.In(control)) return;
+        }
+        const bool isItem = inner->meType == ItmObjectType_Item;
         auto* pane = dynamic_cast<ActionPaneUpdateLink*>(document->mpoGetActionPaneView());
         // The user's setting: an item chosen here is first brought up to date
         // from the item server, so that the pane lists it as it is now.

@@ -123,7 +123,9 @@ void CMasterView::mvNewItemFolder() {
     CGUITriggerRenameComplete complete;
     document->UpdateAllViews(nullptr, 0, &complete);
 
-    auto* folderView = DYNAMIC_DOWNCAST(CItemFolderView, document->mpoGetItemFolderView());
+    // The folder view is this one when the command came to it: the
+    // document may hold another folder view before it (the frame's own).
+    auto* folderView = DYNAMIC_DOWNCAST(CItemFolderView, mpoGetItemFolderView());
     CXTPReportRow* folderRow = CMasterViewHelper(this).mpoGetFolderRow();
     CXTPReportControl* control = folderView ? folderView->mpoGetReportControl() : nullptr;
     if (!folderView || !folderRow || !control) return;

@@ -7,6 +7,7 @@
 // administrator's policy.
 #include "explorer/views/command_gui_objects.h"
 #include "explorer/views/item_folder_item.h"
+#include "explorer/views/new_item_commands.h"
 #include "explorer/views/item_folder_report_record.h"
 #include "explorer/views/placeholder_record.h"
 #include "explorer/views/view_locks.h"
@@ -112,6 +113,19 @@ protected:
         CString text;
         if (CWnd* edit = control_->GetInplaceEdit()) edit->GetWindowText(text);
         return text.GetString();
+    }
+
+    // Another folder view of the document, behind the fixture's, as the
+    // program's frame holds one; deleted with the frame.
+    CItemFolderView* AddFolderView() {
+        auto* view = new CItemFolderView;
+        CCreateContext context;
+        context.m_pCurrentDoc = doc_.get();
+        if (!view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, RECT{0, 0, 300, 400}, frame_,
+                          AFX_IDW_PANE_FIRST + 1, &context))
+            return nullptr;
+        view->SendMessage(WM_INITIALUPDATE);
+        return view;
     }
 
     ScopedItemCommandHandler rename_{CommandHandler::kRename,
@@ -344,6 +358,93 @@ TEST_F(FolderViewEditingTest, ANewFolderWhosePathIsTooLongIsRemovedWithItsMessag
     const std::vector<std::string> rows = ChildNames(mechanical);
     EXPECT_EQ(std::count(rows.begin(), rows.end(), "New Item Folder"), 0);
     EXPECT_EQ(Number("SELECT COUNT(*) FROM folders WHERE name LIKE 'nnnn%'"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// New Item with a folder selected in the tree, opened before or not, while
+// the document holds another folder view: the new item has one row in the
+// folder, whose name is opened for editing.
+TEST_F(FolderViewEditingTest, NewItemGivesTheNewItemOneRowInItsFolder) {
+    ScopedItemCommandHandler newItem{CommandHandler::kNewItem,
+                                     [](CCommandManager& command, bool&) { return ghNewItem(command); }};
+    ASSERT_TRUE(AddFolderView());
+    for (bool openedFirst : {true, false}) {
+        SCOPED_TRACE(openedFirst ? "opened first" : "never opened");
+        CReportRecord* folder = ChildNamed(vaultRow_, openedFirst ? u"Purchased" : u"Mechanical");
+        ASSERT_TRUE(folder);
+        if (openedFirst) Open(folder);
+        Select(folder);
+        const size_t before = ChildNames(folder).size();
+
+        ItmMenuContext context(static_cast<LONG>(kCmdNewItem));
+        ASSERT_EQ(CCommandManager(view_, &context).ExecuteCommand(), S_OK);
+        if (control_->IsEditMode()) control_->EndEditItem(FALSE);
+
+        // The new item's row is the one selected; no name comes twice.
+        ASSERT_EQ(control_->GetSelectedRows()->GetCount(), 1);
+        CXTPReportRecord* made = control_->GetSelectedRows()->GetAt(0)->GetRecord();
+        EXPECT_EQ(made->GetParentRecord(), folder);
+        const std::vector<std::string> names = ChildNames(folder);
+        EXPECT_EQ(std::count(names.begin(), names.end(), NameOf(made)), 1) << ::testing::PrintToString(names);
+        if (openedFirst) EXPECT_EQ(names.size(), before + 1);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The document may hold another folder view before the one the user works
+// in: New Item Folder given to the second makes its row there, under the
+// folder selected there.
+TEST_F(FolderViewEditingTest, ANewFolderGoesIntoTheFolderViewTheCommandCameTo) {
+    CItemFolderView* second = AddFolderView();
+    ASSERT_TRUE(second);
+    ASSERT_NE(doc_->mpoGetItemFolderView(), second) << "the other view comes first";
+    CXTPReportControl* control = second->mpoGetReportControl();
+    auto* vault = DYNAMIC_DOWNCAST(CReportRecord, control->GetRecords()->GetAt(0));
+    ASSERT_TRUE(vault);
+    control->GetRows()->Find(vault)->SetExpanded(TRUE);
+    CReportRecord* assemblies = nullptr;
+    for (int index = 0; index < vault->GetChilds()->GetCount(); ++index)
+        if (NameOf(vault->GetChilds()->GetAt(index)) == "Assemblies")
+            assemblies = DYNAMIC_DOWNCAST(CReportRecord, vault->GetChilds()->GetAt(index));
+    ASSERT_TRUE(assemblies);
+    control->SetFocusedRow(control->GetRows()->Find(assemblies), FALSE);
+
+    second->mvNewItemFolder();
+    ASSERT_TRUE(control->IsEditMode());
+    CString text;
+    control->GetInplaceEdit()->GetWindowText(text);
+    EXPECT_EQ(std::u16string(text.GetString()), u"New Item Folder");
+    bool inserted = false;
+    for (int index = 0; index < assemblies->GetChilds()->GetCount(); ++index)
+        inserted = inserted || NameOf(assemblies->GetChilds()->GetAt(index)) == "New Item Folder";
+    EXPECT_TRUE(inserted);
+    EXPECT_FALSE(control_->IsEditMode()) << "the other view is left alone";
+    control->EndEditItem(FALSE);
+}
+
+// New Item Folder on a folder selected but never opened: its rows are
+// loaded, the row opened, and the new folder's row inserted among them with
+// its name in the editor - not the selected folder's own name.
+TEST_F(FolderViewEditingTest, ANewFolderInAFolderNeverOpenedGetsItsOwnRowInTheEditor) {
+    CReportRecord* assemblies = ChildNamed(vaultRow_, u"Assemblies");
+    ASSERT_TRUE(assemblies);
+    Select(assemblies);
+    ASSERT_TRUE(gbHasPlaceholderChild(assemblies));
+
+    view_->mvNewItemFolder();
+    ASSERT_TRUE(control_->IsEditMode());
+    EXPECT_EQ(EditorText(), u"New Item Folder");
+    EXPECT_TRUE(ChildNamed(assemblies, u"New Item Folder"));
+    EXPECT_TRUE(control_->GetRows()->Find(assemblies)->IsExpanded());
+    EXPECT_FALSE(gbHasPlaceholderChild(assemblies));
+    EXPECT_TRUE(control_->GetRows()->Find(ChildNamed(assemblies, u"New Item Folder"))) << "the new row is shown";
+    control_->EndEditItem(FALSE);
 }
 
 }  // namespace

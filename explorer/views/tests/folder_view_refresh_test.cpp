@@ -11,17 +11,31 @@
 
 #include "explorer/interaction/master_view_link.h"
 
+#include "explorer/views/new_item_commands.h"
+
+#include "explorer/commands/command_ids.h"
+#include "explorer/commands/command_manager.h"
+#include "explorer/commands/item_command_handlers.h"
+#include "explorer/commands/itm_menu_context.h"
+
 #include "explorer/data/batch_refresh.h"
+
+#include "explorer_testing/item_objects.h"
 
 #include "item_folder_view_fixture.h"
 #include "refresh_test_pane.h"
 
+#include "castavy/dialog_script.h"
+#include "com_testing/register_server.h"
 #include "ui/framework/view.h"
+#include "vaultadmin/demo_seeding.h"
+#include "winapi/path_mapping.h"
 #include "viewserver/interfaces.h"
 #include "testsupport/child_process.h"
 #include "testsupport/registry_values.h"
 #include "winapi/guid_text.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -33,6 +47,7 @@
 
 using namespace BellquistLib;
 using namespace item_folder_view_testing;
+using item_objects::ItemArray;
 
 namespace {
 
@@ -164,6 +179,102 @@ TEST_F(FolderViewRefreshTest, ChangesByOtherProgramsUpdateOnlyTheirRowsAndKeepTh
     EXPECT_EQ(Selected(pane_.control), std::vector<std::string>{winapi::ToUtf8(vaultadmin::DemoItemName(17))});
     EXPECT_FALSE(control_->IsUpdating());
     EXPECT_FALSE(pane_.control.IsUpdating());
+}
+
+// A move into another folder, refreshed as the paste refreshes it (the
+// folder left and the folder entered): the item's row leaves the old folder
+// in the tree and in the pane, and the old folder listed again from the
+// cache no longer names it.
+TEST_F(FolderViewRefreshTest, AMovedItemLeavesItsOldFolderInBothViewsAndInTheCache) {
+    CReportRecord* purchased = OpenChild(vaultRow_, u"Purchased");
+    CReportRecord* assemblies = OpenChild(vaultRow_, u"Assemblies");
+    ASSERT_TRUE(purchased && assemblies);
+    const std::u16string name = vaultadmin::DemoItemName(17);
+    CReportRecord* moving = ChildNamed(purchased, name);
+    ASSERT_TRUE(moving);
+    pane_.List(purchased->moNode, CString(u"Demo\\Purchased"));
+    auto paneNames = [&] {
+        std::vector<std::string> names;
+        for (int index = 0; index < pane_.control.GetRecords()->GetCount(); ++index)
+            names.push_back(NameOf(pane_.control.GetRecords()->GetAt(index)));
+        return names;
+    };
+    const std::string movedName = winapi::ToUtf8(name);
+    ASSERT_THAT(paneNames(), ::testing::Contains(movedName));
+
+    CComQIPtr<IItmFolder> target(assemblies->moNode->moCacheObj->moInner->mpoItem);
+    ASSERT_TRUE(target);
+    ItemArray items{moving->moNode->moCacheObj->moInner->mpoItem.GetInterfacePtr()};
+    ASSERT_EQ(doc_->mhMove(cache_->moViewID, target, items.get()), S_OK);
+    RefreshNs::RefreshItemI* receiver = nullptr;
+    ASSERT_EQ(view_->Refresh(0, cache_, &receiver), 1);
+    {
+        RefreshNs::RefreshItemPtr finished(receiver);
+        ASSERT_EQ(RefreshNs::RunBatchListRefresh(
+                      cache_, {purchased->moNode->moCacheObj, assemblies->moNode->moCacheObj}, receiver),
+                  S_OK);
+    }
+
+    EXPECT_FALSE(ChildNamed(purchased, name)) << "the tree's old folder";
+    EXPECT_THAT(paneNames(), ::testing::Not(::testing::Contains(movedName))) << "the pane";
+    pane_.List(purchased->moNode, CString(u"Demo\\Purchased"));
+    EXPECT_THAT(paneNames(), ::testing::Not(::testing::Contains(movedName))) << "the old folder listed again";
+}
+
+// New Item From File into a folder whose rows the tree shows: after the
+// frame's refresh of the folder the generated items have their rows there,
+// once each, without the folder being built anew.
+TEST_F(FolderViewRefreshTest, ItemsGeneratedIntoAnOpenFolderGetTheirRowsInTheTree) {
+    for (const char16_t* server : {u"Hastrel.dll", u"Coravent.dll"})
+        ASSERT_EQ(com_testing::RegisterServerLibrary(server), S_OK);
+    ScopedItemCommandHandler generate{CommandHandler::kNewItemFromFile,
+                                      [](CCommandManager& command, bool&) { return ghNewItemFromFile(command); }};
+    CReportRecord* purchased = OpenChild(vaultRow_, u"Purchased");
+    ASSERT_TRUE(purchased);
+    Select(purchased);
+    const std::vector<std::string> before = ChildNames(purchased);
+
+    // The gearbox's files as a get leaves them in the view folder.
+    std::u16string assembly;
+    for (const char16_t* name : {vaultadmin::kDemoGearboxAssembly, vaultadmin::kDemoGearboxSubAssembly,
+                                 u"GB-1100 Housing.zvkprt", u"GB-1200 Shaft.zvkprt"}) {
+        std::u16string relative = std::u16string(vaultadmin::kDemoGearboxFolder).substr(1) + name;
+        for (char16_t& c : relative)
+            if (c == u'\\') c = u'/';
+        const std::filesystem::path file =
+            std::filesystem::path(winapi::ToPosixPath(node_->moRootPath)) / winapi::ToUtf8(relative);
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file) << "gearbox file\n";
+        if (assembly.empty()) assembly = winapi::FromPosixPath(file.string());
+    }
+    prompter_.ChooseFiles({assembly});
+    prompter_.DriveDialog(castavy::kDialogName,
+                          [](ui::PromptedDialog& dialog) { EXPECT_TRUE(dialog.PressButton(IDOK)); });
+    ItmMenuContext context(static_cast<LONG>(kCmdNewItemFromFile));
+    ASSERT_EQ(CCommandManager(view_, &context).ExecuteCommand(), S_OK);
+    if (control_->IsEditMode()) control_->EndEditItem(FALSE);
+
+    // The frame's refresh of what the command asked for, through the view.
+    ASSERT_EQ(frame_->refreshedObjects.size(), 1u);
+    RefreshNs::RefreshItemI* receiver = nullptr;
+    ASSERT_EQ(view_->Refresh(0, cache_, &receiver), 1);
+    {
+        RefreshNs::RefreshItemPtr finished(receiver);
+        ASSERT_EQ(RefreshNs::RunBatchListRefresh(cache_, frame_->refreshedObjects[0], receiver), S_OK);
+    }
+    ASSERT_EQ(frame_->selections.size(), 1u);
+    const std::set<LONG> made = frame_->selections[0].second;
+    ASSERT_FALSE(made.empty());
+    std::set<LONG> shown;
+    std::vector<std::string> names;
+    for (int index = 0; index < purchased->GetChilds()->GetCount(); ++index) {
+        auto* child = DYNAMIC_DOWNCAST(CReportRecord, purchased->GetChilds()->GetAt(index));
+        if (!child || !child->moNode || !child->moNode->moCacheObj) continue;
+        names.push_back(NameOf(child));
+        if (made.count(child->moNode->moCacheObj->moInner->mlID)) shown.insert(child->moNode->moCacheObj->moInner->mlID);
+    }
+    EXPECT_EQ(shown, made) << ::testing::PrintToString(names);
+    EXPECT_EQ(names.size(), before.size() + made.size()) << "one row each";
 }
 
 TEST_F(FolderViewRefreshTest, AnExpansionAnUpdateMakesDoesNotRunTheExpandHandling) {

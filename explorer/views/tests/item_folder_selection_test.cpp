@@ -5,6 +5,7 @@
 // server through the frame, and only an item is.
 #include "explorer/views/command_gui_objects.h"
 #include "explorer/views/gui_update_links.h"
+#include "explorer/views/placeholder_record.h"
 
 #include "item_folder_view_fixture.h"
 #include "refresh_test_pane.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -133,6 +135,34 @@ TEST_F(ItemFolderSelectionTest, AChosenItemIsSelectedInThePaneAndRefreshedFirstW
         EXPECT_EQ(frame_->refreshedObjects.size(), 1u) << (value ? "setting 0" : "no setting");
         EXPECT_EQ(PaneSelection(), std::vector<std::string>{winapi::ToUtf8(vaultadmin::DemoItemName(number))});
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A folder chosen before its row was ever opened (by the keys, or by a
+// selection the views make): its items are loaded for the pane, which lists
+// them, and the row stays closed.
+TEST_F(ItemFolderSelectionTest, AFolderChosenBeforeItWasOpenedIsListedWithItsItems) {
+    CReportRecord* purchased = ChildNamed(vaultRow_, u"Purchased");
+    ASSERT_TRUE(purchased);
+    ASSERT_TRUE(gbHasPlaceholderChild(purchased));
+    ASSERT_EQ(purchased->moNode->moCacheObj->moInner->mbEnumerated, 0);
+
+    Select(purchased);
+    EXPECT_EQ(winapi::ToUtf8(pane_.shownPath.GetString()), "Demo\\Purchased");
+    std::vector<std::string> listed;
+    for (int index = 0; index < pane_.control.GetRows()->GetCount(); ++index)
+        listed.push_back(NameOf(pane_.control.GetRows()->GetAt(index)->GetRecord()));
+    EXPECT_FALSE(listed.empty());
+    EXPECT_FALSE(control_->GetRows()->Find(purchased)->IsExpanded());
+    // The same items the row shows when it is opened.
+    Open(purchased);
+    std::vector<std::string> items;
+    for (const std::string& name : ChildNames(purchased))
+        if (name.find(".<item>") != std::string::npos) items.push_back(name);
+    EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()), std::set<std::string>(items.begin(), items.end()));
 }
 
 }  // namespace

@@ -13,7 +13,8 @@
 // TearDownTestSuite, and the suite named in SHARED_FIXTURE_SUITES). Each of
 // its cases still has a machine of its own, where the suite's vault is
 // registered anew, and starts from the seeded database put back in place,
-// without the archive files and view-folder files an earlier case added.
+// without the archive files and view-folder files an earlier case added and
+// with the archive files an earlier case destroyed put back.
 #pragma once
 
 #include "explorer_testing/fake_application.h"
@@ -76,6 +77,10 @@ protected:
         }
         seed->seededCopy = seed->machine.root() / "seeded-demo.db";
         std::filesystem::copy_file(seed->vault.databaseFile, seed->seededCopy);
+        // The archive as seeded, to put back what a case destroys.
+        seed->seededArchive = seed->machine.root() / "seeded-archive";
+        std::filesystem::copy(vaultdb::ArchiveFolderOf(seed->vault.databaseFile), seed->seededArchive,
+                              std::filesystem::copy_options::recursive);
         seed->seededFiles = FilesBelow(vaultdb::ArchiveFolderOf(seed->vault.databaseFile));
         seed->seededFiles.merge(FilesBelow(ViewFolderOf(seed->vault)));
         suiteSeed_ = std::move(seed);
@@ -137,6 +142,15 @@ protected:
         for (const std::filesystem::path& folder : {vaultdb::ArchiveFolderOf(file), ViewFolderOf(vault_)})
             for (const std::filesystem::path& added : FilesBelow(folder))
                 if (!suiteSeed_->seededFiles.count(added)) std::filesystem::remove(added);
+        // What an earlier case destroyed (the archive files of a destroyed item).
+        const std::filesystem::path archive = vaultdb::ArchiveFolderOf(file);
+        for (const std::filesystem::path& seeded : suiteSeed_->seededFiles) {
+            if (std::filesystem::exists(seeded)) continue;
+            const std::filesystem::path relative = seeded.lexically_relative(archive);
+            if (relative.empty() || *relative.begin() == "..") continue;
+            std::filesystem::create_directories(seeded.parent_path());
+            std::filesystem::copy_file(suiteSeed_->seededArchive / relative, seeded);
+        }
     }
     static std::set<std::filesystem::path> FilesBelow(const std::filesystem::path& folder) {
         std::set<std::filesystem::path> files;
@@ -218,6 +232,7 @@ protected:
         LONG aliceId = 0;
         std::filesystem::path seededCopy;
         std::set<std::filesystem::path> seededFiles;  // the archive's and the view folder's
+        std::filesystem::path seededArchive;          // a copy of the archive as seeded
     };
     static inline std::unique_ptr<SuiteSeed> suiteSeed_;
     vaultadmin::CreatedVault vault_;

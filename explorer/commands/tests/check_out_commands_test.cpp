@@ -82,6 +82,9 @@ class CheckOutCommandsTest : public explorer_testing::DemoDocumentTest {
 protected:
     // The item operations server increments revisions.
     CheckOutCommandsTest() : DemoDocumentTest({u"ItemOperations.dll"}) {}
+    // The cases share one seeded vault, put back before each.
+    static void SetUpTestSuite() { SeedOncePerSuite(); }
+    static void TearDownTestSuite() { DropSuiteSeed(); }
 
     void SetUp() override {
         DemoDocumentTest::SetUp();

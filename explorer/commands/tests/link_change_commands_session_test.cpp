@@ -38,6 +38,9 @@ constexpr char16_t kDrawing[] = u"D-00003.dwg";
 
 class LinkChangeSessionTest : public explorer_testing::DemoDocumentTest {
 protected:
+    // The cases share one seeded vault, put back before each.
+    static void SetUpTestSuite() { SeedOncePerSuite(); }
+    static void TearDownTestSuite() { DropSuiteSeed(); }
     void SetUp() override {
         DemoDocumentTest::SetUp();
         if (HasFatalFailure()) return;

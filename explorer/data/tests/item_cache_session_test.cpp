@@ -253,6 +253,9 @@ TEST_F(ItemCacheSessionTest, AFreshInstanceIsTakenIntoTheCachedOneForEveryHolder
 // drawing of ITM-00003) is pasted to it.
 class ItemLinksSessionTest : public ItemCacheSessionTest {
 protected:
+    // The cases share one seeded vault, put back before each.
+    static void SetUpTestSuite() { SeedOncePerSuite(); }
+    static void TearDownTestSuite() { DropSuiteSeed(); }
     void SetUp() override {
         ItemCacheSessionTest::SetUp();
         if (HasFatalFailure()) return;

@@ -85,6 +85,9 @@ public:
 
 class PasteContainerSessionTest : public explorer_testing::DemoDocumentTest {
 protected:
+    // The cases share one seeded vault, put back before each.
+    static void SetUpTestSuite() { SeedOncePerSuite(); }
+    static void TearDownTestSuite() { DropSuiteSeed(); }
     PasteContainerSessionTest() { attachInSetUp_ = false; }
 
     void SetUp() override {

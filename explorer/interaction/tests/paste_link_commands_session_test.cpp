@@ -55,6 +55,9 @@ using explorer_testing::PayloadApplication;
 
 class PasteLinksSessionTest : public explorer_testing::DemoDocumentTest {
 protected:
+    // The cases share one seeded vault, put back before each.
+    static void SetUpTestSuite() { SeedOncePerSuite(); }
+    static void TearDownTestSuite() { DropSuiteSeed(); }
     PasteLinksSessionTest() { attachInSetUp_ = false; }
 
     void SetUp() override {

@@ -149,6 +149,9 @@ std::string NameOf(const CXTPReportRecord* record) {
 
 class ActionPaneViewTest : public explorer_testing::DemoDocumentTest {
 protected:
+    // The cases share one seeded vault, put back before each.
+    static void SetUpTestSuite() { SeedOncePerSuite(); }
+    static void TearDownTestSuite() { DropSuiteSeed(); }
     void SetUp() override {
         DemoDocumentTest::SetUp();
         if (HasFatalFailure()) return;

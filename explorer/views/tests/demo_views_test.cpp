@@ -130,6 +130,9 @@ private:
 
 class DemoViewsTest : public explorer_testing::ItemCacheSessionTest {
 protected:
+    // The cases share one seeded vault, put back before each.
+    static void SetUpTestSuite() { SeedOncePerSuite(); }
+    static void TearDownTestSuite() { DropSuiteSeed(); }
     void SetUp() override {
         ItemCacheSessionTest::SetUp();
         if (HasFatalFailure()) return;

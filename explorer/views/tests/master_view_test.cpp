@@ -71,6 +71,9 @@ std::string NameOf(const CXTPReportRecord* record) {
 
 class MasterViewTest : public explorer_testing::DemoDocumentTest {
 protected:
+    // The cases share one seeded vault, put back before each.
+    static void SetUpTestSuite() { SeedOncePerSuite(); }
+    static void TearDownTestSuite() { DropSuiteSeed(); }
     MasterViewTest() { attachInSetUp_ = false; }
 
     std::unique_ptr<explorer_testing::FakeApplication> MakeApplication() override {

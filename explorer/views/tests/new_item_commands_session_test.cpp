@@ -92,6 +92,9 @@ void SavePickerPicture(const ui::FileQuestion& question, const std::u16string& s
 
 class NewItemSessionTest : public explorer_testing::DemoDocumentTest {
 protected:
+    // The cases share one seeded vault, put back before each.
+    static void SetUpTestSuite() { SeedOncePerSuite(); }
+    static void TearDownTestSuite() { DropSuiteSeed(); }
     NewItemSessionTest() { attachInSetUp_ = false; }
 
     void SetUp() override {

@@ -33,6 +33,9 @@ constexpr char16_t kItem[] = u"ITM-00007.<item>";
 
 class RenameSessionTest : public explorer_testing::DemoDocumentTest {
 protected:
+    // The cases share one seeded vault, put back before each.
+    static void SetUpTestSuite() { SeedOncePerSuite(); }
+    static void TearDownTestSuite() { DropSuiteSeed(); }
     void SetUp() override {
         DemoDocumentTest::SetUp();
         if (HasFatalFailure()) return;

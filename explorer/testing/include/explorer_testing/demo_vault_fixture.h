@@ -10,6 +10,7 @@
 #include "explorer/data/vault_node.h"
 
 #include "explorer_testing/demo_vault_login.h"
+#include "explorer_testing/shared_demo_seed.h"
 
 #include "bellquist/enums.h"
 #include "bellquist/ids.h"
@@ -101,6 +102,13 @@ protected:
         // build's program folder, where the workflow-icon library lands.
         testsupport::WriteText(HKEY_LOCAL_MACHINE, kProductKeyPath, u"Location",
                                winapi::FromPosixPath(testsupport::SiblingProgram("").parent_path().string()));
+        if (suiteSeed_) {
+            created_ = suiteSeed_->Vault();
+            view_ = suiteSeed_->ViewFolder();
+            seeded_ = suiteSeeded_;
+            suiteSeed_->PutBack();
+            return;
+        }
         vaultadmin::VaultCreation request;
         request.name = kVault;
         request.serverFolder = machine_.root() / "server";
@@ -108,6 +116,18 @@ protected:
         created_ = vaultadmin::CreateVault(request);
         seeded_ = vaultadmin::SeedDemoVault(*vaultadmin::OpenRegisteredVault(kVault));
     }
+    // A suite whose cases only need the seeded vault as it starts seeds it
+    // once (SeedOncePerSuite in its SetUpTestSuite, DropSuiteSeed in its
+    // TearDownTestSuite, and the suite named in SHARED_FIXTURE_SUITES); each
+    // case still has a machine of its own and starts from the vault as
+    // seeded (SharedDemoSeed).
+    static void SeedOncePerSuite() {
+        vaultadmin::DemoCounts seeded;
+        suiteSeed_ = std::make_unique<SharedDemoSeed>(
+            kVault, "view", [&](vaultdb::Database& database) { seeded = vaultadmin::SeedDemoVault(database); });
+        suiteSeeded_ = seeded;
+    }
+    static void DropSuiteSeed() { suiteSeed_.reset(); }
     void TearDown() override {
         // The cache holds its node: it goes first, as in the vault manager.
         cache_ = nullptr;
@@ -178,6 +198,9 @@ protected:
 
     vaultadmin::CreatedVault created_;
     vaultadmin::DemoCounts seeded_;
+    // Set while a suite shares one seeded vault (SeedOncePerSuite).
+    static inline std::unique_ptr<SharedDemoSeed> suiteSeed_;
+    static inline vaultadmin::DemoCounts suiteSeeded_;
     std::filesystem::path view_;  // the vault's view folder on this machine
     LONG rootFolderId_ = 0;       // the root item folder's id, from the last login
     RefPtr<CVaultNode> node_;

@@ -2,6 +2,7 @@
 
 #include "explorer/shell/halvaran_program.h"
 
+#include "ui/dialog.h"
 #include "ui/framework/wnd.h"
 #include "ui/framework/win_app.h"
 #include "ui/message_queue.h"
@@ -46,7 +47,9 @@ void EndRequestWatch::mvOnSignal() {
     bool requested = false;
     while (read(signalFd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) requested = true;
     if (!requested) return;
-    // The windows' closes end the program; with none left (start-up or exit
-    // under way) the loop is asked to end directly.
+    // A question left open would hold its window's close back for ever: it
+    // is cancelled first. The windows' closes end the program; with none
+    // left (start-up or exit under way) the loop is asked to end directly.
+    ui::RejectModalDialogs();
     if (!gbCloseAllWindows()) PostQuitMessage(0);
 }

@@ -297,3 +297,16 @@ BOOL MapDialogRect(HWND dialog, LPRECT rect) {
     *rect = window->MapDialogUnits(*rect);
     return TRUE;
 }
+
+namespace ui {
+
+void RejectModalDialogs() {
+    // Every modal question of the program is a QDialog in exec(): dialogs,
+    // message boxes and file pickers alike.
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(widget);
+        if (dialog && dialog->isVisible() && dialog->isModal()) dialog->reject();
+    }
+}
+
+}  // namespace ui

@@ -7,6 +7,7 @@
 #include "ui_testing/ui_test.h"
 
 #include <QLineEdit>
+#include <QTimer>
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -147,6 +148,16 @@ TEST_F(DialogTest, AModalDialogIsDrivenByTheScript) {
     EXPECT_EQ(dialog.changes, 3) << "every text change is an EN_CHANGE";
     EXPECT_FALSE(dialog.Exists()) << "DoModal destroys the dialog";
     EXPECT_EQ(prompter.RunDialogs(), (std::vector<std::string>{"Credentials"}));
+}
+
+TEST_F(DialogTest, ARequestToEndCancelsTheDialogAndTheMessageBoxShowing) {
+    // No script: the default prompter runs the real modal loops. The
+    // request comes from the loop, as the session's end request does.
+    CredentialsDialog dialog;
+    QTimer::singleShot(0, [] { ui::RejectModalDialogs(); });
+    EXPECT_EQ(dialog.DoModal(nullptr), IDCANCEL);
+    QTimer::singleShot(0, [] { ui::RejectModalDialogs(); });
+    EXPECT_EQ(MessageBoxW(nullptr, u"Save the changes?", u"Items", MB_OKCANCEL), IDCANCEL);
 }
 
 TEST_F(DialogTest, ADisabledButtonCannotBePressedAndCancelEnds) {

@@ -91,3 +91,11 @@ BOOL CheckDlgButton(HWND dialog, int controlId, UINT check);
 BOOL EndDialog(HWND dialog, INT_PTR result);
 // Dialog units to pixels through the dialog's font.
 BOOL MapDialogRect(HWND dialog, LPRECT rect);
+
+namespace ui {
+// Cancels every modal dialog and message box now showing, as if its user
+// had pressed Cancel: each modal loop returns once control is back in it
+// (a dialog answers IDCANCEL). For a request to end the program that comes
+// while a question is open: its windows can then close.
+void RejectModalDialogs();
+}  // namespace ui

@@ -218,9 +218,10 @@ int CActionPaneView::OnCreate(LPCREATESTRUCT lpcs) {
 void CActionPaneView::mvCreateColumns() {
     CXTPReportControl* control = mpoGetReportControl();
     for (int id = 0; id < kPaneColumnCount; ++id) {
-        const ColumnSpec& spec = kColumns[id];
-        const std::u16string caption = goLocalisedText(spec.text, spec.section, spec.caption, spec.category);
-        CXTPReportColumn* column = control->AddColumn(new CXTPReportColumn(id, caption.c_str(), spec.width, TRUE));
+        const ColumnSpec& defaults = kColumns[id];
+        const std::u16string caption =
+            goLocalisedText(defaults.text, defaults.section, defaults.caption, defaults.category);
+        CXTPReportColumn* column = control->AddColumn(new CXTPReportColumn(id, caption.c_str(), defaults.width, TRUE));
         if (id == kPaneColumnItemId) column->SetTreeColumn(TRUE);
     }
 }

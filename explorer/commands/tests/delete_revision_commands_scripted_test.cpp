@@ -23,17 +23,11 @@
 #include <vector>
 
 using namespace item_objects;
+using command_testing::BomPaneView;
 using command_testing::CommandWindows;
 using explorer_test::ItemManagerCall;
 
 namespace {
-
-class BomPaneView : public command_testing::PaneTestView, public ActionPaneCommandLink {
-public:
-    bool mbPreviewHoldsCheckIn() const override { return false; }
-    void mvForgetShownBom() override { ++forgotten; }
-    int forgotten = 0;
-};
 
 class DeleteRevisionCommandsTest : public LoggedInDocumentTest {
 protected:

@@ -5,6 +5,7 @@
 // action pane by its role.
 #pragma once
 
+#include "explorer/commands/action_pane_command_link.h"
 #include "explorer/commands/command_view_link.h"
 
 #include "explorer/data/application_link.h"
@@ -74,6 +75,15 @@ protected:
 
 class FolderTestView : public CommandTestView, public ItemFolderViewRole {};
 class PaneTestView : public CommandTestView, public ActionPaneViewRole {};
+
+// The action pane as the check-in and state commands meet it: its preview
+// never holds a check-in back; it counts how often it forgot its shown BOM.
+class BomPaneView : public PaneTestView, public ActionPaneCommandLink {
+public:
+    bool mbPreviewHoldsCheckIn() const override { return false; }
+    void mvForgetShownBom() override { ++forgotten; }
+    int forgotten = 0;
+};
 class PlainTestView : public CommandTestView {};
 
 // A frame with one view of `document`, made on the GUI thread; both go when

@@ -52,21 +52,17 @@ constexpr char16_t kFile[] = u"GB-1100 Housing.zvkprt";
 
 class FileManagerPasteSessionTest : public explorer_testing::DemoDocumentTest {
 protected:
-    FileManagerPasteSessionTest() { attachInSetUp_ = false; }
+    // The application keeps the clipboard's payload; the document is attached
+    // to the vault in the base's set-up.
+    std::unique_ptr<explorer_testing::FakeApplication> MakeApplication() override {
+        return std::make_unique<explorer_testing::PayloadApplication>();
+    }
 
     void SetUp() override {
         DemoDocumentTest::SetUp();
         if (HasFatalFailure()) return;
         for (const char16_t* server : {u"Hastrel.dll", u"Coravent.dll"})
             ASSERT_EQ(com_testing::RegisterServerLibrary(server), S_OK);
-        auto app = std::make_unique<explorer_testing::PayloadApplication>();
-        ASSERT_TRUE(app->OpenMainWindow());
-        app->vaults = app_->vaults;
-        app_ = std::move(app);
-        ExpectLoginDialog();
-        ASSERT_EQ(doc_->attachVault(vault_.viewId), S_OK);
-        cache_ = doc_->GetVaultCache(vault_.viewId);
-        ASSERT_NE(cache_, nullptr);
         doc_->mvSetCurrentVault(vault_.viewId);
         windows_ = std::make_unique<explorer_testing::ReportTestWindows>(doc_.get());
         ASSERT_TRUE(windows_->pane);

@@ -24,6 +24,8 @@
 #include "explorer_testing/demo_document.h"
 #include "explorer_testing/payload_application.h"
 
+#include "item_folder_view_fixture.h"
+
 #include "common/error_codes.h"
 
 #include "bellquist/enums.h"
@@ -63,37 +65,20 @@ using namespace BellquistLib;
 
 namespace {
 
-std::string NameOf(const CXTPReportRecord* record) {
-    auto* own = DYNAMIC_DOWNCAST(CReportRecord, const_cast<CXTPReportRecord*>(record));
-    if (!own || !own->moNode || !own->moNode->moCacheObj) return "placeholder";
-    return winapi::ToUtf8(own->moNode->moCacheObj->moInner->moName);
-}
+using item_folder_view_testing::NameOf;
 
-class MasterViewTest : public explorer_testing::DemoDocumentTest {
+// The item-folder view's fixture (one seeded vault per suite), the vault
+// logged in and its folders shown.
+class MasterViewTest : public item_folder_view_testing::ItemFolderViewTest {
 protected:
-    // The cases share one seeded vault, put back before each.
-    static void SetUpTestSuite() { SeedOncePerSuite(); }
-    static void TearDownTestSuite() { DropSuiteSeed(); }
-    MasterViewTest() { attachInSetUp_ = false; }
 
     std::unique_ptr<explorer_testing::FakeApplication> MakeApplication() override {
         return std::make_unique<explorer_testing::PayloadApplication>();
     }
 
     void SetUp() override {
-        DemoDocumentTest::SetUp();
+        ItemFolderViewTest::SetUp();
         if (HasFatalFailure()) return;
-        doc_->m_bAutoDelete = FALSE;
-        frame_ = new SelectionFrame;
-        ASSERT_TRUE(frame_->Create(nullptr, u"folders"));
-        CCreateContext context;
-        context.m_pCurrentDoc = doc_.get();
-        view_ = new CItemFolderView;
-        ASSERT_TRUE(view_->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, RECT{0, 0, 300, 400}, frame_,
-                                  AFX_IDW_PANE_FIRST, &context));
-        view_->SendMessage(WM_INITIALUPDATE);
-        control_ = view_->mpoGetReportControl();
-        ASSERT_TRUE(control_);
         vault_record_ = control_->GetRecords()->GetAt(0);
         // The vault logged in and its folders shown.
         ExpectLoginDialog();
@@ -103,29 +88,10 @@ protected:
     }
     void TearDown() override {
         gvSetClipboardContainer(nullptr);
-        ui::SetKeyStateSource({});
-        if (frame_ && IsWindow(frame_->m_hWnd)) frame_->DestroyWindow();  // the view goes with it
-        DemoDocumentTest::TearDown();
+        ItemFolderViewTest::TearDown();
     }
 
-    CReportRecord* ChildNamed(CXTPReportRecord* record, const std::u16string& name) {
-        CXTPReportRecords* children = record->GetChilds();
-        for (int index = 0; index < children->GetCount(); ++index)
-            if (NameOf(children->GetAt(index)) == winapi::ToUtf8(name))
-                return DYNAMIC_DOWNCAST(CReportRecord, children->GetAt(index));
-        return nullptr;
-    }
     CXTPReportRow* RowOf(CXTPReportRecord* record) { return control_->GetRows()->Find(record); }
-    void Open(CXTPReportRecord* record) {
-        CXTPReportRow* row = RowOf(record);
-        ASSERT_TRUE(row) << NameOf(record);
-        row->SetExpanded(TRUE);
-    }
-    void Select(CXTPReportRecord* record) {
-        CXTPReportRow* row = RowOf(record);
-        ASSERT_TRUE(row) << NameOf(record);
-        control_->SetFocusedRow(row, FALSE);
-    }
     // The vault's folder Assemblies, open, and its item ITM-00010.
     CReportRecord* Assemblies() { return ChildNamed(vault_record_, u"Assemblies"); }
     CReportRecord* OpenAssembly() {
@@ -152,14 +118,6 @@ protected:
         return view_->SendMessage(WM_NOTIFY, 100, reinterpret_cast<LPARAM>(&notify));
     }
 
-    class SelectionFrame : public command_testing::RecordingFrame, public MasterViewFrameLink {
-    public:
-        void mvOnViewSelectionChanged(CView* view) override { followed.push_back(view); }
-        std::vector<CView*> followed;
-    };
-    SelectionFrame* frame_ = nullptr;  // deletes itself with its window
-    CItemFolderView* view_ = nullptr;  // deleted with its window
-    CXTPReportControl* control_ = nullptr;
     CXTPReportRecord* vault_record_ = nullptr;
 };
 

@@ -137,6 +137,32 @@ void RefreshAfterGet(const ItemOperationTarget& target, HRESULT hr, SAFEARRAY* r
     target.Check(hr);
 }
 
+// After a check-out that failed: a cancel in the vault's progress window or
+// files the vault refused may come after other files were checked out, yet
+// the item manager's check-out hands no items back (its interface has no list
+// of them). The items it was handed are fetched again, so that their rows show
+// what was checked out before the failure (or that nothing changed); the
+// check-out's failure, with its error info, is what the caller sees. After a
+// success the callers refresh what they checked out.
+void RefreshAfterFailedCheckOut(const ItemOperationTarget& target, SAFEARRAY* items) {
+    CCache* cache = target.node->mpoGetCache();
+    if (!cache || !items) return;
+    com::KeptErrorInfo kept;
+    const HRESULT hr = com::Boundary([&]() -> HRESULT {
+        std::vector<RefPtr<CCacheObj>> objects;
+        ItemArrayObjects elements(items);
+        for (LONG i = 0; i < elements.Count(); ++i) {
+            CacheObjKey key{};
+            RefPtr<CCacheObj> cached;
+            if (const CComPtr<IItmObject> item = elements.ObjectAt(i);
+                item && SUCCEEDED(ReadObjectIdentity(item, key)) && cache->mbFindObject(key, cached))
+                objects.push_back(std::move(cached));
+        }
+        return ghRunObjectsRefresh(*cache, objects);
+    });
+    kept.LogIfFailed(hr, "check-out: the views could not show what was checked out before the failure");
+}
+
 // The parent window the manager's check-in dialogs are owned by.
 LONG ForegroundWindowValue() { return ui::WindowValue(GetForegroundWindow()); }
 
@@ -315,7 +341,9 @@ HRESULT CHalvaranDoc::mhUndoCheckOut(const GUID& viewId, SAFEARRAY* items) {
 HRESULT CHalvaranDoc::mhCheckOut(const GUID& viewId, SAFEARRAY* items, VARIANT_BOOL silent) {
     CWaitCursor wait;
     return ghRunOnVault(moVaultManager, viewId, [&](ItemOperationTarget& target) -> HRESULT {
-        target.Check(target.manager->CheckOut(items, silent));
+        const HRESULT hr = target.manager->CheckOut(items, silent);
+        if (FAILED(hr)) RefreshAfterFailedCheckOut(target, items);
+        target.Check(hr);
         return S_OK;
     });
 }

@@ -45,6 +45,12 @@ HRESULT ghRunObjectsRefresh(CCache& cache, const std::vector<RefPtr<CCacheObj>>&
     return RefreshNs::RunBatchListRefresh(&cache, objects, receiver.get());
 }
 
+void gvShowCacheChange(CCache& cache, const ObjectChange& change) {
+    if (change.moChildren.empty()) return;
+    RefreshNs::RefreshItemPtr receiver = ApplicationReceiver(cache);
+    if (receiver) PresentObjectChange(*receiver, &cache, change);
+}
+
 GetVersionsRefresh gvSetGetVersionsRefresh(GetVersionsRefresh refresh) {
     return std::exchange(InstalledRefresh(), std::move(refresh));
 }

@@ -12,11 +12,13 @@
 // refresh reads it and never destroys it; the document that received it
 // destroys it.
 //
-// ghRunObjectsRefresh does the same for operations that hand nothing back
-// (a check-out).
+// ghRunObjectsRefresh and gvShowCacheChange do the same for operations that
+// hand nothing back (a check-out) or that changed the cache themselves (a
+// move).
 #pragma once
 
 #include "explorer/data/cache_obj.h"
+#include "explorer/data/item_data_loading.h"
 
 #include "common/ref_ptr.h"
 
@@ -35,6 +37,12 @@ HRESULT ghRunGetVersionsRefresh(CCache& cache, SAFEARRAY* returnedItems);
 // item manager (RefreshNs::RunBatchListRefresh) into the cache and shown by
 // the frames that take part in the application's refresh. No objects: S_FALSE.
 HRESULT ghRunObjectsRefresh(CCache& cache, const std::vector<RefPtr<CCacheObj>>& objects);
+
+// The same for links an operation entered into the cache itself (a move puts
+// the moved items under their new folder): `change` is presented to the
+// frames that show its object, so that their views gain the rows a later
+// refresh no longer finds new. A failed presentation raises.
+void gvShowCacheChange(CCache& cache, const ObjectChange& change);
 
 // Replaces the refresh that ghRunGetVersionsRefresh runs (an empty one puts
 // the application's back) and returns the one replaced. For tests.

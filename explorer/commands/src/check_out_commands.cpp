@@ -7,11 +7,9 @@
 
 #include "explorer/document/halvaran_doc.h"
 
-#include "explorer/data/application_link.h"
-#include "explorer/data/batch_refresh.h"
 #include "explorer/data/cache.h"
+#include "explorer/data/get_versions_refresh.h"
 #include "explorer/data/item_helpers.h"
-#include "explorer/data/refresh.h"
 
 #include "common/error_codes.h"
 
@@ -41,19 +39,6 @@ HRESULT RunOnFilteredSelection(CCommandManager& command, HRESULT whenEmpty, Oper
     return operation(*document, vault, items.get());
 }
 
-// The parents' fresh trees into the cache, shown by the frames that take part
-// in the application's refresh (the cache follows also when none does).
-void RefreshParents(CCache& cache, const std::vector<RefPtr<CCacheObj>>& parents) {
-    RefreshNs::RefreshItemPtr receiver;
-    if (RefreshNs::RefreshIF* application = GetApplicationRefresh()) {
-        RefreshNs::RefreshItemI* made = nullptr;
-        if (application->Refresh(0, &cache, &made) == 1) receiver.reset(made);
-    }
-    // The check-in is done; a failed refresh leaves only the explorer's copy
-    // stale, which the next refresh mends.
-    RefreshNs::RunBatchListRefresh(&cache, parents, receiver.get());
-}
-
 // A BOM checked in changes what its parent items show; a parent that was
 // checked in itself was fetched again by the check-in already.
 void RefreshParentsOfBoms(CHalvaranDoc& document, const GUID& vault, const std::vector<RefPtr<CTreeNode>>& nodes) {
@@ -70,7 +55,10 @@ void RefreshParentsOfBoms(CHalvaranDoc& document, const GUID& vault, const std::
     if (boms.empty()) return;
     std::vector<RefPtr<CCacheObj>> parents;
     cache->mvGetParentItems(boms, parents, &others);
-    if (!parents.empty()) RefreshParents(*cache, parents);
+    // The parents' fresh trees into the cache and the views. The check-in is
+    // done; a failed refresh leaves only the explorer's copy stale, which the
+    // next refresh mends.
+    ghRunObjectsRefresh(*cache, parents);
 }
 
 bool LeftOutOfStateChange(const RefPtr<CTreeNode>& node) {

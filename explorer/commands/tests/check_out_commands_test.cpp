@@ -279,6 +279,41 @@ TEST_F(CheckOutCommandsTest, AnItemCheckedOutByAnotherUserIsRefused) {
     EXPECT_EQ(LockHolder(taken), holder);
 }
 
+// A check-out that the vault refuses in part still checked out the rest:
+// the rows show it (the cached item - what they show - is checked out), and
+// the refused item's stays as the vault holds it. A check-out cancelled at
+// the vault's question changes nothing, and the rows show nothing changed.
+TEST_F(CheckOutCommandsTest, ARefusedOrCancelledCheckOutLeavesTheRowsAsTheVaultHoldsThem) {
+    const LONG taken = DocumentId(vaultadmin::DemoItemName(vaultadmin::kDemoCheckedOutEvery));
+    ASSERT_NE(taken, 0);
+    ASSERT_TRUE(OpenFolder(FolderOf(taken)));
+    RefPtr<CCacheObj> takenItem = Cached(ItmObjectType_Item, taken);
+    ASSERT_TRUE(takenItem);
+    auto lockedBy = [](const RefPtr<CCacheObj>& object) {
+        _bstr_t name;
+        EXPECT_EQ(object->moInner->mpoItem->get_LockedBy(name.GetAddress()), S_OK);
+        return com::BstrText(name.GetBSTR());
+    };
+    const RefPtr<CCacheObj> bracket = bracketRow_->moCacheObj;
+    ASSERT_EQ(lockedBy(bracket), u"");
+    const std::u16string takenBy = lockedBy(takenItem);
+    ASSERT_NE(takenBy, u"");
+
+    windows_->view->selected = {bracketRow_};
+    prompter_.AnswerMessageBox(IDCANCEL);
+    EXPECT_EQ(Run(kCmdCheckOut), E_OXN_CANCELLED_BY_USER);
+    EXPECT_EQ(LockHolder(bracket_), 0);
+    EXPECT_EQ(lockedBy(bracket), u"");
+
+    windows_->view->selected = {bracketRow_, NodeOf(takenItem)};
+    prompter_.AnswerMessageBox(IDOK);
+    prompter_.AnswerMessageBox(IDOK);  // the vault's list of the refused files
+    EXPECT_EQ(Run(kCmdCheckOut), E_OXN_LOCK_ERRORS);
+    ASSERT_EQ(LockHolder(bracket_), aliceId_) << "the free item was checked out all the same";
+    EXPECT_NE(lockedBy(bracket), u"") << "its row shows it checked out";
+    EXPECT_EQ(lockedBy(takenItem), takenBy);
+}
+
 TEST_F(CheckOutCommandsTest, ChangeStateMovesTheItemAlongTheTransition) {
     const LONG item = Number(
         "SELECT d.id FROM documents d JOIN workflow_states s ON s.id = d.state_id WHERE d.doc_type = 4 AND "

@@ -137,6 +137,62 @@ void RefreshAfterGet(const ItemOperationTarget& target, HRESULT hr, SAFEARRAY* r
     target.Check(hr);
 }
 
+// After a check-out that failed: a cancel in the vault's progress window or
+// files the vault refused may come after other files were checked out, yet
+// the item manager's check-out hands no items back (its interface has no list
+// of them). The items it was handed are fetched again, so that their rows show
+// what was checked out before the failure (or that nothing changed); the
+// check-out's failure, with its error info, is what the caller sees. After a
+// success the callers refresh what they checked out.
+void RefreshAfterFailedCheckOut(const ItemOperationTarget& target, SAFEARRAY* items) {
+    CCache* cache = target.node->mpoGetCache();
+    if (!cache || !items) return;
+    com::KeptErrorInfo kept;
+    const HRESULT hr = com::Boundary([&]() -> HRESULT {
+        std::vector<RefPtr<CCacheObj>> objects;
+        ItemArrayObjects elements(items);
+        for (LONG i = 0; i < elements.Count(); ++i) {
+            CacheObjKey key{};
+            RefPtr<CCacheObj> cached;
+            if (const CComPtr<IItmObject> item = elements.ObjectAt(i);
+                item && SUCCEEDED(ReadObjectIdentity(item, key)) && cache->mbFindObject(key, cached))
+                objects.push_back(std::move(cached));
+        }
+        return ghRunObjectsRefresh(*cache, objects);
+    });
+    kept.LogIfFailed(hr, "check-out: the views could not show what was checked out before the failure");
+}
+
+// The moved items hang under their new folder in the cache now
+// (CCache::mvAfterMove), so a refresh of that folder would find nothing new
+// in it: the frames that show the folder are told of them here, and their
+// views add the rows where the folder is open. The rows in the folders the
+// items left go with the refresh of those folders that follows the move. The
+// move is done: a failure here leaves only the views stale and is logged.
+void ShowMovedItems(CCache& cache, IItmFolder* destination, SAFEARRAY* items) {
+    com::KeptErrorInfo kept;
+    const HRESULT hr = com::Boundary([&]() -> HRESULT {
+        const CComQIPtr<IItmObject> folder(destination);
+        ObjectChange change;
+        if (!folder || !items) return S_FALSE;
+        gvCheckHResult(ReadObjectIdentity(folder, change.moObject));
+        ItemArrayObjects moved(items);
+        for (LONG i = 0; i < moved.Count(); ++i) {
+            const CComPtr<IItmObject> item = moved.ObjectAt(i);
+            if (!item) continue;
+            ChildChange added;
+            added.meKind = ChildChange::kAdded;
+            gvCheckHResult(ReadObjectIdentity(item, added.moChild));
+            added.meParentType = change.moObject.meObjectType;
+            added.mlParentID = change.moObject.mlObjectID;
+            change.moChildren.push_back(added);
+        }
+        gvShowCacheChange(cache, change);
+        return S_OK;
+    });
+    kept.LogIfFailed(hr, "move: the views could not show the moved items in their new folder");
+}
+
 // The parent window the manager's check-in dialogs are owned by.
 LONG ForegroundWindowValue() { return ui::WindowValue(GetForegroundWindow()); }
 
@@ -315,7 +371,9 @@ HRESULT CHalvaranDoc::mhUndoCheckOut(const GUID& viewId, SAFEARRAY* items) {
 HRESULT CHalvaranDoc::mhCheckOut(const GUID& viewId, SAFEARRAY* items, VARIANT_BOOL silent) {
     CWaitCursor wait;
     return ghRunOnVault(moVaultManager, viewId, [&](ItemOperationTarget& target) -> HRESULT {
-        target.Check(target.manager->CheckOut(items, silent));
+        const HRESULT hr = target.manager->CheckOut(items, silent);
+        if (FAILED(hr)) RefreshAfterFailedCheckOut(target, items);
+        target.Check(hr);
         return S_OK;
     });
 }
@@ -437,7 +495,9 @@ HRESULT CHalvaranDoc::mhMove(const GUID& viewId, IItmFolder* destination, SAFEAR
     CWaitCursor wait;
     return ghRunOnVault(moVaultManager, viewId, [&](ItemOperationTarget& target) -> HRESULT {
         target.Check(target.manager->Move(items, destination));
-        target.Cache().mvAfterMove(items);
+        CCache& cache = target.Cache();
+        cache.mvAfterMove(items);
+        ShowMovedItems(cache, destination, items);
         return S_OK;
     });
 }

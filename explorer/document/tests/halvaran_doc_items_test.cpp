@@ -508,6 +508,27 @@ TEST_F(DocumentItemsTest, CheckInGetsTheLatestVersionAfterwardsAndReturnsItsFail
     EXPECT_EQ(manager_->Methods(), (std::vector<std::string>{"CheckIn", "GetLatestVersion"}));
 }
 
+// The item manager's check-out hands no items back. One that fails - a
+// cancel in the vault's progress window, files the vault refused - may have
+// checked items out before it stopped: the items it was handed are fetched
+// again for the views, and its failure with its description is the result.
+// After a success the callers refresh what they checked out.
+TEST_F(DocumentItemsTest, AFailedCheckOutFetchesTheItemsItWasHandedAgain) {
+    CComPtr<IItmObject> item = item_objects::LinkedItem(item_objects::ItemRecord(kItem, kFolder, u"Bracket"));
+    Add(item);
+    ItemArray items{item.GetInterfacePtr()};
+
+    EXPECT_EQ(doc_->mhCheckOut(viewId_, items.get(), VARIANT_FALSE), S_OK);
+    EXPECT_EQ(manager_->Methods(), std::vector<std::string>{"CheckOut"});
+
+    manager_->calls.clear();
+    manager_->Script("CheckOut", Failure(kCancelledByUser, u"The check-out was cancelled."));
+    EXPECT_EQ(doc_->mhCheckOut(viewId_, items.get(), VARIANT_FALSE), kCancelledByUser);
+    EXPECT_EQ(com_testing::TakePendingDescription(), u"The check-out was cancelled.");
+    ASSERT_EQ(manager_->Methods(), (std::vector<std::string>{"CheckOut", "BatchRefreshTrees"}));
+    EXPECT_EQ(manager_->calls[1].items, std::vector<CComPtr<IItmObject>>{item});
+}
+
 // The change of state owns the array it is given on success only; the
 // changed items are the document's on every path.
 TEST_F(DocumentItemsTest, ChangeStateGetsTheChangedItemsAndOwnsItsArrays) {

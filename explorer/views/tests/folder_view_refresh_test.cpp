@@ -38,6 +38,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -53,9 +54,25 @@ namespace {
 
 constexpr char16_t kPolicyKey[] = u"Software\\Policies\\ZENTRAVIKO\\Halquist Morvantile\\General";
 
+// The stand-in application; once a test gives it a view, its refresh
+// broadcast reaches that view as the program's reaches its frames' views.
+class BroadcastingApplication : public explorer_testing::FakeApplication {
+public:
+    int Refresh(UINT_PTR sender, CCache* cache, RefreshNs::RefreshItemI** out) override {
+        return view ? view->Refresh(sender, cache, out) : FakeApplication::Refresh(sender, cache, out);
+    }
+    RefreshNs::RefreshIF* view = nullptr;  // Not owned.
+};
+
 class FolderViewRefreshTest : public ItemFolderViewTest {
 protected:
     FolderViewRefreshTest() { attachInSetUp_ = true; }
+
+    std::unique_ptr<explorer_testing::FakeApplication> MakeApplication() override {
+        return std::make_unique<BroadcastingApplication>();
+    }
+    // The application's refresh broadcast reaches the frame's folder view.
+    void Broadcast() { static_cast<BroadcastingApplication*>(app_.get())->view = view_; }
 
     void SetUp() override {
         ItemFolderViewTest::SetUp();
@@ -275,6 +292,57 @@ TEST_F(FolderViewRefreshTest, ItemsGeneratedIntoAnOpenFolderGetTheirRowsInTheTre
     }
     EXPECT_EQ(shown, made) << ::testing::PrintToString(names);
     EXPECT_EQ(names.size(), before.size() + made.size()) << "one row each";
+}
+
+// The same move seen from the folder it enters, open in the tree and listed
+// in the pane: the item gets its row there, once, in the place a fresh
+// expand gives it (item folders first, then the names in order).
+TEST_F(FolderViewRefreshTest, AMovedItemGetsItsRowInTheOpenFolderItEntersInBothViews) {
+    CReportRecord* purchased = OpenChild(vaultRow_, u"Purchased");
+    CReportRecord* assemblies = OpenChild(vaultRow_, u"Assemblies");
+    ASSERT_TRUE(purchased && assemblies);
+    const std::u16string name = vaultadmin::DemoItemName(17);
+    CReportRecord* moving = ChildNamed(purchased, name);
+    ASSERT_TRUE(moving);
+    pane_.List(assemblies->moNode, CString(u"Demo\\Assemblies"));
+    auto paneNames = [&] {
+        std::vector<std::string> names;
+        for (int index = 0; index < pane_.control.GetRecords()->GetCount(); ++index)
+            names.push_back(NameOf(pane_.control.GetRecords()->GetAt(index)));
+        return names;
+    };
+    const std::string movedName = winapi::ToUtf8(name);
+    ASSERT_THAT(ShownChildNames(assemblies), ::testing::Not(::testing::Contains(movedName)));
+    Broadcast();
+
+    CComQIPtr<IItmFolder> target(assemblies->moNode->moCacheObj->moInner->mpoItem);
+    ASSERT_TRUE(target);
+    ItemArray items{moving->moNode->moCacheObj->moInner->mpoItem.GetInterfacePtr()};
+    ASSERT_EQ(doc_->mhMove(cache_->moViewID, target, items.get()), S_OK);
+    RefreshNs::RefreshItemI* receiver = nullptr;
+    ASSERT_EQ(view_->Refresh(0, cache_, &receiver), 1);
+    {
+        RefreshNs::RefreshItemPtr finished(receiver);
+        ASSERT_EQ(RefreshNs::RunBatchListRefresh(
+                      cache_, {purchased->moNode->moCacheObj, assemblies->moNode->moCacheObj}, receiver),
+                  S_OK);
+    }
+
+    EXPECT_FALSE(ChildNamed(purchased, name)) << "the folder left";
+    const std::vector<std::string> shown = ShownChildNames(assemblies);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), movedName), 1) << "the folder entered, once";
+    // The rows a fresh expand of the folder shows: its folders, then its
+    // items by name, each as the vault holds it now.
+    const std::string folderId = std::to_string(assemblies->moNode->moCacheObj->moInner->mlID);
+    std::vector<std::string> expected = Names("SELECT name FROM folders WHERE parent_id = " + folderId +
+                                              " ORDER BY name");
+    for (const std::string& item :
+         Names("SELECT name FROM documents WHERE doc_type = 4 AND deleted = 0 AND folder_id = " + folderId +
+               " ORDER BY name"))
+        expected.push_back(item);
+    EXPECT_EQ(shown, expected);
+    const std::vector<std::string> listed = paneNames();
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), movedName), 1) << "the pane";
 }
 
 TEST_F(FolderViewRefreshTest, AnExpansionAnUpdateMakesDoesNotRunTheExpandHandling) {

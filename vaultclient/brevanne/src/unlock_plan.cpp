@@ -124,7 +124,7 @@ private:
 std::vector<PlannedGroup> ReadUnlockPlan(vaultdb::Database& database, const UnlockWorker& worker,
                                          const std::vector<UnlockTarget>& targets) {
     vaultdb::Transaction transaction(database);
-    if (const HRESULT hr = transaction.Begin(); FAILED(hr))
+    if (const HRESULT hr = transaction.BeginRead(); FAILED(hr))
         gvRaiseComError(hr, u"The vault database could not be read.");
     PlanReader reader(database, worker);
     for (const UnlockTarget& target : targets) reader.AddTarget(target);

@@ -13,6 +13,7 @@
 #include "common/error_catalogue.h"
 #include "vaultdb/database.h"
 #include "vaultdb/schema.h"
+#include "vaultdb/transaction.h"
 #include "winapi/guid_text.h"
 
 #include <filesystem>
@@ -442,6 +443,27 @@ TEST_F(UnlockRunTest, OfTwoCheckInsAtOnceOneStoresTheEditAndTheOtherIsToldTruly)
         EXPECT_NE(told.find(u"ended meanwhile"), std::u16string::npos) << winapi::ToUtf8(told);
         EXPECT_NE(told.find(named), std::u16string::npos) << winapi::ToUtf8(told);
     }
+}
+
+// The plan is read while another connection holds the write lock (a
+// check-out of the same view under way): it is read at once from the last
+// committed state rather than after the writer ends; the run checks the locks
+// again under its own write lock.
+TEST_F(UnlockRunTest, ThePlanIsReadFromTheCommittedStateWhileAnotherConnectionWrites) {
+    std::unique_ptr<vaultdb::Database> reading;
+    ASSERT_EQ(vaultdb::OpenVaultDatabase(vault_.db->File(), vaultdb::OpenMode::OpenExisting, reading), S_OK);
+    const UnlockWorker worker{vault_.alice, winapi::GuidToString(kViewGuid), u"C:\\Views\\Demo"};
+    const ItemAndFile made = AddItemWithFile(u"held");
+    auto itemLock = [&] {
+        const std::vector<PlannedGroup> plan = ReadUnlockPlan(*reading, worker, {{made.item, 0}});
+        return plan.size() == 1 ? plan[0].head.lock : brevanne::LockPlace::kNone;
+    };
+    vaultdb::Transaction writing(*vault_.db);
+    ASSERT_EQ(writing.Begin(), S_OK);
+    Lock(made.item, vault_.alice);
+    EXPECT_EQ(itemLock(), brevanne::LockPlace::kNone) << "the check-out is not committed yet";
+    ASSERT_EQ(writing.Commit(), S_OK);
+    EXPECT_EQ(itemLock(), brevanne::LockPlace::kHere);
 }
 
 // A local copy replaced by a symbolic link to a file outside the view, or

@@ -137,8 +137,11 @@ private:
 std::vector<TreeFile> BuildGetTree(VaultSession& session, const std::vector<GetRequest>& requests,
                                    bool localCopiesOnly) {
     vaultdb::Database& database = *session.database;
+    // A read transaction: the tree is built while another client may be
+    // writing; a check-out's run takes the write lock itself and reads the
+    // locks again under it.
     vaultdb::Transaction transaction(database);
-    CheckDatabase(database, transaction.Begin());
+    CheckDatabase(database, transaction.BeginRead());
     TreeReader reader(database);
     if (localCopiesOnly) {
         reader.AddLocalCopies(session);

@@ -396,6 +396,27 @@ TEST_F(BatchGetTest, CheckOutLocksForThisUserViewAndComputerAndRefusesAFileLocke
     EXPECT_EQ(ReadList(*again, kListProblems).size(), 1u);
 }
 
+// The tree is read while another connection holds the write lock (another
+// check-out under way): it is read at once from the last committed state,
+// not after the writer ends. Only a check-out's run takes the write lock.
+TEST_F(BatchGetTest, TheTreeIsReadFromTheCommittedStateWhileAnotherConnectionWrites) {
+    CComPtr<IOxnVault11> vault = OpenVault();
+    auto filesInParts = [&] {
+        CComPtr<IOxnBatchGet> get = NewGet(*vault);
+        EXPECT_EQ(Select(*vault, *get, {{0, parts_}}), S_OK);
+        EXPECT_EQ(get->BuildTree(0, kTreeCheckOut), S_OK);
+        LONG count = -1;
+        EXPECT_EQ(get->GetFileCount(&count), S_OK);
+        return count;
+    };
+    vaultdb::Transaction writing(*db_);
+    ASSERT_EQ(writing.Begin(), S_OK);
+    Run("UPDATE documents SET deleted = 1 WHERE id = " + std::to_string(bolt_));
+    EXPECT_EQ(filesInParts(), 2) << "the deletion is not committed yet";
+    ASSERT_EQ(writing.Commit(), S_OK);
+    EXPECT_EQ(filesInParts(), 1);
+}
+
 TEST_F(BatchGetTest, ACancelledCheckOutStopsBetweenFilesLeavingEachGotAndLockedOrUntouched) {
     CComPtr<IOxnVault11> vault = OpenVault();
     CComPtr<IOxnBatchGet> get = NewGet(*vault);

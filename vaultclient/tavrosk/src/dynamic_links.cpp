@@ -31,7 +31,7 @@ void UpdateDynamicLinks(vaultdb::Database& database, SAFEARRAY* items, SAFEARRAY
     RecordArray<BellquistLib::ItmObjectData> input(items);
 
     vaultdb::Transaction transaction(database);
-    CheckDatabase(database, transaction.Begin());
+    CheckDatabase(database, transaction.BeginRead());
     VaultReader reader(database);
     std::vector<RefreshedLink> refreshed;
     for (const BellquistLib::ItmObjectData* record = input.mpoBegin(); record != input.mpoEnd(); ++record) {

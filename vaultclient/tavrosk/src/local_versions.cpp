@@ -22,7 +22,7 @@ void FillLocalVersions(vaultdb::Database& database, SAFEARRAY* items) {
     if (!items) return;  // nothing to fill
     RecordArray<BellquistLib::ItmObjectData> records(items);
     vaultdb::Transaction transaction(database);
-    CheckDatabase(database, transaction.Begin());
+    CheckDatabase(database, transaction.BeginRead());
     VaultReader reader(database);
     for (BellquistLib::ItmObjectData* record = records.mpoBegin(); record != records.mpoEnd(); ++record) {
         if (record->meObjectType != BellquistLib::ItmObjectType_File) continue;

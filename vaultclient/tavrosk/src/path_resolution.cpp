@@ -34,7 +34,7 @@ void ResolvePaths(vaultdb::Database& database, SAFEARRAY* records) {
     if (!records) return;
     RecordArray<ItmDbInfo> infos(records);
     vaultdb::Transaction transaction(database);
-    CheckDatabase(database, transaction.Begin());
+    CheckDatabase(database, transaction.BeginRead());
     SpQuery folderByPath(database, "SELECT id FROM folders WHERE path_key = ?");
     SpQuery documentInFolder(database,
                              "SELECT id, doc_type FROM documents WHERE folder_id = ? AND name_key = ? AND deleted = 0");

@@ -5,6 +5,7 @@
 #include "com_testing/bstr_text.h"
 #include "tavrosk/link_record.h"
 #include "common/error_codes.h"
+#include "vaultdb/transaction.h"
 
 #include <cstring>
 
@@ -14,6 +15,16 @@ using namespace tavrosk_test;
 using BellquistLib::ItmObjectData;
 using TavroskClientLib::ITavroskFileInfo;
 using TavroskClientLib::LinkRecord;
+using vennacle_test::Sql;
+
+// Another connection's write transaction, open for a test's scope, that adds
+// version 3 of bracket (modified at kThirdVersionTime) without committing it.
+constexpr double kThirdVersionTime = 46003.5;
+void AddThirdBracketVersion(const vennacle_test::SeededVault& vault) {
+    Sql(*vault.db, "INSERT INTO document_versions (document_id, version, modified_utc, user_id) VALUES (?, 3, ?, ?)",
+        {vault.bracket, kThirdVersionTime, vault.alice});
+    Sql(*vault.db, "UPDATE documents SET latest_version = 3 WHERE id = ?", {vault.bracket});
+}
 
 // A value of a link record as the item server reads it: by byte offset.
 template <class T>
@@ -66,6 +77,26 @@ TEST_F(DynamicLinksTest, NothingToUpdateGivesNoArray) {
     EXPECT_EQ(services_->UpdateDynamicLinks(withoutDynamicLinks.get(), 0, 0, &links), E_OXN_NOT_LOGGED_IN);
 }
 
+// While another connection writes (a check-out whose progress window runs
+// its message loop), the update reads the last committed state at once
+// instead of waiting for the writer.
+TEST_F(DynamicLinksTest, ReadFromTheCommittedStateWhileAnotherConnectionWrites) {
+    auto attachedVersion = [&] {
+        InputRecords items(1);
+        items.Set(0, 4, itemA_, u"A.<item>");
+        SAFEARRAY* links = nullptr;
+        EXPECT_EQ(services_->UpdateDynamicLinks(items.get(), 0, 0, &links), S_OK);
+        Received<LinkRecord> records(links);
+        return records.size() == 1 ? At<int32_t>(records[0], 20) : -1;
+    };
+    vaultdb::Transaction writing(*vault_.db);
+    ASSERT_EQ(writing.Begin(), S_OK);
+    AddThirdBracketVersion(vault_);
+    EXPECT_EQ(attachedVersion(), 2) << "version 3 is not committed yet";
+    ASSERT_EQ(writing.Commit(), S_OK);
+    EXPECT_EQ(attachedVersion(), 3);
+}
+
 class LocalVersionsTest : public BrowseTest {
 protected:
     com::ComPtr<ITavroskFileInfo> FileInfo() {
@@ -110,6 +141,24 @@ TEST_F(LocalVersionsTest, NullArraysAndCallsWithoutLogin) {
     EXPECT_EQ(fileInfo->GetLocalVersions(&none), S_OK);
     ASSERT_EQ(client_->Logout(), S_OK);
     EXPECT_EQ(fileInfo->GetLocalVersions(&none), E_OXN_NOT_LOGGED_IN);
+}
+
+// As the dynamic links above: the local versions are read from the last
+// committed state while another connection writes.
+TEST_F(LocalVersionsTest, ReadFromTheCommittedStateWhileAnotherConnectionWrites) {
+    auto localVersion = [&] {
+        InputRecords records(1);
+        records.Set(0, 6, vault_.bracket).moModified = kThirdVersionTime;
+        SAFEARRAY* array = records.get();
+        EXPECT_EQ(FileInfo()->GetLocalVersions(&array), S_OK);
+        return records[0].mlLocalVersion;
+    };
+    vaultdb::Transaction writing(*vault_.db);
+    ASSERT_EQ(writing.Begin(), S_OK);
+    AddThirdBracketVersion(vault_);
+    EXPECT_EQ(localVersion(), -1) << "version 3 is not committed yet";
+    ASSERT_EQ(writing.Commit(), S_OK);
+    EXPECT_EQ(localVersion(), 3);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "common/error_catalogue.h"
 #include "common/error_codes.h"
 #include "vaultdb/schema.h"
+#include "vaultdb/transaction.h"
 #include "winapi/text.h"
 
 #include <string>
@@ -517,6 +518,28 @@ TEST_F(ItemChangesTest, PathsOfTheViewResolveToTheVaultsFoldersAndDocuments) {
         EXPECT_EQ(records[i].mlProjectID, cases[i].project) << winapi::ToUtf8(what);
     }
     EXPECT_EQ(fileInfo->ResolvePaths(nullptr), E_POINTER);
+}
+
+// Another connection writing (a check-out whose progress window runs its
+// message loop while a path of the view is resolved): the paths resolve at
+// once from the last committed state instead of waiting for the writer.
+TEST_F(ItemChangesTest, PathsResolveFromTheCommittedStateWhileAnotherConnectionWrites) {
+    com::ComPtr<TavroskClientLib::ITavroskFileInfo> fileInfo;
+    ASSERT_EQ(client_->QueryInterface(IID_PPV_ARGS(&fileInfo)), S_OK);
+    auto resolve = [&] {
+        InArray<ItmDbInfo> record(1);
+        record[0].meItemType = BellquistLib::ItmObjectType_File;
+        record[0].moItemPath = SysAllocString(u"\\<items>\\Parts\\");
+        record[0].moItemName = SysAllocString(u"D.<item>");
+        EXPECT_EQ(fileInfo->ResolvePaths(record.address()), S_OK);
+        return record[0].mlDocumentID;
+    };
+    vaultdb::Transaction writing(*vault_.db);
+    ASSERT_EQ(writing.Begin(), S_OK);
+    const LONG itemD = AddItem(u"D.<item>", vault_.partsFolder);
+    EXPECT_EQ(resolve(), 0) << "the new item is not committed yet";
+    ASSERT_EQ(writing.Commit(), S_OK);
+    EXPECT_EQ(resolve(), itemD);
 }
 
 TEST_F(ItemChangesTest, EveryOperationNeedsALogin) {

@@ -6,7 +6,9 @@
 // own, the others refresh what they show of that folder.
 //
 // The folders are collected before the operation runs (a move or a delete
-// changes where the objects are) and posted only when it succeeded.
+// changes where the objects are) and posted when it succeeded, or, for a
+// batch the vault works through item by item, whatever its result (a part
+// refused may follow parts done).
 // Posting never fails the operation: without the notification server, or
 // before a login names the vault, nobody is told - and the objects are not
 // even read.

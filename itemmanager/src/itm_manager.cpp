@@ -193,6 +193,11 @@ HRESULT CItmManager::mhAnnounced(const CItemChangeEvents& changes, HRESULT hr) c
     return hr;
 }
 
+HRESULT CItmManager::mhAnnouncedBatch(const CItemChangeEvents& changes, HRESULT hr) const {
+    changes.mvPost();
+    return hr;
+}
+
 template <class Call>
 HRESULT CItmManager::mhWithProgress(LONG lParentWnd, Call call) {
     return mhForward(mpoVault(), [&](CProxy& vault) -> HRESULT {
@@ -209,7 +214,7 @@ HRESULT CItmManager::CheckIn(SAFEARRAY* poItmItems, LONG lParentWnd) {
     return mhWithProgress(lParentWnd, [&](CProxy& vault, IItmProgress* progress) {
         CItemChangeEvents changes(mpoClient());
         changes.mvAddFoldersOf(poItmItems);
-        return mhAnnounced(changes, vault.CheckIn(poItmItems, progress));
+        return mhAnnouncedBatch(changes, vault.CheckIn(poItmItems, progress));
     });
 }
 
@@ -217,7 +222,7 @@ HRESULT CItmManager::CheckOut(SAFEARRAY* poItmItems, VARIANT_BOOL bSilent) {
     return mhForward(mpoVault(), [&](CProxy& vault) {
         CItemChangeEvents changes(mpoClient());
         changes.mvAddFoldersOf(poItmItems);
-        return mhAnnounced(changes, vault.CheckOut(poItmItems, bSilent, mpoSelf()));
+        return mhAnnouncedBatch(changes, vault.CheckOut(poItmItems, bSilent, mpoSelf()));
     });
 }
 
@@ -225,7 +230,7 @@ HRESULT CItmManager::UndoCheckOut(SAFEARRAY* poItmItems, LONG lParentWnd) {
     return mhWithProgress(lParentWnd, [&](CProxy& vault, IItmProgress* progress) {
         CItemChangeEvents changes(mpoClient());
         changes.mvAddFoldersOf(poItmItems);
-        return mhAnnounced(changes, vault.UndoCheckOut(poItmItems, progress));
+        return mhAnnouncedBatch(changes, vault.UndoCheckOut(poItmItems, progress));
     });
 }
 
@@ -233,7 +238,7 @@ HRESULT CItmManager::ChangeState(SAFEARRAY* poItmItems, BSTR oTransitionName, SA
     return mhForward(mpoVault(), [&](CProxy& vault) {
         CItemChangeEvents changes(mpoClient());
         changes.mvAddFoldersOf(poItmItems);
-        return mhAnnounced(changes, vault.ChangeState(poItmItems, oTransitionName, ppoChangedItmItems));
+        return mhAnnouncedBatch(changes, vault.ChangeState(poItmItems, oTransitionName, ppoChangedItmItems));
     });
 }
 
@@ -249,7 +254,7 @@ HRESULT CItmManager::Delete(VARIANT_BOOL bDestroy, SAFEARRAY* poItmItems) {
     return mhForward(mpoVault(), [&](CProxy& vault) {
         CItemChangeEvents changes(mpoClient());
         changes.mvAddFoldersOf(poItmItems);
-        return mhAnnounced(changes, vault.Delete(bDestroy, poItmItems, mpoSelf()));
+        return mhAnnouncedBatch(changes, vault.Delete(bDestroy, poItmItems, mpoSelf()));
     });
 }
 

@@ -184,6 +184,12 @@ private:
     // vault); when it succeeded, the other programs of the session are told
     // (item_change_events.h).
     HRESULT mhAnnounced(const CItemChangeEvents& changes, HRESULT hr) const;
+    // The same for a batch the vault works through item by item (check-in,
+    // check-out, undo, change of state, delete): one refused or cancelled
+    // part fails the batch after other parts changed items, so the other
+    // programs are told whatever `hr` says. A batch that changed nothing costs
+    // them one refresh of its folders.
+    HRESULT mhAnnouncedBatch(const CItemChangeEvents& changes, HRESULT hr) const;
 
     // IVaultUtils helpers.
     void mvForgetVaults() noexcept;

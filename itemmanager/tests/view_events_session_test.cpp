@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -87,7 +88,7 @@ TEST_F(ViewEventsSessionTest, AnExplorerOfAnotherProcessHearsOfANewFolderInTheFo
         << "this program hears of it too, as its own";
 }
 
-TEST_F(ViewEventsSessionTest, EachChangeTellsTheFoldersItChangedOnceItSucceeded) {
+TEST_F(ViewEventsSessionTest, EachChangeTellsTheFoldersItChanged) {
     CComPtr<IItmObject> root = RootFolder();
     auto newFolder = [&](const char16_t* name, LONG& id) {
         IItmFolder* created = nullptr;
@@ -129,13 +130,21 @@ TEST_F(ViewEventsSessionTest, EachChangeTellsTheFoldersItChangedOnceItSucceeded)
     }
     EXPECT_EQ(EventsSoFar(), std::vector<std::string>{ChangeOf(FolderOf(six))}) << "a check-out";
 
-    // Failures change nothing and tell nobody.
-    IItmFolder* created = nullptr;
-    EXPECT_NE(manager_->CreateNewItemFolder(root, _bstr_t(u"a/b"), &created), S_OK);
+    // A batch the vault refused in part changed the rest: its folders are
+    // told all the same.
+    const LONG held = DocumentId(demo::SeededItem(vaultadmin::kDemoCheckedOutEvery));
+    const LONG seven = DocumentId(demo::SeededItem(7));
     {
-        ObjectList items({VaultItemObject(DocumentId(demo::SeededItem(vaultadmin::kDemoCheckedOutEvery)))});
+        ObjectList items({VaultItemObject(seven), VaultItemObject(held)});
         EXPECT_EQ(manager_->CheckOut(items.get(), VARIANT_TRUE), E_OXN_LOCK_ERRORS);
     }
+    std::vector<std::string> partlyRefused{ChangeOf(FolderOf(seven)), ChangeOf(FolderOf(held))};
+    partlyRefused.erase(std::unique(partlyRefused.begin(), partlyRefused.end()), partlyRefused.end());
+    EXPECT_EQ(EventsSoFar(), partlyRefused) << "a check-out refused for one of its items";
+
+    // Other failures change nothing and tell nobody.
+    IItmFolder* created = nullptr;
+    EXPECT_NE(manager_->CreateNewItemFolder(root, _bstr_t(u"a/b"), &created), S_OK);
     EXPECT_EQ(manager_->Rename(item, _bstr_t(u" Spindle")), E_INVALIDARG);
     EXPECT_EQ(EventsSoFar(), std::vector<std::string>{});
 }

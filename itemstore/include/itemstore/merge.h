@@ -46,6 +46,13 @@ public:
     virtual HRESULT mhCreateItmObject(BellquistLib::ItmObjectData* record, BellquistLib::IItmObject** object,
                                       RefPtr<CItemCacheFile> cacheFile, BellquistLib::IItmObject* source,
                                       IUnknown* connection) = 0;
+    // The same without a source, for a record the merge has no more use for
+    // the strings of: the object may take them over rather than copy them,
+    // leaving null in the record where they were (its path may stay). This
+    // default copies.
+    virtual HRESULT mhCreateItmObjectTakingStrings(BellquistLib::ItmObjectData* record,
+                                                   BellquistLib::IItmObject** object,
+                                                   RefPtr<CItemCacheFile> cacheFile, IUnknown* connection);
     // The vault's item cache file.
     virtual RefPtr<CItemCacheFile> mpoGetCacheFile() = 0;
     // The client library's main object (no reference added; may be null).
@@ -108,7 +115,9 @@ class CMerge {
 public:
     // Stores the arguments; nothing else. The lists, the back end and the
     // lock are not owned and must outlive the merge. `input` may be null
-    // (empty); `fetched` is written in place by the checked-out marking.
+    // (empty); `fetched` is written in place by the checked-out marking, and
+    // the objects made from its records may take their strings over (see
+    // IMergeBackEnd::mhCreateItmObjectTakingStrings): the caller only frees it.
     // `lock` is the caller's open cache scope, or null.
     CMerge(SAFEARRAY* input, SAFEARRAY* fetched, int32_t flags, const GUID& viewGUID, IMergeBackEnd* backEnd,
            CItemCacheLock* lock);
@@ -141,9 +150,13 @@ private:
     // The merge's steps, in order.
     void mvMarkCheckedOut(std::span<BellquistLib::ItmObjectData> records);
     void mvReadInputSets();
+    void mvFindItemsCachingChildren(std::span<const BellquistLib::ItmObjectData> records);
     void mvCreateObjects(std::span<BellquistLib::ItmObjectData> records);
+    // The cache record of an input item met for the first time, made before
+    // the object may take the record's strings; null for any other record.
+    RefPtr<ItemObject> mpoNewCacheRecord(const BellquistLib::ItmObjectData& record, std::u16string_view viewPath);
     void mvKeepObject(const BellquistLib::ItmObjectData& record, BellquistLib::IItmObject* object,
-                      std::u16string_view viewPath);
+                      RefPtr<ItemObject> cacheRecord);
     void mvOrderObjects();
     void mvCollectLinks(std::span<BellquistLib::ItmObjectData> records);
     void mvAddLinksToObjects(int mode);
@@ -164,6 +177,10 @@ private:
     // would cost the fetch of n items n scans of the input.
     std::unordered_set<int32_t> moInputFolders;  // ids of the input's vaults and item folders
     std::unordered_set<int32_t> moInputItems;    // ids of the input's items
+    // Ids of the input items that may cache their children (checked out in
+    // this view): their children's records keep their strings for the
+    // children's cache records, made after all objects.
+    std::unordered_set<int32_t> moItemsCachingChildren;
     // Held in the maps' nodes, which stay where they are: the identities
     // point at their objects.
     // The merged objects in the order they were met (where the identities

@@ -219,10 +219,6 @@ void CMerge::mvKeepObject(const ItmObjectData& record, IItmObject* object, RefPt
                 cacheRecord && std::memcmp(&cacheRecord->moLockViewID, &moViewGUID, sizeof(GUID)) == 0;
             identity->moCacheRecord = std::move(cacheRecord);
         }
-        // Room first, the object entered after: an allocation failure leaves
-        // no object that the links could not reach.
-        std::vector<ItemData*>& objects = identity->moObjects;
-        if (objects.size() == objects.capacity()) objects.reserve(objects.empty() ? 1 : 2 * objects.size());
         ItemData& data = moObjects.emplace_back(key, ItemData{}).second;
         try {
             moObjectPlaces.TryEmplace(key, static_cast<uint32_t>(moObjects.size() - 1));
@@ -231,7 +227,8 @@ void CMerge::mvKeepObject(const ItmObjectData& record, IItmObject* object, RefPt
             throw;
         }
         data.moObject = object;
-        objects.push_back(&data);
+        (identity->mpoLastObject ? identity->mpoLastObject->mpoNextOfIdentity : identity->mpoFirstObject) = &data;
+        identity->mpoLastObject = &data;
         return;
     }
     case ItmObjectType_Root_ItemFolder:
@@ -266,7 +263,8 @@ void CMerge::mvCollectLinks(std::span<ItmObjectData> records) {
         if (record.meParentDocType == ItmObjectType_Item) {
             if (ItemAndFileData* parent = mpoFindIdentity(IdentityKey{ItmObjectType_Item, record.mlParentObjectID, -1})) {
                 ItemAndFileData& identity = *parent;
-                for (ItemData* data : identity.moObjects) CollectLink(*data, record);
+                for (ItemData* data = identity.mpoFirstObject; data; data = data->mpoNextOfIdentity)
+                    CollectLink(*data, record);
                 if (identity.mbCachesChildren) {
                     if (RefPtr<ChildWithLink> child = goMakeCacheChild(record, viewPath))
                         identity.moChildren.push_back(std::move(child));

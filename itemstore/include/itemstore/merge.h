@@ -98,11 +98,18 @@ struct ItemData {
     // The identities of moLinks, kept once an object has many links (a
     // folder): with a few, a look through moLinks costs less than a table.
     FlatKeyIndex<3> moLinkIdentities;
+    // The next object of the same identity (under another parent), in the
+    // order met, or null.
+    ItemData* mpoNextOfIdentity = nullptr;
 };
 
 // One object identity, whatever its parents.
 struct ItemAndFileData {
-    std::vector<ItemData*> moObjects;  // one per parent, held in the merge's object map
+    // Its objects, one per parent, held in the merge's object map and chained
+    // through ItemData::mpoNextOfIdentity (no list of its own to allocate:
+    // most identities have one object).
+    ItemData* mpoFirstObject = nullptr;
+    ItemData* mpoLastObject = nullptr;
     ChildList moChildren;              // fetched children, for the cache
     RefPtr<ItemObject> moCacheRecord;  // set only for an item to be cached
     // The cache keeps a children list only for an item checked out in this

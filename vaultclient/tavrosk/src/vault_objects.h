@@ -160,7 +160,7 @@ public:
     void LoadDocuments(LONG type, const std::vector<LONG>& ids);
     // Whether the lists of a folder, or the links of an item, are read.
     bool HasFolderLists(LONG folderId) const { return subFolders_.contains(folderId); }
-    bool HasItemLinks(LONG itemId) const { return itemLinks_.contains(itemId); }
+    bool HasItemLinks(LONG itemId) const { return itemLinkPlaces_.Contains({itemId}); }
 
 private:
     // The statements a reader prepares, each once.
@@ -241,6 +241,8 @@ private:
     // Records that the vault has no object under `key`, unless one is kept.
     void KeepMissing(const ObjectKey& key);
     bool IsKnown(const ObjectKey& key) const { return objects_.Contains(key); }
+    // A new empty links list of the item, which has none yet; its place.
+    uint32_t AddItemLinks(LONG itemId);
     // The object kept under `key`: null when it is known missing or not read.
     VaultObject* Kept(const ObjectKey& key);
 
@@ -258,7 +260,11 @@ private:
     // Lists read so far.
     std::unordered_map<LONG, std::vector<LONG>> subFolders_;
     std::unordered_map<LONG, std::vector<LONG>> folderItems_;
-    std::unordered_map<LONG, std::vector<VaultLink>> itemLinks_;
+    // The items' links by item: their places in itemLinkLists_, appended as
+    // read (the deque keeps each list where it is). Flat: a tree fetch asks
+    // for every item it reads.
+    FlatKeyIndex<1> itemLinkPlaces_;
+    std::deque<std::vector<VaultLink>> itemLinkLists_;
     // Version times read so far, and their places by document id and version.
     std::vector<DATE> versionTimes_;
     FlatKeyIndex<2> versionTimePlaces_;

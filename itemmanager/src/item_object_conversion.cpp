@@ -80,11 +80,9 @@ HRESULT CProxyTavroskAPI::mhCreateItmObject(ItmObjectData* record, IItmObject** 
     *object = nullptr;
 
     HeldLoadData load;
-    std::u16string includePath;
     const OLECHAR* viewPath = moViewPath;
-    gvBuildItemPath(*record, viewPath ? std::u16string_view(viewPath, moViewPath.length()) : std::u16string_view(),
-                    includePath);
-    load.data.moIncludePath = SysAllocStringLen(includePath.data(), static_cast<UINT>(includePath.size()));
+    load.data.moIncludePath = ghNewItemPath(
+        *record, viewPath ? std::u16string_view(viewPath, moViewPath.length()) : std::u16string_view());
     if (!load.data.moIncludePath) return E_OUTOFMEMORY;
     if (source) {
         if (HRESULT hr = source->get_TavroskAPI(&load.data.mpoConnection); FAILED(hr)) return hr;

@@ -166,8 +166,9 @@ private:
                       RefPtr<ItemObject> cacheRecord);
     void mvOrderObjects();
     void mvCollectLinks(std::span<BellquistLib::ItmObjectData> records);
+    class LinkArrays;  // merge_links.cpp
     void mvAddLinksToObjects(int mode);
-    void mvAddLinks(const ObjectKey& key, ItemData& data);
+    void mvAddLinks(LinkArrays& arrays, const ObjectKey& key, ItemData& data);
     // The identity under `key`, or null.
     ItemAndFileData* mpoFindIdentity(const IdentityKey& key);
     HRESULT mhStoreInCache();

@@ -46,11 +46,11 @@ void VaultReader::FillScratch(StatementId clear, const char* clearSql, Statement
 
 VaultObject* VaultReader::Keep(const ObjectKey& key, VaultObject&& object) {
     if (objects_.Contains(key)) return nullptr;
-    VaultObject& kept = objectStore_.emplace_back(std::move(object));
+    VaultObject& kept = objectStore_.Add(std::move(object));
     try {
-        objects_.TryEmplace(key, static_cast<uint32_t>(objectStore_.size() - 1));
+        objects_.TryEmplace(key, static_cast<uint32_t>(objectStore_.Size() - 1));
     } catch (...) {
-        objectStore_.pop_back();
+        objectStore_.RemoveLast();
         throw;
     }
     return &kept;

@@ -102,6 +102,29 @@ struct VaultLink {
     LONG attachedVersion = 0;
 };
 
+// The objects a reader keeps, each where it was made (the reader hands out
+// pointers to them), in blocks of many: one allocation a block, where a
+// std::deque of objects this large (about 400 bytes) allocates one an object.
+class VaultObjectStore {
+public:
+    VaultObject& Add(VaultObject&& object) {
+        if (size_ == blocks_.size() * kBlock) blocks_.push_back(std::make_unique<VaultObject[]>(kBlock));
+        VaultObject& slot = (*this)[size_];
+        slot = std::move(object);
+        ++size_;
+        return slot;
+    }
+    // Takes the last object added back out.
+    void RemoveLast() { (*this)[--size_] = VaultObject{}; }
+    VaultObject& operator[](size_t place) { return blocks_[place / kBlock][place % kBlock]; }
+    size_t Size() const { return size_; }
+
+private:
+    static constexpr size_t kBlock = 256;
+    std::vector<std::unique_ptr<VaultObject[]>> blocks_;
+    size_t size_ = 0;
+};
+
 // What the vault knows of a deleted or missing object.
 struct DeletionState {
     bool gone = false;       // not (or no longer) in the vault
@@ -253,10 +276,10 @@ private:
     // Objects read so far by type, id and config: their place in
     // objectStore_, or kMissing when the vault has none. The index keeps the
     // objects (about 400 bytes each) out of the table a fetch looks keys up
-    // in for every row and link; the deque keeps every object where it is.
+    // in for every row and link; the store keeps every object where it is.
     static constexpr uint32_t kMissing = UINT32_MAX;
     FlatKeyIndex<3> objects_;
-    std::deque<VaultObject> objectStore_;
+    VaultObjectStore objectStore_;
     // Lists read so far.
     std::unordered_map<LONG, std::vector<LONG>> subFolders_;
     std::unordered_map<LONG, std::vector<LONG>> folderItems_;

@@ -46,8 +46,10 @@ struct IItmObjectPrivate : IUnknown {
     // strings: `data`'s strings other than its path and `load`'s include
     // path move into the object and are left null there, so that freeing
     // both afterwards frees nothing twice. The object ends as Load leaves it.
-    // E_OXN_NULL_VALUE for a null `data` or `load`; on failure before the
-    // record is made both are left as they were.
+    // E_OXN_NULL_VALUE for a null `data` or `load`, and E_OUTOFMEMORY,
+    // leave both as they were; a failure after the record is made (a
+    // folder's link manager) leaves the strings with the object, as Load
+    // leaves its copies there.
     virtual HRESULT STDMETHODCALLTYPE LoadTakingStrings(BellquistLib::ItmObjectData* data,
                                                         BellquistLib::LoadItmObjectData* load) = 0;
 

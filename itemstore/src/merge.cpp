@@ -140,9 +140,9 @@ void CMerge::mvReadInputSets() {
     RecordArray<ItmObjectData> input(mpoInput);
     for (const ItmObjectData* record = input.mpoBegin(); record != input.mpoEnd(); ++record) {
         if (record->meObjectType == ItmObjectType_Vault || record->meObjectType == ItmObjectType_ItemFolder)
-            moInputFolders.insert(record->mlObjectID);
+            moInputFolders.TryEmplace({record->mlObjectID}, 0);
         else if (record->meObjectType == ItmObjectType_Item)
-            moInputItems.insert(record->mlObjectID);
+            moInputItems.TryEmplace({record->mlObjectID}, 0);
     }
 }
 
@@ -150,11 +150,11 @@ void CMerge::mvFindItemsCachingChildren(std::span<const ItmObjectData> records) 
     // Whether an item caches its children is decided by its first record
     // (mvKeepObject); any record of it checked out in this view counts here,
     // which may keep more strings than needed, never fewer.
-    if (mlFlags == 0 || moInputItems.empty()) return;
+    if (mlFlags == 0 || moInputItems.Size() == 0) return;
     for (const ItmObjectData& record : records) {
-        if (record.meObjectType == ItmObjectType_Item && moInputItems.contains(record.mlObjectID) &&
+        if (record.meObjectType == ItmObjectType_Item && moInputItems.Contains({record.mlObjectID}) &&
             std::memcmp(&record.moLockViewID, &moViewGUID, sizeof(GUID)) == 0)
-            moItemsCachingChildren.insert(record.mlObjectID);
+            moItemsCachingChildren.TryEmplace({record.mlObjectID}, 0);
     }
 }
 
@@ -173,7 +173,7 @@ void CMerge::mvCreateObjects(std::span<ItmObjectData> records) {
         // Only a child of an item that caches its children is read again
         // (mvCollectLinks) for its strings; every other object takes them.
         const bool readAgain =
-            record.meParentDocType == ItmObjectType_Item && moItemsCachingChildren.contains(record.mlParentObjectID);
+            record.meParentDocType == ItmObjectType_Item && moItemsCachingChildren.Contains({record.mlParentObjectID});
         CComPtr<IItmObject> object;
         HRESULT hr = readAgain ? mpoBackEnd->mhCreateItmObject(&record, &object, cacheFile, nullptr, connection)
                                : mpoBackEnd->mhCreateItmObjectTakingStrings(&record, &object, cacheFile, connection);
@@ -187,7 +187,7 @@ void CMerge::mvCreateObjects(std::span<ItmObjectData> records) {
 }
 
 RefPtr<ItemObject> CMerge::mpoNewCacheRecord(const ItmObjectData& record, std::u16string_view viewPath) {
-    if (mlFlags == 0 || record.meObjectType != ItmObjectType_Item || !moInputItems.contains(record.mlObjectID))
+    if (mlFlags == 0 || record.meObjectType != ItmObjectType_Item || !moInputItems.Contains({record.mlObjectID}))
         return nullptr;
     // As mvKeepObject decides: the first record of the key and of the identity.
     const int32_t config = glIdentityConfigID(record);
@@ -234,7 +234,7 @@ void CMerge::mvKeepObject(const ItmObjectData& record, IItmObject* object, RefPt
     case ItmObjectType_Root_ItemFolder:
     case ItmObjectType_Vault:
     case ItmObjectType_ItemFolder: {
-        if (!moInputFolders.contains(record.mlObjectID) && !moInputFolders.contains(record.mlParentProjectID)) return;
+        if (!moInputFolders.Contains({record.mlObjectID}) && !moInputFolders.Contains({record.mlParentProjectID})) return;
         const ObjectKey key{ItmObjectType_ItemFolder, record.mlObjectID, -1, 0};
         auto [folder, added] = moFolders.try_emplace(key);
         if (added) folder->second.moObject = object;

@@ -27,7 +27,6 @@
 #include <map>
 #include <span>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 class CItemCacheFile;
@@ -181,14 +180,15 @@ private:
     IMergeBackEnd* mpoBackEnd;
     CItemCacheLock* mpoLock;
 
-    // Hashed: every fetched record asks whether it was given, so a list
-    // would cost the fetch of n items n scans of the input.
-    std::unordered_set<int32_t> moInputFolders;  // ids of the input's vaults and item folders
-    std::unordered_set<int32_t> moInputItems;    // ids of the input's items
+    // Flat sets of ids (the numbers unused): every fetched record asks
+    // whether it was given, so a list would cost the fetch of n items n
+    // scans of the input, and a node-based set a node for each id.
+    FlatKeyIndex<1> moInputFolders;  // ids of the input's vaults and item folders
+    FlatKeyIndex<1> moInputItems;    // ids of the input's items
     // Ids of the input items that may cache their children (checked out in
     // this view): their children's records keep their strings for the
     // children's cache records, made after all objects.
-    std::unordered_set<int32_t> moItemsCachingChildren;
+    FlatKeyIndex<1> moItemsCachingChildren;
     // Held in the maps' nodes, which stay where they are: the identities
     // point at their objects.
     // The merged objects in the order they were met (where the identities

@@ -157,6 +157,11 @@ void VaultReader::ReadFolderItems(LONG levels, const std::unordered_set<LONG>& l
     vaultdb::Statement& rows = Prepared(kSetTreeItems, tree_sql::kTreeItems);
     const vaultdb::ResetAtScopeEnd rowsDone(rows);
     rows.BindInt32(1, LevelBound(levels));
+    // The rows come by folder: the current folder's list (null when it is
+    // not listed here) is looked up once for all of its rows.
+    bool started = false;
+    LONG listFolder = 0;
+    std::vector<LONG>* list = nullptr;
     while (NextRow(database_, rows)) {
         const LONG id = rows.ColumnInt32(0);
         const LONG folder = rows.ColumnInt32(1);
@@ -164,7 +169,12 @@ void VaultReader::ReadFolderItems(LONG levels, const std::unordered_set<LONG>& l
         const bool ownColumns = !rows.ColumnIsNull(tree_sql::kItemHasLinksColumn);
         if (KeepDocumentRow(rows, vaultdb::kObjectItem, 0, -1) && !ownColumns) pending.push_back(id);
         // Rows by folder and name: the list FolderItems gives.
-        if (listed.contains(folder)) folderItems_[folder].push_back(id);
+        if (!started || folder != listFolder) {
+            started = true;
+            listFolder = folder;
+            list = listed.contains(folder) ? &folderItems_[folder] : nullptr;
+        }
+        if (list) list->push_back(id);
         if (level + 1 < LevelBound(levels) && !HasItemLinks(id)) linking.push_back(id);
     }
 }

@@ -81,8 +81,8 @@ HRESULT CProxyTavroskAPI::mhCreateItmObject(ItmObjectData* record, IItmObject** 
 
     HeldLoadData load;
     const OLECHAR* viewPath = moViewPath;
-    load.data.moIncludePath = ghNewItemPath(
-        *record, viewPath ? std::u16string_view(viewPath, moViewPath.length()) : std::u16string_view());
+    load.data.moIncludePath =
+        ghNewItemPath(*record, viewPath ? std::u16string_view(viewPath, moViewPath.length()) : std::u16string_view());
     if (!load.data.moIncludePath) return E_OUTOFMEMORY;
     if (source) {
         if (HRESULT hr = source->get_TavroskAPI(&load.data.mpoConnection); FAILED(hr)) return hr;

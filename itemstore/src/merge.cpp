@@ -234,7 +234,8 @@ void CMerge::mvKeepObject(const ItmObjectData& record, IItmObject* object, RefPt
     case ItmObjectType_Root_ItemFolder:
     case ItmObjectType_Vault:
     case ItmObjectType_ItemFolder: {
-        if (!moInputFolders.Contains({record.mlObjectID}) && !moInputFolders.Contains({record.mlParentProjectID})) return;
+        if (!moInputFolders.Contains({record.mlObjectID}) && !moInputFolders.Contains({record.mlParentProjectID}))
+            return;
         const ObjectKey key{ItmObjectType_ItemFolder, record.mlObjectID, -1, 0};
         auto [folder, added] = moFolders.try_emplace(key);
         if (added) folder->second.moObject = object;
@@ -261,7 +262,8 @@ void CMerge::mvCollectLinks(std::span<ItmObjectData> records) {
     const std::u16string_view viewPath = mpoBackEnd->moGetViewPath();
     for (const ItmObjectData& record : records) {
         if (record.meParentDocType == ItmObjectType_Item) {
-            if (ItemAndFileData* parent = mpoFindIdentity(IdentityKey{ItmObjectType_Item, record.mlParentObjectID, -1})) {
+            if (ItemAndFileData* parent =
+                    mpoFindIdentity(IdentityKey{ItmObjectType_Item, record.mlParentObjectID, -1})) {
                 ItemAndFileData& identity = *parent;
                 for (ItemData* data = identity.mpoFirstObject; data; data = data->mpoNextOfIdentity)
                     CollectLink(*data, record);

@@ -211,7 +211,8 @@ private:
 
     void Emit(const Placed& placed) {
         const VaultObject& object = *placed.object;
-        if (emitted_.TryEmplace({object.type, object.id, object.configId, placed.parentType, placed.parentId}, 0).second)
+        if (emitted_.TryEmplace({object.type, object.id, object.configId, placed.parentType, placed.parentId}, 0)
+                .second)
             records_.push_back(placed);
     }
 

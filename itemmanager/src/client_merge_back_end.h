@@ -21,6 +21,10 @@ public:
                               IUnknown* connection) override {
         return backEnd_.mhCreateItmObject(record, object, std::move(cacheFile), source, connection, &classes_);
     }
+    HRESULT mhCreateItmObjectTakingStrings(BellquistLib::ItmObjectData* record, BellquistLib::IItmObject** object,
+                                           RefPtr<CItemCacheFile> cacheFile, IUnknown* connection) override {
+        return backEnd_.mhCreateItmObject(record, object, std::move(cacheFile), nullptr, connection, &classes_, true);
+    }
     RefPtr<CItemCacheFile> mpoGetCacheFile() override { return backEnd_.mpoGetCacheFile(); }
     IUnknown* mpoGetClientObject() override { return backEnd_.mpoGetClient(); }
     std::u16string_view moGetViewPath() override {

@@ -10,6 +10,7 @@
 #include "itemstore/item_path.h"
 #include "itemstore/itm_item_class.h"
 #include "itemstore/itm_object_data.h"
+#include "itemstore/itm_object_private.h"
 
 #include "bellquist/ids.h"
 #include "bellquist/item_interfaces.h"
@@ -37,10 +38,11 @@ struct HeldLoadData {
 };
 
 // An item object of a class created by id (folders, files, BOMs), loaded;
-// through the caller's kept class objects when it has them.
+// through the caller's kept class objects when it has them. With
+// `takeStrings`, one of this server's objects takes the record's strings.
 template <class I>
 HRESULT CreateByClass(REFCLSID clsid, ItmObjectData* record, LoadItmObjectData* load, CItmObjectClasses* classes,
-                      IItmObject** object) {
+                      bool takeStrings, IItmObject** object) {
     CComPtr<I> created;
     void** out = reinterpret_cast<void**>(&created);
     if (HRESULT hr = classes ? classes->mhCreateInstance(clsid, kAnyServer, I::kIid, out)
@@ -49,18 +51,21 @@ HRESULT CreateByClass(REFCLSID clsid, ItmObjectData* record, LoadItmObjectData* 
         return hr;
     CComPtr<IItmObject> item;
     if (HRESULT hr = created->QueryInterface(IItmObject::kIid, reinterpret_cast<void**>(&item)); FAILED(hr)) return hr;
-    if (HRESULT hr = item->Load(record, load); FAILED(hr)) return hr;
+    CComQIPtr<IItmObjectPrivate> own;
+    if (takeStrings) own = item;
+    if (HRESULT hr = own ? own->LoadTakingStrings(record, load) : item->Load(record, load); FAILED(hr)) return hr;
     *object = item.Detach();
     return S_OK;
 }
 
 // An item of this server, loaded with a link manager over the cache.
 HRESULT CreateItem(ItmObjectData* record, LoadItmObjectData* load, const RefPtr<CItemCacheFile>& cacheFile,
-                   IItmObject** object) {
+                   bool takeStrings, IItmObject** object) {
     CComObject<CItmItem>* created = nullptr;
     if (HRESULT hr = CComObject<CItmItem>::CreateInstance(&created); FAILED(hr)) return hr;
     CComPtr<IItmItem> item(static_cast<IItmItem*>(created));
-    if (HRESULT hr = created->mhLoadWithLinkManager(record, load, cacheFile); FAILED(hr)) return hr;
+    const auto strings = takeStrings ? CItmItem::RecordStrings::Take : CItmItem::RecordStrings::Copy;
+    if (HRESULT hr = created->mhLoadWithLinkManager(record, load, cacheFile, strings); FAILED(hr)) return hr;
     *object = item.Detach();
     return S_OK;
 }
@@ -69,17 +74,15 @@ HRESULT CreateItem(ItmObjectData* record, LoadItmObjectData* load, const RefPtr<
 
 HRESULT CProxyTavroskAPI::mhCreateItmObject(ItmObjectData* record, IItmObject** object,
                                             RefPtr<CItemCacheFile> cacheFile, IItmObject* source, IUnknown* connection,
-                                            CItmObjectClasses* classes) {
+                                            CItmObjectClasses* classes, bool takeStrings) {
     if (!record) return E_OXN_NULL_VALUE;
     if (!object) return E_POINTER;
     *object = nullptr;
 
     HeldLoadData load;
-    std::u16string includePath;
     const OLECHAR* viewPath = moViewPath;
-    gvBuildItemPath(*record, viewPath ? std::u16string_view(viewPath, moViewPath.length()) : std::u16string_view(),
-                    includePath);
-    load.data.moIncludePath = SysAllocStringLen(includePath.data(), static_cast<UINT>(includePath.size()));
+    load.data.moIncludePath =
+        ghNewItemPath(*record, viewPath ? std::u16string_view(viewPath, moViewPath.length()) : std::u16string_view());
     if (!load.data.moIncludePath) return E_OUTOFMEMORY;
     if (source) {
         if (HRESULT hr = source->get_TavroskAPI(&load.data.mpoConnection); FAILED(hr)) return hr;
@@ -92,13 +95,13 @@ HRESULT CProxyTavroskAPI::mhCreateItmObject(ItmObjectData* record, IItmObject** 
     case ItmObjectType_Root_ItemFolder:
     case ItmObjectType_Vault:
     case ItmObjectType_ItemFolder:
-        return CreateByClass<IItmFolder>(CLSID_ItmFolder, record, &load.data, classes, object);
+        return CreateByClass<IItmFolder>(CLSID_ItmFolder, record, &load.data, classes, takeStrings, object);
     case ItmObjectType_Item:
-        return CreateItem(record, &load.data, cacheFile, object);
+        return CreateItem(record, &load.data, cacheFile, takeStrings, object);
     case ItmObjectType_File:
-        return CreateByClass<IItmFile>(CLSID_ItmFile, record, &load.data, classes, object);
+        return CreateByClass<IItmFile>(CLSID_ItmFile, record, &load.data, classes, takeStrings, object);
     case ItmObjectType_BOM:
-        return CreateByClass<IItmBOM>(CLSID_ItmBOM, record, &load.data, classes, object);
+        return CreateByClass<IItmBOM>(CLSID_ItmBOM, record, &load.data, classes, takeStrings, object);
     case ItmObjectType_Undefined:
     case ItmObjectType_Project:
     case ItmObjectType_Cutlist:

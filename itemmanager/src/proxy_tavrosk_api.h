@@ -252,10 +252,14 @@ public:
     // its TavroskAPI instead). Given `classes`, the classes created by id
     // come from the class objects it keeps (one fetch's many objects).
     // E_OXN_NULL_VALUE for a null record, E_ITEM_INVALID_ITEM_TYPE for a
-    // type outside 0 to 9. Defined in item_object_conversion.cpp.
+    // type outside 0 to 9. With `takeStrings`, an object of this server
+    // takes the record's strings over (IItmObjectPrivate::LoadTakingStrings,
+    // null in the record afterwards) rather than copying them; an object
+    // created by id that is not one of ours still copies. Defined in
+    // item_object_conversion.cpp.
     HRESULT mhCreateItmObject(BellquistLib::ItmObjectData* record, BellquistLib::IItmObject** object,
                               RefPtr<CItemCacheFile> cacheFile, BellquistLib::IItmObject* source, IUnknown* connection,
-                              CItmObjectClasses* classes = nullptr);
+                              CItmObjectClasses* classes = nullptr, bool takeStrings = false);
 
 protected:
     // The worker behind Login and Login2: logs in through the login object,

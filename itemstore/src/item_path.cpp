@@ -2,7 +2,11 @@
 
 #include "itemstore/item_object.h"
 
+#include "com/bstr.h"
 #include "winapi/text.h"
+
+#include <algorithm>
+#include <initializer_list>
 
 using namespace BellquistLib;
 
@@ -12,12 +16,15 @@ bool StartsWithIgnoreCase(std::u16string_view text, std::u16string_view prefix) 
     return text.size() >= prefix.size() && winapi::EqualsIgnoreCase(text.substr(0, prefix.size()), prefix);
 }
 
-}  // namespace
+// The three pieces of an item path, in order; all empty when the record's
+// path or file name is null.
+struct PathPieces {
+    std::u16string_view viewFolder, vaultPath, name;
+    size_t Size() const { return viewFolder.size() + vaultPath.size() + name.size(); }
+};
 
-void gvBuildItemPath(const ItmObjectData& record, std::u16string_view viewPath, std::u16string& path) {
-    path.clear();
-    if (!record.moPath || !record.moFilename) return;
-
+PathPieces PiecesOf(const ItmObjectData& record, std::u16string_view viewPath) {
+    if (!record.moPath || !record.moFilename) return {};
     std::u16string_view vaultPath(record.moPath);
     // A vault path that already holds the view folder keeps only the view
     // path's last character (its backslash) in front of the rest. Letter case
@@ -27,8 +34,26 @@ void gvBuildItemPath(const ItmObjectData& record, std::u16string_view viewPath, 
 
     std::u16string_view viewFolder = viewPath;
     while (!viewFolder.empty() && viewFolder.back() == u'\\') viewFolder.remove_suffix(1);
+    const std::u16string_view name =
+        gbIsFolderType(record.meObjectType, true) ? std::u16string_view() : std::u16string_view(record.moFilename);
+    return {viewFolder, vaultPath, name};
+}
 
-    path.append(viewFolder);
-    path.append(vaultPath);
-    if (!gbIsFolderType(record.meObjectType, true)) path.append(record.moFilename);
+}  // namespace
+
+void gvBuildItemPath(const ItmObjectData& record, std::u16string_view viewPath, std::u16string& path) {
+    const PathPieces pieces = PiecesOf(record, viewPath);
+    path.clear();
+    path.reserve(pieces.Size());
+    path.append(pieces.viewFolder).append(pieces.vaultPath).append(pieces.name);
+}
+
+BSTR ghNewItemPath(const ItmObjectData& record, std::u16string_view viewPath) {
+    const PathPieces pieces = PiecesOf(record, viewPath);
+    BSTR path = SysAllocStringLen(nullptr, static_cast<UINT>(pieces.Size()));
+    if (!path) return nullptr;
+    OLECHAR* end = path;
+    for (std::u16string_view piece : {pieces.viewFolder, pieces.vaultPath, pieces.name})
+        end = std::copy(piece.begin(), piece.end(), end);
+    return path;
 }

@@ -9,11 +9,19 @@ using namespace BellquistLib;
 
 HRESULT CItmFolder::Load(ItmObjectData* data, LoadItmObjectData* load) {
     HRESULT hr = ItmObjBase::Load(data, load);
-    if (FAILED(hr)) return hr;
+    return FAILED(hr) ? hr : mhAttachLinkManager();
+}
+
+HRESULT CItmFolder::LoadTakingStrings(ItmObjectData* data, LoadItmObjectData* load) {
+    HRESULT hr = ItmObjBase::mhLoadTakingStrings(data, load);
+    return FAILED(hr) ? hr : mhAttachLinkManager();
+}
+
+HRESULT CItmFolder::mhAttachLinkManager() {
     mbLoaded = false;
     mpoLinkManager = nullptr;
     CComObject<CItmLinkManager>* linkManager = nullptr;
-    hr = ghNewLinkManager(&linkManager);
+    HRESULT hr = ghNewLinkManager(&linkManager);
     if (FAILED(hr)) return hr;
     hr = linkManager->mhInitForFolder(static_cast<IItmFolder*>(this), mpoData->mbHasChildren);
     if (SUCCEEDED(hr)) {

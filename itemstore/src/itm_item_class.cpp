@@ -14,9 +14,15 @@ HRESULT CItmItem::Load(ItmObjectData* data, LoadItmObjectData* load) {
     return hr;
 }
 
-HRESULT CItmItem::mhLoadWithLinkManager(ItmObjectData* data, LoadItmObjectData* load,
-                                        RefPtr<CItemCacheFile> cacheFile) {
-    HRESULT hr = Load(data, load);
+HRESULT CItmItem::LoadTakingStrings(ItmObjectData* data, LoadItmObjectData* load) {
+    HRESULT hr = ItmObjBase::mhLoadTakingStrings(data, load);
+    if (SUCCEEDED(hr)) mbLoaded = true;
+    return hr;
+}
+
+HRESULT CItmItem::mhLoadWithLinkManager(ItmObjectData* data, LoadItmObjectData* load, RefPtr<CItemCacheFile> cacheFile,
+                                        RecordStrings strings) {
+    HRESULT hr = strings == RecordStrings::Take ? LoadTakingStrings(data, load) : Load(data, load);
     if (FAILED(hr)) return hr;
     mvReleaseLinkManager();
     CComObject<CItmLinkManager>* linkManager = nullptr;

@@ -11,6 +11,12 @@ HRESULT ItmLinkedObjectImpl::Load(ItmObjectData* data, LoadItmObjectData* load) 
     return hr;
 }
 
+HRESULT ItmLinkedObjectImpl::LoadTakingStrings(ItmObjectData* data, LoadItmObjectData* load) {
+    HRESULT hr = ItmObjBase::mhLoadTakingStrings(data, load);
+    if (SUCCEEDED(hr)) mbLoaded = true;
+    return hr;
+}
+
 HRESULT ItmLinkedObjectImpl::get_ParentIDOf(ItmObjectType parentType, LONG* parentId) {
     if (!parentId) return E_POINTER;
     if (parentType != ItmObjectType_Item) return E_ITEM_INVALID_ITEM_TYPE;

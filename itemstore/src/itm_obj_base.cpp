@@ -136,6 +136,17 @@ HRESULT ItmObjBase::Load(const ItmObjectData* source, const LoadItmObjectData* l
     return S_OK;
 }
 
+HRESULT ItmObjBase::mhLoadTakingStrings(ItmObjectData* source, LoadItmObjectData* load) {
+    if (!source || !load) return E_OXN_NULL_VALUE;
+    auto* fresh = new (std::nothrow) ItmObjectData;
+    if (!fresh) return E_OUTOFMEMORY;
+    gvTakeItmObjectData(fresh, source, load);
+    gvFreeItmObjectData(mpoData);
+    delete mpoData;
+    mpoData = fresh;
+    return S_OK;
+}
+
 HRESULT ItmObjBase::Compare(IUnknown* other, LONG* mask) {
     if (!other || !mask || !mpoData) return E_INVALIDARG;
     ItmObjectData* theirs = nullptr;

@@ -72,6 +72,20 @@ HRESULT ghCopyItmObjectData(ItmObjectData* target, const ItmObjectData* source, 
     return S_OK;
 }
 
+void gvTakeItmObjectData(ItmObjectData* target, ItmObjectData* source, LoadItmObjectData* load) {
+    ItmObjectData result = *source;
+    result.mlStatusID = 0;
+    result.mlDynLinkedFileVersion = 0;
+    result.mbIsCutlist = source->mbIsCutlist ? VARIANT_TRUE : VARIANT_FALSE;
+    for (BSTR ItmObjectData::*field : kStrings)
+        if (field != &ItmObjectData::moPath) source->*field = nullptr;
+    result.moPath = load->moIncludePath;
+    load->moIncludePath = nullptr;
+    result.mpoConnection = load->mpoConnection;
+    if (result.mpoConnection) result.mpoConnection->AddRef();
+    *target = result;
+}
+
 HRESULT ghCheckItmObjectData(const ItmObjectData* data) {
     if (!data) return E_OXN_NOT_INITIALIZED;
     for (BSTR ItmObjectData::*field : kStrings) {

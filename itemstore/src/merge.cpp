@@ -72,6 +72,11 @@ DATE UtcNow() {
 
 }  // namespace
 
+HRESULT IMergeBackEnd::mhCreateItmObjectTakingStrings(ItmObjectData* record, IItmObject** object,
+                                                      RefPtr<CItemCacheFile> cacheFile, IUnknown* connection) {
+    return mhCreateItmObject(record, object, std::move(cacheFile), nullptr, connection);
+}
+
 int32_t glIdentityConfigID(const ItmObjectData& record) {
     return record.meObjectType == ItmObjectType_File || record.meObjectType == ItmObjectType_BOM ? record.mlConfigID
                                                                                                  : -1;
@@ -95,6 +100,7 @@ HRESULT CMerge::mhMerge(int mode) {
         }
         mvMarkCheckedOut(records);
         mvReadInputSets();
+        mvFindItemsCachingChildren(records);
         mvCreateObjects(records);
         mvOrderObjects();
         mvCollectLinks(records);
@@ -134,9 +140,21 @@ void CMerge::mvReadInputSets() {
     RecordArray<ItmObjectData> input(mpoInput);
     for (const ItmObjectData* record = input.mpoBegin(); record != input.mpoEnd(); ++record) {
         if (record->meObjectType == ItmObjectType_Vault || record->meObjectType == ItmObjectType_ItemFolder)
-            moInputFolders.insert(record->mlObjectID);
+            moInputFolders.TryEmplace({record->mlObjectID}, 0);
         else if (record->meObjectType == ItmObjectType_Item)
-            moInputItems.insert(record->mlObjectID);
+            moInputItems.TryEmplace({record->mlObjectID}, 0);
+    }
+}
+
+void CMerge::mvFindItemsCachingChildren(std::span<const ItmObjectData> records) {
+    // Whether an item caches its children is decided by its first record
+    // (mvKeepObject); any record of it checked out in this view counts here,
+    // which may keep more strings than needed, never fewer.
+    if (mlFlags == 0 || moInputItems.Size() == 0) return;
+    for (const ItmObjectData& record : records) {
+        if (record.meObjectType == ItmObjectType_Item && moInputItems.Contains({record.mlObjectID}) &&
+            std::memcmp(&record.moLockViewID, &moViewGUID, sizeof(GUID)) == 0)
+            moItemsCachingChildren.TryEmplace({record.mlObjectID}, 0);
     }
 }
 
@@ -146,18 +164,40 @@ void CMerge::mvCreateObjects(std::span<ItmObjectData> records) {
     const std::u16string_view viewPath = mpoBackEnd->moGetViewPath();
     moIdentityPlaces.Reserve(records.size());
     for (ItmObjectData& record : records) {
+        RefPtr<ItemObject> cacheRecord;
+        try {
+            cacheRecord = mpoNewCacheRecord(record, viewPath);
+        } catch (const std::bad_alloc&) {
+            continue;  // the record is skipped
+        }
+        // Only a child of an item that caches its children is read again
+        // (mvCollectLinks) for its strings; every other object takes them.
+        const bool readAgain =
+            record.meParentDocType == ItmObjectType_Item && moItemsCachingChildren.Contains({record.mlParentObjectID});
         CComPtr<IItmObject> object;
-        HRESULT hr = mpoBackEnd->mhCreateItmObject(&record, &object, cacheFile, nullptr, connection);
+        HRESULT hr = readAgain ? mpoBackEnd->mhCreateItmObject(&record, &object, cacheFile, nullptr, connection)
+                               : mpoBackEnd->mhCreateItmObjectTakingStrings(&record, &object, cacheFile, connection);
         if (FAILED(hr) || !object) continue;
         try {
-            mvKeepObject(record, object, viewPath);
+            mvKeepObject(record, object, std::move(cacheRecord));
         } catch (const std::bad_alloc&) {
             // The record is skipped; objects not kept are released with `object`.
         }
     }
 }
 
-void CMerge::mvKeepObject(const ItmObjectData& record, IItmObject* object, std::u16string_view viewPath) {
+RefPtr<ItemObject> CMerge::mpoNewCacheRecord(const ItmObjectData& record, std::u16string_view viewPath) {
+    if (mlFlags == 0 || record.meObjectType != ItmObjectType_Item || !moInputItems.Contains({record.mlObjectID}))
+        return nullptr;
+    // As mvKeepObject decides: the first record of the key and of the identity.
+    const int32_t config = glIdentityConfigID(record);
+    if (moObjectPlaces.Contains(ObjectKey{record.meObjectType, record.mlObjectID, config, ParentItemID(record)}) ||
+        mpoFindIdentity(IdentityKey{record.meObjectType, record.mlObjectID, config}))
+        return nullptr;
+    return goMakeCacheItem(record, viewPath);
+}
+
+void CMerge::mvKeepObject(const ItmObjectData& record, IItmObject* object, RefPtr<ItemObject> cacheRecord) {
     switch (record.meObjectType) {
     case ItmObjectType_Item:
     case ItmObjectType_File:
@@ -168,9 +208,6 @@ void CMerge::mvKeepObject(const ItmObjectData& record, IItmObject* object, std::
         const IdentityKey identityKey{record.meObjectType, record.mlObjectID, config};
         ItemAndFileData* identity = mpoFindIdentity(identityKey);
         if (!identity) {
-            RefPtr<ItemObject> cacheRecord;
-            if (mlFlags != 0 && record.meObjectType == ItmObjectType_Item && moInputItems.contains(record.mlObjectID))
-                cacheRecord = goMakeCacheItem(record, viewPath);
             identity = &moIdentities.emplace_back();
             try {
                 moIdentityPlaces.TryEmplace(identityKey, static_cast<uint32_t>(moIdentities.size() - 1));
@@ -182,10 +219,6 @@ void CMerge::mvKeepObject(const ItmObjectData& record, IItmObject* object, std::
                 cacheRecord && std::memcmp(&cacheRecord->moLockViewID, &moViewGUID, sizeof(GUID)) == 0;
             identity->moCacheRecord = std::move(cacheRecord);
         }
-        // Room first, the object entered after: an allocation failure leaves
-        // no object that the links could not reach.
-        std::vector<ItemData*>& objects = identity->moObjects;
-        if (objects.size() == objects.capacity()) objects.reserve(objects.empty() ? 1 : 2 * objects.size());
         ItemData& data = moObjects.emplace_back(key, ItemData{}).second;
         try {
             moObjectPlaces.TryEmplace(key, static_cast<uint32_t>(moObjects.size() - 1));
@@ -194,13 +227,15 @@ void CMerge::mvKeepObject(const ItmObjectData& record, IItmObject* object, std::
             throw;
         }
         data.moObject = object;
-        objects.push_back(&data);
+        (identity->mpoLastObject ? identity->mpoLastObject->mpoNextOfIdentity : identity->mpoFirstObject) = &data;
+        identity->mpoLastObject = &data;
         return;
     }
     case ItmObjectType_Root_ItemFolder:
     case ItmObjectType_Vault:
     case ItmObjectType_ItemFolder: {
-        if (!moInputFolders.contains(record.mlObjectID) && !moInputFolders.contains(record.mlParentProjectID)) return;
+        if (!moInputFolders.Contains({record.mlObjectID}) && !moInputFolders.Contains({record.mlParentProjectID}))
+            return;
         const ObjectKey key{ItmObjectType_ItemFolder, record.mlObjectID, -1, 0};
         auto [folder, added] = moFolders.try_emplace(key);
         if (added) folder->second.moObject = object;
@@ -227,9 +262,11 @@ void CMerge::mvCollectLinks(std::span<ItmObjectData> records) {
     const std::u16string_view viewPath = mpoBackEnd->moGetViewPath();
     for (const ItmObjectData& record : records) {
         if (record.meParentDocType == ItmObjectType_Item) {
-            if (ItemAndFileData* parent = mpoFindIdentity(IdentityKey{ItmObjectType_Item, record.mlParentObjectID, -1})) {
+            if (ItemAndFileData* parent =
+                    mpoFindIdentity(IdentityKey{ItmObjectType_Item, record.mlParentObjectID, -1})) {
                 ItemAndFileData& identity = *parent;
-                for (ItemData* data : identity.moObjects) CollectLink(*data, record);
+                for (ItemData* data = identity.mpoFirstObject; data; data = data->mpoNextOfIdentity)
+                    CollectLink(*data, record);
                 if (identity.mbCachesChildren) {
                     if (RefPtr<ChildWithLink> child = goMakeCacheChild(record, viewPath))
                         identity.moChildren.push_back(std::move(child));

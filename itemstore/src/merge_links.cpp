@@ -8,7 +8,10 @@
 #include "bellquist/ids.h"
 #include "com/com_error.h"
 #include "com/error_info.h"
-#include "common/record_array.h"
+#include "com/owned_safearray.h"
+#include "com/record_info.h"
+#include "com/safearray.h"
+#include "common/com_errors.h"
 #include "winapi/text.h"
 
 #include <algorithm>
@@ -20,16 +23,42 @@ using namespace BellquistLib;
 
 namespace MergeNs {
 
-namespace {
+// The arrays of the item server's ItmLink records that the merge hands to
+// the link managers, made with record information looked up once for all of
+// them: a lookup by GUIDs for each of a fetch's thousands of objects cost
+// about as much as the links' addition itself.
+class CMerge::LinkArrays {
+public:
+    LinkArrays() {
+        // Record information is looked up in the neutral English locale, as
+        // ghCreateRecordArray looks it up.
+        constexpr LCID kRecordInfoLocale = 9;
+        IRecordInfo* info = nullptr;
+        mhLookup = GetRecordInfoFromGuids(LIBID_BellquistLib, kLibraryMajorVersion, kLibraryMinorVersion,
+                                          kRecordInfoLocale, ItmLink::kRecordGuid, &info);
+        moInfo.Attach(info);
+    }
 
-// AddLinks of `links` through a new record array of the item server's
-// ItmLink records. Raises when the array cannot be made.
-HRESULT AddLinks(IItmLinkManager* manager, std::span<const ItmLink> links) {
-    RecordArray<ItmLink> array;
-    array.mvCreate(static_cast<ULONG>(links.size()), LIBID_BellquistLib, kLibraryMajorVersion, kLibraryMinorVersion);
-    std::copy(links.begin(), links.end(), array.mpoBegin());
-    return manager->AddLinks(array.mpoGetArray());
-}
+    // AddLinks of `links` through a new array of them. Raises when the
+    // array cannot be made (as ghCreateRecordArray does).
+    HRESULT mhAddLinks(IItmLinkManager* manager, std::span<const ItmLink> links) {
+        if (FAILED(mhLookup)) gvRaiseComError(mhLookup, ComErrorText::kNoRecordInfo);
+        com::OwnedSafeArray array(SafeArrayCreateVectorEx(VT_RECORD, 0, static_cast<ULONG>(links.size()), moInfo));
+        if (!array) gvRaiseComError(E_OUTOFMEMORY, ComErrorText::kCreateVectorFailed);
+        void* data = nullptr;
+        if (HRESULT hr = SafeArrayAccessData(array.get(), &data); FAILED(hr))
+            gvRaiseFailedCall(hr, ComErrorText::kCouldNotLockSafeArray);
+        std::copy(links.begin(), links.end(), static_cast<ItmLink*>(data));
+        SafeArrayUnaccessData(array.get());
+        return manager->AddLinks(array.get());
+    }
+
+private:
+    HRESULT mhLookup = S_OK;
+    CComPtr<IRecordInfo> moInfo;
+};
+
+namespace {
 
 // Puts an error info with `description` into the thread's slot.
 void SetErrorDescription(const std::u16string& description) {
@@ -47,12 +76,13 @@ void SetErrorDescription(const std::u16string& description) {
 }  // namespace
 
 void CMerge::mvAddLinksToObjects(int mode) {
+    LinkArrays arrays;
     if (mode == 0) {
         for (auto& [key, data] : moObjectsInOrder) {
-            if (key[0] == ItmObjectType_Item) mvAddLinks(key, *data);
+            if (key[0] == ItmObjectType_Item) mvAddLinks(arrays, key, *data);
         }
     }
-    for (auto& [key, data] : moFolders) mvAddLinks(key, data);
+    for (auto& [key, data] : moFolders) mvAddLinks(arrays, key, data);
 }
 
 // A link manager checks the whole array before it adds anything, so one
@@ -61,14 +91,14 @@ void CMerge::mvAddLinksToObjects(int mode) {
 // links are offered one at a time in their order: every link that passes is
 // added, and each refused one is kept for the report. Offered one by one,
 // the first dynamic link wins and a later one is refused.
-void CMerge::mvAddLinks(const ObjectKey& key, ItemData& data) {
+void CMerge::mvAddLinks(LinkArrays& arrays, const ObjectKey& key, ItemData& data) {
     if (data.moLinks.empty()) return;
     CComPtr<IItmLinkManager> manager;
     if (FAILED(data.moObject->get_LinkManager(&manager)) || !manager) return;
     try {
-        if (SUCCEEDED(AddLinks(manager, data.moLinks))) return;
+        if (SUCCEEDED(arrays.mhAddLinks(manager, data.moLinks))) return;
         for (const ItmLink& link : data.moLinks) {
-            HRESULT hr = AddLinks(manager, std::span<const ItmLink>(&link, 1));
+            HRESULT hr = arrays.mhAddLinks(manager, std::span<const ItmLink>(&link, 1));
             if (FAILED(hr)) moRefusedLinks.push_back(RefusedLink{key, link, hr});
         }
     } catch (const _com_error&) {

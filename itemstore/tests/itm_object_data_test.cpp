@@ -35,6 +35,10 @@ public:
     HRESULT STDMETHODCALLTYPE GetDataPtr(BellquistLib::ItmObjectData** data) override {
         return ItmObjBase::GetDataPtr(data);
     }
+    HRESULT STDMETHODCALLTYPE LoadTakingStrings(BellquistLib::ItmObjectData* data,
+                                                BellquistLib::LoadItmObjectData* load) override {
+        return ItmObjBase::mhLoadTakingStrings(data, load);
+    }
 
     IUnknown* Unknown() { return static_cast<IItmObjectPrivate*>(this); }
     BellquistLib::ItmObjectData* Data() { return mpoData; }
@@ -144,6 +148,50 @@ TEST_F(ItmObjectDataTest, LoadRecordGivesPathAndConnectionEachWithItsOwnReferenc
     }
     EXPECT_EQ(1u, recordConnection.References());
     source.d.mpoConnection = nullptr;
+}
+
+// A record's nine strings, in field order.
+BSTR ItmObjectData::*const kRecordStrings[] = {
+    &ItmObjectData::moFilename, &ItmObjectData::moPath,          &ItmObjectData::moConfigName,
+    &ItmObjectData::moLockedBy, &ItmObjectData::moLockedPath,    &ItmObjectData::moState,
+    &ItmObjectData::moDomain,   &ItmObjectData::moAlternateName, &ItmObjectData::mbsLinkedFile,
+};
+
+TEST_F(ItmObjectDataTest, LoadTakingStringsEndsAsLoadWithoutMakingAString) {
+    com_testing::CountingObject connection;
+    SourceRecord copied, taken;
+    TestItmObject byCopy, byTaking;
+    LoadItmObjectData copyLoad{SysAllocString(u"D:\view\Pump.<item>"), connection.Unknown()};
+    ASSERT_EQ(S_OK, byCopy.Load(&copied.d, &copyLoad));
+    SysFreeString(copyLoad.moIncludePath);
+
+    LoadItmObjectData takeLoad{SysAllocString(u"D:\view\Pump.<item>"), connection.Unknown()};
+    const ItmObjectData before = taken.d;
+    const int64_t strings = NewBstrs();
+    ASSERT_EQ(S_OK, byTaking.LoadTakingStrings(&taken.d, &takeLoad));
+    EXPECT_EQ(strings, NewBstrs());  // none made, none freed
+
+    // The same record as the copying load's, field by field.
+    ItmObjectData mine = *byTaking.Data(), theirs = *byCopy.Data();
+    for (BSTR ItmObjectData::*field : kRecordStrings) {
+        EXPECT_EQ(Text(theirs.*field), Text(mine.*field));
+        mine.*field = theirs.*field = nullptr;
+    }
+    EXPECT_EQ(0, std::memcmp(&mine, &theirs, sizeof mine));
+    EXPECT_EQ(3u, connection.References());  // the load's and each object's
+
+    // The strings moved: the source keeps only its own path, the load none.
+    EXPECT_EQ(nullptr, takeLoad.moIncludePath);
+    for (BSTR ItmObjectData::*field : kRecordStrings) {
+        if (field == &ItmObjectData::moPath) {
+            EXPECT_EQ(before.moPath, taken.d.moPath);
+        } else {
+            EXPECT_EQ(nullptr, taken.d.*field);
+            EXPECT_EQ(before.*field, byTaking.Data()->*field);
+        }
+    }
+    EXPECT_EQ(E_OXN_NULL_VALUE, byTaking.LoadTakingStrings(&taken.d, nullptr));
+    EXPECT_EQ(E_OXN_NULL_VALUE, byTaking.LoadTakingStrings(nullptr, &takeLoad));
 }
 
 TEST_F(ItmObjectDataTest, LoadOfNothingFailsAndKeepsTheObjectAsItWas) {

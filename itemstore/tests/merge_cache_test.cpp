@@ -55,32 +55,40 @@ TEST_F(MergeCacheTest, NothingIsStoredWithoutUpdateFileCache) {
 }
 
 TEST_F(MergeCacheTest, StoresTheInputItemsAndChildrenOfThoseCheckedOutHere) {
-    StoreChildren(u"2.<item>", {MakeChild(99)});
-    Merge(Input(), Fetched(), Bgtf_UpdateFileCache);
+    // The same whether the objects copy the records' strings or take them.
+    for (bool take : {false, true}) {
+        SCOPED_TRACE(take);
+        backEnd_.takeStrings = take;
+        StoreChildren(u"2.<item>", {MakeChild(99)});
+        Merge(Input(), Fetched(), Bgtf_UpdateFileCache);
 
-    EXPECT_TRUE(Cached(u"1.<item>"));
-    EXPECT_TRUE(Cached(u"2.<item>"));
-    EXPECT_FALSE(Cached(u"3.<item>"));
-    EXPECT_EQ(StoredChildren(u"1.<item>"), (std::vector<std::string>{"7/2/2", "8/2/1"}));
-    // Checked out elsewhere: the cache keeps no children list for it.
-    EXPECT_EQ(StoredChildren(u"2.<item>", E_OXN_FILE_NOT_FOUND), std::vector<std::string>{});
+        EXPECT_TRUE(Cached(u"1.<item>"));
+        EXPECT_TRUE(Cached(u"2.<item>"));
+        EXPECT_FALSE(Cached(u"3.<item>"));
+        EXPECT_EQ(StoredChildren(u"1.<item>"), (std::vector<std::string>{"7/2/2", "8/2/1"}));
+        // Checked out elsewhere: the cache keeps no children list for it.
+        EXPECT_EQ(StoredChildren(u"2.<item>", E_OXN_FILE_NOT_FOUND), std::vector<std::string>{});
 
-    CItemCacheLock lock(file_, kCacheLockDirect);
-    RefPtr<ItemObject> item;
-    ASSERT_EQ(file_->mhReadItem(lock, u"1.<item>", item), S_OK);
-    EXPECT_EQ(item->mlObjectID, 1);
-    EXPECT_EQ(item->mlParentProjectID, 10);
-    EXPECT_EQ(item->mlAttachedVersion, 4);
-    EXPECT_EQ(item->mdModifiedDate, 45000.5);
-    EXPECT_EQ(item->mlDirty, 0);
-    EXPECT_EQ(item->moPath(), u"C:\\Views\\Ann\\Pumps\\1.<item>");
-    ChildList children;
-    ASSERT_EQ(file_->mhReadChildren(lock, u"1.<item>", children), S_OK);
-    ASSERT_EQ(children.size(), 2u);
-    EXPECT_EQ(children[0]->meInitialLinkType, LinkType_Static);
-    EXPECT_EQ(children[0]->meInitialLinkOperation, LinkOp_New);
-    EXPECT_EQ(children[0]->moFileName(), u"7.part");
-    EXPECT_EQ(children[0]->moPath(), u"C:\\Views\\Ann\\Pumps\\7.part");
+        CItemCacheLock lock(file_, kCacheLockDirect);
+        RefPtr<ItemObject> item;
+        ASSERT_EQ(file_->mhReadItem(lock, u"1.<item>", item), S_OK);
+        EXPECT_EQ(item->mlObjectID, 1);
+        EXPECT_EQ(item->mlParentProjectID, 10);
+        EXPECT_EQ(item->mlAttachedVersion, 4);
+        EXPECT_EQ(item->mdModifiedDate, 45000.5);
+        EXPECT_EQ(item->mlDirty, 0);
+        EXPECT_EQ(item->moPath(), u"C:\\Views\\Ann\\Pumps\\1.<item>");
+        ChildList children;
+        ASSERT_EQ(file_->mhReadChildren(lock, u"1.<item>", children), S_OK);
+        ASSERT_EQ(children.size(), 2u);
+        EXPECT_EQ(children[0]->meInitialLinkType, LinkType_Static);
+        EXPECT_EQ(children[0]->meInitialLinkOperation, LinkOp_New);
+        EXPECT_EQ(children[0]->moFileName(), u"7.part");
+        EXPECT_EQ(children[0]->moPath(), u"C:\\Views\\Ann\\Pumps\\7.part");
+    }
+    // Every object of the second merge took its strings but the children of
+    // item 1, read again for its children list.
+    EXPECT_EQ(backEnd_.taken, backEnd_.created / 2 - 2);
 }
 
 // What becomes of a stored list of an item checked out here, by flags.

@@ -86,65 +86,85 @@ inline SAFEARRAY* Rows(const std::vector<Row>& rows) {
 }
 
 // The back end of the tests: the item server's own classes, loaded as the
-// client back end loads them, over the fixture's cache file.
+// client back end loads them, over the fixture's cache file; with
+// `takeStrings`, the objects the merge lets take the records' strings take
+// them (LoadTakingStrings), as the client back end's do.
 class TestBackEnd : public MergeNs::IMergeBackEnd {
 public:
     explicit TestBackEnd(RefPtr<CItemCacheFile> cacheFile) : cacheFile_(std::move(cacheFile)) {}
 
     HRESULT mhCreateItmObject(ItmObjectData* record, IItmObject** object, RefPtr<CItemCacheFile> cacheFile,
                               IItmObject* /*source*/, IUnknown* connection) override {
-        *object = nullptr;
-        if (record->mlObjectID == failingID) return E_FAIL;
-        std::u16string path;
-        gvBuildItemPath(*record, kViewPath, path);
-        BSTR includePath = SysAllocString(path.c_str());
-        LoadItmObjectData load{includePath, connection};
-        HRESULT hr = S_OK;
-        switch (record->meObjectType) {
-        case ItmObjectType_Root_ItemFolder:
-        case ItmObjectType_Vault:
-        case ItmObjectType_ItemFolder:
-            *object = New<CItmFolder>();
-            hr = (*object)->Load(record, &load);
-            break;
-        case ItmObjectType_Item: {
-            CComObject<CItmItem>* item = nullptr;
-            hr = CComObject<CItmItem>::CreateInstance(&item);
-            if (SUCCEEDED(hr)) {
-                item->AddRef();
-                hr = item->mhLoadWithLinkManager(record, &load, cacheFile);
-                *object = static_cast<IItmItem*>(item);
-            }
-            break;
-        }
-        case ItmObjectType_File:
-            *object = New<CItmFile>();
-            hr = (*object)->Load(record, &load);
-            break;
-        case ItmObjectType_BOM:
-            *object = New<CItmBOM>();
-            hr = (*object)->Load(record, &load);
-            break;
-        default:
-            break;  // no object for the other types
-        }
-        SysFreeString(includePath);
-        if (FAILED(hr) && *object) {
-            (*object)->Release();
-            *object = nullptr;
-        }
-        if (*object) ++created;
-        return hr;
+        return mhCreate(record, object, std::move(cacheFile), connection, false);
+    }
+    HRESULT mhCreateItmObjectTakingStrings(ItmObjectData* record, IItmObject** object, RefPtr<CItemCacheFile> cacheFile,
+                                           IUnknown* connection) override {
+        return mhCreate(record, object, std::move(cacheFile), connection, takeStrings);
     }
     RefPtr<CItemCacheFile> mpoGetCacheFile() override { return cacheFile_; }
     IUnknown* mpoGetClientObject() override { return nullptr; }
     std::u16string_view moGetViewPath() override { return kViewPath; }
     GUID moGetViewGUID() override { return kViewGUID; }
 
-    LONG failingID = -1000;  // mhCreateItmObject fails for this object id
-    int created = 0;         // objects handed to the merge
+    LONG failingID = -1000;    // mhCreateItmObject fails for this object id
+    int created = 0;           // objects handed to the merge
+    bool takeStrings = false;  // the objects may take the records' strings
+    int taken = 0;             // objects that took them
 
 private:
+    HRESULT mhCreate(ItmObjectData* record, IItmObject** object, RefPtr<CItemCacheFile> cacheFile, IUnknown* connection,
+                     bool take) {
+        *object = nullptr;
+        if (record->mlObjectID == failingID) return E_FAIL;
+        std::u16string path;
+        gvBuildItemPath(*record, kViewPath, path);
+        LoadItmObjectData load{SysAllocString(path.c_str()), connection};
+        // A class's own Load, or the taking one.
+        auto loadInto = [&](IItmObject* created) {
+            if (!take) return created->Load(record, &load);
+            CComQIPtr<IItmObjectPrivate> own(created);
+            return own->LoadTakingStrings(record, &load);
+        };
+        HRESULT hr = S_OK;
+        switch (record->meObjectType) {
+        case ItmObjectType_Root_ItemFolder:
+        case ItmObjectType_Vault:
+        case ItmObjectType_ItemFolder:
+            *object = New<CItmFolder>();
+            hr = loadInto(*object);
+            break;
+        case ItmObjectType_Item: {
+            CComObject<CItmItem>* item = nullptr;
+            hr = CComObject<CItmItem>::CreateInstance(&item);
+            if (SUCCEEDED(hr)) {
+                item->AddRef();
+                hr = item->mhLoadWithLinkManager(record, &load, cacheFile,
+                                                 take ? CItmItem::RecordStrings::Take : CItmItem::RecordStrings::Copy);
+                *object = static_cast<IItmItem*>(item);
+            }
+            break;
+        }
+        case ItmObjectType_File:
+            *object = New<CItmFile>();
+            hr = loadInto(*object);
+            break;
+        case ItmObjectType_BOM:
+            *object = New<CItmBOM>();
+            hr = loadInto(*object);
+            break;
+        default:
+            break;  // no object for the other types
+        }
+        SysFreeString(load.moIncludePath);  // null once taken
+        if (FAILED(hr) && *object) {
+            (*object)->Release();
+            *object = nullptr;
+        }
+        if (*object) ++created;
+        if (*object && take) ++taken;
+        return hr;
+    }
+
     RefPtr<CItemCacheFile> cacheFile_;
 };
 

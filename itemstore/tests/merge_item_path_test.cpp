@@ -1,4 +1,5 @@
-// The local path of a fetched object below the view folder.
+// The local path of a fetched object below the view folder, as text and as
+// a BSTR.
 #include "itemstore/item_path.h"
 
 #include "bellquist/enums.h"
@@ -18,7 +19,7 @@ struct PathCase {
     const char16_t* expected;
 };
 
-TEST(MergeItemPathTest, BuildsThePathBelowTheViewFolder) {
+TEST(MergeItemPathTest, BuildsThePathBelowTheViewFolderAsTextAndAsBstr) {
     const PathCase cases[] = {
         {u"C:\\Views\\Ann\\", u"\\Pumps\\", u"a.part", ItmObjectType_File, u"C:\\Views\\Ann\\Pumps\\a.part"},
         {u"C:\\Views\\Ann\\", u"\\Pumps\\", u"Pump.<item>", ItmObjectType_Item, u"C:\\Views\\Ann\\Pumps\\Pump.<item>"},
@@ -48,6 +49,11 @@ TEST(MergeItemPathTest, BuildsThePathBelowTheViewFolder) {
         std::u16string path = u"left over";
         gvBuildItemPath(record, c.view, path);
         EXPECT_EQ(path, c.expected) << "case " << (&c - cases);
+        // The same as one new BSTR (empty, not null, without a path).
+        BSTR made = ghNewItemPath(record, c.view);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(com::BstrView(made), c.expected) << "case " << (&c - cases);
+        SysFreeString(made);
         SysFreeString(record.moPath);
         SysFreeString(record.moFilename);
     }

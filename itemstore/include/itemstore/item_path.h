@@ -14,3 +14,6 @@
 // the view path's last character (its backslash) stays in front of the
 // rest. Empty when the record's path or file name is null.
 void gvBuildItemPath(const BellquistLib::ItmObjectData& record, std::u16string_view viewPath, std::u16string& path);
+// The same path as a new BSTR (null without memory): made in one piece, for
+// a caller that needs it as one.
+BSTR ghNewItemPath(const BellquistLib::ItmObjectData& record, std::u16string_view viewPath);

@@ -46,8 +46,13 @@ public:
     HRESULT STDMETHODCALLTYPE GetProperty(LONG kind, VARIANT* value) override;
     HRESULT STDMETHODCALLTYPE SetDataPtr(BellquistLib::ItmObjectData* data) override;
     HRESULT STDMETHODCALLTYPE GetDataPtr(BellquistLib::ItmObjectData** data) override;
+    HRESULT STDMETHODCALLTYPE LoadTakingStrings(BellquistLib::ItmObjectData* data,
+                                                BellquistLib::LoadItmObjectData* load) override;
 
 private:
+    // What follows a load that made the record: the new link manager.
+    HRESULT mhAttachLinkManager();
+
     bool mbLoaded = false;
     CComPtr<BellquistLib::IItmLinkManager> mpoLinkManager;
 };

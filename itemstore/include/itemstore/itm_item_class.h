@@ -33,12 +33,14 @@ public:
     // Replaces the record; a success marks the item loaded. A link manager
     // attached before stays.
     HRESULT STDMETHODCALLTYPE Load(BellquistLib::ItmObjectData* data, BellquistLib::LoadItmObjectData* load) override;
-    // Load, then a new link manager over the loaded record that writes
-    // through to `cacheFile` (its has-unloaded-children flag is the record's
-    // mbHasChildren) replaces the one attached before. The failure of Load,
-    // or of the link manager's creation, after which the item has none.
+    // Load (LoadTakingStrings with RecordStrings::Take), then a new link
+    // manager over the loaded record that writes through to `cacheFile` (its
+    // has-unloaded-children flag is the record's mbHasChildren) replaces the
+    // one attached before. The failure of Load, or of the link manager's
+    // creation, after which the item has none.
+    enum class RecordStrings { Copy, Take };
     HRESULT mhLoadWithLinkManager(BellquistLib::ItmObjectData* data, BellquistLib::LoadItmObjectData* load,
-                                  RefPtr<CItemCacheFile> cacheFile);
+                                  RefPtr<CItemCacheFile> cacheFile, RecordStrings strings = RecordStrings::Copy);
     // The link manager with a reference for the caller. E_POINTER with a
     // null *linkManager and error info when none is attached (an item loaded
     // through Load).
@@ -66,6 +68,8 @@ public:
     HRESULT STDMETHODCALLTYPE GetProperty(LONG kind, VARIANT* value) override;
     HRESULT STDMETHODCALLTYPE SetDataPtr(BellquistLib::ItmObjectData* data) override;
     HRESULT STDMETHODCALLTYPE GetDataPtr(BellquistLib::ItmObjectData** data) override;
+    HRESULT STDMETHODCALLTYPE LoadTakingStrings(BellquistLib::ItmObjectData* data,
+                                                BellquistLib::LoadItmObjectData* load) override;
 
 private:
     bool mbLoaded = false;

@@ -23,6 +23,8 @@ public:
     HRESULT STDMETHODCALLTYPE GetProperty(LONG kind, VARIANT* value) override;
     HRESULT STDMETHODCALLTYPE SetDataPtr(BellquistLib::ItmObjectData* data) override;
     HRESULT STDMETHODCALLTYPE GetDataPtr(BellquistLib::ItmObjectData** data) override;
+    HRESULT STDMETHODCALLTYPE LoadTakingStrings(BellquistLib::ItmObjectData* data,
+                                                BellquistLib::LoadItmObjectData* load) override;
 
 protected:
     ItmLinkedObjectImpl() = default;

@@ -32,6 +32,11 @@ public:
     // `source`. E_OXN_NULL_VALUE for a null source; on failure the old record
     // stays.
     HRESULT Load(const BellquistLib::ItmObjectData* source, const BellquistLib::LoadItmObjectData* load);
+    // Load with the strings taken rather than copied (gvTakeItmObjectData):
+    // `source`'s strings other than its path and `load`'s include path move
+    // into the new record and are left null. E_OXN_NULL_VALUE for a null
+    // source or load; E_OUTOFMEMORY with everything as it was.
+    HRESULT mhLoadTakingStrings(BellquistLib::ItmObjectData* source, BellquistLib::LoadItmObjectData* load);
 
     // The property groups that differ from `other` (an object with
     // IItmObjectPrivate), as a mask: 0x0002 type/id, 0x0004 parent,

@@ -25,6 +25,15 @@ HRESULT ghInitItmObjectData(BellquistLib::ItmObjectData* data, const BellquistLi
 HRESULT ghCopyItmObjectData(BellquistLib::ItmObjectData* target, const BellquistLib::ItmObjectData* source,
                             const BellquistLib::LoadItmObjectData* load);
 
+// What ghInitItmObjectData with `load` and then ghCopyItmObjectData leave
+// in `target`, with the strings taken rather than copied: `load`'s include
+// path becomes the path and `source`'s eight other strings move over, each
+// left null where it was (the source's own path and connection stay with
+// it). The connection is `load`'s, with one reference. `target`'s previous
+// content is ignored, not released. Cannot fail; none may be null.
+void gvTakeItmObjectData(BellquistLib::ItmObjectData* target, BellquistLib::ItmObjectData* source,
+                         BellquistLib::LoadItmObjectData* load);
+
 // S_OK when the eight strings other than the linked file name are all
 // present (empty counts as present); E_OXN_NOT_INITIALIZED otherwise or for a
 // null record.

@@ -27,7 +27,6 @@
 #include <map>
 #include <span>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 class CItemCacheFile;
@@ -46,6 +45,13 @@ public:
     virtual HRESULT mhCreateItmObject(BellquistLib::ItmObjectData* record, BellquistLib::IItmObject** object,
                                       RefPtr<CItemCacheFile> cacheFile, BellquistLib::IItmObject* source,
                                       IUnknown* connection) = 0;
+    // The same without a source, for a record the merge has no more use for
+    // the strings of: the object may take them over rather than copy them,
+    // leaving null in the record where they were (its path may stay). This
+    // default copies.
+    virtual HRESULT mhCreateItmObjectTakingStrings(BellquistLib::ItmObjectData* record,
+                                                   BellquistLib::IItmObject** object, RefPtr<CItemCacheFile> cacheFile,
+                                                   IUnknown* connection);
     // The vault's item cache file.
     virtual RefPtr<CItemCacheFile> mpoGetCacheFile() = 0;
     // The client library's main object (no reference added; may be null).
@@ -91,11 +97,18 @@ struct ItemData {
     // The identities of moLinks, kept once an object has many links (a
     // folder): with a few, a look through moLinks costs less than a table.
     FlatKeyIndex<3> moLinkIdentities;
+    // The next object of the same identity (under another parent), in the
+    // order met, or null.
+    ItemData* mpoNextOfIdentity = nullptr;
 };
 
 // One object identity, whatever its parents.
 struct ItemAndFileData {
-    std::vector<ItemData*> moObjects;  // one per parent, held in the merge's object map
+    // Its objects, one per parent, held in the merge's object map and chained
+    // through ItemData::mpoNextOfIdentity (no list of its own to allocate:
+    // most identities have one object).
+    ItemData* mpoFirstObject = nullptr;
+    ItemData* mpoLastObject = nullptr;
     ChildList moChildren;              // fetched children, for the cache
     RefPtr<ItemObject> moCacheRecord;  // set only for an item to be cached
     // The cache keeps a children list only for an item checked out in this
@@ -108,7 +121,9 @@ class CMerge {
 public:
     // Stores the arguments; nothing else. The lists, the back end and the
     // lock are not owned and must outlive the merge. `input` may be null
-    // (empty); `fetched` is written in place by the checked-out marking.
+    // (empty); `fetched` is written in place by the checked-out marking, and
+    // the objects made from its records may take their strings over (see
+    // IMergeBackEnd::mhCreateItmObjectTakingStrings): the caller only frees it.
     // `lock` is the caller's open cache scope, or null.
     CMerge(SAFEARRAY* input, SAFEARRAY* fetched, int32_t flags, const GUID& viewGUID, IMergeBackEnd* backEnd,
            CItemCacheLock* lock);
@@ -141,13 +156,18 @@ private:
     // The merge's steps, in order.
     void mvMarkCheckedOut(std::span<BellquistLib::ItmObjectData> records);
     void mvReadInputSets();
+    void mvFindItemsCachingChildren(std::span<const BellquistLib::ItmObjectData> records);
     void mvCreateObjects(std::span<BellquistLib::ItmObjectData> records);
+    // The cache record of an input item met for the first time, made before
+    // the object may take the record's strings; null for any other record.
+    RefPtr<ItemObject> mpoNewCacheRecord(const BellquistLib::ItmObjectData& record, std::u16string_view viewPath);
     void mvKeepObject(const BellquistLib::ItmObjectData& record, BellquistLib::IItmObject* object,
-                      std::u16string_view viewPath);
+                      RefPtr<ItemObject> cacheRecord);
     void mvOrderObjects();
     void mvCollectLinks(std::span<BellquistLib::ItmObjectData> records);
+    class LinkArrays;  // merge_links.cpp
     void mvAddLinksToObjects(int mode);
-    void mvAddLinks(const ObjectKey& key, ItemData& data);
+    void mvAddLinks(LinkArrays& arrays, const ObjectKey& key, ItemData& data);
     // The identity under `key`, or null.
     ItemAndFileData* mpoFindIdentity(const IdentityKey& key);
     HRESULT mhStoreInCache();
@@ -160,10 +180,15 @@ private:
     IMergeBackEnd* mpoBackEnd;
     CItemCacheLock* mpoLock;
 
-    // Hashed: every fetched record asks whether it was given, so a list
-    // would cost the fetch of n items n scans of the input.
-    std::unordered_set<int32_t> moInputFolders;  // ids of the input's vaults and item folders
-    std::unordered_set<int32_t> moInputItems;    // ids of the input's items
+    // Flat sets of ids (the numbers unused): every fetched record asks
+    // whether it was given, so a list would cost the fetch of n items n
+    // scans of the input, and a node-based set a node for each id.
+    FlatKeyIndex<1> moInputFolders;  // ids of the input's vaults and item folders
+    FlatKeyIndex<1> moInputItems;    // ids of the input's items
+    // Ids of the input items that may cache their children (checked out in
+    // this view): their children's records keep their strings for the
+    // children's cache records, made after all objects.
+    FlatKeyIndex<1> moItemsCachingChildren;
     // Held in the maps' nodes, which stay where they are: the identities
     // point at their objects.
     // The merged objects in the order they were met (where the identities

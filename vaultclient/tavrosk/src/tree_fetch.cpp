@@ -1,6 +1,7 @@
 #include "tree_fetch.h"
 
 #include "bellquist/records.h"
+#include "common/flat_key_index.h"
 #include "common/com_errors.h"
 #include "common/record_array.h"
 #include "object_records.h"
@@ -14,8 +15,6 @@
 #include <deque>
 #include <optional>
 #include <set>
-#include <tuple>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -118,7 +117,7 @@ public:
                 queue_.pop_front();
                 const VaultObject* object = next.object;
                 if (maxDepth_ != 0 && depth >= maxDepth_) continue;
-                if (!expanded_.insert(ExpansionKey(*object)).second) continue;
+                if (!expanded_.TryEmplace(ExpansionKey(*object), 0).second) continue;
                 if (IsFolderType(object->type))
                     ExpandFolder(*object, depth);
                 else if (object->type == vaultdb::kObjectItem)
@@ -155,7 +154,7 @@ private:
     };
 
     // An object is expanded once, a folder whatever type it was asked as.
-    static std::pair<LONG, LONG> ExpansionKey(const VaultObject& object) {
+    static FlatKeyIndex<2>::Key ExpansionKey(const VaultObject& object) {
         return {IsFolderType(object.type) ? LONG{vaultdb::kObjectItemFolder} : object.type, object.id};
     }
 
@@ -167,7 +166,7 @@ private:
         for (const Pending& pending : queue_) {
             if (pending.depth != depth) break;
             const VaultObject& object = *pending.object;
-            if (expanded_.contains(ExpansionKey(object))) continue;
+            if (expanded_.Contains(ExpansionKey(object))) continue;
             if (IsFolderType(object.type) && !reader_.HasFolderLists(object.id))
                 folders.push_back(object.id);
             else if (object.type == vaultdb::kObjectItem && !reader_.HasItemLinks(object.id))
@@ -212,7 +211,8 @@ private:
 
     void Emit(const Placed& placed) {
         const VaultObject& object = *placed.object;
-        if (emitted_.insert({object.type, object.id, object.configId, placed.parentType, placed.parentId}).second)
+        if (emitted_.TryEmplace({object.type, object.id, object.configId, placed.parentType, placed.parentId}, 0)
+                .second)
             records_.push_back(placed);
     }
 
@@ -226,8 +226,10 @@ private:
     const FetchRequest& request_;
     LONG maxDepth_ = 0;
     std::deque<Pending> queue_;
-    std::unordered_set<std::pair<LONG, LONG>, IdsHash> expanded_;
-    std::unordered_set<std::tuple<LONG, LONG, LONG, LONG, LONG>, IdsHash> emitted_;
+    // Flat sets (the numbers unused): a fetch asks them once for every
+    // object it places.
+    FlatKeyIndex<2> expanded_;
+    FlatKeyIndex<5> emitted_;
     std::vector<Placed> records_;
     std::set<std::pair<LONG, LONG>> maybeDeleted_;
 };

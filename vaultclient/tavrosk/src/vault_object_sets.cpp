@@ -46,11 +46,11 @@ void VaultReader::FillScratch(StatementId clear, const char* clearSql, Statement
 
 VaultObject* VaultReader::Keep(const ObjectKey& key, VaultObject&& object) {
     if (objects_.Contains(key)) return nullptr;
-    VaultObject& kept = objectStore_.emplace_back(std::move(object));
+    VaultObject& kept = objectStore_.Add(std::move(object));
     try {
-        objects_.TryEmplace(key, static_cast<uint32_t>(objectStore_.size() - 1));
+        objects_.TryEmplace(key, static_cast<uint32_t>(objectStore_.Size() - 1));
     } catch (...) {
-        objectStore_.pop_back();
+        objectStore_.RemoveLast();
         throw;
     }
     return &kept;
@@ -157,6 +157,11 @@ void VaultReader::ReadFolderItems(LONG levels, const std::unordered_set<LONG>& l
     vaultdb::Statement& rows = Prepared(kSetTreeItems, tree_sql::kTreeItems);
     const vaultdb::ResetAtScopeEnd rowsDone(rows);
     rows.BindInt32(1, LevelBound(levels));
+    // The rows come by folder: the current folder's list (null when it is
+    // not listed here) is looked up once for all of its rows.
+    bool started = false;
+    LONG listFolder = 0;
+    std::vector<LONG>* list = nullptr;
     while (NextRow(database_, rows)) {
         const LONG id = rows.ColumnInt32(0);
         const LONG folder = rows.ColumnInt32(1);
@@ -164,15 +169,20 @@ void VaultReader::ReadFolderItems(LONG levels, const std::unordered_set<LONG>& l
         const bool ownColumns = !rows.ColumnIsNull(tree_sql::kItemHasLinksColumn);
         if (KeepDocumentRow(rows, vaultdb::kObjectItem, 0, -1) && !ownColumns) pending.push_back(id);
         // Rows by folder and name: the list FolderItems gives.
-        if (listed.contains(folder)) folderItems_[folder].push_back(id);
-        if (level + 1 < LevelBound(levels) && !itemLinks_.contains(id)) linking.push_back(id);
+        if (!started || folder != listFolder) {
+            started = true;
+            listFolder = folder;
+            list = listed.contains(folder) ? &folderItems_[folder] : nullptr;
+        }
+        if (list) list->push_back(id);
+        if (level + 1 < LevelBound(levels) && !HasItemLinks(id)) linking.push_back(id);
     }
 }
 
 void VaultReader::LoadItemLinks(const std::vector<LONG>& itemIds) {
     std::vector<LONG> unread;
     for (LONG id : itemIds)
-        if (!itemLinks_.contains(id)) unread.push_back(id);
+        if (!HasItemLinks(id)) unread.push_back(id);
     if (unread.empty()) return;
     FillScratch(kSetClearItems, tree_sql::kClearItems, kSetInsertItem, tree_sql::kInsertItem, unread);
     ReadLinks(LinkSource::Listed, 0, unread);
@@ -181,10 +191,11 @@ void VaultReader::LoadItemLinks(const std::vector<LONG>& itemIds) {
 void VaultReader::ReadLinks(LinkSource source, LONG levels, const std::vector<LONG>& itemIds) {
     const bool tree = source == LinkSource::Tree;
     // Lists of items read before are kept as they are; the others are
-    // whole, even when empty.
-    std::unordered_set<LONG> filling;
+    // whole, even when empty: those this read fills are the lists from
+    // `firstFilled` on.
+    const auto firstFilled = static_cast<uint32_t>(itemLinkLists_.size());
     for (LONG id : itemIds)
-        if (itemLinks_.try_emplace(id).second) filling.insert(id);
+        if (!HasItemLinks(id)) AddItemLinks(id);
     std::vector<ObjectKey> linked;
     {
         vaultdb::Statement& rows =
@@ -196,12 +207,14 @@ void VaultReader::ReadLinks(LinkSource source, LONG levels, const std::vector<LO
         struct Found {
             LONG parent, linkId;
             VaultLink link;
+            uint32_t list;  // the parent's place in itemLinkLists_
         };
         std::vector<Found> found;
         while (NextRow(database_, rows)) {
             const Found one{rows.ColumnInt32(0), rows.ColumnInt32(1),
                             VaultLink{rows.ColumnInt32(2), rows.ColumnInt32(3), rows.ColumnInt32(4),
-                                      rows.ColumnInt32(5), rows.ColumnInt32(6)}};
+                                      rows.ColumnInt32(5), rows.ColumnInt32(6)},
+                            0};
             const VaultLink& link = one.link;
             const int file = tree_sql::kLinkFileColumn;
             const bool fileRead = !rows.ColumnIsNull(file);
@@ -222,12 +235,15 @@ void VaultReader::ReadLinks(LinkSource source, LONG levels, const std::vector<LO
             } else if (link.childType == vaultdb::kObjectItem || link.childType == vaultdb::kObjectBom) {
                 linked.push_back({link.childType, link.childId, -1});
             }
-            if (filling.contains(one.parent)) found.push_back(one);
+            if (const uint32_t* list = itemLinkPlaces_.Find({one.parent}); list && *list >= firstFilled) {
+                found.push_back(one);
+                found.back().list = *list;
+            }
         }
         std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
             return std::tie(a.parent, a.linkId) < std::tie(b.parent, b.linkId);
         });
-        for (const Found& one : found) itemLinks_[one.parent].push_back(one.link);
+        for (const Found& one : found) itemLinkLists_[one.list].push_back(one.link);
     }
     {
         vaultdb::Statement& rows = tree ? Prepared(kSetTreeLinkedItems, tree_sql::kTreeLinkedItems)

@@ -186,9 +186,20 @@ void VaultReader::ReadBom(LONG id, VaultObject& bom, bool& found) {
     bom.configId = row.ColumnInt32(4);
 }
 
+uint32_t VaultReader::AddItemLinks(LONG itemId) {
+    itemLinkLists_.emplace_back();
+    const auto place = static_cast<uint32_t>(itemLinkLists_.size() - 1);
+    try {
+        itemLinkPlaces_.TryEmplace({itemId}, place);
+    } catch (...) {
+        itemLinkLists_.pop_back();
+        throw;
+    }
+    return place;
+}
+
 const std::vector<VaultLink>& VaultReader::ItemLinks(LONG itemId) {
-    auto known = itemLinks_.find(itemId);
-    if (known != itemLinks_.end()) return known->second;
+    if (const uint32_t* known = itemLinkPlaces_.Find({itemId})) return itemLinkLists_[*known];
     vaultdb::Statement& rows = Prepared(kItemLinks,
                                         "SELECT child_type, child_id, child_config_id, link_type, attached_version "
                                         "FROM links WHERE parent_id = ? AND link_operation NOT IN (3, 4) ORDER BY id");
@@ -198,7 +209,9 @@ const std::vector<VaultLink>& VaultReader::ItemLinks(LONG itemId) {
     while (NextRow(database_, rows))
         links.push_back(
             {rows.ColumnInt32(0), rows.ColumnInt32(1), rows.ColumnInt32(2), rows.ColumnInt32(3), rows.ColumnInt32(4)});
-    return itemLinks_.emplace(itemId, std::move(links)).first->second;
+    std::vector<VaultLink>& kept = itemLinkLists_[AddItemLinks(itemId)];
+    kept = std::move(links);
+    return kept;
 }
 
 const std::vector<LONG>& VaultReader::SubFolders(LONG folderId) {

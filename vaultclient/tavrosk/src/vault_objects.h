@@ -102,6 +102,29 @@ struct VaultLink {
     LONG attachedVersion = 0;
 };
 
+// The objects a reader keeps, each where it was made (the reader hands out
+// pointers to them), in blocks of many: one allocation a block, where a
+// std::deque of objects this large (about 400 bytes) allocates one an object.
+class VaultObjectStore {
+public:
+    VaultObject& Add(VaultObject&& object) {
+        if (size_ == blocks_.size() * kBlock) blocks_.push_back(std::make_unique<VaultObject[]>(kBlock));
+        VaultObject& slot = (*this)[size_];
+        slot = std::move(object);
+        ++size_;
+        return slot;
+    }
+    // Takes the last object added back out.
+    void RemoveLast() { (*this)[--size_] = VaultObject{}; }
+    VaultObject& operator[](size_t place) { return blocks_[place / kBlock][place % kBlock]; }
+    size_t Size() const { return size_; }
+
+private:
+    static constexpr size_t kBlock = 256;
+    std::vector<std::unique_ptr<VaultObject[]>> blocks_;
+    size_t size_ = 0;
+};
+
 // What the vault knows of a deleted or missing object.
 struct DeletionState {
     bool gone = false;       // not (or no longer) in the vault
@@ -160,7 +183,7 @@ public:
     void LoadDocuments(LONG type, const std::vector<LONG>& ids);
     // Whether the lists of a folder, or the links of an item, are read.
     bool HasFolderLists(LONG folderId) const { return subFolders_.contains(folderId); }
-    bool HasItemLinks(LONG itemId) const { return itemLinks_.contains(itemId); }
+    bool HasItemLinks(LONG itemId) const { return itemLinkPlaces_.Contains({itemId}); }
 
 private:
     // The statements a reader prepares, each once.
@@ -241,6 +264,8 @@ private:
     // Records that the vault has no object under `key`, unless one is kept.
     void KeepMissing(const ObjectKey& key);
     bool IsKnown(const ObjectKey& key) const { return objects_.Contains(key); }
+    // A new empty links list of the item, which has none yet; its place.
+    uint32_t AddItemLinks(LONG itemId);
     // The object kept under `key`: null when it is known missing or not read.
     VaultObject* Kept(const ObjectKey& key);
 
@@ -251,14 +276,18 @@ private:
     // Objects read so far by type, id and config: their place in
     // objectStore_, or kMissing when the vault has none. The index keeps the
     // objects (about 400 bytes each) out of the table a fetch looks keys up
-    // in for every row and link; the deque keeps every object where it is.
+    // in for every row and link; the store keeps every object where it is.
     static constexpr uint32_t kMissing = UINT32_MAX;
     FlatKeyIndex<3> objects_;
-    std::deque<VaultObject> objectStore_;
+    VaultObjectStore objectStore_;
     // Lists read so far.
     std::unordered_map<LONG, std::vector<LONG>> subFolders_;
     std::unordered_map<LONG, std::vector<LONG>> folderItems_;
-    std::unordered_map<LONG, std::vector<VaultLink>> itemLinks_;
+    // The items' links by item: their places in itemLinkLists_, appended as
+    // read (the deque keeps each list where it is). Flat: a tree fetch asks
+    // for every item it reads.
+    FlatKeyIndex<1> itemLinkPlaces_;
+    std::deque<std::vector<VaultLink>> itemLinkLists_;
     // Version times read so far, and their places by document id and version.
     std::vector<DATE> versionTimes_;
     FlatKeyIndex<2> versionTimePlaces_;

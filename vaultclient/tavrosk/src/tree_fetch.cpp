@@ -243,9 +243,10 @@ void FetchTrees(vaultdb::Database& database, const FetchRequest& request, SAFEAR
     if (request.cached) cached.emplace(request.cached);
 
     // One read transaction: the trees and the deleted list from one state of
-    // the vault, whatever other processes change meanwhile.
+    // the vault, whatever other processes change meanwhile; it takes no write
+    // lock, so another connection's open write does not hold the fetch back.
     vaultdb::Transaction transaction(database);
-    CheckDatabase(database, transaction.Begin());
+    CheckDatabase(database, transaction.BeginRead());
     VaultReader reader(database);
     TreeWalk walk(reader, request);
     if (input) {

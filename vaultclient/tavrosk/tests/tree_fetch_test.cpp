@@ -5,6 +5,7 @@
 #include "com_testing/bstr_text.h"
 #include "com_testing/pending_error_info.h"
 #include "common/error_codes.h"
+#include "vaultdb/transaction.h"
 
 #include <map>
 #include <vector>
@@ -411,6 +412,36 @@ TEST_F(TreeFetchTest, BadCallsGiveTheirCodesAndNoArrays) {
     EXPECT_EQ(client_->FetchTrees(VARIANT_TRUE, 0, VARIANT_FALSE, 0, input.get(), &fetched, nullptr, &deleted),
               E_OXN_NOT_LOGGED_IN);
     EXPECT_EQ(fetched, nullptr);
+}
+
+// While another connection writes (a check-out whose progress window runs
+// its message loop), the fetch and the listing read the last committed state
+// at once instead of waiting for the writer.
+TEST_F(TreeFetchTest, FetchAndListingReadTheCommittedStateWhileAnotherConnectionWrites) {
+    auto fetchedName = [&] {
+        InputRecords input(1);
+        input.Set(0, 3, vault_.itemsFolder);
+        Fetched result = Fetch(input, false, 0);
+        EXPECT_EQ(result.hr, S_OK);
+        Received<ItmObjectData> records(result.fetched);
+        Received<DelOrDestroyed> deleted(result.deleted);
+        const ItmObjectData* parts = Find(records, 3, vault_.partsFolder, vault_.itemsFolder);
+        return parts ? com_testing::Text(parts->moFilename) : std::u16string();
+    };
+    auto listedName = [&] {
+        SAFEARRAY* children = nullptr;
+        EXPECT_EQ(services_->ListFolder(vault_.itemsFolder, 0, 0, 3, nullptr, 0, &children), S_OK);
+        Received<ItmObjectData> records(children);
+        return records.size() > 0 ? com_testing::Text(records[0].moFilename) : std::u16string();
+    };
+    vaultdb::Transaction writing(*vault_.db);
+    ASSERT_EQ(writing.Begin(), S_OK);
+    vennacle_test::Sql(*vault_.db, "UPDATE folders SET name = 'Spares' WHERE id = ?", {vault_.partsFolder});
+    EXPECT_EQ(fetchedName(), u"Parts") << "the new name is not committed yet";
+    EXPECT_EQ(listedName(), u"Parts");
+    ASSERT_EQ(writing.Commit(), S_OK);
+    EXPECT_EQ(fetchedName(), u"Spares");
+    EXPECT_EQ(listedName(), u"Spares");
 }
 
 }  // namespace

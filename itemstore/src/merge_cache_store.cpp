@@ -27,10 +27,9 @@ void FillCacheRecord(ItemObject& target, const ItmObjectData& record, std::u16st
     target.mlAttachedVersion = record.mlAttachedVersion;
     target.mdModifiedDate = record.moModified;
     target.meObjectType = record.meObjectType;
-    target.mvSetFileName(record.moFilename ? std::u16string_view(record.moFilename) : std::u16string_view());
     std::u16string path;
     gvBuildItemPath(record, viewPath, path);
-    target.mvSetPath(path);
+    target.mvSetTexts(record.moFilename ? std::u16string_view(record.moFilename) : std::u16string_view(), path);
     target.mlConfigID = record.mlConfigID;
     target.moLockViewID = record.moLockViewID;
 }

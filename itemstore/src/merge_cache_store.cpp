@@ -59,9 +59,12 @@ RefPtr<ChildWithLink> goMakeCacheChild(const ItmObjectData& record, std::u16stri
 HRESULT CMerge::mhStoreInCache() {
     ItemTree tree;
     try {
-        // The children move into the tree: nothing reads them after the store.
+        // The records and children move into the tree: nothing reads them
+        // after the store.
+        tree.reserve(moIdentities.size());
         for (ItemAndFileData& identity : moIdentities) {
-            if (identity.moCacheRecord) tree.emplace(identity.moCacheRecord, std::move(identity.moChildren));
+            if (identity.moCacheRecord)
+                tree.emplace_back(std::move(identity.moCacheRecord), std::move(identity.moChildren));
         }
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;

@@ -13,12 +13,15 @@ namespace {
 uint32_t StoredTextBytes(std::u16string_view text) { return static_cast<uint32_t>(2 * (text.size() + 1)); }
 
 void AppendText(std::vector<uint8_t>& bytes, std::u16string_view text) {
+    const size_t start = bytes.size();
+    bytes.resize(start + StoredTextBytes(text));
+    uint8_t* out = bytes.data() + start;
     for (char16_t c : text) {
-        bytes.push_back(static_cast<uint8_t>(c & 0xFF));
-        bytes.push_back(static_cast<uint8_t>(c >> 8));
+        *out++ = static_cast<uint8_t>(c & 0xFF);
+        *out++ = static_cast<uint8_t>(c >> 8);
     }
-    bytes.push_back(0);
-    bytes.push_back(0);
+    out[0] = 0;
+    out[1] = 0;
 }
 
 // A stored byte count that fits a text field of `capacity` code units:

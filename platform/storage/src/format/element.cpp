@@ -2,6 +2,7 @@
 
 #include "winapi/errors.h"
 
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -173,9 +174,18 @@ HRESULT Element::AdoptChild(std::unique_ptr<Element> child, Element** adopted) {
         return hr;
     }
     Element* raw = child.get();
-    const auto [position, inserted] = children_.try_emplace(ElementNameKey(child->name_), std::move(child));
-    if (!inserted) {
-        return STG_E_FILEALREADYEXISTS;
+    std::u16string key = ElementNameKey(child->name_);
+    ChildMap::iterator position;
+    // Children made in the format's order (numbered names, say) go after the
+    // last one: one comparison, not a path of them from the map's root.
+    if (!children_.empty() && ElementKeyLess{}(children_.rbegin()->first, key)) {
+        position = children_.emplace_hint(children_.end(), std::move(key), std::move(child));
+    } else {
+        bool inserted = false;
+        std::tie(position, inserted) = children_.try_emplace(std::move(key), std::move(child));
+        if (!inserted) {
+            return STG_E_FILEALREADYEXISTS;
+        }
     }
     IndexAdded(*position);
     raw->parent_ = this;

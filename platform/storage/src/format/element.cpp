@@ -2,6 +2,7 @@
 
 #include "winapi/errors.h"
 
+#include <new>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -33,13 +34,20 @@ Element::~Element() {
 void Element::AddChangedChild(Element* child) { changedChildren_.push_back(child); }
 
 void Element::IndexAdded(const ChildMap::value_type& entry) {
-    if (indexed_) {
-        index_.Insert(entry.first, entry.second.get());
-    } else if (children_.size() >= kIndexedChildren) {
-        for (const auto& [key, child] : children_) {
-            index_.Insert(key, child.get());
+    try {
+        if (indexed_) {
+            index_.Insert(entry.first, entry.second.get());
+        } else if (children_.size() >= kIndexedChildren) {
+            for (const auto& [key, child] : children_) {
+                index_.Insert(key, child.get());
+            }
+            indexed_ = true;
         }
-        indexed_ = true;
+    } catch (const std::bad_alloc&) {
+        // An index that missed a child would hide it: without room for the
+        // index, the map serves every lookup.
+        index_.Clear();
+        indexed_ = false;
     }
 }
 

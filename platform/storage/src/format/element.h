@@ -190,7 +190,8 @@ private:
     void Mark(uint8_t marks);
     void AddChangedChild(Element* child);
     // Keeps the index in step with a child just entered in children_ (and
-    // makes it once the storage has kIndexedChildren).
+    // makes it once the storage has kIndexedChildren); drops it when memory
+    // runs out.
     void IndexAdded(const ChildMap::value_type& entry);
 
     // A storage takes its index of children from this many children on:

@@ -4,8 +4,10 @@
 
 #include <sys/stat.h>
 
+#include <iterator>
 #include <list>
 #include <mutex>
+#include <string>
 #include <utility>
 
 namespace storage {
@@ -18,6 +20,7 @@ constexpr size_t kMaxRetained = 4;
 
 struct Retained {
     FileState state;
+    std::string path;
     std::shared_ptr<format::File> file;
     std::unique_ptr<format::Tree> tree;
 };
@@ -48,36 +51,59 @@ bool StateOfFile(int descriptor, FileState* state) {
     return true;
 }
 
-void RetainTree(const FileState& state, std::shared_ptr<format::File> file, std::unique_ptr<format::Tree> tree) {
+namespace {
+
+bool SameFile(const FileState& a, const FileState& b) { return a.device == b.device && a.inode == b.inode; }
+
+}  // namespace
+
+void RetainTree(const FileState& state, const std::string& path, std::shared_ptr<format::File> file,
+                std::unique_ptr<format::Tree> tree) {
     RetainedList& kept = Kept();
-    std::unique_ptr<format::Tree> dropped;  // Freed outside the lock.
+    std::list<Retained> dropped;  // Freed outside the lock.
     std::lock_guard<std::mutex> hold(kept.lock);
     for (auto it = kept.trees.begin(); it != kept.trees.end(); ++it) {
-        if (it->state.device == state.device && it->state.inode == state.inode) {
-            dropped = std::move(it->tree);
-            kept.trees.erase(it);
+        if (SameFile(it->state, state)) {
+            dropped.splice(dropped.end(), kept.trees, it);
             break;
         }
     }
-    kept.trees.push_front(Retained{state, std::move(file), std::move(tree)});
-    if (kept.trees.size() > kMaxRetained) kept.trees.pop_back();
+    kept.trees.push_front(Retained{state, path, std::move(file), std::move(tree)});
+    if (kept.trees.size() > kMaxRetained) dropped.splice(dropped.end(), kept.trees, std::prev(kept.trees.end()));
 }
 
-bool TakeRetainedTree(const FileState& state, std::shared_ptr<format::File>* file,
+bool TakeRetainedTree(const FileState& state, const std::string& path, std::shared_ptr<format::File>* file,
                       std::unique_ptr<format::Tree>* tree) {
     RetainedList& kept = Kept();
+    std::list<Retained> dropped;  // Freed outside the lock.
+    bool taken = false;
     std::lock_guard<std::mutex> hold(kept.lock);
-    for (auto it = kept.trees.begin(); it != kept.trees.end(); ++it) {
-        if (it->state.device != state.device || it->state.inode != state.inode) continue;
-        const bool unchanged = it->state == state;
-        if (unchanged) {
-            *file = std::move(it->file);
-            *tree = std::move(it->tree);
+    for (auto it = kept.trees.begin(); it != kept.trees.end();) {
+        const auto next = std::next(it);
+        if (SameFile(it->state, state)) {
+            if (it->state == state) {
+                *file = std::move(it->file);
+                *tree = std::move(it->tree);
+                taken = true;
+            }
+            dropped.splice(dropped.end(), kept.trees, it);
+        } else if (it->path == path) {
+            dropped.splice(dropped.end(), kept.trees, it);
         }
-        kept.trees.erase(it);
-        return unchanged;
+        it = next;
     }
-    return false;
+    return taken;
+}
+
+void ForgetRetainedTrees(const std::string& path) {
+    RetainedList& kept = Kept();
+    std::list<Retained> dropped;  // Freed outside the lock.
+    std::lock_guard<std::mutex> hold(kept.lock);
+    for (auto it = kept.trees.begin(); it != kept.trees.end();) {
+        const auto next = std::next(it);
+        if (it->path == path) dropped.splice(dropped.end(), kept.trees, it);
+        it = next;
+    }
 }
 
 }  // namespace storage

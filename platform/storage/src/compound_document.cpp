@@ -84,7 +84,6 @@ HRESULT CompoundDocument::Create(const std::u16string& displayPath, const std::s
     // usable; at worst a power failure forgets that it was created.
     if (!placed.IsOpen()) return hr;
     RemoveStaleReplacements(path);
-    ForgetRetainedTrees(path);
 
     std::shared_ptr<CompoundDocument> created(new CompoundDocument(displayPath, path, mode));
     created->file_ = std::make_shared<format::File>(placed.Release());
@@ -104,11 +103,10 @@ HRESULT CompoundDocument::Open(const std::u16string& displayPath, const std::str
     HRESULT hr = OpenLockedFile(path, CanWrite(mode), exclusive ? LockKind::kExclusive : LockKind::kShared, &locked);
     if (FAILED(hr)) return hr;
     const int descriptor = locked.Release();
-    const std::string target = ResolvedPath(path);
     std::shared_ptr<format::File> file;
     std::unique_ptr<format::Tree> tree;
     FileState state;
-    if (StateOfFile(descriptor, &state) && TakeRetainedTree(state, target, &file, &tree)) {
+    if (StateOfFile(descriptor, &state) && TakeRetainedTree(state, &file, &tree)) {
         file->Reattach(descriptor);
     } else {
         file = std::make_shared<format::File>(descriptor);
@@ -118,6 +116,7 @@ HRESULT CompoundDocument::Open(const std::u16string& displayPath, const std::str
         hr = format::ReadCompoundFile(file, &tree, format::ReadDepth::kLazy);
         if (FAILED(hr)) return hr;
     }
+    std::string target = ResolvedPath(path);
     // Holding the file alone, no live committer can own a temporary file of it.
     if (exclusive) RemoveStaleReplacements(target);
 
@@ -145,7 +144,7 @@ void CompoundDocument::RetainTreeForReopening() {
     FileState state;
     if (!StateOfFile(file_->Descriptor(), &state)) return;
     file_->Close();
-    RetainTree(state, path_, file_, std::move(tree_));
+    RetainTree(state, file_, std::move(tree_));
 }
 
 bool CompoundDocument::Transacted() const { return (mode_ & STGM_TRANSACTED) != 0; }

@@ -4,10 +4,8 @@
 
 #include <sys/stat.h>
 
-#include <iterator>
 #include <list>
 #include <mutex>
-#include <string>
 #include <utility>
 
 namespace storage {
@@ -20,7 +18,6 @@ constexpr size_t kMaxRetained = 4;
 
 struct Retained {
     FileState state;
-    std::string path;
     std::shared_ptr<format::File> file;
     std::unique_ptr<format::Tree> tree;
 };
@@ -51,59 +48,36 @@ bool StateOfFile(int descriptor, FileState* state) {
     return true;
 }
 
-namespace {
-
-bool SameFile(const FileState& a, const FileState& b) { return a.device == b.device && a.inode == b.inode; }
-
-}  // namespace
-
-void RetainTree(const FileState& state, const std::string& path, std::shared_ptr<format::File> file,
-                std::unique_ptr<format::Tree> tree) {
+void RetainTree(const FileState& state, std::shared_ptr<format::File> file, std::unique_ptr<format::Tree> tree) {
     RetainedList& kept = Kept();
-    std::list<Retained> dropped;  // Freed outside the lock.
+    std::unique_ptr<format::Tree> dropped;  // Freed outside the lock.
     std::lock_guard<std::mutex> hold(kept.lock);
     for (auto it = kept.trees.begin(); it != kept.trees.end(); ++it) {
-        if (SameFile(it->state, state)) {
-            dropped.splice(dropped.end(), kept.trees, it);
+        if (it->state.device == state.device && it->state.inode == state.inode) {
+            dropped = std::move(it->tree);
+            kept.trees.erase(it);
             break;
         }
     }
-    kept.trees.push_front(Retained{state, path, std::move(file), std::move(tree)});
-    if (kept.trees.size() > kMaxRetained) dropped.splice(dropped.end(), kept.trees, std::prev(kept.trees.end()));
+    kept.trees.push_front(Retained{state, std::move(file), std::move(tree)});
+    if (kept.trees.size() > kMaxRetained) kept.trees.pop_back();
 }
 
-bool TakeRetainedTree(const FileState& state, const std::string& path, std::shared_ptr<format::File>* file,
+bool TakeRetainedTree(const FileState& state, std::shared_ptr<format::File>* file,
                       std::unique_ptr<format::Tree>* tree) {
     RetainedList& kept = Kept();
-    std::list<Retained> dropped;  // Freed outside the lock.
-    bool taken = false;
     std::lock_guard<std::mutex> hold(kept.lock);
-    for (auto it = kept.trees.begin(); it != kept.trees.end();) {
-        const auto next = std::next(it);
-        if (SameFile(it->state, state)) {
-            if (it->state == state) {
-                *file = std::move(it->file);
-                *tree = std::move(it->tree);
-                taken = true;
-            }
-            dropped.splice(dropped.end(), kept.trees, it);
-        } else if (it->path == path) {
-            dropped.splice(dropped.end(), kept.trees, it);
+    for (auto it = kept.trees.begin(); it != kept.trees.end(); ++it) {
+        if (it->state.device != state.device || it->state.inode != state.inode) continue;
+        const bool unchanged = it->state == state;
+        if (unchanged) {
+            *file = std::move(it->file);
+            *tree = std::move(it->tree);
         }
-        it = next;
+        kept.trees.erase(it);
+        return unchanged;
     }
-    return taken;
-}
-
-void ForgetRetainedTrees(const std::string& path) {
-    RetainedList& kept = Kept();
-    std::list<Retained> dropped;  // Freed outside the lock.
-    std::lock_guard<std::mutex> hold(kept.lock);
-    for (auto it = kept.trees.begin(); it != kept.trees.end();) {
-        const auto next = std::next(it);
-        if (it->path == path) dropped.splice(dropped.end(), kept.trees, it);
-        it = next;
-    }
+    return false;
 }
 
 }  // namespace storage

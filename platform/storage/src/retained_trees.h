@@ -15,7 +15,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <string>
 
 namespace storage {
 
@@ -35,20 +34,12 @@ struct FileState {
 bool StateOfFile(int descriptor, FileState* state);
 
 // Keeps `tree`, whose streams read through `file` (its descriptor already
-// closed), for a later open of the file in `state` at `path` (resolved).
-void RetainTree(const FileState& state, const std::string& path, std::shared_ptr<format::File> file,
-                std::unique_ptr<format::Tree> tree);
+// closed), for a later open of the file in `state`.
+void RetainTree(const FileState& state, std::shared_ptr<format::File> file, std::unique_ptr<format::Tree> tree);
 
 // The tree kept for a file in exactly `state`, with its file object (to be
 // given the new descriptor); false when there is none. The tree is no longer
-// kept, and neither is one kept for another file at `path`: that file was
-// deleted or replaced since.
-bool TakeRetainedTree(const FileState& state, const std::string& path, std::shared_ptr<format::File>* file,
-                      std::unique_ptr<format::Tree>* tree);
-
-// Drops the trees kept for files at `path`: a file created there replaces
-// them. Their memory is given back before the new file's tree grows (a new
-// item cache's first fetch makes an element for every item).
-void ForgetRetainedTrees(const std::string& path);
+// kept.
+bool TakeRetainedTree(const FileState& state, std::shared_ptr<format::File>* file, std::unique_ptr<format::Tree>* tree);
 
 }  // namespace storage

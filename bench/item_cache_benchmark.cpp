@@ -121,7 +121,7 @@ bool ReadOne(benchmark::State& state, CItemCacheFile& file, CItemCacheLock& lock
 // (mhWriteItemsWithChildren): one operation, so one commit in a direct scope.
 bool WriteTree(benchmark::State& state, CItemCacheFile& file, CItemCacheLock& lock, const Workload& work, int) {
     ItemTree tree;
-    for (size_t i = 0; i < work.items.size(); ++i) tree.emplace(work.items[i], work.children[i]);
+    for (size_t i = 0; i < work.items.size(); ++i) tree.emplace_back(work.items[i], work.children[i]);
     return Check(state, file.mhWriteItemsWithChildren(lock, tree, GUID{}, true, false), "mhWriteItemsWithChildren");
 }
 

@@ -65,14 +65,14 @@ ItemTree CXRefTreeHandler::GroupGeneratedItems(const Lst<ItemDbData*>& oRows) co
         if (item == items.end()) continue;
         ChildList children;
         for (const ItemDbData* member : members) children.push_back(MakeCacheRecord(*member, true));
-        tree.emplace(MakeCacheRecord(*item->second, false), std::move(children));
+        tree.emplace_back(MakeCacheRecord(*item->second, false), std::move(children));
         written.insert(key.second);
     }
     for (const auto& [key, members] : groups) {
         if (key.first != ItmObjectType_Vault && key.first != ItmObjectType_ItemFolder) continue;
         for (const ItemDbData* member : members) {
             if (member->meObjectType != ItmObjectType_Item || !written.insert(member->mlObjectID).second) continue;
-            tree.emplace(MakeCacheRecord(*items.at({ItmObjectType_Item, member->mlObjectID}), false), ChildList());
+            tree.emplace_back(MakeCacheRecord(*items.at({ItmObjectType_Item, member->mlObjectID}), false), ChildList());
         }
     }
     return tree;

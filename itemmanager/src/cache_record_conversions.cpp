@@ -93,8 +93,7 @@ RefPtr<ChildWithLink> gpoLinkRecordToChild(const void* linkRecord) {
     child->mdModifiedDate = ReadAt<DATE>(linkRecord, 32);
     const BSTR name = ReadAt<BSTR>(linkRecord, 40);
     const BSTR path = ReadAt<BSTR>(linkRecord, 48);
-    if (name) child->mvSetFileName(com::BstrView(name));
-    if (path) child->mvSetPath(com::BstrView(path));
+    child->mvSetTexts(com::BstrView(name), com::BstrView(path));  // a null BSTR is empty
     child->meLinkType = ReadAt<int32_t>(linkRecord, 56);
     child->meLinkOperation = ReadAt<int32_t>(linkRecord, 60);
     child->meInitialLinkType = ReadAt<int32_t>(linkRecord, 64);

@@ -12,13 +12,35 @@ namespace {
 constexpr std::u16string_view kEscapedCharacters = u"/%*:|!\n\r\t?\"";
 static_assert(kEscapedCharacters.size() == 11);
 
+// The file name less its extension, unchecked (ghItemKey's text).
+std::u16string_view KeyOf(std::u16string_view fileName) {
+    return fileName.substr(0, fileName.size() > kItemExtensionLength ? fileName.size() - kItemExtensionLength : 0);
+}
+
+// Appends `text` escaped to `escaped`.
+void AppendEscaped(std::u16string_view text, std::u16string& escaped) {
+    for (char16_t c : text) {
+        size_t index = kEscapedCharacters.find(c);
+        if (index == std::u16string_view::npos) {
+            escaped += c;
+        } else {
+            escaped += u'%';
+            escaped += static_cast<char16_t>(u'0' + index / 10);
+            escaped += static_cast<char16_t>(u'0' + index % 10);
+        }
+    }
+}
+
+// Made in `name` itself, which keeps its buffer from one name to the next:
+// the cache operations name two elements for every item they touch.
 HRESULT ElementName(std::u16string_view fileName, char16_t suffix, std::u16string& name) {
     try {
-        std::u16string key;
-        HRESULT hr = ghItemKey(fileName, key);
-        if (FAILED(hr)) return hr;
-        key += suffix;
-        return ghEscapeElementName(key, name);
+        const std::u16string_view key = KeyOf(fileName);
+        name.clear();
+        name.reserve(key.size() + 1);
+        AppendEscaped(key, name);
+        AppendEscaped(std::u16string_view(&suffix, 1), name);
+        return S_OK;
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
@@ -28,8 +50,7 @@ HRESULT ElementName(std::u16string_view fileName, char16_t suffix, std::u16strin
 
 HRESULT ghItemKey(std::u16string_view fileName, std::u16string& key) {
     try {
-        key.assign(
-            fileName.substr(0, fileName.size() > kItemExtensionLength ? fileName.size() - kItemExtensionLength : 0));
+        key.assign(KeyOf(fileName));
         return S_OK;
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
@@ -52,16 +73,7 @@ HRESULT ghEscapeElementName(std::u16string_view text, std::u16string& escaped) {
     try {
         std::u16string result;
         result.reserve(text.size());
-        for (char16_t c : text) {
-            size_t index = kEscapedCharacters.find(c);
-            if (index == std::u16string_view::npos) {
-                result += c;
-            } else {
-                result += u'%';
-                result += static_cast<char16_t>(u'0' + index / 10);
-                result += static_cast<char16_t>(u'0' + index % 10);
-            }
-        }
+        AppendEscaped(text, result);
         escaped = std::move(result);
         return S_OK;
     } catch (const std::bad_alloc&) {

@@ -71,11 +71,9 @@ HRESULT CItemCacheFile::mhWriteItem(CItemCacheLock& lock, const RefPtr<ItemObjec
     if (!chain) return E_FAIL;
     if (!item) return E_POINTER;
     if (item->meObjectType != kObjectTypeItem) return E_OXN_INVALID_TYPE;
-    std::u16string key;
-    HRESULT hr = ghItemKey(item->moFileName(), key);
-    if (FAILED(hr)) return ghMapCacheError(hr);
     // Every name without a key would share the one element "IS".
-    if (key.empty()) return E_OXN_INVALID_NAME;
+    HRESULT hr = ghCheckWritableItemKey(item->moFileName());
+    if (FAILED(hr)) return hr;
     std::u16string element;
     hr = ghItemElementName(item->moFileName(), element);
     if (FAILED(hr)) return ghMapCacheError(hr);

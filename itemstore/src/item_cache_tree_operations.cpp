@@ -174,7 +174,7 @@ HRESULT CItemCacheFile::mhReadItemTree(CItemCacheLock& lock, const std::vector<s
                 visit(childName, from);
                 if (!cycle) next.push_back(childName);
             }
-            tree.emplace(std::move(record), std::move(children));
+            tree.emplace_back(std::move(record), std::move(children));
         }
         ++levelsRead;
         if (levelLimit != 0 && levelsRead >= levelLimit) break;

@@ -1,7 +1,5 @@
 #include "itemstore/item_object.h"
 
-#include <algorithm>
-
 ItemObject::ItemObject() = default;
 
 ChildWithLink::ChildWithLink() {
@@ -11,27 +9,28 @@ ChildWithLink::ChildWithLink() {
     meInitialLinkOperation = -1;
 }
 
-void ItemObject::mvSetFileName(std::u16string_view name) {
+namespace {
+
+// A text as a record keeps it: up to its first NUL.
+std::u16string_view UpToNul(std::u16string_view text) { return text.substr(0, text.find(u'\0')); }
+
+}  // namespace
+
+void ItemObject::mvSetTexts(std::u16string_view name, std::u16string_view path) {
     if (name.size() >= static_cast<size_t>(kItemFileNameCapacity)) name = {};
-    std::copy(name.begin(), name.end(), mszFileName);
-    mszFileName[name.size()] = u'\0';
+    name = UpToNul(name);
+    path = UpToNul(path.substr(0, kItemPathCapacity - 1));
+    // Built aside: either text may be a view of the old ones.
+    std::u16string texts;
+    texts.reserve(name.size() + path.size());
+    texts.append(name).append(path);
+    moTexts = std::move(texts);
+    mlFileNameLength = static_cast<uint32_t>(name.size());
 }
 
-void ItemObject::mvSetPath(std::u16string_view path) {
-    path = path.substr(0, kItemPathCapacity - 1);
-    std::copy(path.begin(), path.end(), mszPath);
-    mszPath[path.size()] = u'\0';
-}
+void ItemObject::mvSetFileName(std::u16string_view name) { mvSetTexts(name, moPath()); }
 
-// A record filled by hand may lack its terminator: the field's last code
-// unit is taken as one, so a text never exceeds what a record can store.
-static std::u16string_view TextOf(const char16_t* text, size_t capacity) {
-    return {text, static_cast<size_t>(std::find(text, text + capacity - 1, u'\0') - text)};
-}
-
-std::u16string_view ItemObject::moFileName() const { return TextOf(mszFileName, kItemFileNameCapacity); }
-
-std::u16string_view ItemObject::moPath() const { return TextOf(mszPath, kItemPathCapacity); }
+void ItemObject::mvSetPath(std::u16string_view path) { mvSetTexts(moFileName(), path); }
 
 bool gbIsFolderType(int32_t objectType, bool includeRoots) {
     if (objectType == kObjectTypeItemFolder) return true;

@@ -60,8 +60,7 @@ RefPtr<ChildWithLink> goMakeChildWithLink(IItmObject* object, bool withLinkWords
     child->mdModifiedDate = modified;
     child->moLockViewID = lockView;
     child->mlDirty = dirty ? 1 : 0;
-    child->mvSetFileName(name);
-    child->mvSetPath(path);
+    child->mvSetTexts(name, path);
     if (type == ItmObjectType_File || type == ItmObjectType_Item) {
         ItmLink link{};
         const bool read =

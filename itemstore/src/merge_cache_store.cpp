@@ -27,10 +27,9 @@ void FillCacheRecord(ItemObject& target, const ItmObjectData& record, std::u16st
     target.mlAttachedVersion = record.mlAttachedVersion;
     target.mdModifiedDate = record.moModified;
     target.meObjectType = record.meObjectType;
-    target.mvSetFileName(record.moFilename ? std::u16string_view(record.moFilename) : std::u16string_view());
     std::u16string path;
     gvBuildItemPath(record, viewPath, path);
-    target.mvSetPath(path);
+    target.mvSetTexts(record.moFilename ? std::u16string_view(record.moFilename) : std::u16string_view(), path);
     target.mlConfigID = record.mlConfigID;
     target.moLockViewID = record.moLockViewID;
 }
@@ -60,9 +59,12 @@ RefPtr<ChildWithLink> goMakeCacheChild(const ItmObjectData& record, std::u16stri
 HRESULT CMerge::mhStoreInCache() {
     ItemTree tree;
     try {
-        // The children move into the tree: nothing reads them after the store.
+        // The records and children move into the tree: nothing reads them
+        // after the store.
+        tree.reserve(moIdentities.size());
         for (ItemAndFileData& identity : moIdentities) {
-            if (identity.moCacheRecord) tree.emplace(identity.moCacheRecord, std::move(identity.moChildren));
+            if (identity.moCacheRecord)
+                tree.emplace_back(std::move(identity.moCacheRecord), std::move(identity.moChildren));
         }
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;

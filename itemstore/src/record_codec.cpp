@@ -4,6 +4,8 @@
 
 #include <cstring>
 #include <new>
+#include <span>
+#include <string_view>
 
 namespace {
 
@@ -11,12 +13,15 @@ namespace {
 uint32_t StoredTextBytes(std::u16string_view text) { return static_cast<uint32_t>(2 * (text.size() + 1)); }
 
 void AppendText(std::vector<uint8_t>& bytes, std::u16string_view text) {
+    const size_t start = bytes.size();
+    bytes.resize(start + StoredTextBytes(text));
+    uint8_t* out = bytes.data() + start;
     for (char16_t c : text) {
-        bytes.push_back(static_cast<uint8_t>(c & 0xFF));
-        bytes.push_back(static_cast<uint8_t>(c >> 8));
+        *out++ = static_cast<uint8_t>(c & 0xFF);
+        *out++ = static_cast<uint8_t>(c >> 8);
     }
-    bytes.push_back(0);
-    bytes.push_back(0);
+    out[0] = 0;
+    out[1] = 0;
 }
 
 // A stored byte count that fits a text field of `capacity` code units:
@@ -25,16 +30,14 @@ bool IsSoundTextBytes(uint32_t bytes, int capacity) {
     return bytes >= 2 && bytes % 2 == 0 && bytes <= 2u * static_cast<uint32_t>(capacity);
 }
 
-// Takes `bytes` (already checked against the field's capacity) into a
-// field, then forces the terminator: a stored text without its NUL must not
-// run into the next field.
-bool TakeText(ByteReader& in, uint32_t bytes, char16_t* field) {
-    std::span<const uint8_t> text;
-    if (!in.mbTakeView(bytes, text)) return false;
-    const uint32_t units = bytes / 2;
-    for (uint32_t i = 0; i < units; ++i) field[i] = static_cast<char16_t>(text[2 * i] | (text[2 * i + 1] << 8));
-    field[units - 1] = u'\0';
-    return true;
+// The text of a stored field (its byte count already checked against the
+// field's capacity) decoded into `buffer`: the field's last code unit is
+// taken as its terminator whatever the file holds there, so that a text
+// without its NUL never exceeds what a record can hold.
+std::u16string_view DecodeText(std::span<const uint8_t> text, char16_t* buffer) {
+    const size_t units = text.size() / 2 - 1;
+    for (size_t i = 0; i < units; ++i) buffer[i] = static_cast<char16_t>(text[2 * i] | (text[2 * i + 1] << 8));
+    return {buffer, units};
 }
 
 }  // namespace
@@ -81,8 +84,20 @@ HRESULT ghDecodeItemRecord(ByteReader& in, ItemObject& record) {
     uint64_t dateBits;
     if (!in.mbTakeUInt64(dateBits)) return E_OXN_IO_ERROR;
     std::memcpy(&record.mdModifiedDate, &dateBits, sizeof dateBits);
-    if (!TakeText(in, nameBytes, record.mszFileName)) return E_OXN_IO_ERROR;
-    if (!TakeText(in, pathBytes, record.mszPath)) return E_OXN_IO_ERROR;
+    std::span<const uint8_t> storedName, storedPath;
+    if (!in.mbTakeView(nameBytes, storedName)) return E_OXN_IO_ERROR;
+    char16_t name[kItemFileNameCapacity];
+    const std::u16string_view nameText = DecodeText(storedName, name);
+    char16_t path[kItemPathCapacity];
+    try {
+        if (!in.mbTakeView(pathBytes, storedPath)) {
+            record.mvSetFileName(nameText);
+            return E_OXN_IO_ERROR;
+        }
+        record.mvSetTexts(nameText, DecodeText(storedPath, path));
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
     int32_t* const tail[5] = {&record.mlDirty, &record.meLinkType, &record.meLinkOperation, &record.meInitialLinkType,
                               &record.meInitialLinkOperation};
     for (int32_t* field : tail)

@@ -33,7 +33,8 @@ void gvEncodeItemRecord(const ItemObject& record, std::vector<uint8_t>& bytes);
 // values. E_OXN_IO_ERROR when the bytes end early, and for a damaged record
 // whose N or P is not an even count of 2 or more bytes that fits the field
 // (file name 520 bytes, path 1040); the fields decoded before the failure
-// are kept, the texts always NUL-terminated.
+// are kept, each text at most its field's capacity less the terminator.
+// E_OUTOFMEMORY when the texts cannot be held.
 HRESULT ghDecodeItemRecord(ByteReader& in, ItemObject& record);
 // Constructs an ItemObject into `record` and decodes one record into it.
 HRESULT ghLoadItemRecord(ByteReader& in, RefPtr<ItemObject>& record);

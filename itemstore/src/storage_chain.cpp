@@ -38,9 +38,11 @@ CStorageChain::~CStorageChain() {
 }
 
 void CStorageChain::mvSplitPath(std::u16string_view escapedName) {
-    SplitElementName split;
-    gvSplitElementName(escapedName, split);
     StoragePath& scratch = mScratch();
+    // Split into the scratch path's own buffers: every cache operation opens
+    // a path, most of them into a name of the same shape as the last.
+    SplitElementName split{std::move(scratch.storageNames), std::move(scratch.elementName)};
+    gvSplitElementName(escapedName, split);
     scratch.storageNames = std::move(split.storages);
     scratch.elementName = std::move(split.stream);
 }

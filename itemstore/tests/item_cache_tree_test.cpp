@@ -158,7 +158,7 @@ TEST_F(CacheOperationsTest, ADirectWriteOperationCommitsOnceAndNotAtAllWhenNothi
     };
     ItemTree tree;
     for (int32_t i = 0; i < 3; ++i)
-        tree.emplace(checkedOut(u"Tree " + std::u16string(1, u'0' + i) + u".<item>", 20 + i),
+        tree.emplace_back(checkedOut(u"Tree " + std::u16string(1, u'0' + i) + u".<item>", 20 + i),
                      ChildList{MakeChild(100 + i), MakeChild(200 + i)});
     const std::vector<RefPtr<ItemObject>> three{MakeItem(u"D.<item>", 4), MakeItem(u"E.<item>", 5),
                                                 MakeItem(u"F.<item>", 6)};

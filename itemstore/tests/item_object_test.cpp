@@ -58,9 +58,32 @@ TEST(ItemObjectTest, TextsAreStoredWholeOnlyWhenTheyFit) {
         record->mvSetPath(c.given);
         EXPECT_EQ(c.expectedName, record->moFileName()) << "length " << c.given.size();
         EXPECT_EQ(c.expectedPath, record->moPath()) << "length " << c.given.size();
-        EXPECT_EQ(u'\0', record->mszFileName[kItemFileNameCapacity - 1]);
-        EXPECT_EQ(u'\0', record->mszPath[kItemPathCapacity - 1]);
+        // Both at once, as the two setters give them.
+        RefPtr<ItemObject> both(new ItemObject);
+        both->mvSetTexts(c.given, c.given);
+        EXPECT_EQ(c.expectedName, both->moFileName()) << "length " << c.given.size();
+        EXPECT_EQ(c.expectedPath, both->moPath()) << "length " << c.given.size();
     }
+}
+
+// A NUL ends a text as it ends a field in the file; each setter keeps the
+// other text, even when given a view of it.
+TEST(ItemObjectTest, TextsEndAtANulAndEachSetterKeepsTheOtherText) {
+    RefPtr<ItemObject> record(new ItemObject);
+    record->mvSetTexts(std::u16string_view(u"Pump\0junk", 9), std::u16string_view(u"\\Pumps\0\\junk", 13));
+    EXPECT_EQ(u"Pump", record->moFileName());
+    EXPECT_EQ(u"\\Pumps", record->moPath());
+    record->mvSetFileName(u"Valve 7.<item>");
+    EXPECT_EQ(u"\\Pumps", record->moPath());
+    record->mvSetPath(record->moFileName());
+    EXPECT_EQ(u"Valve 7.<item>", record->moFileName());
+    EXPECT_EQ(u"Valve 7.<item>", record->moPath());
+    record->mvSetFileName(record->moPath().substr(0, 5));
+    EXPECT_EQ(u"Valve", record->moFileName());
+    EXPECT_EQ(u"Valve 7.<item>", record->moPath());
+    record->mvSetPath(u"");
+    EXPECT_EQ(u"Valve", record->moFileName());
+    EXPECT_EQ(u"", record->moPath());
 }
 
 TEST(ItemObjectTest, FolderTypes) {

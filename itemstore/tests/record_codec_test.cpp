@@ -95,13 +95,13 @@ TEST(RecordCodecTest, DamagedRecordsAreRejected) {
         MemoryStream stream(c.bytes);
         RefPtr<ItemObject> read(new ItemObject);
         EXPECT_EQ(E_OXN_IO_ERROR, ghReadItemRecord(&stream, *read)) << c.what;
-        EXPECT_EQ(u'\0', read->mszFileName[kItemFileNameCapacity - 1]) << c.what;
-        EXPECT_EQ(u'\0', read->mszPath[kItemPathCapacity - 1]) << c.what;
+        EXPECT_GT(static_cast<size_t>(kItemFileNameCapacity), read->moFileName().size()) << c.what;
+        EXPECT_GT(static_cast<size_t>(kItemPathCapacity), read->moPath().size()) << c.what;
         // The same bytes read whole and decoded from memory.
         MemoryStream whole(c.bytes);
         RefPtr<ItemObject> decoded;
         EXPECT_EQ(E_OXN_IO_ERROR, ghReadItemStream(&whole, decoded)) << c.what;
-        EXPECT_EQ(u'\0', decoded->mszPath[kItemPathCapacity - 1]) << c.what;
+        EXPECT_GT(static_cast<size_t>(kItemPathCapacity), decoded->moPath().size()) << c.what;
     }
 }
 
@@ -117,14 +117,26 @@ TEST(RecordCodecTest, FullSizeTextsAndMissingTerminatorsStayInTheirFields) {
     EXPECT_EQ(std::u16string(519, u'\x6262'), read->moPath());
 }
 
-TEST(RecordCodecTest, FieldsFilledWithoutTerminatorsAreWrittenAsFullTexts) {
+TEST(RecordCodecTest, TextsFillingTheirFieldsAreWrittenWhole) {
     RefPtr<ItemObject> record(new ItemObject);
-    std::fill(std::begin(record->mszFileName), std::end(record->mszFileName), u'n');
-    std::fill(std::begin(record->mszPath), std::end(record->mszPath), u'p');
+    record->mvSetTexts(std::u16string(kItemFileNameCapacity - 1, u'n'), std::u16string(2000, u'p'));
     MemoryStream stream;
     ASSERT_EQ(S_OK, ghWriteItemRecord(&stream, *record));
     EXPECT_EQ(Le32(520) + Le32(1040), stream.bytes().substr(4, 8));
     EXPECT_EQ(60u + 520 + 1040, stream.bytes().size());
+}
+
+// A NUL inside a stored text ends it, as it ended the fixed field it was
+// read into before.
+TEST(RecordCodecTest, AStoredTextEndsAtItsFirstNul) {
+    std::string bytes = RecordBytes(kRecords[0]);
+    bytes[40 + 4] = '\0';  // the name's third code unit
+    bytes[40 + 5] = '\0';
+    MemoryStream stream(bytes);
+    RefPtr<ItemObject> read(new ItemObject);
+    ASSERT_EQ(S_OK, ghReadItemRecord(&stream, *read));
+    EXPECT_EQ(2u, read->moFileName().size());
+    EXPECT_EQ(MakeRecord<ItemObject>(kRecords[0])->moPath(), read->moPath());
 }
 
 TEST(RecordCodecTest, AShortOrFailedWriteIsAnIoError) {

@@ -12,13 +12,16 @@
 #include "winapi/types.h"
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
-// A fetched or cached item tree: each record (by identity) with its children.
-using ItemTree = std::map<RefPtr<ItemObject>, ChildList>;
+// A fetched or cached item tree: each record with its children, in the
+// order they were fetched or read. A flat list: a fetch stores one entry for
+// every item, and a node-based map of them (ordered by the records'
+// addresses, so in no order of use) cost a node and a search each.
+using ItemTree = std::vector<std::pair<RefPtr<ItemObject>, ChildList>>;
 
 class CItemCacheFileI {
 public:

@@ -1,7 +1,9 @@
-// The two fixed-size records of the item cache: ItemObject (one item) and
-// ChildWithLink (one entry of an item's children list). Plain data with
-// inline text arrays, so a record is copied and written field by field
-// without allocation. On disk: record_codec.h.
+// The two records of the item cache: ItemObject (one item) and
+// ChildWithLink (one entry of an item's children list). Plain data but for
+// the two texts, which share one buffer sized to them: a fetch makes a
+// record for every item, and records of a fixed 1.6 KB each (the longest
+// texts the file allows) made its heap grow with every round. On disk:
+// record_codec.h.
 #pragma once
 
 #include "common/ref_obj.h"
@@ -10,9 +12,11 @@
 #include "winapi/types.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
-// Capacities of the text fields in UTF-16 code units, terminator included.
+// Capacities of the text fields in UTF-16 code units, terminator included:
+// a record holds at most 259 and 519 code units, as the file's fields do.
 inline constexpr int kItemFileNameCapacity = 260;
 inline constexpr int kItemPathCapacity = 520;
 
@@ -33,16 +37,18 @@ struct ItemObject : RefObj {
     ItemObject();
 
     // Copies `name` when it is shorter than 260 code units; otherwise the
-    // file name becomes empty.
+    // file name becomes empty. A NUL ends the text, as it would in the file.
     void mvSetFileName(std::u16string_view name);
     // Copies `path` when it is shorter than 520 code units; otherwise keeps
-    // its first 519 code units.
+    // its first 519 code units. A NUL ends the text.
     void mvSetPath(std::u16string_view path);
+    // Both at once, as the two calls would set them, with one allocation.
+    void mvSetTexts(std::u16string_view name, std::u16string_view path);
 
-    // The texts up to their terminator; at most 259 and 519 code units (the
-    // last code unit of a field always counts as the terminator).
-    std::u16string_view moFileName() const;
-    std::u16string_view moPath() const;
+    // The texts; at most 259 and 519 code units, without a NUL. Valid until
+    // the next change of either text.
+    std::u16string_view moFileName() const { return std::u16string_view(moTexts).substr(0, mlFileNameLength); }
+    std::u16string_view moPath() const { return std::u16string_view(moTexts).substr(mlFileNameLength); }
 
     // Current link pair: how the entry is linked to its parent item (the
     // cache operations read and change only this pair).
@@ -58,14 +64,18 @@ struct ItemObject : RefObj {
     int32_t mlConfigID = -1;  // -1: none
     int32_t meObjectType = -1;
     DATE mdModifiedDate = -1.0;
-    char16_t mszFileName[kItemFileNameCapacity] = {};  // NUL-terminated
-    char16_t mszPath[kItemPathCapacity] = {};          // NUL-terminated
-    int32_t mlDirty = 0;                               // 1: changed locally, not checked in
+    int32_t mlDirty = 0;  // 1: changed locally, not checked in
     // The view the item is checked out to; memory only, never stored.
     GUID moLockViewID = {};
 
 protected:
     ~ItemObject() override = default;
+
+private:
+    // The file name followed by the path, with no separator: one allocation
+    // for both, or none while they are short.
+    std::u16string moTexts;
+    uint32_t mlFileNameLength = 0;
 };
 
 // The same record as an entry of a children list.

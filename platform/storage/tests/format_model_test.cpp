@@ -5,6 +5,10 @@
 
 #include "format/element_name.h"
 
+#include <map>
+#include <random>
+#include <string>
+
 namespace formattest {
 namespace {
 
@@ -115,6 +119,58 @@ TEST(FormatElementTest, DestroyRemovesAWholeSubtree) {
     EXPECT_EQ(STG_E_FILENOTFOUND, tree.Root().DestroyChild(u"other"));
     EXPECT_EQ(S_OK, tree.Root().DestroyChild(u"OUTER"));
     EXPECT_EQ(0u, tree.Root().ChildCount());
+}
+
+// A large storage finds its children through a hash index kept beside the
+// ordered map: after every create, destroy and rename (case only, or to
+// another name) each name must still find exactly its child, in any case,
+// and names no longer there nothing, whatever the index's growths and the
+// removals' shifts of its slots did.
+TEST(FormatElementTest, ALargeStorageFindsEveryChildThroughCreatesDestroysAndRenames) {
+    Tree tree;
+    Element& root = tree.Root();
+    std::map<std::u16string, Element*> expected;  // by upper-cased name
+    auto upper = [](std::u16string name) {
+        for (char16_t& unit : name) unit = (unit >= u'a' && unit <= u'z') ? unit - (u'a' - u'A') : unit;
+        return name;
+    };
+    auto nameOf = [](unsigned number) { return u"item " + winapi::ToUtf16(std::to_string(number)) + u"i"; };
+    std::mt19937 random(7);
+    for (int step = 0; step < 6000; ++step) {
+        const unsigned number = random() % 2500;
+        const std::u16string name = nameOf(number);
+        const auto present = expected.find(upper(name));
+        switch (random() % 4) {
+        case 0:
+        case 1:
+            if (present == expected.end()) expected[upper(name)] = AddStream(root, name, {});
+            break;
+        case 2:
+            if (present != expected.end()) {
+                ASSERT_EQ(S_OK, root.DestroyChild(upper(name)));
+                expected.erase(present);
+            }
+            break;
+        default:
+            if (present != expected.end()) {
+                const std::u16string target = random() % 2 ? upper(name) : nameOf(2500 + number);
+                if (expected.count(upper(target)) != 0 && upper(target) != upper(name)) break;
+                Element* child = present->second;
+                ASSERT_EQ(S_OK, root.RenameChild(name, target));
+                expected.erase(present);
+                expected[upper(target)] = child;
+            }
+        }
+    }
+    ASSERT_GT(expected.size(), 1000u);
+    EXPECT_EQ(expected.size(), root.ChildCount());
+    for (unsigned number = 0; number < 5000; ++number) {
+        const std::u16string name = nameOf(number);
+        const auto present = expected.find(upper(name));
+        Element* const want = present == expected.end() ? nullptr : present->second;
+        EXPECT_EQ(want, root.FindChild(name)) << number;
+        EXPECT_EQ(want, root.FindChild(upper(name))) << number;
+    }
 }
 
 // --- Stream content ---------------------------------------------------------

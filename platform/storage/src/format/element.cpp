@@ -2,6 +2,8 @@
 
 #include "winapi/errors.h"
 
+#include <new>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -30,6 +32,24 @@ Element::~Element() {
 }
 
 void Element::AddChangedChild(Element* child) { changedChildren_.push_back(child); }
+
+void Element::IndexAdded(const ChildMap::value_type& entry) {
+    try {
+        if (indexed_) {
+            index_.Insert(entry.first, entry.second.get());
+        } else if (children_.size() >= kIndexedChildren) {
+            for (const auto& [key, child] : children_) {
+                index_.Insert(key, child.get());
+            }
+            indexed_ = true;
+        }
+    } catch (const std::bad_alloc&) {
+        // An index that missed a child would hide it: without room for the
+        // index, the map serves every lookup.
+        index_.Clear();
+        indexed_ = false;
+    }
+}
 
 void Element::Mark(uint8_t marks) {
     if (changes_ == 0 && parent_ != nullptr) {
@@ -108,13 +128,14 @@ HRESULT Element::LoadSubtree() const {
 
 HRESULT Element::FindChild(std::u16string_view name, Element** child) const {
     *child = nullptr;
-    ElementKeyBuffer key;
-    const auto found = children_.find(ElementNameKey(name, key));
-    if (found != children_.end()) {
+    ElementKeyBuffer buffer;
+    const std::u16string_view key = ElementNameKey(name, buffer);
+    if (indexed_) {
+        *child = index_.Find(key);
+    } else if (const auto found = children_.find(key); found != children_.end()) {
         *child = found->second.get();
-        return S_OK;
     }
-    if (source_ == nullptr) {
+    if (*child != nullptr || source_ == nullptr) {
         return S_OK;
     }
     return source_->FindChild(const_cast<Element&>(*this), name, child);
@@ -127,9 +148,11 @@ Element* Element::FindChild(std::u16string_view name) const {
 
 HRESULT Element::AttachRead(std::unique_ptr<Element> child, uint32_t entryId, Element** attached) {
     Element* raw = child.get();
-    if (!children_.try_emplace(ElementNameKey(child->name_), std::move(child)).second) {
+    const auto [position, inserted] = children_.try_emplace(ElementNameKey(child->name_), std::move(child));
+    if (!inserted) {
         return STG_E_FILEALREADYEXISTS;
     }
+    IndexAdded(*position);
     raw->parent_ = this;
     raw->MarkWritten(entryId);
     *attached = raw;
@@ -159,10 +182,20 @@ HRESULT Element::AdoptChild(std::unique_ptr<Element> child, Element** adopted) {
         return hr;
     }
     Element* raw = child.get();
-    const auto [position, inserted] = children_.try_emplace(ElementNameKey(child->name_), std::move(child));
-    if (!inserted) {
-        return STG_E_FILEALREADYEXISTS;
+    std::u16string key = ElementNameKey(child->name_);
+    ChildMap::iterator position;
+    // Children made in the format's order (numbered names, say) go after the
+    // last one: one comparison, not a path of them from the map's root.
+    if (!children_.empty() && ElementKeyLess{}(children_.rbegin()->first, key)) {
+        position = children_.emplace_hint(children_.end(), std::move(key), std::move(child));
+    } else {
+        bool inserted = false;
+        std::tie(position, inserted) = children_.try_emplace(std::move(key), std::move(child));
+        if (!inserted) {
+            return STG_E_FILEALREADYEXISTS;
+        }
     }
+    IndexAdded(*position);
     raw->parent_ = this;
     // A new element, or one the reader loads: the reader clears the marks.
     Mark(kChildrenChanged);
@@ -191,11 +224,14 @@ HRESULT Element::DestroyChild(std::u16string_view name) {
         return hr;
     }
     std::erase(changedChildren_, found->second.get());
-    if (found->second->entryId_ != kNoEntry) {
+    // A child the file does not hold yet leaves nothing there to free.
+    const bool wasWritten = found->second->entryId_ != kNoEntry;
+    if (wasWritten) {
         removedChildren_.push_back(RemovedChild{found->second->name_, found->second->entryId_});
     }
+    index_.Remove(found->first);
     children_.erase(found);
-    Mark(kChildrenChanged | kChildRemoved);
+    Mark(wasWritten ? kChildrenChanged | kChildRemoved : kChildrenChanged);
     return S_OK;
 }
 
@@ -217,13 +253,17 @@ HRESULT Element::RenameChild(std::u16string_view oldName, std::u16string_view ne
         return STG_E_FILEALREADYEXISTS;
     }
     // Re-key the map node in place: the element itself never moves.
+    index_.Remove(found->first);
     auto node = children_.extract(found);
     node.key() = std::move(newKey);
     node.mapped()->name_ = std::u16string(newName);
     Element* renamed = node.mapped().get();
-    children_.insert(std::move(node));
+    const auto reinserted = children_.insert(std::move(node));
+    IndexAdded(*reinserted.position);
     renamed->Mark(kFieldsChanged);
-    Mark(kChildrenChanged | kChildRenamed);
+    // A child the file does not hold yet is written under its new name as
+    // any new child is: no entry of the file changes its name.
+    Mark(renamed->entryId_ != kNoEntry ? kChildrenChanged | kChildRenamed : kChildrenChanged);
     return S_OK;
 }
 

@@ -3,6 +3,7 @@
 // children in the format's order.
 #pragma once
 
+#include "format/child_index.h"
 #include "format/constants.h"
 #include "format/element_name.h"
 #include "format/stream_content.h"
@@ -92,7 +93,8 @@ public:
     // The children that have a mark, each once: a commit follows these, not
     // every child, so that its cost is that of what changed.
     const std::vector<Element*>& ChangedChildren() const { return changedChildren_; }
-    // A child was destroyed, or renamed, since the last commit.
+    // A child that the file holds (one with an entry) was destroyed, or
+    // renamed, since the last commit.
     bool ChildRemoved() const { return (changes_ & kChildRemoved) != 0; }
     bool ChildRenamed() const { return (changes_ & kChildRenamed) != 0; }
     // The entries of the children destroyed since the last commit, with their
@@ -134,8 +136,10 @@ public:
     }
     size_t ChildCount() const { return Children().size(); }
     // The child of that name by the format's comparison (without regard to
-    // case); null when there is none. Cost: O(length + log n comparisons),
-    // plus, for a child not read yet, the entries on its path in the file.
+    // case); null when there is none. Cost: O(length) on average once the
+    // storage holds kIndexedChildren children (ChildIndex), O(length + log n
+    // comparisons) below that; plus, for a child not read yet, the entries
+    // on its path in the file.
     Element* FindChild(std::u16string_view name) const;
     HRESULT FindChild(std::u16string_view name, Element** child) const;
 
@@ -185,6 +189,14 @@ private:
     // Cost: O(depth) at most.
     void Mark(uint8_t marks);
     void AddChangedChild(Element* child);
+    // Keeps the index in step with a child just entered in children_ (and
+    // makes it once the storage has kIndexedChildren); drops it when memory
+    // runs out.
+    void IndexAdded(const ChildMap::value_type& entry);
+
+    // A storage takes its index of children from this many children on:
+    // below it the map's short paths cost no more than a hash.
+    static constexpr size_t kIndexedChildren = 64;
 
     ElementType type_;
     uint8_t changes_ = kFieldsChanged | kContentChanged | kChildrenChanged;  // A new element matches no entry.
@@ -198,6 +210,8 @@ private:
     uint64_t modifiedTime_ = 0;
     StreamContent content_;
     ChildMap children_;                      // Owned.
+    ChildIndex index_;                       // children_ by key's hash, once indexed_
+    bool indexed_ = false;
     mutable ChildSource* source_ = nullptr;  // Not owned; null once every child is attached.
     std::vector<Element*> changedChildren_;  // Not owned: children with a mark.
     std::vector<RemovedChild> removedChildren_;

@@ -143,6 +143,9 @@ private:
 
     // --- Output ---
     void Queue(uint64_t offset, const uint8_t* bytes, size_t count);
+    // Room for `count` bytes to be written at `offset`, queued as Queue
+    // queues them; valid until the next call that queues.
+    uint8_t* QueueSpace(uint64_t offset, size_t count);
     void WriteQueued();
     void Synchronise();
     void Apply(const Header& header);

@@ -159,6 +159,7 @@ void Committer::PlanChildren(const Element& storage) {
 }
 
 void Committer::DescribeChanged() {
+    newIds_.reserve(newIds_.size() + changed_.size());
     for (Element* element : changed_) {
         if (element->EntryId() == kNoEntry && newIds_.count(element) == 0) {
             newIds_[element] = AllocateEntry();

@@ -47,10 +47,16 @@ void Committer::RewriteStream(Element& element, DirectoryEntry* entry) {
         for (size_t i = 0; i < count; ++i) {
             miniFat_.Set(chain[i], i + 1 < count ? chain[i + 1] : kEndOfChain);
         }
-        std::vector<uint8_t> bytes(count * kMiniSectorSize);
-        read(0, bytes.data(), bytes.size());
-        for (size_t i = 0; i < count; ++i) {
-            Queue(MiniSectorOffset(chain[i]), bytes.data() + i * kMiniSectorSize, kMiniSectorSize);
+        // Runs of mini sectors that lie one after another in the file are
+        // read straight into the queue, a run at a time.
+        for (size_t first = 0; first < count;) {
+            size_t end = first + 1;
+            while (end < count && MiniSectorOffset(chain[end]) == MiniSectorOffset(chain[end - 1]) + kMiniSectorSize) {
+                ++end;
+            }
+            const size_t bytes = (end - first) * kMiniSectorSize;
+            read(uint64_t{first} * kMiniSectorSize, QueueSpace(MiniSectorOffset(chain[first]), bytes), bytes);
+            first = end;
         }
     } else {
         const uint64_t count = CeilDiv(size, sectorSize_);

@@ -9,19 +9,25 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
 namespace storage::format::in_place {
 
-void Committer::Queue(uint64_t offset, const uint8_t* bytes, size_t count) {
-    // A piece right after the one before (the mini sectors of a stream in a
-    // new file, laid out one after another) joins it: one buffer, not one
+uint8_t* Committer::QueueSpace(uint64_t offset, size_t count) {
+    // A piece right after the one before (the mini sectors of the streams of
+    // a new file, laid out one after another) joins it: one buffer, not one
     // for each 64 bytes.
-    if (!writes_.empty() && writes_.back().offset + writes_.back().bytes.size() == offset) {
-        writes_.back().bytes.insert(writes_.back().bytes.end(), bytes, bytes + count);
-        return;
+    if (writes_.empty() || writes_.back().offset + writes_.back().bytes.size() != offset) {
+        writes_.push_back(PendingWrite{offset, {}});
     }
-    writes_.push_back(PendingWrite{offset, std::vector<uint8_t>(bytes, bytes + count)});
+    std::vector<uint8_t>& bytes = writes_.back().bytes;
+    bytes.resize(bytes.size() + count);
+    return bytes.data() + bytes.size() - count;
+}
+
+void Committer::Queue(uint64_t offset, const uint8_t* bytes, size_t count) {
+    std::memcpy(QueueSpace(offset, count), bytes, count);
 }
 
 // Adjacent pieces (the mini sectors of a stream, consecutive table sectors)

@@ -231,20 +231,46 @@ CopyDataListener::~CopyDataListener() {
     std::filesystem::remove(path_, ignored);
 }
 
+namespace {
+
+// A name beside `path`, private to this listener, where its socket is bound
+// before it is published under `path`.
+std::filesystem::path UnpublishedPathBeside(const std::filesystem::path& path) {
+    static std::atomic<unsigned> made{0};
+    return path.parent_path() / (std::to_string(::getpid()) + "-" + std::to_string(++made) + ".unpublished");
+}
+
+}  // namespace
+
+// The socket is bound to a private name, listens, and only then is linked
+// under the class's path, so that the path exists only while a window
+// listens there. Bound at the path itself, a window was found refusing
+// between its bind and its listen: a start in that moment ran as a first
+// instance, or took the name over as a dead window's. link() fails on a name
+// that is taken; only a refused connect there means a file left over from a
+// process that died.
 std::unique_ptr<CopyDataListener> CopyDataListener::Listen(HWND hwnd, const std::u16string& className) {
     std::filesystem::path path = SocketPathFor(className);
+    const std::filesystem::path unpublished = UnpublishedPathBeside(path);
     SocketAddress address;
-    if (!winapi::EnsureDirectory(path.parent_path(), 0700) || !address.Resolve(path)) {
+    if (!winapi::EnsureDirectory(path.parent_path(), 0700) || !address.Resolve(unpublished)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     winapi::UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    if (fd.Get() < 0) return nullptr;
-    if (::bind(fd.Get(), address.Get(), address.Size()) != 0) {
-        if (errno != EADDRINUSE) return nullptr;
+    if (fd.Get() < 0 || ::bind(fd.Get(), address.Get(), address.Size()) != 0) return nullptr;
+    // The private name goes whatever happens next; a published socket lives
+    // on under its class's path.
+    struct RemovedAtEnd {
+        const std::filesystem::path& name;
+        ~RemovedAtEnd() { ::unlink(name.c_str()); }
+    } removed{unpublished};
+    ::chmod(unpublished.c_str(), 0600);
+    if (::listen(fd.Get(), 16) != 0) return nullptr;
+    if (::link(unpublished.c_str(), path.c_str()) != 0) {
+        if (errno != EEXIST) return nullptr;
         // A live window answers at the path, or at least keeps it (a hung
-        // one lets the connect time out): the name is taken. Only a refused
-        // connect means the file is left over from a process that died.
+        // one lets the connect time out): the name is taken.
         int error = 0;
         winapi::UniqueFd probe(ConnectTo(path, &error));
         if (probe.Get() >= 0 || (error != ECONNREFUSED && error != ENOENT)) {
@@ -252,12 +278,11 @@ std::unique_ptr<CopyDataListener> CopyDataListener::Listen(HWND hwnd, const std:
             return nullptr;
         }
         ::unlink(path.c_str());
-        if (::bind(fd.Get(), address.Get(), address.Size()) != 0) return nullptr;
-    }
-    ::chmod(path.c_str(), 0600);
-    if (::listen(fd.Get(), 16) != 0) {
-        ::unlink(path.c_str());
-        return nullptr;
+        if (::link(unpublished.c_str(), path.c_str()) != 0) {
+            // Another start published its window meanwhile.
+            if (errno == EEXIST) SetLastError(ERROR_CLASS_ALREADY_EXISTS);
+            return nullptr;
+        }
     }
     return std::unique_ptr<CopyDataListener>(new CopyDataListener(hwnd, fd.Release(), std::move(path)));
 }

@@ -72,9 +72,6 @@ public:
 
 class NavigationTest : public DemoVaultTest {
 protected:
-    // The cases share one seeded vault, put back before each.
-    static void SetUpTestSuite() { SeedOncePerSuite(); }
-    static void TearDownTestSuite() { DropSuiteSeed(); }
     void SetUp() override {
         DemoVaultTest::SetUp();
         frame_.vaults = new CVaultManager;

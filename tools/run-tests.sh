@@ -15,7 +15,12 @@ export QT_QPA_PLATFORM=offscreen
 # A broken soft assertion (winapi/soft_assert.h) aborts the test that met it.
 export PLATFORM_FATAL_ASSERTS=1
 status=0
-ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300 || status=$?
+# Twice as many tests as cores: a test spends a good part of its time waiting
+# (its child processes, pipes, the disk), and one test per core leaves the
+# cores idle then (on two cores: 154% busy and 8.6 minutes, against 193% and
+# 7.4 minutes). The tests wait on events, not on the clock: the whole suite
+# passes at that load.
+ctest --test-dir "$build" --output-on-failure -j "$((2 * jobs))" --timeout 300 || status=$?
 # Where the time goes, so a slow new test or compile unit shows in every run's
 # log; the summary never changes the run's result.
 /usr/bin/python3 "$here/tools/slowest.py" "$build" --top 15 || true

@@ -2,7 +2,7 @@
 """Prints the slowest compile units and the slowest tests of a build folder.
 
 The compile times come from ninja's own log (<build>/.ninja_log; its object
-files, not the links or generated files), the test
+files and precompiled headers), with the sum of the links beside them, the test
 times from CTest's log of its last run (<build>/Testing/Temporary/
 LastTest.log), or, when that is missing, from CTest's running averages
 (CTestCostData.txt). Either part is skipped when its log is missing, so the
@@ -17,9 +17,19 @@ import re
 import sys
 
 
-def compile_times(build_dir):
-    """(seconds, object file) per compile unit of ninja's log, the latest entry
-    of each.
+def is_compile_output(output):
+    return output.endswith(".o") or output.endswith(".gch")
+
+
+def is_link_output(output):
+    """A program, a shared library or a static library's archive."""
+    folder = output.split("/", 1)[0]
+    return folder in ("bin", "lib") and not is_compile_output(output)
+
+
+def step_times(build_dir, wanted):
+    """(seconds, output) per step of ninja's log whose output `wanted` takes,
+    the latest entry of each.
 
     The log (format v5 and later) has one tab-separated line per output:
     start ms, end ms, mtime, output path, command hash. An output built again
@@ -38,11 +48,16 @@ def compile_times(build_dir):
                     start, end = int(fields[0]), int(fields[1])
                 except ValueError:
                     continue
-                if fields[3].endswith(".o"):
+                if wanted(fields[3]):
                     latest[fields[3]] = (end - start) / 1000.0
     except OSError:
         return None
     return [(seconds, output) for output, seconds in latest.items()]
+
+
+def compile_times(build_dir):
+    """(seconds, object file or precompiled header) per compile unit."""
+    return step_times(build_dir, is_compile_output)
 
 
 TEST_START = re.compile(r"^\d+/\d+ Test: (.+)$")
@@ -116,6 +131,10 @@ def main():
     compiled = compile_times(build_dir)
     if compiled:
         print_top("Slowest compile units (ninja)", compiled, args.top, build_dir)
+        # Each step's own time: on a machine with few cores the build's wall
+        # time is about the sum over the number of jobs.
+        linked = step_times(build_dir, is_link_output) or []
+        print(f"Links and archives: {len(linked)}, {sum(seconds for seconds, _ in linked):.1f} s summed.")
     else:
         print(f"No ninja log in {build_dir}.")
 

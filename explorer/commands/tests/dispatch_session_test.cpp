@@ -33,6 +33,9 @@ namespace {
 class DispatchSessionTest : public explorer_testing::DemoDocumentTest {
 protected:
     DispatchSessionTest() { attachInSetUp_ = false; }
+    // The cases share one seeded vault, put back before each.
+    static void SetUpTestSuite() { SeedOncePerSuite(); }
+    static void TearDownTestSuite() { DropSuiteSeed(); }
 
     void SetUp() override {
         DemoDocumentTest::SetUp();

@@ -37,6 +37,9 @@ DWORD TestClock() { return gClock; }
 
 class ViewServerSessionTest : public explorer_testing::DemoVaultTest {
 protected:
+    // The cases share one seeded vault, put back before each.
+    static void SetUpTestSuite() { SeedOncePerSuite(); }
+    static void TearDownTestSuite() { DropSuiteSeed(); }
     void SetUp() override {
         DemoVaultTest::SetUp();
         if (HasFatalFailure()) return;

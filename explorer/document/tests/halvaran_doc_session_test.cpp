@@ -41,7 +41,12 @@ using explorer_testing::FakeApplication;
 constexpr char16_t kBracket[] = u"ITM-00007.<item>";  // not checked out, its part file and no drawing
 constexpr char16_t kBracketPart[] = u"P-00007.zvkprt";
 
-using DocumentSessionTest = explorer_testing::DemoDocumentTest;
+class DocumentSessionTest : public explorer_testing::DemoDocumentTest {
+protected:
+    // The cases share one seeded vault, put back before each.
+    static void SetUpTestSuite() { SeedOncePerSuite(); }
+    static void TearDownTestSuite() { DropSuiteSeed(); }
+};
 
 TEST_F(DocumentSessionTest, AFoldersItemsAndAnItemsTreeLoadWithOneLiveObjectPerItem) {
     const LONG bracket = DocumentId(kBracket);

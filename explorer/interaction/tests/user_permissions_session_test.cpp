@@ -46,6 +46,9 @@ protected:
         user_ = GetParam().user;
         password_ = GetParam().password;
     }
+    // The cases share one seeded vault, put back before each.
+    static void SetUpTestSuite() { SeedOncePerSuite(); }
+    static void TearDownTestSuite() { DropSuiteSeed(); }
     void SetUp() override {
         DemoDocumentTest::SetUp();
         if (HasFatalFailure()) return;

@@ -116,6 +116,26 @@ protected:
         testsupport::ChildProcess child(testsupport::SiblingProgram(program), args);
         return child.Wait(std::chrono::minutes(2));
     }
+    // The names of the rows the pane lists.
+    std::vector<std::string> PaneNames() {
+        std::vector<std::string> names;
+        for (int index = 0; index < pane_.control.GetRecords()->GetCount(); ++index)
+            names.push_back(NameOf(pane_.control.GetRecords()->GetAt(index)));
+        return names;
+    }
+    // Moves the item of row `moving` from the folder `from` into `to` and
+    // refreshes both folders, as a paste does.
+    void MoveAndRefresh(CReportRecord* moving, CReportRecord* from, CReportRecord* to) {
+        CComQIPtr<IItmFolder> target(to->moNode->moCacheObj->moInner->mpoItem);
+        ASSERT_TRUE(target);
+        ItemArray items{moving->moNode->moCacheObj->moInner->mpoItem.GetInterfacePtr()};
+        ASSERT_EQ(doc_->mhMove(cache_->moViewID, target, items.get()), S_OK);
+        RefreshNs::RefreshItemI* receiver = nullptr;
+        ASSERT_EQ(view_->Refresh(0, cache_, &receiver), 1);
+        RefreshNs::RefreshItemPtr finished(receiver);
+        ASSERT_EQ(RefreshNs::RunBatchListRefresh(cache_, {from->moNode->moCacheObj, to->moNode->moCacheObj}, receiver),
+                  S_OK);
+    }
 
     refresh_testing::TestPane pane_;
     CReportRecord* vaultRow_ = nullptr;
@@ -210,32 +230,16 @@ TEST_F(FolderViewRefreshTest, AMovedItemLeavesItsOldFolderInBothViewsAndInTheCac
     CReportRecord* moving = ChildNamed(purchased, name);
     ASSERT_TRUE(moving);
     pane_.List(purchased->moNode, CString(u"Demo\\Purchased"));
-    auto paneNames = [&] {
-        std::vector<std::string> names;
-        for (int index = 0; index < pane_.control.GetRecords()->GetCount(); ++index)
-            names.push_back(NameOf(pane_.control.GetRecords()->GetAt(index)));
-        return names;
-    };
     const std::string movedName = winapi::ToUtf8(name);
-    ASSERT_THAT(paneNames(), ::testing::Contains(movedName));
+    ASSERT_THAT(PaneNames(), ::testing::Contains(movedName));
 
-    CComQIPtr<IItmFolder> target(assemblies->moNode->moCacheObj->moInner->mpoItem);
-    ASSERT_TRUE(target);
-    ItemArray items{moving->moNode->moCacheObj->moInner->mpoItem.GetInterfacePtr()};
-    ASSERT_EQ(doc_->mhMove(cache_->moViewID, target, items.get()), S_OK);
-    RefreshNs::RefreshItemI* receiver = nullptr;
-    ASSERT_EQ(view_->Refresh(0, cache_, &receiver), 1);
-    {
-        RefreshNs::RefreshItemPtr finished(receiver);
-        ASSERT_EQ(RefreshNs::RunBatchListRefresh(
-                      cache_, {purchased->moNode->moCacheObj, assemblies->moNode->moCacheObj}, receiver),
-                  S_OK);
-    }
+    MoveAndRefresh(moving, purchased, assemblies);
+    if (HasFatalFailure()) return;
 
     EXPECT_FALSE(ChildNamed(purchased, name)) << "the tree's old folder";
-    EXPECT_THAT(paneNames(), ::testing::Not(::testing::Contains(movedName))) << "the pane";
+    EXPECT_THAT(PaneNames(), ::testing::Not(::testing::Contains(movedName))) << "the pane";
     pane_.List(purchased->moNode, CString(u"Demo\\Purchased"));
-    EXPECT_THAT(paneNames(), ::testing::Not(::testing::Contains(movedName))) << "the old folder listed again";
+    EXPECT_THAT(PaneNames(), ::testing::Not(::testing::Contains(movedName))) << "the old folder listed again";
 }
 
 // New Item From File into a folder whose rows the tree shows: after the
@@ -305,28 +309,12 @@ TEST_F(FolderViewRefreshTest, AMovedItemGetsItsRowInTheOpenFolderItEntersInBothV
     CReportRecord* moving = ChildNamed(purchased, name);
     ASSERT_TRUE(moving);
     pane_.List(assemblies->moNode, CString(u"Demo\\Assemblies"));
-    auto paneNames = [&] {
-        std::vector<std::string> names;
-        for (int index = 0; index < pane_.control.GetRecords()->GetCount(); ++index)
-            names.push_back(NameOf(pane_.control.GetRecords()->GetAt(index)));
-        return names;
-    };
     const std::string movedName = winapi::ToUtf8(name);
     ASSERT_THAT(ShownChildNames(assemblies), ::testing::Not(::testing::Contains(movedName)));
     Broadcast();
 
-    CComQIPtr<IItmFolder> target(assemblies->moNode->moCacheObj->moInner->mpoItem);
-    ASSERT_TRUE(target);
-    ItemArray items{moving->moNode->moCacheObj->moInner->mpoItem.GetInterfacePtr()};
-    ASSERT_EQ(doc_->mhMove(cache_->moViewID, target, items.get()), S_OK);
-    RefreshNs::RefreshItemI* receiver = nullptr;
-    ASSERT_EQ(view_->Refresh(0, cache_, &receiver), 1);
-    {
-        RefreshNs::RefreshItemPtr finished(receiver);
-        ASSERT_EQ(RefreshNs::RunBatchListRefresh(
-                      cache_, {purchased->moNode->moCacheObj, assemblies->moNode->moCacheObj}, receiver),
-                  S_OK);
-    }
+    MoveAndRefresh(moving, purchased, assemblies);
+    if (HasFatalFailure()) return;
 
     EXPECT_FALSE(ChildNamed(purchased, name)) << "the folder left";
     const std::vector<std::string> shown = ShownChildNames(assemblies);
@@ -341,7 +329,7 @@ TEST_F(FolderViewRefreshTest, AMovedItemGetsItsRowInTheOpenFolderItEntersInBothV
                " ORDER BY name"))
         expected.push_back(item);
     EXPECT_EQ(shown, expected);
-    const std::vector<std::string> listed = paneNames();
+    const std::vector<std::string> listed = PaneNames();
     EXPECT_EQ(std::count(listed.begin(), listed.end(), movedName), 1) << "the pane";
 }
 

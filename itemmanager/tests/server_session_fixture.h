@@ -22,6 +22,7 @@
 #include "vaultadmin/vault_opening.h"
 #include "vaultdb/database.h"
 #include "vaultdb/statement.h"
+#include "vaultadmin_testing/shared_demo_seed.h"
 #include "vennacle/sp_mgr.h"
 #include "winapi/path_mapping.h"
 #include "winapi/text.h"
@@ -66,6 +67,10 @@ protected:
 
     void SetUp() override {
         RegisteredServerTest::SetUp();
+        MakeVault();
+    }
+    // Makes the empty vault on the test's machine.
+    virtual void MakeVault() {
         vaultadmin::VaultCreation request;
         request.name = kVault;
         request.serverFolder = machine_.root() / "server";
@@ -216,19 +221,34 @@ protected:
 
 // A session on the demo content (vaultadmin::SeedDemoVault) of a user of the
 // test's own, Alice, who may check in; the UI is ready for the prompter that
-// answers every question. The test logs in.
+// answers every question. The test logs in. The vault is seeded once per
+// suite (the suite is named in SHARED_FIXTURE_SUITES): each case has a
+// machine of its own and starts from the vault as seeded
+// (vaultadmin_testing::SharedDemoSeed).
 class DemoSessionTest : public ManagerSessionTest {
 protected:
     static constexpr char16_t kUser[] = u"Alice";
     static constexpr char16_t kPassword[] = u"wonderland";
 
+    static void SetUpTestSuite() {
+        suiteSeed_ = std::make_unique<vaultadmin_testing::SharedDemoSeed>(
+            kVault, "view", [](vaultdb::Database& database) {
+                vaultadmin::SeedDemoVault(database);
+                suiteUserId_ = vaultadmin::AddUser(database, kUser, kPassword, {vaultadmin::kCheckInRight});
+            });
+    }
+    static void TearDownTestSuite() { suiteSeed_.reset(); }
+
     void SetUp() override {
         ManagerSessionTest::SetUp();
         if (HasFatalFailure()) return;
         ui_testing::EnsureApplication();
-        auto database = vaultadmin::OpenRegisteredVault(kVault);
-        vaultadmin::SeedDemoVault(*database);
-        userId_ = vaultadmin::AddUser(*database, kUser, kPassword, {vaultadmin::kCheckInRight});
+        userId_ = suiteUserId_;
+    }
+    void MakeVault() override {
+        created_ = suiteSeed_->Vault();
+        view_ = suiteSeed_->ViewFolder();
+        suiteSeed_->PutBack();
     }
     void TearDown() override {
         vault_ = nullptr;  // the manager keeps its own reference
@@ -252,4 +272,8 @@ protected:
 
     CComPtr<OxnVaultLib::IOxnVault11> vault_;
     LONG userId_ = 0;
+
+private:
+    static inline std::unique_ptr<vaultadmin_testing::SharedDemoSeed> suiteSeed_;
+    static inline LONG suiteUserId_ = 0;
 };

@@ -37,11 +37,19 @@ int Marks() {
 
 TEST(SharedDemoSeedTest, EachCaseStartsFromTheVaultAsSeeded) {
     fs::path seededArchiveFile;
+    // A file the seeding got into the view (a check-out's copy), relative
+    // to the view folder.
+    const fs::path checkedOut = fs::path("Parts") / "checked-out.part";
     SharedDemoSeed seed(kVault, "view", [&](vaultdb::Database& database) {
         ASSERT_EQ(database.Execute("CREATE TABLE seed_marks(n INTEGER)"), S_OK);
         ASSERT_EQ(database.Execute("INSERT INTO seed_marks VALUES (1), (2)"), S_OK);
         seededArchiveFile = vaultdb::ArchiveFolderOf(database.File()) / "1" / "seeded.part";
         WriteFile(seededArchiveFile, "version one");
+        // The seed's machine holds the server folder "server" and the view
+        // folder "view" side by side.
+        fs::path server = database.File();
+        while (server.has_relative_path() && server.filename() != "server") server = server.parent_path();
+        WriteFile(server.parent_path() / "view" / checkedOut, "checked out");
     });
     const fs::path archive = vaultdb::ArchiveFolderOf(seed.Vault().databaseFile);
 
@@ -55,9 +63,11 @@ TEST(SharedDemoSeedTest, EachCaseStartsFromTheVaultAsSeeded) {
         EXPECT_EQ(ReadFile(seededArchiveFile), "version one");
         EXPECT_FALSE(fs::exists(archive / "2" / "added.part"));
         EXPECT_FALSE(fs::exists(seed.ViewFolder() / "got.part"));
+        EXPECT_EQ(ReadFile(seed.ViewFolder() / checkedOut), "checked out");
 
         // What a case does: rows changed, an archive file destroyed, new
-        // versions stored and files got into the view.
+        // versions stored, files got into the view and one there written
+        // over.
         {
             auto database = vaultadmin::OpenRegisteredVault(kVault);
             ASSERT_EQ(database->Execute("DELETE FROM seed_marks"), S_OK);
@@ -65,6 +75,7 @@ TEST(SharedDemoSeedTest, EachCaseStartsFromTheVaultAsSeeded) {
         fs::remove(seededArchiveFile);
         WriteFile(archive / "2" / "added.part", "version two");
         WriteFile(seed.ViewFolder() / "got.part", "version two");
+        WriteFile(seed.ViewFolder() / checkedOut, "changed");
     }
 }
 

@@ -123,6 +123,20 @@ protected:
             names.push_back(NameOf(pane_.control.GetRecords()->GetAt(index)));
         return names;
     }
+    // The rows of a move: Purchased and Assemblies opened in the tree, and
+    // ITM-00017's row in Purchased.
+    struct MoveRows {
+        CReportRecord* purchased = nullptr;
+        CReportRecord* assemblies = nullptr;
+        CReportRecord* moving = nullptr;
+    };
+    void OpenMoveRows(MoveRows& rows) {
+        rows.purchased = OpenChild(vaultRow_, u"Purchased");
+        rows.assemblies = OpenChild(vaultRow_, u"Assemblies");
+        ASSERT_TRUE(rows.purchased && rows.assemblies);
+        rows.moving = ChildNamed(rows.purchased, vaultadmin::DemoItemName(17));
+        ASSERT_TRUE(rows.moving);
+    }
     // Moves the item of row `moving` from the folder `from` into `to` and
     // refreshes both folders, as a paste does.
     void MoveAndRefresh(CReportRecord* moving, CReportRecord* from, CReportRecord* to) {
@@ -223,12 +237,11 @@ TEST_F(FolderViewRefreshTest, ChangesByOtherProgramsUpdateOnlyTheirRowsAndKeepTh
 // in the tree and in the pane, and the old folder listed again from the
 // cache no longer names it.
 TEST_F(FolderViewRefreshTest, AMovedItemLeavesItsOldFolderInBothViewsAndInTheCache) {
-    CReportRecord* purchased = OpenChild(vaultRow_, u"Purchased");
-    CReportRecord* assemblies = OpenChild(vaultRow_, u"Assemblies");
-    ASSERT_TRUE(purchased && assemblies);
+    MoveRows rows;
+    OpenMoveRows(rows);
+    if (HasFatalFailure()) return;
+    auto [purchased, assemblies, moving] = rows;
     const std::u16string name = vaultadmin::DemoItemName(17);
-    CReportRecord* moving = ChildNamed(purchased, name);
-    ASSERT_TRUE(moving);
     pane_.List(purchased->moNode, CString(u"Demo\\Purchased"));
     const std::string movedName = winapi::ToUtf8(name);
     ASSERT_THAT(PaneNames(), ::testing::Contains(movedName));
@@ -302,12 +315,11 @@ TEST_F(FolderViewRefreshTest, ItemsGeneratedIntoAnOpenFolderGetTheirRowsInTheTre
 // in the pane: the item gets its row there, once, in the place a fresh
 // expand gives it (item folders first, then the names in order).
 TEST_F(FolderViewRefreshTest, AMovedItemGetsItsRowInTheOpenFolderItEntersInBothViews) {
-    CReportRecord* purchased = OpenChild(vaultRow_, u"Purchased");
-    CReportRecord* assemblies = OpenChild(vaultRow_, u"Assemblies");
-    ASSERT_TRUE(purchased && assemblies);
+    MoveRows rows;
+    OpenMoveRows(rows);
+    if (HasFatalFailure()) return;
+    auto [purchased, assemblies, moving] = rows;
     const std::u16string name = vaultadmin::DemoItemName(17);
-    CReportRecord* moving = ChildNamed(purchased, name);
-    ASSERT_TRUE(moving);
     pane_.List(assemblies->moNode, CString(u"Demo\\Assemblies"));
     const std::string movedName = winapi::ToUtf8(name);
     ASSERT_THAT(ShownChildNames(assemblies), ::testing::Not(::testing::Contains(movedName)));

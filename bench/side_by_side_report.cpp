@@ -2,12 +2,34 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
+#include <dlfcn.h>
 #include <unistd.h>
+
+namespace {
+
+// The file of the malloc this process calls (the C library's, or the
+// allocator the program links in its place), for the figures' context.
+const char* AllocatorFile() {
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void*>(&std::malloc), &info) || !info.dli_fname) return "unknown";
+    const char* slash = std::strrchr(info.dli_fname, '/');
+    return slash ? slash + 1 : info.dli_fname;
+}
+
+}  // namespace
 
 SideBySideReporter::SideBySideReporter() : SideBySideReporter(isatty(fileno(stdout)) ? OO_Color : OO_None) {}
 
 SideBySideReporter::SideBySideReporter(OutputOptions options) : ConsoleReporter(options) {}
+
+bool SideBySideReporter::ReportContext(const Context& context) {
+    const bool ok = ConsoleReporter::ReportContext(context);
+    GetOutputStream() << "malloc from " << AllocatorFile() << "\n";
+    return ok;
+}
 
 void SideBySideReporter::ReportRuns(const std::vector<Run>& runs) {
     ConsoleReporter::ReportRuns(runs);

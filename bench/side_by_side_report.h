@@ -29,6 +29,8 @@ public:
     // the counters in columns, always coloured).
     explicit SideBySideReporter(OutputOptions options);
 
+    // The library's context, and the allocator the process runs with.
+    bool ReportContext(const Context& context) override;
     void ReportRuns(const std::vector<Run>& runs) override;
 
     // The cases that ran without an error, in the order they first ran.

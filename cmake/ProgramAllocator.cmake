@@ -1,0 +1,29 @@
+# The explorer's process allocates and frees a few hundred thousand small
+# blocks for every tree it fetches (the records' strings, the item objects,
+# the cache's records and elements), and the C library's allocator spends a
+# third of such a fetch on them and on the pages it takes from the system and
+# gives back. mimalloc serves the same work in a fraction of the time, so the
+# programs that browse - and the benchmarks, which stand in for them - link
+# it. It replaces malloc for the whole process, the servers it loads included
+# (the program's own dependency comes before the C library's in the lookup).
+#
+# Off for sanitizer and fuzz builds: AddressSanitizer brings its own allocator.
+if(ENABLE_SANITIZERS OR BUILD_FUZZERS)
+  set(use_mimalloc_default OFF)
+else()
+  set(use_mimalloc_default ON)
+endif()
+option(USE_MIMALLOC "Link the browsing programs and the benchmarks with mimalloc" ${use_mimalloc_default})
+if(USE_MIMALLOC)
+  find_package(mimalloc 2.0 REQUIRED CONFIG)
+endif()
+
+# Makes the program `target` allocate with mimalloc when USE_MIMALLOC is on.
+function(link_program_allocator target)
+  if(USE_MIMALLOC)
+    target_link_libraries(${target} PRIVATE mimalloc)
+    # Kept even by a linker that drops the libraries no symbol is taken from:
+    # the program calls malloc, not mimalloc's own names.
+    target_link_options(${target} PRIVATE LINKER:--no-as-needed)
+  endif()
+endfunction()

@@ -3,6 +3,7 @@
 #include "file_times.h"
 
 #include "winapi/path_mapping.h"
+#include "winapi/text.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -13,24 +14,33 @@
 namespace winapi {
 
 std::optional<FILETIME> FileWriteTimes::LastWriteTime(std::u16string_view path) {
-    const std::string posix = ToPosixPath(path);
-    const size_t slash = posix.rfind('/');
-    const std::string folderPath =
-        slash == std::string::npos ? std::string(".") : posix.substr(0, slash == 0 ? 1 : slash);
-    const std::string name = slash == std::string::npos ? posix : posix.substr(slash + 1);
-    if (name.empty()) return std::nullopt;
+    // The folder part is mapped once per folder, the name alone per file: a
+    // mapped path is the folder's mapping followed by the name's UTF-8
+    // whenever the folder part ends in a separator.
+    // A drive-relative "X:name" has the drive for its folder part.
+    const size_t separator = path.find_last_of(u"\\/");
+    const size_t folderLength = separator != std::u16string_view::npos ? separator + 1
+                                : path.size() > 2 && path[1] == u':'   ? 2
+                                                                       : 0;
+    const std::u16string_view folderPart = path.substr(0, folderLength);
+    const std::u16string_view namePart = path.substr(folderPart.size());
+    if (namePart.empty()) return std::nullopt;
+    const std::string name = ToUtf8(namePart);
 
-    auto known = folders_.find(folderPath);
+    auto known = folders_.find(folderPart);
     if (known == folders_.end()) {
         Folder folder;
-        if (DIR* dir = ::opendir(folderPath.c_str())) {
+        folder.posixPath = ToPosixPath(folderPart);
+        if (folder.posixPath.empty()) folder.posixPath = ".";
+        if (folder.posixPath.back() != '/') folder.posixPath += '/';
+        if (DIR* dir = ::opendir(folder.posixPath.c_str())) {
             folder.state = Folder::State::Listed;
             while (const dirent* entry = ::readdir(dir)) folder.names.emplace(entry->d_name);
             ::closedir(dir);
         } else if (errno != ENOENT && errno != ENOTDIR) {
             folder.state = Folder::State::Unlisted;
         }
-        known = folders_.emplace(folderPath, std::move(folder)).first;
+        known = folders_.emplace(std::u16string(folderPart), std::move(folder)).first;
     }
     const Folder& folder = known->second;
     if (folder.state == Folder::State::Missing) return std::nullopt;
@@ -38,6 +48,7 @@ std::optional<FILETIME> FileWriteTimes::LastWriteTime(std::u16string_view path) 
 
     // Links are followed, as an open follows them; a folder or a socket
     // cannot be opened as a file.
+    const std::string posix = folder.posixPath + name;
     struct stat st;
     if (::stat(posix.c_str(), &st) != 0 || S_ISDIR(st.st_mode) || S_ISSOCK(st.st_mode)) return std::nullopt;
     return files::ToFileTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);

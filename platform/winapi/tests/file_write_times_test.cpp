@@ -86,6 +86,27 @@ TEST_F(FileWriteTimesTest, EachPathAnswersAsAnOpenedHandleWould) {
     EXPECT_FALSE(Same(a, b));
 }
 
+// A folder is known by the part of the path before its name, so every way of
+// writing one file's path - a drive, either separator, a name relative to
+// the drive's root - must still answer for that file.
+TEST_F(FileWriteTimesTest, DrivePathsAnswerForTheFileTheyName) {
+    const std::filesystem::path driveFolder = winapi::ToPosixPath(u"D:\\dv");
+    std::filesystem::create_directories(driveFolder);
+    std::ofstream(driveFolder / "a.part") << "a";
+    std::ofstream(winapi::ToPosixPath(u"D:top.part")) << "top";
+    const char16_t* const present[] = {u"D:\\dv\\a.part", u"D:/dv/a.part", u"D:\\dv/a.part", u"D:top.part",
+                                       u"D:\\top.part"};
+    winapi::FileWriteTimes times;
+    for (const char16_t* path : present) {
+        SCOPED_TRACE(winapi::ToUtf8(path));
+        const std::optional<FILETIME> listed = times.LastWriteTime(path);
+        EXPECT_TRUE(listed.has_value());
+        EXPECT_TRUE(Same(listed, OpenedTime(path)));
+    }
+    EXPECT_FALSE(times.LastWriteTime(u"D:\\dv\\b.part"));
+    EXPECT_FALSE(times.LastWriteTime(u"D:gone.part"));
+}
+
 TEST_F(FileWriteTimesTest, AFolderIsListedOnceForItsObject) {
     winapi::FileWriteTimes times;
     EXPECT_FALSE(times.LastWriteTime(W("view\\late.part")));

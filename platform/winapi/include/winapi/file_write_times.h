@@ -6,6 +6,7 @@
 
 #include "winapi/types.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,10 +28,17 @@ public:
 
 private:
     struct Folder {
+        std::string posixPath;  // mapped, ending in '/'
         enum class State { Missing, Listed, Unlisted } state = State::Missing;  // Unlisted: each name looked up
         std::unordered_set<std::string> names;                                  // when Listed
     };
-    std::unordered_map<std::string, Folder> folders_;  // by POSIX folder path
+    // By the folder part of the paths asked for, as given (up to and with
+    // the last separator).
+    struct FolderPartHash {
+        using is_transparent = void;
+        size_t operator()(std::u16string_view part) const { return std::hash<std::u16string_view>{}(part); }
+    };
+    std::unordered_map<std::u16string, Folder, FolderPartHash, std::equal_to<>> folders_;
 };
 
 }  // namespace winapi

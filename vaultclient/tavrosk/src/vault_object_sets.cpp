@@ -79,10 +79,10 @@ VaultObject* VaultReader::KeepDocumentRow(const vaultdb::Statement& row, LONG ty
     ReadDocumentColumns(row, first + 1, document);
     if (!row.ColumnIsNull(first + 13)) {
         document.lockedBy = row.ColumnInt32(first + 13);
-        document.lockedByName = row.ColumnText(first + 14);
+        document.lockedByName = ColumnString(row, first + 14);
         // A view GUID the vault cannot read stands for no view of ours.
-        if (!winapi::ParseGuid(row.ColumnText(first + 15), &document.lockViewId)) document.lockViewId = GUID{};
-        document.lockedPath = row.ColumnText(first + 16);
+        if (!winapi::ParseGuid(row.ColumnTextView(first + 15), &document.lockViewId)) document.lockViewId = GUID{};
+        document.lockedPath = ColumnString(row, first + 16);
     }
     KeepVersionTime(id, document.latestVersion, row, first + 17);
     if (type == vaultdb::kObjectItem) {
@@ -132,8 +132,8 @@ void VaultReader::ReadFolderRows(LONG levels, std::unordered_set<LONG>& listed) 
         folder.type = vaultdb::kObjectItemFolder;
         folder.id = rows.ColumnInt32(0);
         folder.parentProjectId = rows.ColumnInt32(1);
-        folder.name = rows.ColumnText(2);
-        folder.path = rows.ColumnText(3);
+        folder.name = ColumnString(rows, 2);
+        folder.path = ColumnString(rows, 3);
         folder.created = rows.ColumnDouble(4);
         folder.hasChildren = rows.ColumnInt32(5) != 0;
         // A folder less than `levels` below is listed: its lists are whole,
@@ -229,7 +229,7 @@ void VaultReader::ReadLinks(LinkSource source, LONG levels, const std::vector<LO
                     // A configuration the document does not have stands for none.
                     if (kept && !rows.ColumnIsNull(file + tree_sql::kDocumentColumns)) {
                         kept->configId = link.childConfigId;
-                        kept->configName = rows.ColumnText(file + tree_sql::kDocumentColumns);
+                        kept->configName = ColumnString(rows, file + tree_sql::kDocumentColumns);
                     }
                 }
             } else if (link.childType == vaultdb::kObjectItem || link.childType == vaultdb::kObjectBom) {
@@ -262,8 +262,8 @@ void VaultReader::ReadLinks(LinkSource source, LONG levels, const std::vector<LO
             bom.type = vaultdb::kObjectBom;
             bom.id = rows.ColumnInt32(0);
             bom.parentProjectId = rows.ColumnInt32(1);
-            bom.name = rows.ColumnText(2);
-            bom.path = rows.ColumnText(3);
+            bom.name = ColumnString(rows, 2);
+            bom.path = ColumnString(rows, 3);
             bom.latestVersion = rows.ColumnInt32(4);
             bom.configId = rows.ColumnInt32(5);
             const ObjectKey key{vaultdb::kObjectBom, bom.id, -1};

@@ -1,5 +1,6 @@
 #include "vault_objects.h"
 
+#include "record_strings.h"
 #include "vaultdb/database.h"
 #include "vaultdb/schema.h"
 #include "vaultdb/statement.h"
@@ -14,7 +15,14 @@ bool IsFolderType(LONG type) {
 }
 
 bool IsItemFolder(const VaultObject& folder) {
-    return IsFolderType(folder.type) && vaultdb::FoldKey(folder.path).starts_with(vaultdb::FoldKey(kItemsFolderPath));
+    return IsFolderType(folder.type) &&
+           vaultdb::FoldKey(com::BstrView(folder.path)).starts_with(vaultdb::FoldKey(kItemsFolderPath));
+}
+
+CComBSTR ColumnString(const vaultdb::Statement& row, int column) {
+    CComBSTR text;
+    text.Attach(NewString(row.ColumnTextView(column)));
+    return text;
 }
 
 VaultReader::VaultReader(vaultdb::Database& database)
@@ -71,7 +79,7 @@ const VaultObject* VaultReader::Find(LONG type, LONG id, LONG configId) {
         // A configuration the document does not have stands for none.
         if (NextRow(database_, config)) {
             object.configId = configId;
-            object.configName = config.ColumnText(0);
+            object.configName = ColumnString(config, 0);
         }
     }
     return Keep(key, std::move(object));
@@ -95,8 +103,8 @@ void VaultReader::ReadFolder(LONG id, VaultObject& folder, bool& found) {
     if (!found) return;
     folder.id = id;
     folder.parentProjectId = row.ColumnInt32(0);
-    folder.name = row.ColumnText(1);
-    folder.path = row.ColumnText(2);
+    folder.name = ColumnString(row, 1);
+    folder.path = ColumnString(row, 2);
     folder.created = row.ColumnDouble(3);
 
     vaultdb::Statement& children = Prepared(kFolderHasChildren,
@@ -111,14 +119,14 @@ void VaultReader::ReadFolder(LONG id, VaultObject& folder, bool& found) {
 
 void VaultReader::ReadDocumentColumns(const vaultdb::Statement& row, int first, VaultObject& document) {
     document.parentProjectId = row.ColumnInt32(first);
-    document.name = row.ColumnText(first + 1);
-    document.path = row.ColumnText(first + 2);
+    document.name = ColumnString(row, first + 1);
+    document.path = ColumnString(row, first + 2);
     document.flags = row.ColumnInt32(first + 3);
-    document.linkedFile = row.ColumnText(first + 4);
-    document.alternateName = row.ColumnText(first + 5);
-    document.domain = row.ColumnText(first + 6);
+    document.linkedFile = ColumnString(row, first + 4);
+    document.alternateName = ColumnString(row, first + 5);
+    document.domain = ColumnString(row, first + 6);
     document.stateId = row.ColumnInt32(first + 7);
-    document.state = row.ColumnText(first + 8);
+    document.state = ColumnString(row, first + 8);
     document.latestVersion = row.ColumnInt32(first + 9);
     document.isCutlist = row.ColumnInt32(first + 10) != 0;
     document.created = row.ColumnDouble(first + 11);
@@ -163,10 +171,10 @@ void VaultReader::ReadLock(VaultObject& document) {
     CheckDatabase(database_, hr);
     if (hr != S_OK) return;
     document.lockedBy = lock.userId;
-    document.lockedByName = std::move(lock.userName);
+    document.lockedByName.Attach(NewString(lock.userName));
     // A view GUID the vault cannot read stands for no view of ours.
     if (!winapi::ParseGuid(lock.viewGuid, &document.lockViewId)) document.lockViewId = GUID{};
-    document.lockedPath = std::move(lock.lockedPath);
+    document.lockedPath.Attach(NewString(lock.lockedPath));
 }
 
 void VaultReader::ReadBom(LONG id, VaultObject& bom, bool& found) {
@@ -180,8 +188,8 @@ void VaultReader::ReadBom(LONG id, VaultObject& bom, bool& found) {
     if (!found) return;
     bom.id = id;
     bom.parentProjectId = row.ColumnInt32(0);
-    bom.name = row.ColumnText(1);
-    bom.path = row.ColumnText(2);
+    bom.name = ColumnString(row, 1);
+    bom.path = ColumnString(row, 2);
     bom.latestVersion = row.ColumnInt32(3);
     bom.configId = row.ColumnInt32(4);
 }

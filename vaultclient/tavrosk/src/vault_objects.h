@@ -10,6 +10,7 @@
 // the item server keeps its local copy.
 #pragma once
 
+#include "com/ccom_bstr.h"
 #include "com/variant.h"
 #include "common/flat_key_index.h"
 #include "vaultdb/locks.h"
@@ -51,32 +52,44 @@ bool IsFolderType(LONG type);
 // folders below it.
 inline constexpr char16_t kItemsFolderPath[] = u"\\<items>\\";
 // One object of the vault, without its place under a parent.
+//
+// Its texts are the BSTRs its records hand out, each made once from the row
+// it was read from; MakeObjectRecords hands them to the object's first
+// record. A null text is the empty one (a text the row did not hold).
 struct VaultObject {
     LONG type = 0;  // ItmObjectType: 3 folder, 4 item, 6 file, 7 BOM
     LONG id = 0;
     LONG parentProjectId = 0;  // the folder it lies in (a folder: its parent)
     LONG configId = -1;
-    std::u16string configName;
+    CComBSTR configName;
     LONG latestVersion = 0;
-    std::u16string name;
-    std::u16string path;
+    CComBSTR name;
+    CComBSTR path;
     LONG flags = 0;
-    std::u16string linkedFile;
-    std::u16string alternateName;
-    std::u16string domain;
+    CComBSTR linkedFile;
+    CComBSTR alternateName;
+    CComBSTR domain;
     LONG stateId = 0;
-    std::u16string state;
+    CComBSTR state;
     bool isCutlist = false;
     bool hasChildren = false;
     DATE created = 0;
     // The check-out, when there is one.
     LONG lockedBy = 0;
-    std::u16string lockedByName;
-    std::u16string lockedPath;
+    CComBSTR lockedByName;
+    CComBSTR lockedPath;
     GUID lockViewId{};
     // An item's dynamically linked file at its latest version, else -1.
     LONG dynamicFileVersion = -1;
+    // The place of the record that took the texts over (MakeObjectRecords),
+    // or kTextsKept while the object holds them.
+    static constexpr uint32_t kTextsKept = UINT32_MAX;
+    uint32_t textsRecord = kTextsKept;
 };
+
+// The column's text as a new BSTR: the empty text, not null, for SQL NULL,
+// as the records hold it. Raises E_OUTOFMEMORY.
+CComBSTR ColumnString(const vaultdb::Statement& row, int column);
 
 // A hash of a key of a few ids (a pair or tuple of LONG), for the reader's
 // and the tree walk's sets.
@@ -104,7 +117,7 @@ struct VaultLink {
 
 // The objects a reader keeps, each where it was made (the reader hands out
 // pointers to them), in blocks of many: one allocation a block, where a
-// std::deque of objects this large (about 400 bytes) allocates one an object.
+// std::deque of objects this large (about 180 bytes) allocates one an object.
 class VaultObjectStore {
 public:
     VaultObject& Add(VaultObject&& object) {
@@ -181,6 +194,11 @@ public:
     // Live documents of `type` (items, or files without a configuration) by
     // id; an id the vault has no such document of is known missing.
     void LoadDocuments(LONG type, const std::vector<LONG>& ids);
+    // The reader's own object behind one it handed out (every object it
+    // hands out is one it keeps), for the records made at the end of its
+    // use, which take the object's texts over.
+    VaultObject& Own(const VaultObject& object) { return const_cast<VaultObject&>(object); }
+
     // Whether the lists of a folder, or the links of an item, are read.
     bool HasFolderLists(LONG folderId) const { return subFolders_.contains(folderId); }
     bool HasItemLinks(LONG itemId) const { return itemLinkPlaces_.Contains({itemId}); }
@@ -275,7 +293,7 @@ private:
     bool scratchTables_ = false;  // the set-based reads' temporary tables are made
     // Objects read so far by type, id and config: their place in
     // objectStore_, or kMissing when the vault has none. The index keeps the
-    // objects (about 400 bytes each) out of the table a fetch looks keys up
+    // objects (about 180 bytes each) out of the table a fetch looks keys up
     // in for every row and link; the store keeps every object where it is.
     static constexpr uint32_t kMissing = UINT32_MAX;
     FlatKeyIndex<3> objects_;

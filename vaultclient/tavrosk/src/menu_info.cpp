@@ -233,7 +233,7 @@ void ReadMenuInfo(const ClientSession& session, SAFEARRAY* documents, ULONG /*wh
             record->mlDocumentID = object->id;
             record->mlObjectTypeID = document->mlObjectTypeID;
             record->mlLockedByUserID = object->lockedBy;
-            record->moStateName = NewString(com::BstrView(object->state));
+            record->moStateName = NewString(object->state);
             ++record;
             ++document;
         }

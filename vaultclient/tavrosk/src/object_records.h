@@ -35,17 +35,11 @@ PlacedObject InItsFolder(const VaultObject& object);
 // Fills the zeroed `record` from `placed`: the object's own fields, the
 // parent fields and versions of its place, the time of the attached version
 // (a folder: its creation time); the local version is left to the item
-// server (-1). The texts are copies of the object's. Raises E_OUTOFMEMORY
-// when a string cannot be made.
+// server (-1). Raises E_OUTOFMEMORY when a string cannot be made.
 void FillObjectRecord(BellquistLib::ItmObjectData& record, const PlacedObject& placed, VaultReader& reader);
 
 // Makes `records` a new array (SAFEARRAY(ItmObjectData) of the library's
-// type library) with one filled record per placed object, in order, as
-// FillObjectRecord fills them, except that the records take the objects'
-// texts over instead of copying them: each object's first record takes its
-// texts, a later record of the same object copies them from that one, and
-// the reader's objects are left without texts. So it ends the use of the
-// objects' texts: once a reader, after the objects are read.
+// type library) with one filled record per placed object, in order.
 void MakeObjectRecords(RecordArray<BellquistLib::ItmObjectData>& records, const std::vector<PlacedObject>& placed,
                        VaultReader& reader);
 

@@ -156,6 +156,35 @@ TEST_F(TreeFetchTest, EachRecordOfAnObjectPlacedMoreThanOnceHoldsItsOwnTexts) {
     EXPECT_EQ(distinct.size(), 3 * ofA[0].size());
 }
 
+// The library keeps the texts it reads in blocks of its own until it makes
+// the records: many long names, more than one block holds, and a name longer
+// than a block, with a null code unit inside, come back whole.
+TEST_F(TreeFetchTest, ManyAndLongTextsComeBackWhole) {
+    std::map<LONG, std::u16string> names;
+    for (int i = 0; i < 150; ++i) {
+        const std::u16string name = std::u16string(250, static_cast<char16_t>(u'a' + i % 26)) +
+                                    static_cast<char16_t>(u'0' + i / 26) + u".<item>";
+        names[AddItem(name, vault_.partsFolder)] = name;
+    }
+    std::u16string longest(40000, u'x');
+    longest += u'\0';
+    longest += u"tail.<item>";
+    names[AddItem(longest, vault_.partsFolder)] = longest;
+
+    InputRecords input(1);
+    input.Set(0, 3, vault_.partsFolder);
+    Fetched result = Fetch(input, false, 0);
+    ASSERT_EQ(result.hr, S_OK);
+    Received<ItmObjectData> records(result.fetched);
+    Received<DelOrDestroyed> deleted(result.deleted);
+    for (const auto& [id, name] : names) {
+        const ItmObjectData* record = Find(records, 4, id, vault_.partsFolder);
+        ASSERT_NE(record, nullptr) << id;
+        EXPECT_EQ(com_testing::Text(record->moFilename), name) << id;
+        EXPECT_EQ(com_testing::Text(record->moPath), u"\\<items>\\Parts\\") << id;
+    }
+}
+
 TEST_F(TreeFetchTest, EveryRecordKeepsTheLinkRules) {
     InputRecords input(1);
     input.Set(0, 3, vault_.itemsFolder);

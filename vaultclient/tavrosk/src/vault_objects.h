@@ -109,7 +109,7 @@ struct VaultLink {
 
 // The objects a reader keeps, each where it was made (the reader hands out
 // pointers to them), in blocks of many: one allocation a block, where a
-// std::deque of objects this large (about 260 bytes) allocates one an object.
+// std::deque of objects this large (about 250 bytes) allocates one an object.
 class VaultObjectStore {
 public:
     VaultObject& Add(VaultObject&& object) {
@@ -294,7 +294,7 @@ private:
     bool scratchTables_ = false;  // the set-based reads' temporary tables are made
     // Objects read so far by type, id and config: their place in
     // objectStore_, or kMissing when the vault has none. The index keeps the
-    // objects (about 260 bytes each) out of the table a fetch looks keys up
+    // objects (about 250 bytes each) out of the table a fetch looks keys up
     // in for every row and link; the store keeps every object where it is.
     static constexpr uint32_t kMissing = UINT32_MAX;
     FlatKeyIndex<3> objects_;

@@ -232,8 +232,8 @@ void VaultReader::ReadLinks(LinkSource source, LONG levels, const std::vector<LO
             if (!fileRead || link.attachedVersion != rows.ColumnInt32(file + 10))
                 KeepVersionTime(link.childId, link.attachedVersion, rows, 7);
             if (link.childType == vaultdb::kObjectFile) {
-                linked.push_back({vaultdb::kObjectFile, link.childId, link.childConfigId});
-                // The live file it links, in its folder.
+                // The live file it links, in its folder (then known, kept now
+                // or before); a file without a live row is looked at below.
                 if (fileRead && !rows.ColumnIsNull(file + 3)) {
                     VaultObject* kept = KeepDocumentRow(rows, vaultdb::kObjectFile, file, link.childConfigId);
                     // A configuration the document does not have stands for none.
@@ -241,6 +241,8 @@ void VaultReader::ReadLinks(LinkSource source, LONG levels, const std::vector<LO
                         kept->configId = link.childConfigId;
                         kept->configName = ReadText(rows, file + tree_sql::kDocumentColumns);
                     }
+                } else {
+                    linked.push_back({vaultdb::kObjectFile, link.childId, link.childConfigId});
                 }
             } else if (link.childType == vaultdb::kObjectItem || link.childType == vaultdb::kObjectBom) {
                 linked.push_back({link.childType, link.childId, -1});

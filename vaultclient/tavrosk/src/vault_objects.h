@@ -196,6 +196,8 @@ public:
     // Live documents of `type` (items, or files without a configuration) by
     // id; an id the vault has no such document of is known missing.
     void LoadDocuments(LONG type, const std::vector<LONG>& ids);
+    // How many objects the reader keeps.
+    size_t ObjectCount() const { return objectStore_.Size(); }
     // Whether the lists of a folder, or the links of an item, are read.
     bool HasFolderLists(LONG folderId) const { return subFolders_.contains(folderId); }
     bool HasItemLinks(LONG itemId) const { return itemLinkPlaces_.Contains({itemId}); }

@@ -45,7 +45,7 @@ void UpdateDynamicLinks(vaultdb::Database& database, SAFEARRAY* items, SAFEARRAY
         if (!dynamic) continue;
         const VaultObject* file = reader.Find(vaultdb::kObjectFile, dynamic->childId, dynamic->childConfigId);
         if (!file) continue;
-        refreshed.push_back({named ? com::BstrText(record->moFilename) : item->name, file});
+        refreshed.push_back({named ? com::BstrText(record->moFilename) : std::u16string(item->name), file});
     }
     if (refreshed.empty()) return;
 
@@ -62,7 +62,7 @@ void UpdateDynamicLinks(vaultdb::Database& database, SAFEARRAY* items, SAFEARRAY
         record->mlAttachedVersion = file.latestVersion;
         record->mlConfigID = file.configId;
         record->meObjectType = vaultdb::kObjectFile;
-        record->moModified = reader.VersionTime(file.id, file.latestVersion);
+        record->moModified = reader.DocumentVersionTime(file, file.latestVersion);
         record->moFilename = NewString(file.name);
         record->moPath = NewString(file.path);
         record->meLinkType = record->meInitialLinkType = vaultdb::kLinkDynamic;

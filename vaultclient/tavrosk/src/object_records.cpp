@@ -38,7 +38,7 @@ void FillObjectRecord(ItmObjectData& record, const PlacedObject& placed, VaultRe
     record.mlStatusID = object.stateId;
     record.moState = NewString(object.state);
     const bool isDocument = object.type == vaultdb::kObjectItem || object.type == vaultdb::kObjectFile;
-    record.moModified = isDocument ? reader.VersionTime(object.id, placed.attachedVersion) : object.created;
+    record.moModified = isDocument ? reader.DocumentVersionTime(object, placed.attachedVersion) : object.created;
     record.moDomain = NewString(object.domain);
     record.moLockViewID = object.lockViewId;
     record.mbHasChildren = object.hasChildren ? VARIANT_TRUE : VARIANT_FALSE;

@@ -99,6 +99,10 @@ public:
         reader_.LoadFolderTrees(folders, maxDepth_);
         reader_.LoadDocuments(vaultdb::kObjectItem, items);
         reader_.LoadDocuments(vaultdb::kObjectFile, files);
+        // The walk places about every object read ahead, and expands many:
+        // its sets sized for them at once rather than grown step by step.
+        emitted_.Reserve(reader_.ObjectCount());
+        expanded_.Reserve(reader_.ObjectCount());
     }
 
     // The cached objects' ids, checked against the vault for the deleted list.

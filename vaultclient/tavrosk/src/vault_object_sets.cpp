@@ -73,24 +73,34 @@ VaultObject* VaultReader::KeepDocumentRow(const vaultdb::Statement& row, LONG ty
     const LONG id = row.ColumnInt32(first);
     const ObjectKey key{type, id, configId};
     if (IsKnown(key)) return nullptr;
-    VaultObject document;
-    document.type = type;
-    document.id = id;
-    ReadDocumentColumns(row, first + 1, document);
-    if (!row.ColumnIsNull(first + 13)) {
-        document.lockedBy = row.ColumnInt32(first + 13);
-        document.lockedByName = row.ColumnText(first + 14);
-        // A view GUID the vault cannot read stands for no view of ours.
-        if (!winapi::ParseGuid(row.ColumnText(first + 15), &document.lockViewId)) document.lockViewId = GUID{};
-        document.lockedPath = row.ColumnText(first + 16);
+    // Read straight into its place in the store, not made and then moved.
+    VaultObject& document = objectStore_.AddNew();
+    try {
+        document.type = type;
+        document.id = id;
+        ReadDocumentColumns(row, first + 1, document);
+        if (!row.ColumnIsNull(first + 13)) {
+            document.lockedBy = row.ColumnInt32(first + 13);
+            document.lockedByName = ReadText(row, first + 14);
+            // A view GUID the vault cannot read stands for no view of ours.
+            if (!winapi::ParseGuid(row.ColumnTextView(first + 15), &document.lockViewId))
+                document.lockViewId = GUID{};
+            document.lockedPath = ReadText(row, first + 16);
+        }
+        // A version the document does not have reads as time 0, as
+        // VersionTime gives it.
+        document.latestTime = row.ColumnDouble(first + 17);
+        if (type == vaultdb::kObjectItem) {
+            document.hasChildren = row.ColumnInt32(first + tree_sql::kItemHasLinksColumn) != 0;
+            if (!row.ColumnIsNull(first + tree_sql::kItemDynamicVersionColumn))
+                document.dynamicFileVersion = row.ColumnInt32(first + tree_sql::kItemDynamicVersionColumn);
+        }
+        objects_.TryEmplace(key, static_cast<uint32_t>(objectStore_.Size() - 1));
+    } catch (...) {
+        objectStore_.RemoveLast();
+        throw;
     }
-    KeepVersionTime(id, document.latestVersion, row, first + 17);
-    if (type == vaultdb::kObjectItem) {
-        document.hasChildren = row.ColumnInt32(first + tree_sql::kItemHasLinksColumn) != 0;
-        if (!row.ColumnIsNull(first + tree_sql::kItemDynamicVersionColumn))
-            document.dynamicFileVersion = row.ColumnInt32(first + tree_sql::kItemDynamicVersionColumn);
-    }
-    return Keep(key, std::move(document));
+    return &document;
 }
 
 void VaultReader::LoadFolderTrees(const std::vector<LONG>& folderIds, LONG levels) {
@@ -132,8 +142,8 @@ void VaultReader::ReadFolderRows(LONG levels, std::unordered_set<LONG>& listed) 
         folder.type = vaultdb::kObjectItemFolder;
         folder.id = rows.ColumnInt32(0);
         folder.parentProjectId = rows.ColumnInt32(1);
-        folder.name = rows.ColumnText(2);
-        folder.path = rows.ColumnText(3);
+        folder.name = ReadText(rows, 2);
+        folder.path = ReadText(rows, 3);
         folder.created = rows.ColumnDouble(4);
         folder.hasChildren = rows.ColumnInt32(5) != 0;
         // A folder less than `levels` below is listed: its lists are whole,
@@ -222,15 +232,17 @@ void VaultReader::ReadLinks(LinkSource source, LONG levels, const std::vector<LO
             if (!fileRead || link.attachedVersion != rows.ColumnInt32(file + 10))
                 KeepVersionTime(link.childId, link.attachedVersion, rows, 7);
             if (link.childType == vaultdb::kObjectFile) {
-                linked.push_back({vaultdb::kObjectFile, link.childId, link.childConfigId});
-                // The live file it links, in its folder.
+                // The live file it links, in its folder (then known, kept now
+                // or before); a file without a live row is looked at below.
                 if (fileRead && !rows.ColumnIsNull(file + 3)) {
                     VaultObject* kept = KeepDocumentRow(rows, vaultdb::kObjectFile, file, link.childConfigId);
                     // A configuration the document does not have stands for none.
                     if (kept && !rows.ColumnIsNull(file + tree_sql::kDocumentColumns)) {
                         kept->configId = link.childConfigId;
-                        kept->configName = rows.ColumnText(file + tree_sql::kDocumentColumns);
+                        kept->configName = ReadText(rows, file + tree_sql::kDocumentColumns);
                     }
+                } else {
+                    linked.push_back({vaultdb::kObjectFile, link.childId, link.childConfigId});
                 }
             } else if (link.childType == vaultdb::kObjectItem || link.childType == vaultdb::kObjectBom) {
                 linked.push_back({link.childType, link.childId, -1});
@@ -262,8 +274,8 @@ void VaultReader::ReadLinks(LinkSource source, LONG levels, const std::vector<LO
             bom.type = vaultdb::kObjectBom;
             bom.id = rows.ColumnInt32(0);
             bom.parentProjectId = rows.ColumnInt32(1);
-            bom.name = rows.ColumnText(2);
-            bom.path = rows.ColumnText(3);
+            bom.name = ReadText(rows, 2);
+            bom.path = ReadText(rows, 3);
             bom.latestVersion = rows.ColumnInt32(4);
             bom.configId = rows.ColumnInt32(5);
             const ObjectKey key{vaultdb::kObjectBom, bom.id, -1};

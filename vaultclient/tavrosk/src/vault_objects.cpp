@@ -71,7 +71,7 @@ const VaultObject* VaultReader::Find(LONG type, LONG id, LONG configId) {
         // A configuration the document does not have stands for none.
         if (NextRow(database_, config)) {
             object.configId = configId;
-            object.configName = config.ColumnText(0);
+            object.configName = ReadText(config, 0);
         }
     }
     return Keep(key, std::move(object));
@@ -95,8 +95,8 @@ void VaultReader::ReadFolder(LONG id, VaultObject& folder, bool& found) {
     if (!found) return;
     folder.id = id;
     folder.parentProjectId = row.ColumnInt32(0);
-    folder.name = row.ColumnText(1);
-    folder.path = row.ColumnText(2);
+    folder.name = ReadText(row, 1);
+    folder.path = ReadText(row, 2);
     folder.created = row.ColumnDouble(3);
 
     vaultdb::Statement& children = Prepared(kFolderHasChildren,
@@ -109,16 +109,20 @@ void VaultReader::ReadFolder(LONG id, VaultObject& folder, bool& found) {
     folder.hasChildren = NextRow(database_, children) && children.ColumnInt32(0) != 0;
 }
 
+std::u16string_view VaultReader::ReadText(const vaultdb::Statement& row, int column) {
+    return texts_.Keep(row.ColumnTextView(column));
+}
+
 void VaultReader::ReadDocumentColumns(const vaultdb::Statement& row, int first, VaultObject& document) {
     document.parentProjectId = row.ColumnInt32(first);
-    document.name = row.ColumnText(first + 1);
-    document.path = row.ColumnText(first + 2);
+    document.name = ReadText(row, first + 1);
+    document.path = ReadText(row, first + 2);
     document.flags = row.ColumnInt32(first + 3);
-    document.linkedFile = row.ColumnText(first + 4);
-    document.alternateName = row.ColumnText(first + 5);
-    document.domain = row.ColumnText(first + 6);
+    document.linkedFile = ReadText(row, first + 4);
+    document.alternateName = ReadText(row, first + 5);
+    document.domain = ReadText(row, first + 6);
     document.stateId = row.ColumnInt32(first + 7);
-    document.state = row.ColumnText(first + 8);
+    document.state = ReadText(row, first + 8);
     document.latestVersion = row.ColumnInt32(first + 9);
     document.isCutlist = row.ColumnInt32(first + 10) != 0;
     document.created = row.ColumnDouble(first + 11);
@@ -163,10 +167,10 @@ void VaultReader::ReadLock(VaultObject& document) {
     CheckDatabase(database_, hr);
     if (hr != S_OK) return;
     document.lockedBy = lock.userId;
-    document.lockedByName = std::move(lock.userName);
+    document.lockedByName = texts_.Keep(lock.userName);
     // A view GUID the vault cannot read stands for no view of ours.
     if (!winapi::ParseGuid(lock.viewGuid, &document.lockViewId)) document.lockViewId = GUID{};
-    document.lockedPath = std::move(lock.lockedPath);
+    document.lockedPath = texts_.Keep(lock.lockedPath);
 }
 
 void VaultReader::ReadBom(LONG id, VaultObject& bom, bool& found) {
@@ -180,8 +184,8 @@ void VaultReader::ReadBom(LONG id, VaultObject& bom, bool& found) {
     if (!found) return;
     bom.id = id;
     bom.parentProjectId = row.ColumnInt32(0);
-    bom.name = row.ColumnText(1);
-    bom.path = row.ColumnText(2);
+    bom.name = ReadText(row, 1);
+    bom.path = ReadText(row, 2);
     bom.latestVersion = row.ColumnInt32(3);
     bom.configId = row.ColumnInt32(4);
 }
@@ -236,6 +240,11 @@ const std::vector<LONG>& VaultReader::FolderItems(LONG folderId) {
     std::vector<LONG> ids;
     while (NextRow(database_, rows)) ids.push_back(rows.ColumnInt32(0));
     return folderItems_.emplace(folderId, std::move(ids)).first->second;
+}
+
+DATE VaultReader::DocumentVersionTime(const VaultObject& document, LONG version) {
+    if (version == document.latestVersion && document.latestTime) return *document.latestTime;
+    return VersionTime(document.id, version);
 }
 
 DATE VaultReader::VersionTime(LONG documentId, LONG version) {

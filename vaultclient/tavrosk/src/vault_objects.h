@@ -12,6 +12,7 @@
 
 #include "com/variant.h"
 #include "common/flat_key_index.h"
+#include "reader_texts.h"
 #include "vaultdb/locks.h"
 #include "vennacle/database_failure.h"
 #include "winapi/types.h"
@@ -50,32 +51,36 @@ bool IsFolderType(LONG type);
 // The vault path of the root item folder; item folders are it and the
 // folders below it.
 inline constexpr char16_t kItemsFolderPath[] = u"\\<items>\\";
-// One object of the vault, without its place under a parent.
+// One object of the vault, without its place under a parent. Its texts are
+// views of the texts its reader keeps.
 struct VaultObject {
     LONG type = 0;  // ItmObjectType: 3 folder, 4 item, 6 file, 7 BOM
     LONG id = 0;
     LONG parentProjectId = 0;  // the folder it lies in (a folder: its parent)
     LONG configId = -1;
-    std::u16string configName;
+    std::u16string_view configName;
     LONG latestVersion = 0;
-    std::u16string name;
-    std::u16string path;
+    std::u16string_view name;
+    std::u16string_view path;
     LONG flags = 0;
-    std::u16string linkedFile;
-    std::u16string alternateName;
-    std::u16string domain;
+    std::u16string_view linkedFile;
+    std::u16string_view alternateName;
+    std::u16string_view domain;
     LONG stateId = 0;
-    std::u16string state;
+    std::u16string_view state;
     bool isCutlist = false;
     bool hasChildren = false;
     DATE created = 0;
     // The check-out, when there is one.
     LONG lockedBy = 0;
-    std::u16string lockedByName;
-    std::u16string lockedPath;
+    std::u16string_view lockedByName;
+    std::u16string_view lockedPath;
     GUID lockViewId{};
     // An item's dynamically linked file at its latest version, else -1.
     LONG dynamicFileVersion = -1;
+    // The time of a document's latest version (0 when it has none), when it
+    // came with the row the document was read from (the set-based reads).
+    std::optional<DATE> latestTime;
 };
 
 // A hash of a key of a few ids (a pair or tuple of LONG), for the reader's
@@ -104,7 +109,7 @@ struct VaultLink {
 
 // The objects a reader keeps, each where it was made (the reader hands out
 // pointers to them), in blocks of many: one allocation a block, where a
-// std::deque of objects this large (about 400 bytes) allocates one an object.
+// std::deque of objects this large (about 250 bytes) allocates one an object.
 class VaultObjectStore {
 public:
     VaultObject& Add(VaultObject&& object) {
@@ -113,6 +118,12 @@ public:
         slot = std::move(object);
         ++size_;
         return slot;
+    }
+    // A new object made in place, with the default values, for the caller
+    // to fill.
+    VaultObject& AddNew() {
+        if (size_ == blocks_.size() * kBlock) blocks_.push_back(std::make_unique<VaultObject[]>(kBlock));
+        return (*this)[size_++];
     }
     // Takes the last object added back out.
     void RemoveLast() { (*this)[--size_] = VaultObject{}; }
@@ -157,6 +168,10 @@ public:
 
     // The time of a version of a document (0 when it has none).
     DATE VersionTime(LONG documentId, LONG version);
+    // The same for a document the reader handed out: the set-based reads
+    // keep the time of a document's latest version in the document, not
+    // for VersionTime.
+    DATE DocumentVersionTime(const VaultObject& document, LONG version);
     // The versions of a file with their times, oldest first.
     std::vector<std::pair<LONG, DATE>> FileVersionTimes(LONG documentId);
     // The item's dynamic link: the file and its configuration.
@@ -181,6 +196,8 @@ public:
     // Live documents of `type` (items, or files without a configuration) by
     // id; an id the vault has no such document of is known missing.
     void LoadDocuments(LONG type, const std::vector<LONG>& ids);
+    // How many objects the reader keeps.
+    size_t ObjectCount() const { return objectStore_.Size(); }
     // Whether the lists of a folder, or the links of an item, are read.
     bool HasFolderLists(LONG folderId) const { return subFolders_.contains(folderId); }
     bool HasItemLinks(LONG itemId) const { return itemLinkPlaces_.Contains({itemId}); }
@@ -235,7 +252,9 @@ private:
     // document's read and the set-based reads select them: folder, name,
     // path, flags, linked file, alternate name, domain, state id and name,
     // latest version, cut-list mark, creation time.
-    static void ReadDocumentColumns(const vaultdb::Statement& row, int first, VaultObject& document);
+    void ReadDocumentColumns(const vaultdb::Statement& row, int first, VaultObject& document);
+    // The column's text, kept in texts_ (SQL NULL: the empty text).
+    std::u16string_view ReadText(const vaultdb::Statement& row, int column);
 
     // The set-based reads' parts (vault_object_sets.cpp).
     void EnsureScratchTables();
@@ -270,12 +289,14 @@ private:
     VaultObject* Kept(const ObjectKey& key);
 
     vaultdb::Database& database_;  // not owned
+    // The objects' texts; before the objects, which view them.
+    ReaderTexts texts_;
     std::vector<std::unique_ptr<vaultdb::Statement>> statements_;
     vaultdb::LockReader locks_;
     bool scratchTables_ = false;  // the set-based reads' temporary tables are made
     // Objects read so far by type, id and config: their place in
     // objectStore_, or kMissing when the vault has none. The index keeps the
-    // objects (about 400 bytes each) out of the table a fetch looks keys up
+    // objects (about 250 bytes each) out of the table a fetch looks keys up
     // in for every row and link; the store keeps every object where it is.
     static constexpr uint32_t kMissing = UINT32_MAX;
     FlatKeyIndex<3> objects_;

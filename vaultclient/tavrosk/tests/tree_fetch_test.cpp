@@ -125,6 +125,66 @@ TEST_F(TreeFetchTest, AnItemGivesOneRecordPerParentItHangsUnderAndItsChildrenOnc
         }
 }
 
+// The records of an object placed more than once (item A hangs under three
+// parents) each hold its texts, every one a BSTR of its own (none null,
+// none shared), so that each record's owner frees its own.
+TEST_F(TreeFetchTest, EachRecordOfAnObjectPlacedMoreThanOnceHoldsItsOwnTexts) {
+    InputRecords input(1);
+    input.Set(0, 3, vault_.itemsFolder);
+    Fetched result = Fetch(input, true, 0);
+    ASSERT_EQ(result.hr, S_OK);
+    Received<ItmObjectData> records(result.fetched);
+    Received<DelOrDestroyed> deleted(result.deleted);
+    const auto textsOf = [](const ItmObjectData& record) {
+        return std::vector<BSTR>{record.moFilename, record.moPath,     record.moConfigName,
+                                 record.moLockedBy, record.moLockedPath, record.moState,
+                                 record.moDomain,   record.moAlternateName, record.mbsLinkedFile};
+    };
+    std::vector<std::vector<BSTR>> ofA;
+    for (const ItmObjectData& record : records)
+        if (record.meObjectType == 4 && record.mlObjectID == itemA_) ofA.push_back(textsOf(record));
+    ASSERT_EQ(ofA.size(), 3u);
+    EXPECT_EQ(com_testing::Text(ofA[0][0]), u"A.<item>");
+    EXPECT_EQ(com_testing::Text(ofA[0][3]), u"Alice");
+    std::set<BSTR> distinct;
+    for (const std::vector<BSTR>& texts : ofA)
+        for (size_t field = 0; field < texts.size(); ++field) {
+            EXPECT_NE(texts[field], nullptr) << "field " << field;
+            EXPECT_EQ(com_testing::Text(texts[field]), com_testing::Text(ofA[0][field])) << "field " << field;
+            distinct.insert(texts[field]);
+        }
+    EXPECT_EQ(distinct.size(), 3 * ofA[0].size());
+}
+
+// The library keeps the texts it reads in blocks of its own until it makes
+// the records: many long names, more than one block holds, and a name longer
+// than a block, with a null code unit inside, come back whole.
+TEST_F(TreeFetchTest, ManyAndLongTextsComeBackWhole) {
+    std::map<LONG, std::u16string> names;
+    for (int i = 0; i < 150; ++i) {
+        const std::u16string name = std::u16string(250, static_cast<char16_t>(u'a' + i % 26)) +
+                                    static_cast<char16_t>(u'0' + i / 26) + u".<item>";
+        names[AddItem(name, vault_.partsFolder)] = name;
+    }
+    std::u16string longest(40000, u'x');
+    longest += u'\0';
+    longest += u"tail.<item>";
+    names[AddItem(longest, vault_.partsFolder)] = longest;
+
+    InputRecords input(1);
+    input.Set(0, 3, vault_.partsFolder);
+    Fetched result = Fetch(input, false, 0);
+    ASSERT_EQ(result.hr, S_OK);
+    Received<ItmObjectData> records(result.fetched);
+    Received<DelOrDestroyed> deleted(result.deleted);
+    for (const auto& [id, name] : names) {
+        const ItmObjectData* record = Find(records, 4, id, vault_.partsFolder);
+        ASSERT_NE(record, nullptr) << id;
+        EXPECT_EQ(com_testing::Text(record->moFilename), name) << id;
+        EXPECT_EQ(com_testing::Text(record->moPath), u"\\<items>\\Parts\\") << id;
+    }
+}
+
 TEST_F(TreeFetchTest, EveryRecordKeepsTheLinkRules) {
     InputRecords input(1);
     input.Set(0, 3, vault_.itemsFolder);

@@ -40,6 +40,7 @@ public:
     int64_t ColumnInt64(int column) const override;
     double ColumnDouble(int column) const override;
     std::u16string ColumnText(int column) const override;
+    std::u16string_view ColumnTextView(int column) const override;
     std::vector<uint8_t> ColumnBlob(int column) const override;
 
 private:

@@ -108,7 +108,10 @@ HRESULT SqliteDatabase::Open(const std::filesystem::path& file, OpenMode mode, s
     }
 
     std::unique_ptr<SqliteDatabase> opened(new SqliteDatabase(file));
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX;
+    // A Database is used by one thread at a time (database.h), so its
+    // connection goes without SQLite's own mutex, which every step and
+    // column read would otherwise take and release.
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
     if (mode != OpenMode::OpenExisting) flags |= SQLITE_OPEN_CREATE;
     HRESULT hr = opened->Result(sqlite3_open_v2(file.c_str(), &opened->db_, flags, nullptr), "open the vault database");
     if (SUCCEEDED(hr)) hr = opened->Configure(!exists);

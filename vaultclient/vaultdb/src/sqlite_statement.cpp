@@ -92,12 +92,14 @@ int64_t SqliteStatement::ColumnInt64(int column) const { return sqlite3_column_i
 
 double SqliteStatement::ColumnDouble(int column) const { return sqlite3_column_double(statement_, column); }
 
-std::u16string SqliteStatement::ColumnText(int column) const {
+std::u16string SqliteStatement::ColumnText(int column) const { return std::u16string(ColumnTextView(column)); }
+
+std::u16string_view SqliteStatement::ColumnTextView(int column) const {
     // The vault's encoding is UTF-16LE (little-endian machines only), so this
     // reads the stored code units without conversion.
     const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(statement_, column));
     if (!text) return {};
-    return std::u16string(text, sqlite3_column_bytes16(statement_, column) / sizeof(char16_t));
+    return std::u16string_view(text, sqlite3_column_bytes16(statement_, column) / sizeof(char16_t));
 }
 
 std::vector<uint8_t> SqliteStatement::ColumnBlob(int column) const {

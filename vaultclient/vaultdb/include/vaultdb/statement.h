@@ -58,6 +58,10 @@ public:
     virtual int64_t ColumnInt64(int column) const = 0;
     virtual double ColumnDouble(int column) const = 0;
     virtual std::u16string ColumnText(int column) const = 0;
+    // The text in the statement's own buffer, without a copy: for a reader
+    // that makes its own copy of many texts. Valid until the statement steps
+    // or is reset, or the column is read as another type.
+    virtual std::u16string_view ColumnTextView(int column) const = 0;
     virtual std::vector<uint8_t> ColumnBlob(int column) const = 0;
 
 protected:

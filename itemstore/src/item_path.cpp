@@ -41,6 +41,11 @@ PathPieces PiecesOf(const ItmObjectData& record, std::u16string_view viewPath) {
 
 }  // namespace
 
+std::array<std::u16string_view, 3> goItemPathPieces(const ItmObjectData& record, std::u16string_view viewPath) {
+    const PathPieces pieces = PiecesOf(record, viewPath);
+    return {pieces.viewFolder, pieces.vaultPath, pieces.name};
+}
+
 void gvBuildItemPath(const ItmObjectData& record, std::u16string_view viewPath, std::u16string& path) {
     const PathPieces pieces = PiecesOf(record, viewPath);
     path.clear();

@@ -258,7 +258,7 @@ public:
     // created by id that is not one of ours still copies. Defined in
     // item_object_conversion.cpp.
     HRESULT mhCreateItmObject(BellquistLib::ItmObjectData* record, BellquistLib::IItmObject** object,
-                              RefPtr<CItemCacheFile> cacheFile, BellquistLib::IItmObject* source, IUnknown* connection,
+                              const RefPtr<CItemCacheFile>& cacheFile, BellquistLib::IItmObject* source, IUnknown* connection,
                               CItmObjectClasses* classes = nullptr, bool takeStrings = false);
 
 protected:

@@ -73,8 +73,8 @@ DATE UtcNow() {
 }  // namespace
 
 HRESULT IMergeBackEnd::mhCreateItmObjectTakingStrings(ItmObjectData* record, IItmObject** object,
-                                                      RefPtr<CItemCacheFile> cacheFile, IUnknown* connection) {
-    return mhCreateItmObject(record, object, std::move(cacheFile), nullptr, connection);
+                                                      const RefPtr<CItemCacheFile>& cacheFile, IUnknown* connection) {
+    return mhCreateItmObject(record, object, cacheFile, nullptr, connection);
 }
 
 int32_t glIdentityConfigID(const ItmObjectData& record) {
@@ -163,6 +163,7 @@ void CMerge::mvCreateObjects(std::span<ItmObjectData> records) {
     IUnknown* connection = mpoBackEnd->mpoGetClientObject();
     const std::u16string_view viewPath = mpoBackEnd->moGetViewPath();
     moIdentityPlaces.Reserve(records.size());
+    moObjectPlaces.Reserve(records.size());
     for (ItmObjectData& record : records) {
         RefPtr<ItemObject> cacheRecord;
         try {

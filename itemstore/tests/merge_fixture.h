@@ -91,15 +91,15 @@ inline SAFEARRAY* Rows(const std::vector<Row>& rows) {
 // them (LoadTakingStrings), as the client back end's do.
 class TestBackEnd : public MergeNs::IMergeBackEnd {
 public:
-    explicit TestBackEnd(RefPtr<CItemCacheFile> cacheFile) : cacheFile_(std::move(cacheFile)) {}
+    explicit TestBackEnd(RefPtr<CItemCacheFile> cacheFile) : cacheFile_(cacheFile) {}
 
-    HRESULT mhCreateItmObject(ItmObjectData* record, IItmObject** object, RefPtr<CItemCacheFile> cacheFile,
+    HRESULT mhCreateItmObject(ItmObjectData* record, IItmObject** object, const RefPtr<CItemCacheFile>& cacheFile,
                               IItmObject* /*source*/, IUnknown* connection) override {
-        return mhCreate(record, object, std::move(cacheFile), connection, false);
+        return mhCreate(record, object, cacheFile, connection, false);
     }
-    HRESULT mhCreateItmObjectTakingStrings(ItmObjectData* record, IItmObject** object, RefPtr<CItemCacheFile> cacheFile,
+    HRESULT mhCreateItmObjectTakingStrings(ItmObjectData* record, IItmObject** object, const RefPtr<CItemCacheFile>& cacheFile,
                                            IUnknown* connection) override {
-        return mhCreate(record, object, std::move(cacheFile), connection, takeStrings);
+        return mhCreate(record, object, cacheFile, connection, takeStrings);
     }
     RefPtr<CItemCacheFile> mpoGetCacheFile() override { return cacheFile_; }
     IUnknown* mpoGetClientObject() override { return nullptr; }
@@ -112,7 +112,7 @@ public:
     int taken = 0;             // objects that took them
 
 private:
-    HRESULT mhCreate(ItmObjectData* record, IItmObject** object, RefPtr<CItemCacheFile> cacheFile, IUnknown* connection,
+    HRESULT mhCreate(ItmObjectData* record, IItmObject** object, const RefPtr<CItemCacheFile>& cacheFile, IUnknown* connection,
                      bool take) {
         *object = nullptr;
         if (record->mlObjectID == failingID) return E_FAIL;

@@ -43,14 +43,14 @@ public:
     // `source` and `connection` may be null; the merge passes no source and
     // the client library's main object as connection.
     virtual HRESULT mhCreateItmObject(BellquistLib::ItmObjectData* record, BellquistLib::IItmObject** object,
-                                      RefPtr<CItemCacheFile> cacheFile, BellquistLib::IItmObject* source,
+                                      const RefPtr<CItemCacheFile>& cacheFile, BellquistLib::IItmObject* source,
                                       IUnknown* connection) = 0;
     // The same without a source, for a record the merge has no more use for
     // the strings of: the object may take them over rather than copy them,
     // leaving null in the record where they were (its path may stay). This
     // default copies.
     virtual HRESULT mhCreateItmObjectTakingStrings(BellquistLib::ItmObjectData* record,
-                                                   BellquistLib::IItmObject** object, RefPtr<CItemCacheFile> cacheFile,
+                                                   BellquistLib::IItmObject** object, const RefPtr<CItemCacheFile>& cacheFile,
                                                    IUnknown* connection);
     // The vault's item cache file.
     virtual RefPtr<CItemCacheFile> mpoGetCacheFile() = 0;

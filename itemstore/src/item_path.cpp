@@ -13,7 +13,11 @@ using namespace BellquistLib;
 namespace {
 
 bool StartsWithIgnoreCase(std::u16string_view text, std::u16string_view prefix) {
-    return text.size() >= prefix.size() && winapi::EqualsIgnoreCase(text.substr(0, prefix.size()), prefix);
+    if (text.size() < prefix.size()) return false;
+    // Paths nearly always repeat the view path as it is written: a plain
+    // compare settles those without folding the case of every character.
+    const std::u16string_view head = text.substr(0, prefix.size());
+    return head == prefix || winapi::EqualsIgnoreCase(head, prefix);
 }
 
 // The three pieces of an item path, in order; all empty when the record's

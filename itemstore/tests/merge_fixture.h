@@ -118,6 +118,9 @@ private:
         if (record->mlObjectID == failingID) return E_FAIL;
         std::u16string path;
         gvBuildItemPath(*record, kViewPath, path);
+        // The taking load hands its own reference on the connection over, as
+        // the client back end's does; the copying one is only read.
+        if (take && connection) connection->AddRef();
         LoadItmObjectData load{SysAllocString(path.c_str()), connection};
         // A class's own Load, or the taking one.
         auto loadInto = [&](IItmObject* created) {
@@ -156,6 +159,7 @@ private:
             break;  // no object for the other types
         }
         SysFreeString(load.moIncludePath);  // null once taken
+        if (take && load.mpoConnection) load.mpoConnection->Release();
         if (FAILED(hr) && *object) {
             (*object)->Release();
             *object = nullptr;

@@ -170,7 +170,16 @@ void CMerge::mvCreateObjects(std::span<ItmObjectData> records) {
     const std::u16string_view viewPath = mpoBackEnd->moGetViewPath();
     moIdentityPlaces.Reserve(records.size());
     moObjectPlaces.Reserve(records.size());
-    for (ItmObjectData& record : records) {
+    for (size_t at = 0; at < records.size(); ++at) {
+        ItmObjectData& record = records[at];
+        // The tables are larger than the caches: the next record's slots are
+        // fetched while this record's object is made.
+        if (at + 1 < records.size() && IsKeyedObject(records[at + 1])) {
+            const ItmObjectData& next = records[at + 1];
+            const int32_t config = glIdentityConfigID(next);
+            moObjectPlaces.Prefetch({next.meObjectType, next.mlObjectID, config, ParentItemID(next)});
+            moIdentityPlaces.Prefetch({next.meObjectType, next.mlObjectID, config});
+        }
         // An item, file or BOM is looked up once, before its object is made.
         const bool keyed = IsKeyedObject(record);
         ObjectPlace place{};

@@ -97,8 +97,8 @@ public:
                               IItmObject* /*source*/, IUnknown* connection) override {
         return mhCreate(record, object, cacheFile, connection, false);
     }
-    HRESULT mhCreateItmObjectTakingStrings(ItmObjectData* record, IItmObject** object, const RefPtr<CItemCacheFile>& cacheFile,
-                                           IUnknown* connection) override {
+    HRESULT mhCreateItmObjectTakingStrings(ItmObjectData* record, IItmObject** object,
+                                           const RefPtr<CItemCacheFile>& cacheFile, IUnknown* connection) override {
         return mhCreate(record, object, cacheFile, connection, takeStrings);
     }
     RefPtr<CItemCacheFile> mpoGetCacheFile() override { return cacheFile_; }
@@ -112,8 +112,8 @@ public:
     int taken = 0;             // objects that took them
 
 private:
-    HRESULT mhCreate(ItmObjectData* record, IItmObject** object, const RefPtr<CItemCacheFile>& cacheFile, IUnknown* connection,
-                     bool take) {
+    HRESULT mhCreate(ItmObjectData* record, IItmObject** object, const RefPtr<CItemCacheFile>& cacheFile,
+                     IUnknown* connection, bool take) {
         *object = nullptr;
         if (record->mlObjectID == failingID) return E_FAIL;
         std::u16string path;

@@ -50,8 +50,8 @@ public:
     // leaving null in the record where they were (its path may stay). This
     // default copies.
     virtual HRESULT mhCreateItmObjectTakingStrings(BellquistLib::ItmObjectData* record,
-                                                   BellquistLib::IItmObject** object, const RefPtr<CItemCacheFile>& cacheFile,
-                                                   IUnknown* connection);
+                                                   BellquistLib::IItmObject** object,
+                                                   const RefPtr<CItemCacheFile>& cacheFile, IUnknown* connection);
     // The vault's item cache file.
     virtual RefPtr<CItemCacheFile> mpoGetCacheFile() = 0;
     // The client library's main object (no reference added; may be null).

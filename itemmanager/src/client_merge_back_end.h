@@ -17,13 +17,13 @@ public:
     explicit CClientMergeBackEnd(CProxyTavroskAPI& backEnd) : backEnd_(backEnd) {}
 
     HRESULT mhCreateItmObject(BellquistLib::ItmObjectData* record, BellquistLib::IItmObject** object,
-                              RefPtr<CItemCacheFile> cacheFile, BellquistLib::IItmObject* source,
+                              const RefPtr<CItemCacheFile>& cacheFile, BellquistLib::IItmObject* source,
                               IUnknown* connection) override {
-        return backEnd_.mhCreateItmObject(record, object, std::move(cacheFile), source, connection, &classes_);
+        return backEnd_.mhCreateItmObject(record, object, cacheFile, source, connection, &classes_);
     }
     HRESULT mhCreateItmObjectTakingStrings(BellquistLib::ItmObjectData* record, BellquistLib::IItmObject** object,
-                                           RefPtr<CItemCacheFile> cacheFile, IUnknown* connection) override {
-        return backEnd_.mhCreateItmObject(record, object, std::move(cacheFile), nullptr, connection, &classes_, true);
+                                           const RefPtr<CItemCacheFile>& cacheFile, IUnknown* connection) override {
+        return backEnd_.mhCreateItmObject(record, object, cacheFile, nullptr, connection, &classes_, true);
     }
     RefPtr<CItemCacheFile> mpoGetCacheFile() override { return backEnd_.mpoGetCacheFile(); }
     IUnknown* mpoGetClientObject() override { return backEnd_.mpoGetClient(); }

@@ -14,16 +14,18 @@ HRESULT CItmObjectClasses::mhCreateInstance(REFCLSID clsid, DWORD context, REFII
             break;
         }
     }
-    CComPtr<IClassFactory> factory;
-    if (slot && slot->mpoFactory) {
-        factory = slot->mpoFactory;
-    } else {
-        HRESULT hr = CoGetClassObject(clsid, context, nullptr, IID_IClassFactory, reinterpret_cast<void**>(&factory));
+    // A kept factory is used through the slot's own reference (no reference
+    // taken and given back for every object a fetch makes).
+    CComPtr<IClassFactory> fetched;
+    IClassFactory* factory = slot ? static_cast<IClassFactory*>(slot->mpoFactory) : nullptr;
+    if (!factory) {
+        HRESULT hr = CoGetClassObject(clsid, context, nullptr, IID_IClassFactory, reinterpret_cast<void**>(&fetched));
         if (FAILED(hr)) return hr;
         if (slot) {
             slot->moClsid = clsid;
-            slot->mpoFactory = factory;
+            slot->mpoFactory = fetched;
         }
+        factory = fetched;
     }
     HRESULT hr = factory->CreateInstance(nullptr, iid, object);
     if (FAILED(hr)) *object = nullptr;

@@ -73,8 +73,8 @@ HRESULT CreateItem(ItmObjectData* record, LoadItmObjectData* load, const RefPtr<
 }  // namespace
 
 HRESULT CProxyTavroskAPI::mhCreateItmObject(ItmObjectData* record, IItmObject** object,
-                                            RefPtr<CItemCacheFile> cacheFile, IItmObject* source, IUnknown* connection,
-                                            CItmObjectClasses* classes, bool takeStrings) {
+                                            const RefPtr<CItemCacheFile>& cacheFile, IItmObject* source,
+                                            IUnknown* connection, CItmObjectClasses* classes, bool takeStrings) {
     if (!record) return E_OXN_NULL_VALUE;
     if (!object) return E_POINTER;
     *object = nullptr;

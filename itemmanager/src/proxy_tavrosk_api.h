@@ -258,8 +258,8 @@ public:
     // created by id that is not one of ours still copies. Defined in
     // item_object_conversion.cpp.
     HRESULT mhCreateItmObject(BellquistLib::ItmObjectData* record, BellquistLib::IItmObject** object,
-                              RefPtr<CItemCacheFile> cacheFile, BellquistLib::IItmObject* source, IUnknown* connection,
-                              CItmObjectClasses* classes = nullptr, bool takeStrings = false);
+                              const RefPtr<CItemCacheFile>& cacheFile, BellquistLib::IItmObject* source,
+                              IUnknown* connection, CItmObjectClasses* classes = nullptr, bool takeStrings = false);
 
 protected:
     // The worker behind Login and Login2: logs in through the login object,

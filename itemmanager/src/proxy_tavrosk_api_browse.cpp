@@ -31,14 +31,13 @@ constexpr LONG kUpdateCacheFlags = Bgtf_UpdateFileCache | Bgtf_IgnoreInputFromFi
 HRESULT FetchItemTrees(CProxyTavroskAPI& backEnd, SAFEARRAY* items, LONG flags, LONG levels, VARIANT_BOOL refresh,
                        SAFEARRAY** fetched, SAFEARRAY** deletedDestroyed) {
     if (!items) return E_POINTER;
-    SAFEARRAY* records = nullptr;
-    if (HRESULT hr = ghItemsToDataArray(items, &records); FAILED(hr)) return hr;
-    com::OwnedSafeArray input(records);
-    // Checks that every element holds an item object; the map itself is not
-    // needed here.
-    ItmObjectMap identities;
-    if (HRESULT hr = ghItemsToObjectMap(items, &identities); FAILED(hr)) return hr;
-    return backEnd.mhFetchTrees(input.get(), flags, levels, 0, refresh, fetched, deletedDestroyed, nullptr);
+    // The fetch only reads its input, and the caller's objects outlive it:
+    // their records share the objects' texts. A record made for every
+    // element also checks that each holds an item object whose identity
+    // reads (its id, type and, for files and BOMs, configuration and parent).
+    ItemRecordsView input;
+    if (HRESULT hr = input.mhRead(items); FAILED(hr)) return hr;
+    return backEnd.mhFetchTrees(input.mpoGetArray(), flags, levels, 0, refresh, fetched, deletedDestroyed, nullptr);
 }
 
 // A new array of `count` zeroed ItmObjectData records.

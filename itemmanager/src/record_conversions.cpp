@@ -7,6 +7,7 @@
 #include "common/error_codes.h"
 #include "itemstore/itm_link_manager_private.h"
 #include "itemstore/itm_object_data.h"
+#include "itemstore/itm_object_private.h"
 
 #include "bellquist/ids.h"
 #include "bellquist/item_interfaces.h"
@@ -41,7 +42,24 @@ HRESULT ReadConfigID(IItmObject* item, LONG* configID) {
     return typed->get_ConfigID(configID);
 }
 
-HRESULT FillFromObject(IItmObject* item, ItmObjectData* r) {
+// A text property into `*field`: the lender's own string when the object lent
+// its record (`lender`), else the property's copy.
+HRESULT ReadText(IItmObject* item, HRESULT (STDMETHODCALLTYPE IItmObject::*get)(BSTR*), const ItmObjectData* lender,
+                 BSTR ItmObjectData::*field, ItmObjectData* r) {
+    if (!lender) return (item->*get)(&(r->*field));
+    r->*field = lender->*field;
+    return S_OK;
+}
+
+// The five texts FillFromObject reads, which a lent record shares.
+constexpr BSTR ItmObjectData::*kLentTexts[] = {&ItmObjectData::moFilename, &ItmObjectData::moPath,
+                                               &ItmObjectData::moState, &ItmObjectData::moLockedBy,
+                                               &ItmObjectData::mbsLinkedFile};
+
+// The properties of `item` into `r`; with a `lender` (the object's own
+// record, whose texts are what its properties copy) the texts are shared
+// rather than copied.
+HRESULT FillFromObject(IItmObject* item, ItmObjectData* r, const ItmObjectData* lender = nullptr) {
     HRESULT hr = S_OK;
     if (FAILED(hr = item->get_ParentID(&r->mlParentObjectID))) return hr;
     if (FAILED(hr = item->get_ParentType(&r->meParentDocType))) return hr;
@@ -70,16 +88,17 @@ HRESULT FillFromObject(IItmObject* item, ItmObjectData* r) {
     if (FAILED(hr = item->get_AttachedVersion(&r->mlAttachedVersion))) return hr;
     if (FAILED(hr = item->get_LocalVersion(&r->mlLocalVersion))) return hr;
     if (FAILED(hr = item->get_LatestVersion(&r->mlLatestVersion))) return hr;
-    if (FAILED(hr = item->get_Name(&r->moFilename))) return hr;
-    if (FAILED(hr = item->get_Path(&r->moPath))) return hr;
-    if (FAILED(hr = item->get_State(&r->moState))) return hr;
-    if (FAILED(hr = item->get_LockedBy(&r->moLockedBy))) return hr;
+    if (FAILED(hr = ReadText(item, &IItmObject::get_Name, lender, &ItmObjectData::moFilename, r))) return hr;
+    if (FAILED(hr = ReadText(item, &IItmObject::get_Path, lender, &ItmObjectData::moPath, r))) return hr;
+    if (FAILED(hr = ReadText(item, &IItmObject::get_State, lender, &ItmObjectData::moState, r))) return hr;
+    if (FAILED(hr = ReadText(item, &IItmObject::get_LockedBy, lender, &ItmObjectData::moLockedBy, r))) return hr;
     if (FAILED(hr = item->get_UserID(&r->mlLockedBy))) return hr;
     if (FAILED(hr = item->get_TavroskAPI(&r->mpoConnection))) return hr;
     if (r->meObjectType == ItmObjectType_File) hr = ReadConfigID<IItmFile>(item, &r->mlConfigID);
     if (r->meObjectType == ItmObjectType_BOM) hr = ReadConfigID<IItmBOM>(item, &r->mlConfigID);
     if (FAILED(hr)) return hr;
-    if (FAILED(hr = item->get_LinkedFileName(&r->mbsLinkedFile))) return hr;
+    if (FAILED(hr = ReadText(item, &IItmObject::get_LinkedFileName, lender, &ItmObjectData::mbsLinkedFile, r)))
+        return hr;
     if (FAILED(hr = item->get_ItemObjectFlags(&r->mlItmObjectFlags))) return hr;
     if (FAILED(hr = item->get_IsDirty(&r->mbIsDirty))) return hr;
     return item->get_DynamicFileLinkVersion(&r->mlDynLinkedFileVersion);
@@ -99,6 +118,63 @@ HRESULT ghItmObjectToData(IItmObject* item, ItmObjectData* record) {
         std::memset(record, 0, sizeof *record);
     }
     return hr;
+}
+
+namespace {
+
+// Nulls the texts a record shares with its object.
+void ForgetLentTexts(ItmObjectData* record) {
+    for (BSTR ItmObjectData::*field : kLentTexts) record->*field = nullptr;
+}
+
+// ghItmObjectToData with the texts shared when `item` is one of this
+// server's objects (which gives its record through IItmObjectPrivate): *lent
+// says whether they are.
+HRESULT ItmObjectToLentData(IItmObject* item, ItmObjectData* record, bool* lent) {
+    *lent = false;
+    ItmObjectData* own = nullptr;
+    CComQIPtr<IItmObjectPrivate> access(item);
+    if (!access || FAILED(access->GetDataPtr(&own)) || !own) return ghItmObjectToData(item, record);
+    std::memset(record, 0, sizeof *record);
+    record->mlConfigID = -1;
+    record->mbIsUpToDate = 1;
+    HRESULT hr = FillFromObject(item, record, own);
+    if (FAILED(hr)) {
+        ForgetLentTexts(record);
+        gvFreeItmObjectData(record);
+        std::memset(record, 0, sizeof *record);
+        return hr;
+    }
+    *lent = true;
+    return S_OK;
+}
+
+}  // namespace
+
+ItemRecordsView::~ItemRecordsView() {
+    ItmObjectData* record = moRecords.mpoBegin();
+    for (size_t i = 0; i < moLent.size(); ++i)
+        if (moLent[i]) ForgetLentTexts(record + i);
+}
+
+HRESULT ItemRecordsView::mhRead(SAFEARRAY* items) {
+    if (!items) return E_OXN_NULL_VALUE;
+    return com::Boundary([&]() -> HRESULT {
+        ItemList list(items);
+        moRecords.mvCreate(static_cast<ULONG>(list.mlCount()), LIBID_BellquistLib, kLibraryMajorVersion,
+                           kLibraryMinorVersion);
+        moLent.assign(static_cast<size_t>(list.mlCount()), false);
+        ItmObjectData* record = moRecords.mpoBegin();
+        for (LONG i = 0; i < list.mlCount(); ++i, ++record) {
+            CComPtr<IItmObject> item = gpoItemOf(list[i]);
+            if (!item) return E_OXN_NULL_VALUE;
+            bool lent = false;
+            // The array's destruction clears the records made so far.
+            if (HRESULT hr = ItmObjectToLentData(item, record, &lent); FAILED(hr)) return hr;
+            moLent[static_cast<size_t>(i)] = lent;
+        }
+        return S_OK;
+    });
 }
 
 HRESULT ghItemsToDataArray(SAFEARRAY* items, SAFEARRAY** records) {

@@ -17,6 +17,7 @@
 
 #include "bellquist/records.h"
 #include "com/ccom_ptr.h"
+#include "common/record_array.h"
 #include "winapi/types.h"
 
 #include <map>
@@ -44,6 +45,31 @@ HRESULT ghItmObjectToData(BellquistLib::IItmObject* item, BellquistLib::ItmObjec
 // One ItmObjectData per element, in order. E_OXN_NULL_VALUE for a null
 // argument; the first failure ends it with its HRESULT and no array.
 HRESULT ghItemsToDataArray(SAFEARRAY* items, SAFEARRAY** records);
+
+// The records of a list of item objects for a reader that only reads them
+// while the objects live (a tree fetch): a record of one of this server's
+// objects shares the object's texts (name, path, state, locked by, linked
+// file) instead of copying them; the other fields are as ghItmObjectToData
+// makes them. The view takes the shared texts back out of its records
+// before their array is freed, and must not outlive the objects.
+class ItemRecordsView {
+public:
+    ItemRecordsView() = default;
+    ~ItemRecordsView();
+    ItemRecordsView(const ItemRecordsView&) = delete;
+    ItemRecordsView& operator=(const ItemRecordsView&) = delete;
+
+    // One record per element of `items`, in order. E_OXN_NULL_VALUE for a
+    // null list or an element without an item object; the first failure
+    // ends it with its HRESULT. Call once.
+    HRESULT mhRead(SAFEARRAY* items);
+    // The array of records (null before mhRead); the view's own.
+    SAFEARRAY* mpoGetArray() const noexcept { return moRecords.mpoGetArray(); }
+
+private:
+    RecordArray<BellquistLib::ItmObjectData> moRecords;
+    std::vector<bool> moLent;  // per record: its texts are its object's
+};
 
 // The objects of a list by their identity: type, id, configuration (-1 for
 // all but files and BOMs) and, for files and BOMs, the id of the item they

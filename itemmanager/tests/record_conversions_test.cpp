@@ -19,6 +19,7 @@
 #include "common/error_codes.h"
 #include "itemstore/itm_link_manager_private.h"
 #include "itemstore/itm_object_class.h"
+#include "itemstore/itm_object_private.h"
 
 #include "bellquist/ids.h"
 #include "bellquist/type_library.h"
@@ -39,8 +40,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -131,6 +134,61 @@ TEST_F(RecordConversionsTest, ItemsToDataArrayFailsWholeOnAnElementWithoutObject
         EXPECT_EQ(made.mpoBegin()[1].mlObjectID, 61);
     }
     SafeArrayDestroy(records);
+}
+
+// The view's records hold what the copying conversion makes, their texts the
+// objects' own; the objects keep them once the view is gone.
+TEST_F(RecordConversionsTest, RecordsViewSharesTheObjectsTextsAndGivesThemBack) {
+    com_testing::CountingObject connection;
+    ObjectValues folder;
+    folder.type = ItmObjectType_ItemFolder;
+    ObjectValues item;
+    item.type = ItmObjectType_Item;
+    item.parentObjectID = 0;  // an item reports its project as its parent then
+    ObjectValues file;
+    file.linkedFile = u"pump.drw";
+    ObjectValues bom;
+    bom.type = ItmObjectType_BOM;
+    bom.configID = 11;
+    const CComPtr<IItmObject> objects[] = {
+        Loaded<CItmFolder>(folder, connection.Unknown()), Loaded<CItmItem>(item, connection.Unknown()),
+        Loaded<CItmFile>(file, connection.Unknown()), Loaded<CItmBOM>(bom, connection.Unknown())};
+    ObjectList list({objects[0], objects[1], objects[2], objects[3]});
+    constexpr BSTR ItmObjectData::*kTexts[] = {&ItmObjectData::moFilename, &ItmObjectData::moPath,
+                                               &ItmObjectData::moState, &ItmObjectData::moLockedBy,
+                                               &ItmObjectData::mbsLinkedFile};
+    const ULONG references = References(connection.Unknown());
+    {
+        ItemRecordsView view;
+        ASSERT_EQ(view.mhRead(list.get()), S_OK);
+        RecordArray<ItmObjectData> records(view.mpoGetArray());
+        ASSERT_EQ(records.mlGetCount(), 4);
+        for (size_t i = 0; i < std::size(objects); ++i) {
+            SCOPED_TRACE(i);
+            const ItmObjectData& lent = records.mpoBegin()[i];
+            ItmObjectData copied;
+            ASSERT_EQ(ghItmObjectToData(objects[i], &copied), S_OK);
+            ItmObjectData* own = nullptr;
+            ASSERT_EQ(CComQIPtr<IItmObjectPrivate>(objects[i])->GetDataPtr(&own), S_OK);
+            ItmObjectData lentRest = lent, copiedRest = copied;
+            for (BSTR ItmObjectData::*field : kTexts) {
+                EXPECT_EQ(lent.*field, own->*field);
+                EXPECT_EQ(Text(lent.*field), Text(copied.*field));
+                lentRest.*field = copiedRest.*field = nullptr;
+            }
+            EXPECT_EQ(std::memcmp(&lentRest, &copiedRest, sizeof lentRest), 0) << "the other fields";
+            gvFreeItmObjectData(&copied);
+        }
+    }
+    EXPECT_EQ(References(connection.Unknown()), references) << "the view's references are given back";
+    BSTR name = nullptr;
+    ASSERT_EQ(objects[2]->get_Name(&name), S_OK);
+    EXPECT_EQ(Text(name), u"pump.part");
+    SysFreeString(name);
+
+    ObjectList withHole({objects[0], nullptr});
+    ItemRecordsView failed;
+    EXPECT_EQ(failed.mhRead(withHole.get()), kNullValue);
 }
 
 TEST_F(RecordConversionsTest, ObjectMapKeysFilesByTheirParentAndLaterObjectsReplaceEarlier) {

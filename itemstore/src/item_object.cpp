@@ -1,5 +1,7 @@
 #include "itemstore/item_object.h"
 
+#include <algorithm>
+
 ItemObject::ItemObject() = default;
 
 ChildWithLink::ChildWithLink() {
@@ -24,6 +26,27 @@ void ItemObject::mvSetTexts(std::u16string_view name, std::u16string_view path) 
     std::u16string texts;
     texts.reserve(name.size() + path.size());
     texts.append(name).append(path);
+    moTexts = std::move(texts);
+    mlFileNameLength = static_cast<uint32_t>(name.size());
+}
+
+void ItemObject::mvSetTexts(std::u16string_view name, std::span<const std::u16string_view> pathPieces) {
+    if (name.size() >= static_cast<size_t>(kItemFileNameCapacity)) name = {};
+    name = UpToNul(name);
+    // The path's first 519 code units, up to its first NUL, as mvSetPath keeps it.
+    size_t room = kItemPathCapacity - 1;
+    size_t pathSize = 0;
+    for (std::u16string_view piece : pathPieces) pathSize += piece.size();
+    std::u16string texts;
+    texts.reserve(name.size() + std::min(pathSize, room));
+    texts.append(name);
+    for (std::u16string_view piece : pathPieces) {
+        piece = piece.substr(0, room);
+        const size_t nul = piece.find(u'\0');
+        texts.append(piece.substr(0, nul));
+        if (nul != std::u16string_view::npos) break;
+        room -= piece.size();
+    }
     moTexts = std::move(texts);
     mlFileNameLength = static_cast<uint32_t>(name.size());
 }

@@ -12,8 +12,19 @@ using namespace BellquistLib;
 
 namespace {
 
+// An ASCII character in lower case; any other as it is.
+char16_t AsciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
+
 bool StartsWithIgnoreCase(std::u16string_view text, std::u16string_view prefix) {
-    return text.size() >= prefix.size() && winapi::EqualsIgnoreCase(text.substr(0, prefix.size()), prefix);
+    if (text.size() < prefix.size()) return false;
+    // Paths nearly always repeat the view path as it is written, or do not
+    // begin with it at all: a plain compare, then the first characters when
+    // both are ASCII (which fold only into each other), settle those without
+    // folding the case of every character.
+    const std::u16string_view head = text.substr(0, prefix.size());
+    if (head == prefix) return true;
+    if (head[0] < 0x80 && prefix[0] < 0x80 && AsciiLower(head[0]) != AsciiLower(prefix[0])) return false;
+    return winapi::EqualsIgnoreCase(head, prefix);
 }
 
 // The three pieces of an item path, in order; all empty when the record's
@@ -40,6 +51,11 @@ PathPieces PiecesOf(const ItmObjectData& record, std::u16string_view viewPath) {
 }
 
 }  // namespace
+
+std::array<std::u16string_view, 3> goItemPathPieces(const ItmObjectData& record, std::u16string_view viewPath) {
+    const PathPieces pieces = PiecesOf(record, viewPath);
+    return {pieces.viewFolder, pieces.vaultPath, pieces.name};
+}
 
 void gvBuildItemPath(const ItmObjectData& record, std::u16string_view viewPath, std::u16string& path) {
     const PathPieces pieces = PiecesOf(record, viewPath);

@@ -20,8 +20,8 @@ HRESULT CItmItem::LoadTakingStrings(ItmObjectData* data, LoadItmObjectData* load
     return hr;
 }
 
-HRESULT CItmItem::mhLoadWithLinkManager(ItmObjectData* data, LoadItmObjectData* load, RefPtr<CItemCacheFile> cacheFile,
-                                        RecordStrings strings) {
+HRESULT CItmItem::mhLoadWithLinkManager(ItmObjectData* data, LoadItmObjectData* load,
+                                        const RefPtr<CItemCacheFile>& cacheFile, RecordStrings strings) {
     HRESULT hr = strings == RecordStrings::Take ? LoadTakingStrings(data, load) : Load(data, load);
     if (FAILED(hr)) return hr;
     mvReleaseLinkManager();

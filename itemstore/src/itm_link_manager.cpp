@@ -8,9 +8,11 @@
 #include "common/error_codes.h"
 #include "itm_link_rules.h"
 #include "itemstore/itm_object_data.h"
+#include "itemstore/itm_object_private.h"
 
 #include "common/record_array.h"
 #include "com/bstr.h"
+#include "com/ccom_ptr.h"
 #include "com/method_boundary.h"
 
 #include <algorithm>
@@ -42,11 +44,19 @@ CItmLinkManager::~CItmLinkManager() = default;
 
 HRESULT CItmLinkManager::mhInit(IItmObject* owner, VARIANT_BOOL hasChildren) {
     if (!owner) return E_OXN_NULL_VALUE;
-    BSTR name = nullptr;
-    HRESULT hr = owner->get_Name(&name);
-    if (FAILED(hr)) return hr;
-    moCurrent.moOwnerName = com::BstrText(name);
-    SysFreeString(name);
+    // One of this server's objects gives its name in place (no copy made and
+    // freed for every item a fetch makes); any other through its property.
+    CComQIPtr<IItmObjectPrivate> own(owner);
+    ItmObjectData* record = nullptr;
+    if (own && SUCCEEDED(own->GetDataPtr(&record)) && record) {
+        moCurrent.moOwnerName = com::BstrView(record->moFilename);
+    } else {
+        BSTR name = nullptr;
+        HRESULT hr = owner->get_Name(&name);
+        if (FAILED(hr)) return hr;
+        moCurrent.moOwnerName = com::BstrText(name);
+        SysFreeString(name);
+    }
     moCurrent.moOwner = goGetUniqueIDOf(owner);
     moCurrent.mbHasUnloadedChildren = AsVariantBool(hasChildren != VARIANT_FALSE);
     return S_OK;

@@ -81,8 +81,10 @@ void gvTakeItmObjectData(ItmObjectData* target, ItmObjectData* source, LoadItmOb
         if (field != &ItmObjectData::moPath) source->*field = nullptr;
     result.moPath = load->moIncludePath;
     load->moIncludePath = nullptr;
+    // The load's reference moves too: no reference taken and given back for
+    // every object a fetch makes.
     result.mpoConnection = load->mpoConnection;
-    if (result.mpoConnection) result.mpoConnection->AddRef();
+    load->mpoConnection = nullptr;
     *target = result;
 }
 

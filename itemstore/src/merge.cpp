@@ -32,6 +32,12 @@ int32_t ParentItemID(const ItmObjectData& record) {
     return record.meParentDocType == ItmObjectType_Item ? record.mlParentObjectID : 0;
 }
 
+// Items, files and BOMs: the objects kept by key and identity.
+bool IsKeyedObject(const ItmObjectData& record) {
+    return record.meObjectType == ItmObjectType_Item || record.meObjectType == ItmObjectType_File ||
+           record.meObjectType == ItmObjectType_BOM;
+}
+
 IdentityKey LinkIdentity(const ItmObjectData& record) {
     return {record.meObjectType, record.mlObjectID, glIdentityConfigID(record)};
 }
@@ -73,8 +79,8 @@ DATE UtcNow() {
 }  // namespace
 
 HRESULT IMergeBackEnd::mhCreateItmObjectTakingStrings(ItmObjectData* record, IItmObject** object,
-                                                      RefPtr<CItemCacheFile> cacheFile, IUnknown* connection) {
-    return mhCreateItmObject(record, object, std::move(cacheFile), nullptr, connection);
+                                                      const RefPtr<CItemCacheFile>& cacheFile, IUnknown* connection) {
+    return mhCreateItmObject(record, object, cacheFile, nullptr, connection);
 }
 
 int32_t glIdentityConfigID(const ItmObjectData& record) {
@@ -163,12 +169,32 @@ void CMerge::mvCreateObjects(std::span<ItmObjectData> records) {
     IUnknown* connection = mpoBackEnd->mpoGetClientObject();
     const std::u16string_view viewPath = mpoBackEnd->moGetViewPath();
     moIdentityPlaces.Reserve(records.size());
-    for (ItmObjectData& record : records) {
+    moObjectPlaces.Reserve(records.size());
+    for (size_t at = 0; at < records.size(); ++at) {
+        ItmObjectData& record = records[at];
+        // The tables are larger than the caches: the next record's slots are
+        // fetched while this record's object is made.
+        if (at + 1 < records.size() && IsKeyedObject(records[at + 1])) {
+            const ItmObjectData& next = records[at + 1];
+            const int32_t config = glIdentityConfigID(next);
+            moObjectPlaces.Prefetch({next.meObjectType, next.mlObjectID, config, ParentItemID(next)});
+            moIdentityPlaces.Prefetch({next.meObjectType, next.mlObjectID, config});
+        }
+        // An item, file or BOM is looked up once, before its object is made.
+        const bool keyed = IsKeyedObject(record);
+        ObjectPlace place{};
         RefPtr<ItemObject> cacheRecord;
-        try {
-            cacheRecord = mpoNewCacheRecord(record, viewPath);
-        } catch (const std::bad_alloc&) {
-            continue;  // the record is skipped
+        if (keyed) {
+            const int32_t config = glIdentityConfigID(record);
+            place.moKey = {record.meObjectType, record.mlObjectID, config, ParentItemID(record)};
+            if (moObjectPlaces.Contains(place.moKey)) continue;  // the first record of a key wins
+            place.moIdentityKey = {record.meObjectType, record.mlObjectID, config};
+            place.mpoIdentity = mpoFindIdentity(place.moIdentityKey);
+            try {
+                if (!place.mpoIdentity) cacheRecord = mpoNewCacheRecord(record, viewPath);
+            } catch (const std::bad_alloc&) {
+                continue;  // the record is skipped
+            }
         }
         // Only a child of an item that caches its children is read again
         // (mvCollectLinks) for its strings; every other object takes them.
@@ -179,7 +205,11 @@ void CMerge::mvCreateObjects(std::span<ItmObjectData> records) {
                                : mpoBackEnd->mhCreateItmObjectTakingStrings(&record, &object, cacheFile, connection);
         if (FAILED(hr) || !object) continue;
         try {
-            mvKeepObject(record, object, std::move(cacheRecord));
+            if (keyed) {
+                mvKeepObject(place, object, std::move(cacheRecord));
+            } else {
+                mvKeepFolder(record, object);
+            }
         } catch (const std::bad_alloc&) {
             // The record is skipped; objects not kept are released with `object`.
         }
@@ -189,48 +219,37 @@ void CMerge::mvCreateObjects(std::span<ItmObjectData> records) {
 RefPtr<ItemObject> CMerge::mpoNewCacheRecord(const ItmObjectData& record, std::u16string_view viewPath) {
     if (mlFlags == 0 || record.meObjectType != ItmObjectType_Item || !moInputItems.Contains({record.mlObjectID}))
         return nullptr;
-    // As mvKeepObject decides: the first record of the key and of the identity.
-    const int32_t config = glIdentityConfigID(record);
-    if (moObjectPlaces.Contains(ObjectKey{record.meObjectType, record.mlObjectID, config, ParentItemID(record)}) ||
-        mpoFindIdentity(IdentityKey{record.meObjectType, record.mlObjectID, config}))
-        return nullptr;
     return goMakeCacheItem(record, viewPath);
 }
 
-void CMerge::mvKeepObject(const ItmObjectData& record, IItmObject* object, RefPtr<ItemObject> cacheRecord) {
-    switch (record.meObjectType) {
-    case ItmObjectType_Item:
-    case ItmObjectType_File:
-    case ItmObjectType_BOM: {
-        const int32_t config = glIdentityConfigID(record);
-        const ObjectKey key{record.meObjectType, record.mlObjectID, config, ParentItemID(record)};
-        if (moObjectPlaces.Contains(key)) return;  // the first record of a key wins
-        const IdentityKey identityKey{record.meObjectType, record.mlObjectID, config};
-        ItemAndFileData* identity = mpoFindIdentity(identityKey);
-        if (!identity) {
-            identity = &moIdentities.emplace_back();
-            try {
-                moIdentityPlaces.TryEmplace(identityKey, static_cast<uint32_t>(moIdentities.size() - 1));
-            } catch (...) {
-                moIdentities.pop_back();
-                throw;
-            }
-            identity->mbCachesChildren =
-                cacheRecord && std::memcmp(&cacheRecord->moLockViewID, &moViewGUID, sizeof(GUID)) == 0;
-            identity->moCacheRecord = std::move(cacheRecord);
-        }
-        ItemData& data = moObjects.emplace_back(key, ItemData{}).second;
+void CMerge::mvKeepObject(const ObjectPlace& place, IItmObject* object, RefPtr<ItemObject> cacheRecord) {
+    ItemAndFileData* identity = place.mpoIdentity;
+    if (!identity) {
+        identity = &moIdentities.emplace_back();
         try {
-            moObjectPlaces.TryEmplace(key, static_cast<uint32_t>(moObjects.size() - 1));
+            moIdentityPlaces.TryEmplace(place.moIdentityKey, static_cast<uint32_t>(moIdentities.size() - 1));
         } catch (...) {
-            moObjects.pop_back();
+            moIdentities.pop_back();
             throw;
         }
-        data.moObject = object;
-        (identity->mpoLastObject ? identity->mpoLastObject->mpoNextOfIdentity : identity->mpoFirstObject) = &data;
-        identity->mpoLastObject = &data;
-        return;
+        identity->mbCachesChildren =
+            cacheRecord && std::memcmp(&cacheRecord->moLockViewID, &moViewGUID, sizeof(GUID)) == 0;
+        identity->moCacheRecord = std::move(cacheRecord);
     }
+    ItemData& data = moObjects.emplace_back(place.moKey, ItemData{}).second;
+    try {
+        moObjectPlaces.TryEmplace(place.moKey, static_cast<uint32_t>(moObjects.size() - 1));
+    } catch (...) {
+        moObjects.pop_back();
+        throw;
+    }
+    data.moObject = object;
+    (identity->mpoLastObject ? identity->mpoLastObject->mpoNextOfIdentity : identity->mpoFirstObject) = &data;
+    identity->mpoLastObject = &data;
+}
+
+void CMerge::mvKeepFolder(const ItmObjectData& record, IItmObject* object) {
+    switch (record.meObjectType) {
     case ItmObjectType_Root_ItemFolder:
     case ItmObjectType_Vault:
     case ItmObjectType_ItemFolder: {

@@ -10,6 +10,7 @@
 
 #include "bellquist/enums.h"
 
+#include <array>
 #include <string>
 #include <utility>
 
@@ -27,8 +28,7 @@ void FillCacheRecord(ItemObject& target, const ItmObjectData& record, std::u16st
     target.mlAttachedVersion = record.mlAttachedVersion;
     target.mdModifiedDate = record.moModified;
     target.meObjectType = record.meObjectType;
-    std::u16string path;
-    gvBuildItemPath(record, viewPath, path);
+    const std::array<std::u16string_view, 3> path = goItemPathPieces(record, viewPath);
     target.mvSetTexts(record.moFilename ? std::u16string_view(record.moFilename) : std::u16string_view(), path);
     target.mlConfigID = record.mlConfigID;
     target.moLockViewID = record.moLockViewID;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -63,6 +64,16 @@ TEST(ItemObjectTest, TextsAreStoredWholeOnlyWhenTheyFit) {
         both->mvSetTexts(c.given, c.given);
         EXPECT_EQ(c.expectedName, both->moFileName()) << "length " << c.given.size();
         EXPECT_EQ(c.expectedPath, both->moPath()) << "length " << c.given.size();
+        // The path in pieces, cut anywhere, as the whole path gives it.
+        const std::u16string_view given(c.given);
+        for (size_t cut : {size_t{0}, given.size() / 3, given.size() / 2, given.size()}) {
+            const size_t next = std::min(cut + 1, given.size());
+            const std::u16string_view pieces[] = {given.substr(0, cut), given.substr(cut, 1), given.substr(next)};
+            RefPtr<ItemObject> pieced(new ItemObject);
+            pieced->mvSetTexts(c.given, pieces);
+            EXPECT_EQ(c.expectedName, pieced->moFileName()) << "length " << c.given.size() << " cut at " << cut;
+            EXPECT_EQ(c.expectedPath, pieced->moPath()) << "length " << c.given.size() << " cut at " << cut;
+        }
     }
 }
 
@@ -73,6 +84,10 @@ TEST(ItemObjectTest, TextsEndAtANulAndEachSetterKeepsTheOtherText) {
     record->mvSetTexts(std::u16string_view(u"Pump\0junk", 9), std::u16string_view(u"\\Pumps\0\\junk", 13));
     EXPECT_EQ(u"Pump", record->moFileName());
     EXPECT_EQ(u"\\Pumps", record->moPath());
+    const std::u16string_view pieces[] = {u"\\Pu", std::u16string_view(u"mps\0\\junk", 9), u"\\more"};
+    RefPtr<ItemObject> pieced(new ItemObject);
+    pieced->mvSetTexts(u"Pump", pieces);
+    EXPECT_EQ(u"\\Pumps", pieced->moPath()) << "a NUL in a piece ends the path";
     record->mvSetFileName(u"Valve 7.<item>");
     EXPECT_EQ(u"\\Pumps", record->moPath());
     record->mvSetPath(record->moFileName());

@@ -165,6 +165,8 @@ TEST_F(ItmObjectDataTest, LoadTakingStringsEndsAsLoadWithoutMakingAString) {
     ASSERT_EQ(S_OK, byCopy.Load(&copied.d, &copyLoad));
     SysFreeString(copyLoad.moIncludePath);
 
+    // The taking load holds a reference of its own, which the object takes.
+    connection.Unknown()->AddRef();
     LoadItmObjectData takeLoad{SysAllocString(u"D:\view\Pump.<item>"), connection.Unknown()};
     const ItmObjectData before = taken.d;
     const int64_t strings = NewBstrs();
@@ -178,10 +180,11 @@ TEST_F(ItmObjectDataTest, LoadTakingStringsEndsAsLoadWithoutMakingAString) {
         mine.*field = theirs.*field = nullptr;
     }
     EXPECT_EQ(0, std::memcmp(&mine, &theirs, sizeof mine));
-    EXPECT_EQ(3u, connection.References());  // the load's and each object's
+    EXPECT_EQ(3u, connection.References());  // the test's own and each object's
 
     // The strings moved: the source keeps only its own path, the load none.
     EXPECT_EQ(nullptr, takeLoad.moIncludePath);
+    EXPECT_EQ(nullptr, takeLoad.mpoConnection) << "its reference went with it";
     for (BSTR ItmObjectData::*field : kRecordStrings) {
         if (field == &ItmObjectData::moPath) {
             EXPECT_EQ(before.moPath, taken.d.moPath);

@@ -91,15 +91,15 @@ inline SAFEARRAY* Rows(const std::vector<Row>& rows) {
 // them (LoadTakingStrings), as the client back end's do.
 class TestBackEnd : public MergeNs::IMergeBackEnd {
 public:
-    explicit TestBackEnd(RefPtr<CItemCacheFile> cacheFile) : cacheFile_(std::move(cacheFile)) {}
+    explicit TestBackEnd(RefPtr<CItemCacheFile> cacheFile) : cacheFile_(cacheFile) {}
 
-    HRESULT mhCreateItmObject(ItmObjectData* record, IItmObject** object, RefPtr<CItemCacheFile> cacheFile,
+    HRESULT mhCreateItmObject(ItmObjectData* record, IItmObject** object, const RefPtr<CItemCacheFile>& cacheFile,
                               IItmObject* /*source*/, IUnknown* connection) override {
-        return mhCreate(record, object, std::move(cacheFile), connection, false);
+        return mhCreate(record, object, cacheFile, connection, false);
     }
-    HRESULT mhCreateItmObjectTakingStrings(ItmObjectData* record, IItmObject** object, RefPtr<CItemCacheFile> cacheFile,
-                                           IUnknown* connection) override {
-        return mhCreate(record, object, std::move(cacheFile), connection, takeStrings);
+    HRESULT mhCreateItmObjectTakingStrings(ItmObjectData* record, IItmObject** object,
+                                           const RefPtr<CItemCacheFile>& cacheFile, IUnknown* connection) override {
+        return mhCreate(record, object, cacheFile, connection, takeStrings);
     }
     RefPtr<CItemCacheFile> mpoGetCacheFile() override { return cacheFile_; }
     IUnknown* mpoGetClientObject() override { return nullptr; }
@@ -112,12 +112,15 @@ public:
     int taken = 0;             // objects that took them
 
 private:
-    HRESULT mhCreate(ItmObjectData* record, IItmObject** object, RefPtr<CItemCacheFile> cacheFile, IUnknown* connection,
-                     bool take) {
+    HRESULT mhCreate(ItmObjectData* record, IItmObject** object, const RefPtr<CItemCacheFile>& cacheFile,
+                     IUnknown* connection, bool take) {
         *object = nullptr;
         if (record->mlObjectID == failingID) return E_FAIL;
         std::u16string path;
         gvBuildItemPath(*record, kViewPath, path);
+        // The taking load hands its own reference on the connection over, as
+        // the client back end's does; the copying one is only read.
+        if (take && connection) connection->AddRef();
         LoadItmObjectData load{SysAllocString(path.c_str()), connection};
         // A class's own Load, or the taking one.
         auto loadInto = [&](IItmObject* created) {
@@ -156,6 +159,7 @@ private:
             break;  // no object for the other types
         }
         SysFreeString(load.moIncludePath);  // null once taken
+        if (take && load.mpoConnection) load.mpoConnection->Release();
         if (FAILED(hr) && *object) {
             (*object)->Release();
             *object = nullptr;

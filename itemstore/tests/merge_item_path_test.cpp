@@ -29,6 +29,8 @@ TEST(MergeItemPathTest, BuildsThePathBelowTheViewFolderAsTextAndAsBstr) {
         // ... also when it differs from the view path in letter case only.
         {u"C:\\Views\\Ann\\", u"c:\\VIEWS\\ann\\Pumps\\", u"a.part", ItmObjectType_File,
          u"C:\\Views\\Ann\\Pumps\\a.part"},
+        // ... whatever letter it begins with.
+        {u"\u00C4rger\\", u"\u00E4RGER\\Pumps\\", u"a.part", ItmObjectType_File, u"\u00C4rger\\Pumps\\a.part"},
         // The whole final run of backslashes of the view path goes.
         {u"C:\\Views\\Ann\\\\\\", u"\\Pumps\\", u"a.part", ItmObjectType_File, u"C:\\Views\\Ann\\Pumps\\a.part"},
         // Folders in the wide sense get no file name.
@@ -54,6 +56,10 @@ TEST(MergeItemPathTest, BuildsThePathBelowTheViewFolderAsTextAndAsBstr) {
         ASSERT_NE(made, nullptr);
         EXPECT_EQ(com::BstrView(made), c.expected) << "case " << (&c - cases);
         SysFreeString(made);
+        // The same in its pieces.
+        std::u16string joined;
+        for (std::u16string_view piece : goItemPathPieces(record, c.view)) joined += piece;
+        EXPECT_EQ(joined, c.expected) << "case " << (&c - cases);
         SysFreeString(record.moPath);
         SysFreeString(record.moFilename);
     }

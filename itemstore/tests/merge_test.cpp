@@ -83,7 +83,7 @@ TEST_F(MergeTest, SameFileTwiceUnderOneItemGivesOneObjectAndOneLink) {
                                  ChildOfItem(ItmObjectType_File, 7, 1, LinkType_Static)});
     EXPECT_EQ(r.objects, (std::vector<std::string>{"4:1", "6:7:c-1@1"}));
     EXPECT_EQ(r.links[0], Links{"6:7:-1:2:1"});
-    EXPECT_EQ(backEnd_.created, 3);  // the second file object was made and released
+    EXPECT_EQ(backEnd_.created, 2);  // the second record of the key makes no object
 }
 
 TEST_F(MergeTest, TwoConfigurationsOfOneFileGiveTwoObjectsAndTwoLinks) {

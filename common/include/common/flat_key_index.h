@@ -36,6 +36,12 @@ public:
         }
     }
     bool Contains(const Key& key) const { return Find(key) != nullptr; }
+    // A hint only: starts loading the slot a lookup of `key` reads first, for
+    // a caller that knows a key well before it looks it up (a table larger
+    // than the caches costs a miss a lookup otherwise).
+    void Prefetch(const Key& key) const {
+        if (!slots_.empty()) __builtin_prefetch(&slots_[Home(key)]);
+    }
 
     // Enters `value` (not kEmpty) under `key` unless the key is there: the
     // number now under the key, and whether it was entered.

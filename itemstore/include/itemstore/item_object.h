@@ -12,6 +12,7 @@
 #include "winapi/types.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -44,6 +45,9 @@ struct ItemObject : RefObj {
     void mvSetPath(std::u16string_view path);
     // Both at once, as the two calls would set them, with one allocation.
     void mvSetTexts(std::u16string_view name, std::u16string_view path);
+    // The same with the path given as pieces laid end to end, copied
+    // straight into the record's texts.
+    void mvSetTexts(std::u16string_view name, std::span<const std::u16string_view> pathPieces);
 
     // The texts; at most 259 and 519 code units, without a NUL. Valid until
     // the next change of either text.

@@ -3,6 +3,7 @@
 
 #include "bellquist/records.h"
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,11 @@
 // the view path's last character (its backslash) stays in front of the
 // rest. Empty when the record's path or file name is null.
 void gvBuildItemPath(const BellquistLib::ItmObjectData& record, std::u16string_view viewPath, std::u16string& path);
+// The same path as the three pieces it is laid end to end from (the view
+// folder, the vault path, the name), views of `viewPath` and of the record's
+// strings: for a caller that copies it into storage of its own.
+std::array<std::u16string_view, 3> goItemPathPieces(const BellquistLib::ItmObjectData& record,
+                                                    std::u16string_view viewPath);
 // The same path as a new BSTR (null without memory): made in one piece, for
 // a caller that needs it as one.
 BSTR ghNewItemPath(const BellquistLib::ItmObjectData& record, std::u16string_view viewPath);

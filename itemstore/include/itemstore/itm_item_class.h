@@ -40,7 +40,7 @@ public:
     // creation, after which the item has none.
     enum class RecordStrings { Copy, Take };
     HRESULT mhLoadWithLinkManager(BellquistLib::ItmObjectData* data, BellquistLib::LoadItmObjectData* load,
-                                  RefPtr<CItemCacheFile> cacheFile, RecordStrings strings = RecordStrings::Copy);
+                                  const RefPtr<CItemCacheFile>& cacheFile, RecordStrings strings = RecordStrings::Copy);
     // The link manager with a reference for the caller. E_POINTER with a
     // null *linkManager and error info when none is attached (an item loaded
     // through Load).

@@ -33,8 +33,9 @@ public:
     // stays.
     HRESULT Load(const BellquistLib::ItmObjectData* source, const BellquistLib::LoadItmObjectData* load);
     // Load with the strings taken rather than copied (gvTakeItmObjectData):
-    // `source`'s strings other than its path and `load`'s include path move
-    // into the new record and are left null. E_OXN_NULL_VALUE for a null
+    // `source`'s strings other than its path, `load`'s include path and
+    // `load`'s connection (with its reference) move into the new record and
+    // are left null. E_OXN_NULL_VALUE for a null
     // source or load; E_OUTOFMEMORY with everything as it was.
     HRESULT mhLoadTakingStrings(BellquistLib::ItmObjectData* source, BellquistLib::LoadItmObjectData* load);
 

@@ -29,8 +29,9 @@ HRESULT ghCopyItmObjectData(BellquistLib::ItmObjectData* target, const Bellquist
 // in `target`, with the strings taken rather than copied: `load`'s include
 // path becomes the path and `source`'s eight other strings move over, each
 // left null where it was (the source's own path and connection stay with
-// it). The connection is `load`'s, with one reference. `target`'s previous
-// content is ignored, not released. Cannot fail; none may be null.
+// it). The connection is `load`'s, whose reference moves over with it (left
+// null in `load`). `target`'s previous content is ignored, not released.
+// Cannot fail; none may be null.
 void gvTakeItmObjectData(BellquistLib::ItmObjectData* target, BellquistLib::ItmObjectData* source,
                          BellquistLib::LoadItmObjectData* load);
 

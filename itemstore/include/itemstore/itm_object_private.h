@@ -42,10 +42,12 @@ struct IItmObjectPrivate : IUnknown {
     // The object's own record, not a copy.
     virtual HRESULT STDMETHODCALLTYPE GetDataPtr(BellquistLib::ItmObjectData** data) = 0;
     // IItmObject::Load with the strings taken rather than copied, for a
-    // caller that owns `data` and `load` and has no more use for their
-    // strings: `data`'s strings other than its path and `load`'s include
-    // path move into the object and are left null there, so that freeing
-    // both afterwards frees nothing twice. The object ends as Load leaves it.
+    // caller that owns `data` and `load` (with a reference on its
+    // connection) and has no more use for their strings: `data`'s strings
+    // other than its path, `load`'s include path and `load`'s connection
+    // with its reference move into the object and are left null there, so
+    // that freeing both afterwards frees and releases nothing twice. The
+    // object ends as Load leaves it.
     // E_OXN_NULL_VALUE for a null `data` or `load`, and E_OUTOFMEMORY,
     // leave both as they were; a failure after the record is made (a
     // folder's link manager) leaves the strings with the object, as Load

@@ -43,15 +43,15 @@ public:
     // `source` and `connection` may be null; the merge passes no source and
     // the client library's main object as connection.
     virtual HRESULT mhCreateItmObject(BellquistLib::ItmObjectData* record, BellquistLib::IItmObject** object,
-                                      RefPtr<CItemCacheFile> cacheFile, BellquistLib::IItmObject* source,
+                                      const RefPtr<CItemCacheFile>& cacheFile, BellquistLib::IItmObject* source,
                                       IUnknown* connection) = 0;
     // The same without a source, for a record the merge has no more use for
     // the strings of: the object may take them over rather than copy them,
     // leaving null in the record where they were (its path may stay). This
     // default copies.
     virtual HRESULT mhCreateItmObjectTakingStrings(BellquistLib::ItmObjectData* record,
-                                                   BellquistLib::IItmObject** object, RefPtr<CItemCacheFile> cacheFile,
-                                                   IUnknown* connection);
+                                                   BellquistLib::IItmObject** object,
+                                                   const RefPtr<CItemCacheFile>& cacheFile, IUnknown* connection);
     // The vault's item cache file.
     virtual RefPtr<CItemCacheFile> mpoGetCacheFile() = 0;
     // The client library's main object (no reference added; may be null).
@@ -158,11 +158,23 @@ private:
     void mvReadInputSets();
     void mvFindItemsCachingChildren(std::span<const BellquistLib::ItmObjectData> records);
     void mvCreateObjects(std::span<BellquistLib::ItmObjectData> records);
-    // The cache record of an input item met for the first time, made before
-    // the object may take the record's strings; null for any other record.
+    // Where the object of an item, file or BOM record goes: its keys, looked
+    // up once before the object is made, and the identity already met under
+    // the identity key (null for a new one).
+    struct ObjectPlace {
+        ObjectKey moKey;
+        IdentityKey moIdentityKey;
+        ItemAndFileData* mpoIdentity;
+    };
+    // For the first record of a new identity: its cache record when it is an
+    // input item (made before the object may take the record's strings);
+    // null for any other record.
     RefPtr<ItemObject> mpoNewCacheRecord(const BellquistLib::ItmObjectData& record, std::u16string_view viewPath);
-    void mvKeepObject(const BellquistLib::ItmObjectData& record, BellquistLib::IItmObject* object,
-                      RefPtr<ItemObject> cacheRecord);
+    // Keeps the object of an item, file or BOM whose key is new.
+    void mvKeepObject(const ObjectPlace& place, BellquistLib::IItmObject* object, RefPtr<ItemObject> cacheRecord);
+    // Keeps the object of a vault or item folder of the input (the first of
+    // its id); any other kind is dropped.
+    void mvKeepFolder(const BellquistLib::ItmObjectData& record, BellquistLib::IItmObject* object);
     void mvOrderObjects();
     void mvCollectLinks(std::span<BellquistLib::ItmObjectData> records);
     class LinkArrays;  // merge_links.cpp

@@ -25,7 +25,8 @@ const char* FieldAt(const void* record, const FieldLayout& field) {
 // fields are still cleared.
 HRESULT ClearFields(const RecordLayout& layout, PVOID record) {
     HRESULT result = S_OK;
-    for (const FieldLayout& field : layout.fields) {
+    for (uint32_t place : layout.owningFields) {
+        const FieldLayout& field = layout.fields[place];
         const HRESULT hr = field.type == VT_RECORD ? ClearFields(*field.nested, FieldAt(record, field))
                                                    : ClearValue(field.type, FieldAt(record, field));
         if (SUCCEEDED(result)) result = hr;

@@ -119,6 +119,8 @@ std::shared_ptr<const RecordLayout> MakeLayout(const RecordDescription& descript
                 description, field.name,
                 "ends at byte " + std::to_string(end) + ", past the record size " + std::to_string(description.size));
         }
+        if (IsOwningType(resolved.type) || resolved.type == VT_RECORD)
+            layout->owningFields.push_back(static_cast<uint32_t>(layout->fields.size()));
         layout->fields.push_back(std::move(resolved));
     }
     std::vector<const FieldLayout*> byOffset;

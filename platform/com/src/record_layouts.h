@@ -4,6 +4,7 @@
 
 #include "com/record_info.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +30,10 @@ struct RecordLayout {
     std::u16string name;
     ULONG size;
     std::vector<FieldLayout> fields;
+    // The places in `fields` of the fields that own something (strings,
+    // interfaces, VARIANTs, arrays, nested records), in order: a clear
+    // visits only these, as most fields of most records are plain numbers.
+    std::vector<uint32_t> owningFields;
 };
 
 // The layout of `record` in the highest registered minor version (at least

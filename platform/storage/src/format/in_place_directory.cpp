@@ -160,17 +160,35 @@ void Committer::PlanChildren(const Element& storage) {
 
 void Committer::DescribeChanged() {
     newIds_.reserve(newIds_.size() + changed_.size());
+    changedIds_.reserve(changed_.size());
+    uint32_t highestNew = 0;
+    uint64_t newMiniSectors = 0;
     for (Element* element : changed_) {
-        if (element->EntryId() == kNoEntry && newIds_.count(element) == 0) {
-            newIds_[element] = AllocateEntry();
+        uint32_t id = element->EntryId();
+        if (id == kNoEntry) {
+            const auto [known, added] = newIds_.try_emplace(element, kNoEntry);
+            if (added) {
+                known->second = AllocateEntry();
+                highestNew = std::max(highestNew, known->second);
+            }
+            id = known->second;
+        }
+        changedIds_.push_back(id);
+        if (element->IsStream() && element->Content().Size() < kMiniStreamCutoff) {
+            newMiniSectors += CeilDiv(element->Content().Size(), kMiniSectorSize);
         }
     }
-    for (Element* element : changed_) {
+    // The tables a new file's thousands of entries and streams fill, sized once.
+    entries_.Reserve(size_t{highestNew} + 1);
+    miniFat_.Reserve(static_cast<size_t>(nextMiniSector_ + newMiniSectors));
+    allocatedMiniSectors_.reserve(static_cast<size_t>(newMiniSectors));
+    for (size_t at = 0; at < changed_.size(); ++at) {
+        Element* element = changed_[at];
         const bool added = element->EntryId() == kNoEntry;
         if (!added && !element->FieldsChanged() && !element->ContentChanged()) {
             continue;  // Only its links or something below it changed.
         }
-        const uint32_t id = IdOf(element);
+        const uint32_t id = changedIds_[at];
         DirectoryEntry entry = added ? DirectoryEntry{} : entries_.Get(id);
         if (replacing_.count(element) != 0) {
             // In the old element's place in its storage's tree.

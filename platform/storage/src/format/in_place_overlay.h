@@ -60,6 +60,14 @@ public:
         }
         return index < base_.size() ? base_[index] : fill_;
     }
+    // Makes room for slots up to `count` to be set without the table's
+    // storage growing step by step (a commit that adds thousands of them).
+    void Reserve(size_t count) {
+        if (count > denseFrom_) {
+            dense_.reserve(count - denseFrom_);
+            denseSet_.reserve(count - denseFrom_);
+        }
+    }
     // Grows the table to cover `index` when it does not yet.
     void Set(size_t index, const T& value) {
         if (index >= denseFrom_) {

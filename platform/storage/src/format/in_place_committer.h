@@ -73,8 +73,7 @@ private:
         bool mini;
         std::vector<uint32_t> chain;
     };
-    // Bytes to write at `offset`: in one of blocks_, or borrowed from a
-    // stream's content, which stays as it is until the writes are done.
+    // Bytes to write at `offset`, in one of blocks_.
     struct PendingWrite {
         uint64_t offset;
         const uint8_t* data;
@@ -150,9 +149,6 @@ private:
     // Room for `count` bytes to be written at `offset`, queued as Queue
     // queues them; valid until the writes are done.
     uint8_t* QueueSpace(uint64_t offset, size_t count);
-    // Queues `count` bytes at `data`, not copied: they must stay as they are
-    // until the writes are done.
-    void QueueBorrowed(uint64_t offset, const uint8_t* data, size_t count);
     // Adds a piece to the queue, joined to the last one when it continues it
     // both in the file and in memory.
     void AddPendingWrite(uint64_t offset, const uint8_t* data, size_t count);

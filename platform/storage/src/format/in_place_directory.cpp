@@ -208,10 +208,24 @@ void Committer::DescribeChanged() {
     // one path, not all its children. Any other change of its children
     // rebuilds its tree.
     std::unordered_map<const Element*, std::vector<const Element*>> added;
+    const Element* lastParent = nullptr;  // The decision for the last parent, as siblings come in runs.
+    bool lastParentRebuilds = false;
     for (const Element* element : changed_) {
+        const Element* parent = element->Parent();
+        if (parent == nullptr) {
+            continue;
+        }
+        if (parent != lastParent) {
+            const auto plan = rebuildsTree_.find(parent);
+            lastParent = parent;
+            lastParentRebuilds = plan == rebuildsTree_.end() || plan->second;
+        }
+        if (lastParentRebuilds) {
+            continue;  // Its tree is built from all its children.
+        }
         const bool isNew = element->EntryId() == kNoEntry && replacing_.count(element) == 0;
-        if (element->Parent() != nullptr && (isNew || moved_.count(element) != 0)) {
-            added[element->Parent()].push_back(element);
+        if (isNew || moved_.count(element) != 0) {
+            added[parent].push_back(element);
         }
     }
     for (Element* element : changed_) {

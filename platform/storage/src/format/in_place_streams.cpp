@@ -6,7 +6,6 @@
 #include "format/stream_content.h"
 #include "winapi/errors.h"
 
-#include <algorithm>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -49,28 +48,14 @@ void Committer::RewriteStream(Element& element, DirectoryEntry* entry) {
             miniFat_.Set(chain[i], i + 1 < count ? chain[i + 1] : kEndOfChain);
         }
         // Runs of mini sectors that lie one after another in the file are
-        // queued a run at a time: straight from the content when memory
-        // holds it (the last sector's tail from zeros), else read into the
-        // queue.
-        static constexpr uint8_t kZeros[kMiniSectorSize] = {};
-        const uint8_t* held = content.HeldBytes();
+        // read straight into the queue, a run at a time.
         for (size_t first = 0; first < count;) {
             size_t end = first + 1;
             while (end < count && MiniSectorOffset(chain[end]) == MiniSectorOffset(chain[end - 1]) + kMiniSectorSize) {
                 ++end;
             }
-            const uint64_t from = uint64_t{first} * kMiniSectorSize;
             const size_t bytes = (end - first) * kMiniSectorSize;
-            const uint64_t at = MiniSectorOffset(chain[first]);
-            if (held != nullptr) {
-                const size_t stored = static_cast<size_t>(std::min<uint64_t>(bytes, size - from));
-                QueueBorrowed(at, held + from, stored);
-                if (stored < bytes) {
-                    QueueBorrowed(at + stored, kZeros, bytes - stored);
-                }
-            } else {
-                read(from, QueueSpace(at, bytes), bytes);
-            }
+            read(uint64_t{first} * kMiniSectorSize, QueueSpace(MiniSectorOffset(chain[first]), bytes), bytes);
             first = end;
         }
     } else {

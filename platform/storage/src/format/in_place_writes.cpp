@@ -41,10 +41,6 @@ uint8_t* Committer::QueueSpace(uint64_t offset, size_t count) {
     return space;
 }
 
-void Committer::QueueBorrowed(uint64_t offset, const uint8_t* data, size_t count) {
-    AddPendingWrite(offset, data, count);
-}
-
 void Committer::Queue(uint64_t offset, const uint8_t* bytes, size_t count) {
     std::memcpy(QueueSpace(offset, count), bytes, count);
 }

@@ -26,10 +26,6 @@ public:
     StreamContent(std::shared_ptr<const SourceImage> source, uint32_t streamIndex, uint64_t size);
 
     uint64_t Size() const { return size_; }
-    // All of the stream's bytes when memory holds them (written or changed
-    // since it was read, and not extended with zeros since); null otherwise.
-    // Valid until the content changes.
-    const uint8_t* HeldBytes() const { return !source_ && storedSize_ == size_ ? bytes_.data() : nullptr; }
 
     // Copies up to `count` bytes from `offset` into `buffer`; *read tells how
     // many (fewer only at the end of the stream; 0 at or past it). Cost: the

@@ -131,11 +131,7 @@ std::string ToUtf8(std::u16string_view text) { return EncodeUtf8(text, nullptr);
 
 std::u16string ToUtf16(std::string_view text) { return DecodeUtf8(text, nullptr); }
 
-WCHAR ToUpper(WCHAR c) {
-    // Most names are ASCII, whose only cased letters are a-z: no table search.
-    if (c < 0x80) return c >= u'a' && c <= u'z' ? static_cast<WCHAR>(c - (u'a' - u'A')) : c;
-    return unicode::SimpleUpperCase(c);
-}
+WCHAR ToUpper(WCHAR c) { return unicode::SimpleUpperCase(c); }
 
 WCHAR ToLower(WCHAR c) { return unicode::SimpleLowerCase(c); }
 

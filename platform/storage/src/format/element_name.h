@@ -35,6 +35,22 @@ struct ElementKeyBuffer {
 // buffer. For lookups, which run for every element opened. Cost: O(length).
 std::u16string_view ElementNameKey(std::u16string_view name, ElementKeyBuffer& buffer);
 
+// A key held in place, as a storage's map of children keeps it: every
+// element's name has at most kMaxNameLength units, so no key takes memory of
+// its own, and a search of the map reads each key with its node. Reads as
+// the view of its units.
+class ElementKey {
+public:
+    // `key` has at most kMaxNameLength units (as every element name has;
+    // the units past them would be left out).
+    explicit ElementKey(std::u16string_view key) : size_(static_cast<uint8_t>(key.copy(units_.data(), units_.size()))) {}
+    operator std::u16string_view() const { return std::u16string_view(units_.data(), size_); }
+
+private:
+    std::array<char16_t, kMaxNameLength> units_{};
+    uint8_t size_;
+};
+
 // The format's order of keys: a shorter key sorts first; keys of equal
 // length compare code unit by code unit as unsigned 16-bit numbers.
 // Transparent: a key in a buffer is looked up without a string made of it.

@@ -145,9 +145,8 @@ private:
     Header NewHeader() const;
 
     // --- Output ---
-    void Queue(uint64_t offset, const uint8_t* bytes, size_t count);
-    // Room for `count` bytes to be written at `offset`, queued as Queue
-    // queues them; valid until the writes are done.
+    // Room for `count` bytes to be written at `offset` (the caller fills it),
+    // queued until WriteQueued; valid until the writes are done.
     uint8_t* QueueSpace(uint64_t offset, size_t count);
     // Adds a piece to the queue, joined to the last one when it continues it
     // both in the file and in memory.

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <vector>
 
 namespace storage::format::in_place {
@@ -39,10 +38,6 @@ uint8_t* Committer::QueueSpace(uint64_t offset, size_t count) {
     blockUsed_ += count;
     AddPendingWrite(offset, space, count);
     return space;
-}
-
-void Committer::Queue(uint64_t offset, const uint8_t* bytes, size_t count) {
-    std::memcpy(QueueSpace(offset, count), bytes, count);
 }
 
 // Pieces that follow one another in the file (the mini sectors of the

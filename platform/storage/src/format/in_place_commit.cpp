@@ -108,11 +108,7 @@ HRESULT Committer::Run() {
     if (changed_.empty()) {
         return S_OK;
     }
-    for (Element* element : changed_) {
-        if (element->IsStorage() && element->ChildrenChanged()) {
-            PlanChildren(*element);
-        }
-    }
+    PlanChanged();
     DescribeChanged();
     UpdateRootEntry();
     PlaceChainedTables();

@@ -105,6 +105,9 @@ private:
 
     // --- The directory ---
     void CollectChangedElements();
+    // Plans the sibling trees of the storages whose children changed
+    // (PlanChildren) and counts the mini sectors the changed streams take.
+    void PlanChanged();
     void PlanChildren(const Element& storage);
     // The ancestors of entry `id` in the storage's sibling tree, found by its name.
     std::vector<uint32_t> PathTo(uint32_t storageId, uint32_t id);
@@ -189,6 +192,8 @@ private:
 
     std::vector<Element*> changed_;  // Every element with a mark, each storage before its children.
     std::vector<uint32_t> changedIds_;  // The entry of each of changed_ once this commit is written.
+    std::vector<Element*> plannedStorages_;  // Those of changed_ whose children changed, in its order.
+    uint64_t plannedMiniSectors_ = 0;        // At most what the changed streams take.
     std::unordered_map<const Element*, uint32_t> newIds_;
     std::vector<RewrittenStream> rewritten_;  // In the order of changed_.
     std::vector<Element*> maintainedStorages_;  // Whose sibling trees this commit wrote.

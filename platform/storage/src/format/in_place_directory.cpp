@@ -158,37 +158,43 @@ void Committer::PlanChildren(const Element& storage) {
     }
 }
 
+void Committer::PlanChanged() {
+    for (Element* element : changed_) {
+        if (element->IsStorage()) {
+            if (element->ChildrenChanged()) {
+                PlanChildren(*element);
+                plannedStorages_.push_back(element);
+            }
+        } else if (element->Content().Size() < kMiniStreamCutoff) {
+            plannedMiniSectors_ += CeilDiv(element->Content().Size(), kMiniSectorSize);
+        }
+    }
+}
+
 void Committer::DescribeChanged() {
+    // The tables a new file's thousands of entries and streams fill, sized
+    // once: no more entries than the directory and the changed elements
+    // hold, no more mini sectors than the changed streams take.
+    entries_.Reserve(layout_.entries.size() + changed_.size());
+    miniFat_.Reserve(static_cast<size_t>(nextMiniSector_ + plannedMiniSectors_));
+    allocatedMiniSectors_.reserve(static_cast<size_t>(plannedMiniSectors_));
     newIds_.reserve(newIds_.size() + changed_.size());
     changedIds_.reserve(changed_.size());
-    uint32_t highestNew = 0;
-    uint64_t newMiniSectors = 0;
     for (Element* element : changed_) {
+        const bool added = element->EntryId() == kNoEntry;
         uint32_t id = element->EntryId();
-        if (id == kNoEntry) {
-            const auto [known, added] = newIds_.try_emplace(element, kNoEntry);
-            if (added) {
+        if (added) {
+            // Its own entry, or the one of the element it replaces (PlanChildren).
+            const auto [known, fresh] = newIds_.try_emplace(element, kNoEntry);
+            if (fresh) {
                 known->second = AllocateEntry();
-                highestNew = std::max(highestNew, known->second);
             }
             id = known->second;
         }
         changedIds_.push_back(id);
-        if (element->IsStream() && element->Content().Size() < kMiniStreamCutoff) {
-            newMiniSectors += CeilDiv(element->Content().Size(), kMiniSectorSize);
-        }
-    }
-    // The tables a new file's thousands of entries and streams fill, sized once.
-    entries_.Reserve(size_t{highestNew} + 1);
-    miniFat_.Reserve(static_cast<size_t>(nextMiniSector_ + newMiniSectors));
-    allocatedMiniSectors_.reserve(static_cast<size_t>(newMiniSectors));
-    for (size_t at = 0; at < changed_.size(); ++at) {
-        Element* element = changed_[at];
-        const bool added = element->EntryId() == kNoEntry;
         if (!added && !element->FieldsChanged() && !element->ContentChanged()) {
             continue;  // Only its links or something below it changed.
         }
-        const uint32_t id = changedIds_[at];
         DirectoryEntry entry = added ? DirectoryEntry{} : entries_.Get(id);
         if (replacing_.count(element) != 0) {
             // In the old element's place in its storage's tree.
@@ -206,32 +212,21 @@ void Committer::DescribeChanged() {
     // A storage that only gained children, in a sibling tree this process
     // keeps balanced, takes each by a red-black insertion: the entries on
     // one path, not all its children. Any other change of its children
-    // rebuilds its tree.
+    // rebuilds its tree (in a new file, every storage's).
     std::unordered_map<const Element*, std::vector<const Element*>> added;
-    const Element* lastParent = nullptr;  // The decision for the last parent, as siblings come in runs.
-    bool lastParentRebuilds = false;
-    for (const Element* element : changed_) {
-        const Element* parent = element->Parent();
-        if (parent == nullptr) {
-            continue;
-        }
-        if (parent != lastParent) {
-            const auto plan = rebuildsTree_.find(parent);
-            lastParent = parent;
-            lastParentRebuilds = plan == rebuildsTree_.end() || plan->second;
-        }
-        if (lastParentRebuilds) {
-            continue;  // Its tree is built from all its children.
-        }
-        const bool isNew = element->EntryId() == kNoEntry && replacing_.count(element) == 0;
-        if (isNew || moved_.count(element) != 0) {
-            added[parent].push_back(element);
+    const bool anyInserts = std::ranges::any_of(plannedStorages_, [this](const Element* storage) {
+        return !rebuildsTree_.at(storage);
+    });
+    if (anyInserts) {
+        for (const Element* element : changed_) {
+            const Element* parent = element->Parent();
+            const bool isNew = element->EntryId() == kNoEntry && replacing_.count(element) == 0;
+            if (parent != nullptr && (isNew || moved_.count(element) != 0)) {
+                added[parent].push_back(element);
+            }
         }
     }
-    for (Element* element : changed_) {
-        if (!element->IsStorage() || !element->ChildrenChanged()) {
-            continue;
-        }
+    for (Element* element : plannedStorages_) {
         if (rebuildsTree_.at(element)) {
             LinkChildren(*element);
         } else {

@@ -32,10 +32,14 @@ void Committer::Apply(const Header& header) {
     layout_.miniStreamSize = miniStreamSize_;
 
     auto mark = [](std::vector<bool>& used, const std::vector<uint32_t>& ids, bool value) {
+        if (ids.empty()) {
+            return;
+        }
+        const uint32_t highest = *std::max_element(ids.begin(), ids.end());
+        if (highest >= used.size()) {
+            used.resize(size_t{highest} + 1, false);
+        }
         for (uint32_t id : ids) {
-            if (id >= used.size()) {
-                used.resize(id + 1, false);
-            }
             used[id] = value;
         }
     };

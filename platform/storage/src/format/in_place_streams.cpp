@@ -41,6 +41,7 @@ void Committer::RewriteStream(Element& element, DirectoryEntry* entry) {
     std::vector<uint32_t>& chain = rewritten.chain;
     if (rewritten.mini) {
         const size_t count = static_cast<size_t>(CeilDiv(size, kMiniSectorSize));
+        chain.reserve(count);
         for (size_t i = 0; i < count; ++i) {
             chain.push_back(AllocateMiniSector());
         }
@@ -60,6 +61,7 @@ void Committer::RewriteStream(Element& element, DirectoryEntry* entry) {
         }
     } else {
         const uint64_t count = CeilDiv(size, sectorSize_);
+        chain.reserve(static_cast<size_t>(count));
         for (uint64_t i = 0; i < count; ++i) {
             chain.push_back(AllocateSector());
         }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <new>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -100,7 +101,9 @@ void Committer::Apply(const Header& header) {
         if (stream > 0 && rewritten_[stream - 1].element == element) {
             const RewrittenStream& rewritten = rewritten_[--stream];
             const uint64_t size = element->Content().Size();
-            const uint32_t index = layout_.image->AddStream(rewritten.mini, rewritten.chain);
+            const uint32_t index = layout_.image->AddStream(
+                rewritten.mini,
+                std::span<const uint32_t>(rewrittenChains_).subspan(rewritten.chainStart, rewritten.chainLength));
             element->MutableContent() = StreamContent(layout_.image, index, size);
         }
         element->MarkWritten(changedIds_[at]);

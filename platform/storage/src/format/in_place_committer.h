@@ -71,7 +71,8 @@ private:
     struct RewrittenStream {
         Element* element;
         bool mini;
-        std::vector<uint32_t> chain;
+        size_t chainStart;  // The stream's chain in rewrittenChains_.
+        size_t chainLength;
     };
     // Bytes to write at `offset`, in one of blocks_.
     struct PendingWrite {
@@ -196,6 +197,7 @@ private:
     uint64_t plannedMiniSectors_ = 0;        // At most what the changed streams take.
     std::unordered_map<const Element*, uint32_t> newIds_;
     std::vector<RewrittenStream> rewritten_;  // In the order of changed_.
+    std::vector<uint32_t> rewrittenChains_;   // Their chains, one after another.
     std::vector<Element*> maintainedStorages_;  // Whose sibling trees this commit wrote.
     std::unordered_map<const Element*, bool> rebuildsTree_;
     std::unordered_set<const Element*> replacing_;  // New elements in a destroyed one's entry.

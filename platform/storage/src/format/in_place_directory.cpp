@@ -178,6 +178,8 @@ void Committer::DescribeChanged() {
     entries_.Reserve(layout_.entries.size() + changed_.size());
     miniFat_.Reserve(static_cast<size_t>(nextMiniSector_ + plannedMiniSectors_));
     allocatedMiniSectors_.reserve(static_cast<size_t>(plannedMiniSectors_));
+    rewrittenChains_.reserve(static_cast<size_t>(plannedMiniSectors_));
+    rewritten_.reserve(changed_.size());
     newIds_.reserve(newIds_.size() + changed_.size());
     changedIds_.reserve(changed_.size());
     for (Element* element : changed_) {

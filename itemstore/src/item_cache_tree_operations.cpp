@@ -11,7 +11,6 @@
 #include "winapi/errors.h"
 #include "winapi/text.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <unordered_map>

@@ -4,6 +4,8 @@
 #include "stream_io.h"
 
 #include "common/error_codes.h"
+#include "cache_errors.h"
+#include "itemstore/element_names.h"
 #include "itemstore/item_cache_file.h"
 
 #include "winapi/errors.h"
@@ -84,11 +86,27 @@ HRESULT ghReadStoredList(CStorageChain& chain, std::u16string_view escapedName, 
     return ghReadChildrenStream(stream, children);
 }
 
-HRESULT ghWriteElementUnlessSame(CStorageChain& chain, std::u16string_view escapedName,
-                                 std::span<const uint8_t> bytes) {
+HRESULT ghWriteElementUnlessSame(CStorageChain& chain, std::u16string_view escapedName, std::span<const uint8_t> bytes,
+                                 bool likelyNew, bool* created) {
+    if (created) *created = false;
     StreamHold hold(chain);
     IStream* stream = nullptr;
-    HRESULT hr = ghOpenElementStream(chain, escapedName, STGM_READWRITE, &stream);
+    HRESULT hr = S_OK;
+    if (likelyNew) {
+        hr = chain.mhOpenPath(escapedName, true);
+        if (FAILED(hr)) return hr;
+        // Without STGM_CREATE: an element already there is left to the look below.
+        hr = chain.mpoCurrentStorage()->CreateStream(chain.mpoElementName(), STGM_SHARE_EXCLUSIVE | STGM_WRITE, 0, 0,
+                                                     &stream);
+        if (SUCCEEDED(hr)) {
+            chain.mvSetStream(stream);
+            if (created) *created = true;
+            if (!gbWriteExactly(stream, bytes.data(), bytes.size())) return E_OXN_IO_ERROR;
+            return chain.mhCommitIfDirect();
+        }
+        if (hr != STG_E_FILEALREADYEXISTS) return hr;
+    }
+    hr = ghOpenElementStream(chain, escapedName, STGM_READWRITE, &stream);
     if (SUCCEEDED(hr)) {
         std::vector<uint8_t> stored;
         hr = ghReadWholeStream(stream, stored);
@@ -99,10 +117,21 @@ HRESULT ghWriteElementUnlessSame(CStorageChain& chain, std::u16string_view escap
         hr = stream->Seek(start, STREAM_SEEK_SET, nullptr);
     } else if (hr == STG_E_FILENOTFOUND) {
         hr = ghCreateElementStream(chain, escapedName, &stream);
+        if (SUCCEEDED(hr) && created) *created = true;
     }
     if (FAILED(hr)) return hr;
     if (!gbWriteExactly(stream, bytes.data(), bytes.size())) return E_OXN_IO_ERROR;
     return chain.mhCommitIfDirect();
+}
+
+HRESULT ghItemRecordElement(const RefPtr<ItemObject>& item, std::u16string& element) {
+    if (!item) return E_POINTER;
+    if (item->meObjectType != kObjectTypeItem) return E_OXN_INVALID_TYPE;
+    // Every name without a key would share the one element "IS".
+    HRESULT hr = ghCheckWritableItemKey(item->moFileName());
+    if (FAILED(hr)) return hr;
+    hr = ghItemElementName(item->moFileName(), element);
+    return FAILED(hr) ? ghMapCacheError(hr) : S_OK;
 }
 
 HRESULT ghReplaceChildrenList(CStorageChain& chain, std::u16string_view escapedName, const ChildList& children) {

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 class CItemCacheFile;
@@ -60,8 +61,18 @@ HRESULT ghReadStoredList(CStorageChain& chain, std::u16string_view escapedName, 
 // A stream that already starts with `bytes` is left alone: S_OK, nothing
 // changed, no commit (a longer stream's tail stays, as readers ignore it).
 // Failures unmapped; a short write is E_OXN_IO_ERROR. Costs one Read of the
-// stored stream besides the Write.
-HRESULT ghWriteElementUnlessSame(CStorageChain& chain, std::u16string_view escapedName, std::span<const uint8_t> bytes);
+// stored stream besides the Write. With `likelyNew` the stream is first
+// created where none is (one lookup for a new element, one more for one that
+// is there), else first looked for. *created, when given, tells whether
+// this call made the stream.
+HRESULT ghWriteElementUnlessSame(CStorageChain& chain, std::u16string_view escapedName, std::span<const uint8_t> bytes,
+                                 bool likelyNew = false, bool* created = nullptr);
+
+// The element an item record is written to: E_POINTER without a record,
+// E_OXN_INVALID_TYPE for a record that is not an item's, the key check's
+// failure for a name without a key, or the cache's code when no element
+// name can be made of it.
+HRESULT ghItemRecordElement(const RefPtr<ItemObject>& item, std::u16string& element);
 
 // Replaces the children list of `escapedName` with `children`: the new list
 // is written completely under a temporary name, then takes the old one's

@@ -3,6 +3,8 @@
 #include "common/error_codes.h"
 #include "winapi/errors.h"
 
+#include <array>
+#include <cstdint>
 #include <new>
 
 namespace {
@@ -17,18 +19,30 @@ std::u16string_view KeyOf(std::u16string_view fileName) {
     return fileName.substr(0, fileName.size() > kItemExtensionLength ? fileName.size() - kItemExtensionLength : 0);
 }
 
-// Appends `text` escaped to `escaped`.
+// Whether `c` is one of kEscapedCharacters (all of them ASCII): one bit test.
+bool IsEscaped(char16_t c) {
+    static constexpr std::array<uint64_t, 2> kBits = [] {
+        std::array<uint64_t, 2> bits{};
+        for (char16_t e : kEscapedCharacters) bits[e / 64] |= uint64_t{1} << (e % 64);
+        return bits;
+    }();
+    return c < 128 && ((kBits[c / 64] >> (c % 64)) & 1) != 0;
+}
+
+// Appends `text` escaped to `escaped`: the runs between escaped characters
+// whole (most names have none).
 void AppendEscaped(std::u16string_view text, std::u16string& escaped) {
-    for (char16_t c : text) {
-        size_t index = kEscapedCharacters.find(c);
-        if (index == std::u16string_view::npos) {
-            escaped += c;
-        } else {
-            escaped += u'%';
-            escaped += static_cast<char16_t>(u'0' + index / 10);
-            escaped += static_cast<char16_t>(u'0' + index % 10);
-        }
+    size_t run = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (!IsEscaped(text[i])) continue;
+        escaped.append(text.substr(run, i - run));
+        const size_t index = kEscapedCharacters.find(text[i]);
+        escaped += u'%';
+        escaped += static_cast<char16_t>(u'0' + index / 10);
+        escaped += static_cast<char16_t>(u'0' + index % 10);
+        run = i + 1;
     }
+    escaped.append(text.substr(run));
 }
 
 // Made in `name` itself, which keeps its buffer from one name to the next:

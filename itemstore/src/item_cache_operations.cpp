@@ -69,15 +69,9 @@ HRESULT CItemCacheFile::mhReadItem(CItemCacheLock& lock, std::u16string_view nam
 HRESULT CItemCacheFile::mhWriteItem(CItemCacheLock& lock, const RefPtr<ItemObject>& item) {
     CStorageChain* chain = gpoScopeChain(*this, lock);
     if (!chain) return E_FAIL;
-    if (!item) return E_POINTER;
-    if (item->meObjectType != kObjectTypeItem) return E_OXN_INVALID_TYPE;
-    // Every name without a key would share the one element "IS".
-    HRESULT hr = ghCheckWritableItemKey(item->moFileName());
-    if (FAILED(hr)) return hr;
     std::u16string element;
-    hr = ghItemElementName(item->moFileName(), element);
-    if (FAILED(hr)) return ghMapCacheError(hr);
-
+    HRESULT hr = ghItemRecordElement(item, element);
+    if (FAILED(hr)) return hr;
     std::vector<uint8_t> bytes;
     try {
         gvEncodeItemRecord(*item, bytes);

@@ -11,9 +11,11 @@
 #include "winapi/errors.h"
 #include "winapi/text.h"
 
+#include <cstdint>
 #include <cstring>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -67,8 +69,27 @@ HRESULT CItemCacheFile::mhWriteItemsWithChildren(CItemCacheLock& lock, const Ite
     auto remember = [&last](HRESULT hr) {
         if (FAILED(hr)) last = hr;
     };
+    std::u16string element;
+    std::vector<uint8_t> bytes;
+    // Whether the record written last was new: the next one likely is too
+    // (a new cache, or items the cache has not seen), and is then created
+    // straight away rather than looked for first.
+    bool lastWasNew = false;
     for (const auto& [item, fetched] : tree) {
-        remember(mhWriteItem(lock, item));
+        HRESULT hr = ghItemRecordElement(item, element);
+        if (SUCCEEDED(hr)) {
+            bytes.clear();
+            try {
+                gvEncodeItemRecord(*item, bytes);
+            } catch (const std::bad_alloc&) {
+                return E_OUTOFMEMORY;
+            }
+            // Overwritten from the start; a longer old record leaves its
+            // tail, which readers ignore. The same record again changes
+            // nothing.
+            hr = ghMapCacheError(ghWriteElementUnlessSame(*chain, element, bytes, lastWasNew, &lastWasNew));
+        }
+        remember(hr);
         if (!item) continue;
         const std::u16string_view name = item->moFileName();
         if (!SameGuid(item->moLockViewID, viewID)) {

@@ -69,6 +69,34 @@ TEST_F(CacheOperationsTest, StoringATreeProcessesEveryPairAndReportsTheLastFailu
     EXPECT_EQ(S_OK, file_->mhItemExists(lock, u"Good.<item>"));
 }
 
+// A record after a new one is first created, not looked for: one the cache
+// holds already (changed, shorter than the stored one, or the same) is then
+// found and written over as any other.
+TEST_F(CacheOperationsTest, StoringATreeOfNewAndCachedItemsWritesEveryRecord) {
+    RefPtr<ItemObject> changed = MakeItem(u"Changed.<item>", 1);
+    RefPtr<ItemObject> same = MakeItem(u"Same.<item>", 2);
+    {
+        CItemCacheLock lock(file_, kCacheLockDirect);
+        changed->mvSetPath(u"\\<items>\\A much longer folder path than the one written next\\Changed.<item>");
+        ASSERT_EQ(S_OK, file_->mhWriteItems(lock, {changed, same}));
+    }
+    changed = MakeItem(u"Changed.<item>", 11);
+    const ItemTree tree = {{MakeItem(u"New 1.<item>", 3), {}},
+                           {changed, {}},
+                           {MakeItem(u"New 2.<item>", 4), {}},
+                           {MakeItem(u"Same.<item>", 2), {}},
+                           {MakeItem(u"New 3.<item>", 5), {}}};
+    CItemCacheLock lock(file_, kCacheLockDirect);
+    ASSERT_EQ(S_OK, file_->mhWriteItemsWithChildren(lock, tree, kThisView, true, false));
+    for (const auto& [item, children] : tree) {
+        SCOPED_TRACE(NarrowName(item->moFileName()));
+        RefPtr<ItemObject> read;
+        ASSERT_EQ(S_OK, file_->mhReadItem(lock, item->moFileName(), read));
+        EXPECT_EQ(item->mlObjectID, read->mlObjectID);
+        EXPECT_EQ(item->moPath(), read->moPath());
+    }
+}
+
 // Names in a read tree, sorted, with the number of times each was delivered.
 std::multiset<std::string> Names(const ItemTree& tree) {
     std::multiset<std::string> names;

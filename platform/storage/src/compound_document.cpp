@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -245,7 +246,16 @@ HRESULT CompoundDocument::Revert() {
     return S_OK;
 }
 
-bool CompoundDocument::IsOpen(const format::Element& element) const { return openElements_.count(&element) != 0; }
+std::vector<std::pair<const format::Element*, int>>::iterator CompoundDocument::FindOpen(const format::Element& element) {
+    for (auto entry = openElements_.end(); entry != openElements_.begin();) {
+        if ((--entry)->first == &element) return entry;
+    }
+    return openElements_.end();
+}
+
+bool CompoundDocument::IsOpen(const format::Element& element) const {
+    return std::ranges::any_of(openElements_, [&element](const auto& entry) { return entry.first == &element; });
+}
 
 bool CompoundDocument::HasOpenElementWithin(const format::Element& element) const {
     // Few elements are open at a time (a path of storages and a stream), so
@@ -258,12 +268,21 @@ bool CompoundDocument::HasOpenElementWithin(const format::Element& element) cons
     return false;
 }
 
-void CompoundDocument::NoteOpened(const format::Element& element) { ++openElements_[&element]; }
+void CompoundDocument::NoteOpened(const format::Element& element) {
+    const auto found = FindOpen(element);
+    if (found != openElements_.end()) {
+        ++found->second;
+    } else {
+        openElements_.emplace_back(&element, 1);
+    }
+}
 
 void CompoundDocument::NoteClosed(const format::Element& element, uint64_t generation) {
     if (generation != generation_) return;
-    auto found = openElements_.find(&element);
-    if (found != openElements_.end() && --found->second == 0) openElements_.erase(found);
+    const auto found = FindOpen(element);
+    if (found == openElements_.end() || --found->second != 0) return;
+    *found = openElements_.back();
+    openElements_.pop_back();
 }
 
 }  // namespace storage

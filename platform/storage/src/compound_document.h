@@ -20,7 +20,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace storage {
 
@@ -86,6 +87,8 @@ private:
     // At the close: keeps a tree that matches the file for the next open of
     // the same file (retained_trees.h).
     void RetainTreeForReopening();
+    // The entry of `element` in openElements_, or its end.
+    std::vector<std::pair<const format::Element*, int>>::iterator FindOpen(const format::Element& element);
     // Makes the streams of the tree read their unchanged bytes from `fresh`,
     // the same content loaded from the file just written.
     void TakeContentsFrom(format::Tree& fresh);
@@ -100,8 +103,10 @@ private:
     bool changed_ = false;
     uint64_t generation_ = 0;
     // Open elements of the current generation, with their number of opens
-    // (a stream and its clones).
-    std::unordered_map<const format::Element*, int> openElements_;
+    // (a stream and its clones). Few at a time (a path of storages and a
+    // stream, as a rule): a list, searched from its end, where those opened
+    // last mostly are; no allocation for each open and close.
+    std::vector<std::pair<const format::Element*, int>> openElements_;
 };
 
 }  // namespace storage

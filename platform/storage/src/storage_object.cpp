@@ -62,14 +62,17 @@ HRESULT CStorage::CreateChild(format::Element& self, const OLECHAR* name, bool s
     std::u16string_view childName(name);
     HRESULT hr = format::ValidateElementName(childName);
     if (FAILED(hr)) return hr;
-    format::Element* existing = nullptr;
-    hr = self.FindChild(childName, &existing);
-    if (FAILED(hr)) return hr;
-    if (existing != nullptr) {
-        if ((mode & STGM_CREATE) == 0) return STG_E_FILEALREADYEXISTS;
-        if (document_->HasOpenElementWithin(*existing)) return STG_E_ACCESSDENIED;
-        hr = self.DestroyChild(childName);
+    // Without STGM_CREATE the creation itself finds a child of that name
+    // (STG_E_FILEALREADYEXISTS): no lookup before it.
+    if ((mode & STGM_CREATE) != 0) {
+        format::Element* existing = nullptr;
+        hr = self.FindChild(childName, &existing);
         if (FAILED(hr)) return hr;
+        if (existing != nullptr) {
+            if (document_->HasOpenElementWithin(*existing)) return STG_E_ACCESSDENIED;
+            hr = self.DestroyChild(childName);
+            if (FAILED(hr)) return hr;
+        }
     }
     hr = self.CreateChild(stream ? format::ElementType::Stream : format::ElementType::Storage, childName, created);
     if (FAILED(hr)) return hr;

@@ -148,7 +148,9 @@ Element* Element::FindChild(std::u16string_view name) const {
 
 HRESULT Element::AttachRead(std::unique_ptr<Element> child, uint32_t entryId, Element** attached) {
     Element* raw = child.get();
-    const auto [position, inserted] = children_.try_emplace(ElementNameKey(child->name_), std::move(child));
+    ElementKeyBuffer buffer;
+    const auto [position, inserted] =
+        children_.try_emplace(ElementKey(ElementNameKey(child->name_, buffer)), std::move(child));
     if (!inserted) {
         return STG_E_FILEALREADYEXISTS;
     }
@@ -182,15 +184,16 @@ HRESULT Element::AdoptChild(std::unique_ptr<Element> child, Element** adopted) {
         return hr;
     }
     Element* raw = child.get();
-    std::u16string key = ElementNameKey(child->name_);
+    ElementKeyBuffer buffer;
+    ElementKey key(ElementNameKey(child->name_, buffer));
     ChildMap::iterator position;
     // Children made in the format's order (numbered names, say) go after the
     // last one: one comparison, not a path of them from the map's root.
     if (!children_.empty() && ElementKeyLess{}(children_.rbegin()->first, key)) {
-        position = children_.emplace_hint(children_.end(), std::move(key), std::move(child));
+        position = children_.emplace_hint(children_.end(), key, std::move(child));
     } else {
         bool inserted = false;
-        std::tie(position, inserted) = children_.try_emplace(std::move(key), std::move(child));
+        std::tie(position, inserted) = children_.try_emplace(key, std::move(child));
         if (!inserted) {
             return STG_E_FILEALREADYEXISTS;
         }
@@ -247,7 +250,8 @@ HRESULT Element::RenameChild(std::u16string_view oldName, std::u16string_view ne
     if (const HRESULT valid = ValidateElementName(newName); FAILED(valid)) {
         return valid;
     }
-    std::u16string newKey = ElementNameKey(newName);
+    ElementKeyBuffer newKeyBuffer;
+    const ElementKey newKey(ElementNameKey(newName, newKeyBuffer));
     const auto other = children_.find(newKey);
     if (other != children_.end() && other != found) {
         return STG_E_FILEALREADYEXISTS;
@@ -255,7 +259,7 @@ HRESULT Element::RenameChild(std::u16string_view oldName, std::u16string_view ne
     // Re-key the map node in place: the element itself never moves.
     index_.Remove(found->first);
     auto node = children_.extract(found);
-    node.key() = std::move(newKey);
+    node.key() = newKey;
     node.mapped()->name_ = std::u16string(newName);
     Element* renamed = node.mapped().get();
     const auto reinserted = children_.insert(std::move(node));

@@ -37,7 +37,7 @@ public:
 // A storage's children keyed by ElementNameKey(name), in the format's order
 // (which is also the order EnumElements reports them in). The element holds
 // the name as created.
-using ChildMap = std::map<std::u16string, std::unique_ptr<Element>, ElementKeyLess>;
+using ChildMap = std::map<ElementKey, std::unique_ptr<Element>, ElementKeyLess>;
 
 class Element {
 public:

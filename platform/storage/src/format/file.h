@@ -47,6 +47,18 @@ private:
 // Each pwrite call first asks the write hook.
 HRESULT WriteAllAt(int descriptor, uint64_t offset, const void* data, size_t count);
 
+// One piece of a gathered write: `size` bytes at `data`, not owned.
+struct WritePiece {
+    const uint8_t* data;
+    size_t size;
+};
+
+// Writes `count` pieces one after another from `offset` on, as WriteAllAt
+// writes one buffer (the same errors, the write hook asked before each call):
+// with pwritev, up to the system's limit of pieces a call, so that bytes
+// scattered in memory go out without being copied together first.
+HRESULT WritePiecesAt(int descriptor, uint64_t offset, const WritePiece* pieces, size_t count);
+
 // Test hook: when set, it is called before every pwrite that WriteAllAt makes
 // (with the offset and byte count of that call) and returns 0 to let the
 // write happen or an errno value to make that write fail with it, writing

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <new>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -32,10 +33,14 @@ void Committer::Apply(const Header& header) {
     layout_.miniStreamSize = miniStreamSize_;
 
     auto mark = [](std::vector<bool>& used, const std::vector<uint32_t>& ids, bool value) {
+        if (ids.empty()) {
+            return;
+        }
+        const uint32_t highest = *std::max_element(ids.begin(), ids.end());
+        if (highest >= used.size()) {
+            used.resize(size_t{highest} + 1, false);
+        }
         for (uint32_t id : ids) {
-            if (id >= used.size()) {
-                used.resize(id + 1, false);
-            }
             used[id] = value;
         }
     };
@@ -81,19 +86,27 @@ void Committer::Apply(const Header& header) {
         layout_.entryTaken.resize(std::max(layout_.entryTaken.size(), layout_.entries.size()), false);
     }
 
-    // Rewritten streams read from where they now lie, which frees the bytes
-    // they held in memory.
-    layout_.image->SetMiniStreamSectors(layout_.miniStreamSectors);
-    for (RewrittenStream& stream : rewritten_) {
-        const uint64_t size = stream.element->Content().Size();
-        const uint32_t index = layout_.image->AddStream(stream.mini, stream.chain);
-        stream.element->MutableContent() = StreamContent(layout_.image, index, size);
-    }
     for (Element* element : maintainedStorages_) {
         element->SetSiblingTreeMaintained(true);
     }
-    for (Element* element : changed_) {
-        element->MarkWritten(IdOf(element));
+    // Rewritten streams read from where they now lie, which frees the bytes
+    // they held in memory; every changed element matches its entry. One pass
+    // over the elements, from the last: a stream's new content marks it
+    // changed while the storages above it still carry their marks, so the
+    // mark goes no further than the stream, whose marks are then cleared.
+    layout_.image->SetMiniStreamSectors(layout_.miniStreamSectors);
+    size_t stream = rewritten_.size();
+    for (size_t at = changed_.size(); at-- > 0;) {
+        Element* element = changed_[at];
+        if (stream > 0 && rewritten_[stream - 1].element == element) {
+            const RewrittenStream& rewritten = rewritten_[--stream];
+            const uint64_t size = element->Content().Size();
+            const uint32_t index = layout_.image->AddStream(
+                rewritten.mini,
+                std::span<const uint32_t>(rewrittenChains_).subspan(rewritten.chainStart, rewritten.chainLength));
+            element->MutableContent() = StreamContent(layout_.image, index, size);
+        }
+        element->MarkWritten(changedIds_[at]);
     }
 }
 
@@ -102,11 +115,7 @@ HRESULT Committer::Run() {
     if (changed_.empty()) {
         return S_OK;
     }
-    for (Element* element : changed_) {
-        if (element->IsStorage() && element->ChildrenChanged()) {
-            PlanChildren(*element);
-        }
-    }
+    PlanChanged();
     DescribeChanged();
     UpdateRootEntry();
     PlaceChainedTables();

@@ -11,6 +11,7 @@
 #include "winapi/types.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -70,11 +71,14 @@ private:
     struct RewrittenStream {
         Element* element;
         bool mini;
-        std::vector<uint32_t> chain;
+        size_t chainStart;  // The stream's chain in rewrittenChains_.
+        size_t chainLength;
     };
+    // Bytes to write at `offset`, in one of blocks_.
     struct PendingWrite {
         uint64_t offset;
-        std::vector<uint8_t> bytes;
+        const uint8_t* data;
+        size_t size;
     };
 
     // --- Space ---
@@ -102,6 +106,9 @@ private:
 
     // --- The directory ---
     void CollectChangedElements();
+    // Plans the sibling trees of the storages whose children changed
+    // (PlanChildren) and counts the mini sectors the changed streams take.
+    void PlanChanged();
     void PlanChildren(const Element& storage);
     // The ancestors of entry `id` in the storage's sibling tree, found by its name.
     std::vector<uint32_t> PathTo(uint32_t storageId, uint32_t id);
@@ -142,10 +149,12 @@ private:
     Header NewHeader() const;
 
     // --- Output ---
-    void Queue(uint64_t offset, const uint8_t* bytes, size_t count);
-    // Room for `count` bytes to be written at `offset`, queued as Queue
-    // queues them; valid until the next call that queues.
+    // Room for `count` bytes to be written at `offset` (the caller fills it),
+    // queued until WriteQueued; valid until the writes are done.
     uint8_t* QueueSpace(uint64_t offset, size_t count);
+    // Adds a piece to the queue, joined to the last one when it continues it
+    // both in the file and in memory.
+    void AddPendingWrite(uint64_t offset, const uint8_t* data, size_t count);
     void WriteQueued();
     void Synchronise();
     void Apply(const Header& header);
@@ -183,13 +192,23 @@ private:
     std::vector<uint32_t> reusableEntries_;
 
     std::vector<Element*> changed_;  // Every element with a mark, each storage before its children.
+    std::vector<uint32_t> changedIds_;  // The entry of each of changed_ once this commit is written.
+    std::vector<Element*> plannedStorages_;  // Those of changed_ whose children changed, in its order.
+    uint64_t plannedMiniSectors_ = 0;        // At most what the changed streams take.
     std::unordered_map<const Element*, uint32_t> newIds_;
-    std::vector<RewrittenStream> rewritten_;
+    std::vector<RewrittenStream> rewritten_;  // In the order of changed_.
+    std::vector<uint32_t> rewrittenChains_;   // Their chains, one after another.
     std::vector<Element*> maintainedStorages_;  // Whose sibling trees this commit wrote.
     std::unordered_map<const Element*, bool> rebuildsTree_;
     std::unordered_set<const Element*> replacing_;  // New elements in a destroyed one's entry.
     std::unordered_set<const Element*> moved_;      // Renamed elements, out of their tree until inserted again.
     std::vector<PendingWrite> writes_;
+    // The bytes QueueSpace hands out, in blocks that never move: the mini
+    // sectors of thousands of streams are queued without a buffer that
+    // grows and copies them again.
+    std::vector<std::unique_ptr<uint8_t[]>> blocks_;
+    size_t blockSize_ = 0;
+    size_t blockUsed_ = 0;
 };
 
 }  // namespace storage::format::in_place

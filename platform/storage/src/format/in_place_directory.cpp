@@ -158,19 +158,45 @@ void Committer::PlanChildren(const Element& storage) {
     }
 }
 
-void Committer::DescribeChanged() {
-    newIds_.reserve(newIds_.size() + changed_.size());
+void Committer::PlanChanged() {
     for (Element* element : changed_) {
-        if (element->EntryId() == kNoEntry && newIds_.count(element) == 0) {
-            newIds_[element] = AllocateEntry();
+        if (element->IsStorage()) {
+            if (element->ChildrenChanged()) {
+                PlanChildren(*element);
+                plannedStorages_.push_back(element);
+            }
+        } else if (element->Content().Size() < kMiniStreamCutoff) {
+            plannedMiniSectors_ += CeilDiv(element->Content().Size(), kMiniSectorSize);
         }
     }
+}
+
+void Committer::DescribeChanged() {
+    // The tables a new file's thousands of entries and streams fill, sized
+    // once: no more entries than the directory and the changed elements
+    // hold, no more mini sectors than the changed streams take.
+    entries_.Reserve(layout_.entries.size() + changed_.size());
+    miniFat_.Reserve(static_cast<size_t>(nextMiniSector_ + plannedMiniSectors_));
+    allocatedMiniSectors_.reserve(static_cast<size_t>(plannedMiniSectors_));
+    rewrittenChains_.reserve(static_cast<size_t>(plannedMiniSectors_));
+    rewritten_.reserve(changed_.size());
+    newIds_.reserve(newIds_.size() + changed_.size());
+    changedIds_.reserve(changed_.size());
     for (Element* element : changed_) {
         const bool added = element->EntryId() == kNoEntry;
+        uint32_t id = element->EntryId();
+        if (added) {
+            // Its own entry, or the one of the element it replaces (PlanChildren).
+            const auto [known, fresh] = newIds_.try_emplace(element, kNoEntry);
+            if (fresh) {
+                known->second = AllocateEntry();
+            }
+            id = known->second;
+        }
+        changedIds_.push_back(id);
         if (!added && !element->FieldsChanged() && !element->ContentChanged()) {
             continue;  // Only its links or something below it changed.
         }
-        const uint32_t id = IdOf(element);
         DirectoryEntry entry = added ? DirectoryEntry{} : entries_.Get(id);
         if (replacing_.count(element) != 0) {
             // In the old element's place in its storage's tree.
@@ -188,18 +214,21 @@ void Committer::DescribeChanged() {
     // A storage that only gained children, in a sibling tree this process
     // keeps balanced, takes each by a red-black insertion: the entries on
     // one path, not all its children. Any other change of its children
-    // rebuilds its tree.
+    // rebuilds its tree (in a new file, every storage's).
     std::unordered_map<const Element*, std::vector<const Element*>> added;
-    for (const Element* element : changed_) {
-        const bool isNew = element->EntryId() == kNoEntry && replacing_.count(element) == 0;
-        if (element->Parent() != nullptr && (isNew || moved_.count(element) != 0)) {
-            added[element->Parent()].push_back(element);
+    const bool anyInserts = std::ranges::any_of(plannedStorages_, [this](const Element* storage) {
+        return !rebuildsTree_.at(storage);
+    });
+    if (anyInserts) {
+        for (const Element* element : changed_) {
+            const Element* parent = element->Parent();
+            const bool isNew = element->EntryId() == kNoEntry && replacing_.count(element) == 0;
+            if (parent != nullptr && (isNew || moved_.count(element) != 0)) {
+                added[parent].push_back(element);
+            }
         }
     }
-    for (Element* element : changed_) {
-        if (!element->IsStorage() || !element->ChildrenChanged()) {
-            continue;
-        }
+    for (Element* element : plannedStorages_) {
         if (rebuildsTree_.at(element)) {
             LinkChildren(*element);
         } else {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
@@ -60,16 +61,24 @@ public:
         }
         return index < base_.size() ? base_[index] : fill_;
     }
+    // Makes room for slots up to `count` to be set without the table's
+    // storage growing step by step (a commit that adds thousands of them).
+    void Reserve(size_t count) {
+        if (count > denseFrom_) {
+            dense_.reserve(count - denseFrom_);
+            denseSet_.reserve(count - denseFrom_);
+        }
+    }
     // Grows the table to cover `index` when it does not yet.
     void Set(size_t index, const T& value) {
         if (index >= denseFrom_) {
             const size_t at = index - denseFrom_;
             if (at >= dense_.size()) {
                 dense_.resize(at + 1, fill_);
-                denseSet_.resize(at + 1, false);
+                denseSet_.resize(at + 1, 0);
             }
             dense_[at] = value;
-            denseSet_[at] = true;
+            denseSet_[at] = 1;
         } else {
             changes_[index] = value;
         }
@@ -114,7 +123,7 @@ private:
     size_t denseFrom_;
     std::unordered_map<size_t, T> changes_;  // Below denseFrom_.
     std::vector<T> dense_;                   // From denseFrom_ on, where denseSet_ says.
-    std::vector<bool> denseSet_;
+    std::vector<uint8_t> denseSet_;  // Bytes, not bits: grown a slot at a time, thousands of times a commit.
 };
 
 }  // namespace storage::format::in_place

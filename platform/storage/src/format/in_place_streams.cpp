@@ -7,6 +7,7 @@
 #include "winapi/errors.h"
 
 #include <cstring>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -37,13 +38,15 @@ void Committer::RewriteStream(Element& element, DirectoryEntry* entry) {
         }
         std::memset(out + got, 0, count - got);
     };
-    RewrittenStream rewritten{&element, size < kMiniStreamCutoff, {}};
-    std::vector<uint32_t>& chain = rewritten.chain;
-    if (rewritten.mini) {
-        const size_t count = static_cast<size_t>(CeilDiv(size, kMiniSectorSize));
-        for (size_t i = 0; i < count; ++i) {
-            chain.push_back(AllocateMiniSector());
-        }
+    const bool mini = size < kMiniStreamCutoff;
+    const size_t count = static_cast<size_t>(mini ? CeilDiv(size, kMiniSectorSize) : CeilDiv(size, sectorSize_));
+    // The chain goes after the others this commit rewrote, in one vector.
+    const size_t chainStart = rewrittenChains_.size();
+    for (size_t i = 0; i < count; ++i) {
+        rewrittenChains_.push_back(mini ? AllocateMiniSector() : AllocateSector());
+    }
+    const std::span<const uint32_t> chain(rewrittenChains_.data() + chainStart, count);
+    if (mini) {
         for (size_t i = 0; i < count; ++i) {
             miniFat_.Set(chain[i], i + 1 < count ? chain[i + 1] : kEndOfChain);
         }
@@ -59,11 +62,7 @@ void Committer::RewriteStream(Element& element, DirectoryEntry* entry) {
             first = end;
         }
     } else {
-        const uint64_t count = CeilDiv(size, sectorSize_);
-        for (uint64_t i = 0; i < count; ++i) {
-            chain.push_back(AllocateSector());
-        }
-        for (uint64_t i = 0; i < count; ++i) {
+        for (size_t i = 0; i < count; ++i) {
             fat_.Set(chain[i], i + 1 < count ? chain[i + 1] : kEndOfChain);
         }
         // Runs of adjacent sectors go out in one write each, at most 1 MiB.
@@ -86,7 +85,7 @@ void Committer::RewriteStream(Element& element, DirectoryEntry* entry) {
         }
     }
     entry->startSector = chain.front();
-    rewritten_.push_back(std::move(rewritten));
+    rewritten_.push_back(RewrittenStream{&element, mini, chainStart, count});
 }
 
 }  // namespace storage::format::in_place

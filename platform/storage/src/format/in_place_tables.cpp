@@ -45,11 +45,9 @@ void Committer::PlaceTable(Overlay<T, Base>& table, size_t perSector, size_t bas
     }
     std::sort(changed.begin(), changed.end());
     changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
-    std::vector<uint8_t> bytes(sectorSize_);
     for (size_t position : changed) {
         CopyOnWrite(chain, position);
-        (this->*serialize)(position, bytes.data());
-        Queue(SectorOffset(chain[position]), bytes.data(), bytes.size());
+        (this->*serialize)(position, QueueSpace(SectorOffset(chain[position]), sectorSize_));
     }
 }
 
@@ -118,20 +116,18 @@ void Committer::PlaceFatAndDifat() {
             moved = true;
         }
     }
-    std::vector<uint8_t> bytes(sectorSize_);
     for (size_t position = 0; position < fatSectors_.size(); ++position) {
         if (!IsFresh(fatSectors_[position])) {
             continue;
         }
+        uint8_t* bytes = QueueSpace(SectorOffset(fatSectors_[position]), sectorSize_);
         for (size_t i = 0; i < slotsPerSector_; ++i) {
-            Store32(bytes.data() + 4 * i, fat_.Get(position * slotsPerSector_ + i));
+            Store32(bytes + 4 * i, fat_.Get(position * slotsPerSector_ + i));
         }
-        Queue(SectorOffset(fatSectors_[position]), bytes.data(), bytes.size());
     }
     for (size_t index = 0; index < difatSectors_.size(); ++index) {
         if (IsFresh(difatSectors_[index])) {
-            SerializeDifatSector(index, bytes.data());
-            Queue(SectorOffset(difatSectors_[index]), bytes.data(), bytes.size());
+            SerializeDifatSector(index, QueueSpace(SectorOffset(difatSectors_[index]), sectorSize_));
         }
     }
 }

@@ -9,56 +9,56 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <vector>
 
 namespace storage::format::in_place {
 
-uint8_t* Committer::QueueSpace(uint64_t offset, size_t count) {
-    // A piece right after the one before (the mini sectors of the streams of
-    // a new file, laid out one after another) joins it: one buffer, not one
-    // for each 64 bytes.
-    if (writes_.empty() || writes_.back().offset + writes_.back().bytes.size() != offset) {
-        writes_.push_back(PendingWrite{offset, {}});
+void Committer::AddPendingWrite(uint64_t offset, const uint8_t* data, size_t count) {
+    if (!writes_.empty()) {
+        PendingWrite& last = writes_.back();
+        if (last.offset + last.size == offset && last.data + last.size == data) {
+            last.size += count;
+            return;
+        }
     }
-    std::vector<uint8_t>& bytes = writes_.back().bytes;
-    bytes.resize(bytes.size() + count);
-    return bytes.data() + bytes.size() - count;
+    writes_.push_back(PendingWrite{offset, data, count});
 }
 
-void Committer::Queue(uint64_t offset, const uint8_t* bytes, size_t count) {
-    std::memcpy(QueueSpace(offset, count), bytes, count);
+uint8_t* Committer::QueueSpace(uint64_t offset, size_t count) {
+    // Pieces queued one after another (the mini sectors of the streams of a
+    // new file, laid out in turn) mostly lie one after another in a block
+    // too, and join into one piece.
+    constexpr size_t kBlockSize = size_t{256} << 10;
+    if (blockUsed_ + count > blockSize_) {
+        blockSize_ = std::max(count, kBlockSize);
+        blocks_.push_back(std::make_unique_for_overwrite<uint8_t[]>(blockSize_));
+        blockUsed_ = 0;
+    }
+    uint8_t* space = blocks_.back().get() + blockUsed_;
+    blockUsed_ += count;
+    AddPendingWrite(offset, space, count);
+    return space;
 }
 
-// Adjacent pieces (the mini sectors of a stream, consecutive table sectors)
-// go out in one write; a piece alone, as Queue joined it, goes out from its
-// own buffer, not copied once more.
+// Pieces that follow one another in the file (the mini sectors of the
+// streams, consecutive table sectors) go out in one gathered write, never
+// copied together.
 void Committer::WriteQueued() {
     std::sort(writes_.begin(), writes_.end(),
               [](const PendingWrite& a, const PendingWrite& b) { return a.offset < b.offset; });
-    auto write = [this](uint64_t offset, const std::vector<uint8_t>& bytes) {
-        if (const HRESULT hr = WriteAllAt(descriptor_, offset, bytes.data(), bytes.size()); FAILED(hr)) {
+    std::vector<WritePiece> run;
+    for (size_t first = 0; first < writes_.size();) {
+        run.clear();
+        uint64_t end = writes_[first].offset;
+        size_t at = first;
+        for (; at < writes_.size() && writes_[at].offset == end; ++at) {
+            run.push_back(WritePiece{writes_[at].data, writes_[at].size});
+            end += writes_[at].size;
+        }
+        if (const HRESULT hr = WritePiecesAt(descriptor_, writes_[first].offset, run.data(), run.size()); FAILED(hr)) {
             throw CommitFailure{hr};
         }
-    };
-    std::vector<uint8_t> run;
-    for (size_t first = 0; first < writes_.size();) {
-        size_t end = first + 1;
-        size_t size = writes_[first].bytes.size();
-        while (end < writes_.size() && writes_[end].offset == writes_[first].offset + size) {
-            size += writes_[end++].bytes.size();
-        }
-        if (end == first + 1) {
-            write(writes_[first].offset, writes_[first].bytes);
-        } else {
-            run.clear();
-            run.reserve(size);
-            for (size_t at = first; at < end; ++at) {
-                run.insert(run.end(), writes_[at].bytes.begin(), writes_[at].bytes.end());
-            }
-            write(writes_[first].offset, run);
-        }
-        first = end;
+        first = at;
     }
 }
 

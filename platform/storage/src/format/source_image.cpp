@@ -11,7 +11,7 @@ namespace storage::format {
 SourceImage::SourceImage(std::shared_ptr<const File> file, unsigned sectorShift)
     : file_(std::move(file)), sectorShift_(sectorShift) {}
 
-uint32_t SourceImage::AddStream(bool mini, const std::vector<uint32_t>& chain) {
+uint32_t SourceImage::AddStream(bool mini, std::span<const uint32_t> chain) {
     chains_.push_back(Chain{chainSectors_.size(), chain.size(), mini});
     chainSectors_.insert(chainSectors_.end(), chain.begin(), chain.end());
     return static_cast<uint32_t>(chains_.size() - 1);

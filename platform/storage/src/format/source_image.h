@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace storage::format {
@@ -26,7 +27,7 @@ public:
     // Records a checked chain (regular sectors, or mini sectors when `mini`)
     // and returns its stream index. Chains are kept for the image's life:
     // each commit adds those of the streams it wrote.
-    uint32_t AddStream(bool mini, const std::vector<uint32_t>& chain);
+    uint32_t AddStream(bool mini, std::span<const uint32_t> chain);
 
     // Reads exactly `count` bytes at `offset` of stream `index`; the caller
     // keeps within the stream's size (which its chain covers). Adjacent

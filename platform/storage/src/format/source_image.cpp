@@ -5,11 +5,26 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace storage::format {
 
+namespace {
+
+// The mini stream's bytes read from the file at once: a few hundred of the
+// item cache's records, a few sectors' read.
+constexpr uint64_t kMiniBlockSize = 64 * 1024;
+
+}  // namespace
+
 SourceImage::SourceImage(std::shared_ptr<const File> file, unsigned sectorShift)
     : file_(std::move(file)), sectorShift_(sectorShift) {}
+
+void SourceImage::SetMiniStreamSectors(std::vector<uint32_t> sectors) {
+    miniStreamSectors_ = std::move(sectors);
+    miniBlock_.clear();
+    miniBlockStart_ = 0;
+}
 
 uint32_t SourceImage::AddStream(bool mini, std::span<const uint32_t> chain) {
     chains_.push_back(Chain{chainSectors_.size(), chain.size(), mini});
@@ -38,8 +53,68 @@ HRESULT SourceImage::ReadFile(uint64_t offset, uint8_t* out, size_t count) const
     return S_OK;
 }
 
+HRESULT SourceImage::LoadMiniBlock(uint64_t at) const {
+    const size_t sectorSize = size_t{1} << sectorShift_;
+    const uint64_t start = at - at % kMiniBlockSize;
+    const size_t firstSector = static_cast<size_t>(start >> sectorShift_);
+    miniBlock_.clear();
+    // The reader checked that every mini sector lies inside the mini stream.
+    if (firstSector >= miniStreamSectors_.size()) {
+        return STG_E_READFAULT;
+    }
+    const size_t sectors =
+        std::min<size_t>(static_cast<size_t>(kMiniBlockSize >> sectorShift_), miniStreamSectors_.size() - firstSector);
+    try {
+        miniBlock_.resize(sectors * sectorSize);
+    } catch (const std::bad_alloc&) {
+        return STG_E_INSUFFICIENTMEMORY;
+    }
+    size_t i = 0;
+    while (i < sectors) {
+        const uint32_t sector = miniStreamSectors_[firstSector + i];
+        size_t run = 1;
+        while (i + run < sectors && miniStreamSectors_[firstSector + i + run] == sector + run) {
+            ++run;
+        }
+        if (const HRESULT hr = ReadFile(SectorOffset(sector), miniBlock_.data() + i * sectorSize, run * sectorSize);
+            FAILED(hr)) {
+            miniBlock_.clear();
+            return hr;
+        }
+        i += run;
+    }
+    miniBlockStart_ = start;
+    return S_OK;
+}
+
+HRESULT SourceImage::ReadMiniStream(const Chain& chain, uint64_t offset, uint8_t* out, size_t count) const {
+    while (count > 0) {
+        const size_t position = static_cast<size_t>(offset / kMiniSectorSize);
+        const uint64_t within = offset % kMiniSectorSize;
+        const uint64_t at = static_cast<uint64_t>(chainSectors_[chain.first + position]) * kMiniSectorSize + within;
+        const size_t length = static_cast<size_t>(std::min<uint64_t>(kMiniSectorSize - within, count));
+        if (at < miniBlockStart_ || at + length > miniBlockStart_ + miniBlock_.size()) {
+            if (const HRESULT hr = LoadMiniBlock(at); FAILED(hr)) {
+                return hr;
+            }
+            // A mini sector never spans two sectors, so one block holds it.
+            if (at + length > miniBlockStart_ + miniBlock_.size()) {
+                return STG_E_READFAULT;
+            }
+        }
+        std::memcpy(out, miniBlock_.data() + (at - miniBlockStart_), length);
+        out += length;
+        offset += length;
+        count -= length;
+    }
+    return S_OK;
+}
+
 HRESULT SourceImage::ReadStream(uint32_t index, uint64_t offset, void* buffer, size_t count) const {
     const Chain& chain = chains_[index];
+    if (chain.mini) {
+        return ReadMiniStream(chain, offset, static_cast<uint8_t*>(buffer), count);
+    }
     const uint64_t unitSize = chain.mini ? kMiniSectorSize : (uint64_t{1} << sectorShift_);
     auto* out = static_cast<uint8_t*>(buffer);
     while (count > 0) {

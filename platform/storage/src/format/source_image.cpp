@@ -22,8 +22,8 @@ SourceImage::SourceImage(std::shared_ptr<const File> file, unsigned sectorShift)
 
 void SourceImage::SetMiniStreamSectors(std::vector<uint32_t> sectors) {
     miniStreamSectors_ = std::move(sectors);
-    miniBlock_.clear();
     miniBlockStart_ = 0;
+    miniBlockSize_ = 0;
 }
 
 uint32_t SourceImage::AddStream(bool mini, std::span<const uint32_t> chain) {
@@ -57,17 +57,19 @@ HRESULT SourceImage::LoadMiniBlock(uint64_t at) const {
     const size_t sectorSize = size_t{1} << sectorShift_;
     const uint64_t start = at - at % kMiniBlockSize;
     const size_t firstSector = static_cast<size_t>(start >> sectorShift_);
-    miniBlock_.clear();
+    miniBlockSize_ = 0;
     // The reader checked that every mini sector lies inside the mini stream.
     if (firstSector >= miniStreamSectors_.size()) {
         return STG_E_READFAULT;
     }
     const size_t sectors =
         std::min<size_t>(static_cast<size_t>(kMiniBlockSize >> sectorShift_), miniStreamSectors_.size() - firstSector);
-    try {
-        miniBlock_.resize(sectors * sectorSize);
-    } catch (const std::bad_alloc&) {
-        return STG_E_INSUFFICIENTMEMORY;
+    if (!miniBlock_) {
+        // Not zeroed: every byte is read over before it is used.
+        miniBlock_.reset(new (std::nothrow) uint8_t[kMiniBlockSize]);
+        if (!miniBlock_) {
+            return STG_E_INSUFFICIENTMEMORY;
+        }
     }
     size_t i = 0;
     while (i < sectors) {
@@ -76,36 +78,44 @@ HRESULT SourceImage::LoadMiniBlock(uint64_t at) const {
         while (i + run < sectors && miniStreamSectors_[firstSector + i + run] == sector + run) {
             ++run;
         }
-        if (const HRESULT hr = ReadFile(SectorOffset(sector), miniBlock_.data() + i * sectorSize, run * sectorSize);
+        if (const HRESULT hr = ReadFile(SectorOffset(sector), miniBlock_.get() + i * sectorSize, run * sectorSize);
             FAILED(hr)) {
-            miniBlock_.clear();
             return hr;
         }
         i += run;
     }
     miniBlockStart_ = start;
+    miniBlockSize_ = sectors * sectorSize;
     return S_OK;
 }
 
 HRESULT SourceImage::ReadMiniStream(const Chain& chain, uint64_t offset, uint8_t* out, size_t count) const {
     while (count > 0) {
-        const size_t position = static_cast<size_t>(offset / kMiniSectorSize);
+        size_t position = static_cast<size_t>(offset / kMiniSectorSize);
         const uint64_t within = offset % kMiniSectorSize;
         const uint64_t at = static_cast<uint64_t>(chainSectors_[chain.first + position]) * kMiniSectorSize + within;
-        const size_t length = static_cast<size_t>(std::min<uint64_t>(kMiniSectorSize - within, count));
-        if (at < miniBlockStart_ || at + length > miniBlockStart_ + miniBlock_.size()) {
+        if (at < miniBlockStart_ || at + 1 > miniBlockStart_ + miniBlockSize_) {
             if (const HRESULT hr = LoadMiniBlock(at); FAILED(hr)) {
                 return hr;
             }
-            // A mini sector never spans two sectors, so one block holds it.
-            if (at + length > miniBlockStart_ + miniBlock_.size()) {
-                return STG_E_READFAULT;
-            }
         }
-        std::memcpy(out, miniBlock_.data() + (at - miniBlockStart_), length);
+        // This mini sector and those that follow it in the block, in one copy
+        // (a mini sector never spans two sectors, so one block holds it).
+        const uint64_t blockEnd = miniBlockStart_ + miniBlockSize_;
+        uint64_t length = std::min<uint64_t>(kMiniSectorSize - within, count);
+        if (at + length > blockEnd) {
+            return STG_E_READFAULT;
+        }
+        while (length < count && position + 1 < chain.count &&
+               static_cast<uint64_t>(chainSectors_[chain.first + position + 1]) * kMiniSectorSize == at + length &&
+               at + length + kMiniSectorSize <= blockEnd) {
+            ++position;
+            length += std::min<uint64_t>(kMiniSectorSize, count - length);
+        }
+        std::memcpy(out, miniBlock_.get() + (at - miniBlockStart_), static_cast<size_t>(length));
         out += length;
         offset += length;
-        count -= length;
+        count -= static_cast<size_t>(length);
     }
     return S_OK;
 }

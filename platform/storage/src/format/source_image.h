@@ -62,14 +62,16 @@ private:
     std::vector<uint32_t> miniStreamSectors_;
     std::vector<uint32_t> chainSectors_;  // Every stream's chain, back to back.
     std::vector<Chain> chains_;
-    // One block of the mini stream (kMiniBlockSize bytes from
-    // miniBlockStart_, fewer at its end), read whole from the file: small
-    // streams lie side by side there, so a reader going through many of them
-    // (the item cache's records) takes them from one read of the file per
-    // block rather than one each. Empty until read; what the file held when
-    // read, which stays so until a commit (SetMiniStreamSectors).
-    mutable std::vector<uint8_t> miniBlock_;
+    // One block of the mini stream (miniBlockSize_ bytes from
+    // miniBlockStart_: kMiniBlockSize, fewer at its end), read whole from
+    // the file: small streams lie side by side there, so a reader going
+    // through many of them (the item cache's records) takes them from one
+    // read of the file per block rather than one each. Empty until read;
+    // what the file held when read, which stays so until a commit
+    // (SetMiniStreamSectors). The buffer is made at the first read and kept.
+    mutable std::unique_ptr<uint8_t[]> miniBlock_;
     mutable uint64_t miniBlockStart_ = 0;
+    mutable size_t miniBlockSize_ = 0;
 };
 
 }  // namespace storage::format

@@ -23,6 +23,23 @@ namespace {
 constexpr const char16_t* kPendingListName = u"~list.new";
 constexpr const char16_t* kPreviousListName = u"~list.old";
 
+// Whether the stream, from its position on, starts with `bytes`: read in
+// pieces of a buffer on the stack and compared as they come, so that the
+// common case (a record written again unchanged) reads no more of the stored
+// stream than the record's length and allocates nothing. A failed read
+// counts as different.
+bool StreamStartsWith(IStream* stream, std::span<const uint8_t> bytes) {
+    uint8_t piece[4096];
+    while (!bytes.empty()) {
+        const ULONG want = static_cast<ULONG>(std::min(bytes.size(), sizeof(piece)));
+        ULONG read = 0;
+        if (FAILED(stream->Read(piece, want, &read)) || read != want) return false;
+        if (!std::equal(piece, piece + want, bytes.begin())) return false;
+        bytes = bytes.subspan(want);
+    }
+    return true;
+}
+
 }  // namespace
 
 CStorageChain* gpoScopeChain(CItemCacheFile& file, CItemCacheLock& lock) {
@@ -108,11 +125,7 @@ HRESULT ghWriteElementUnlessSame(CStorageChain& chain, std::u16string_view escap
     }
     hr = ghOpenElementStream(chain, escapedName, STGM_READWRITE, &stream);
     if (SUCCEEDED(hr)) {
-        std::vector<uint8_t> stored;
-        hr = ghReadWholeStream(stream, stored);
-        if (hr == E_OUTOFMEMORY) return hr;
-        if (SUCCEEDED(hr) && stored.size() >= bytes.size() && std::equal(bytes.begin(), bytes.end(), stored.begin()))
-            return S_OK;
+        if (StreamStartsWith(stream, bytes)) return S_OK;
         LARGE_INTEGER start{};
         hr = stream->Seek(start, STREAM_SEEK_SET, nullptr);
     } else if (hr == STG_E_FILENOTFOUND) {

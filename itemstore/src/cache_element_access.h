@@ -60,8 +60,8 @@ HRESULT ghReadStoredList(CStorageChain& chain, std::u16string_view escapedName, 
 // its piece storages, when missing), then commits as mhCommitIfDirect does.
 // A stream that already starts with `bytes` is left alone: S_OK, nothing
 // changed, no commit (a longer stream's tail stays, as readers ignore it).
-// Failures unmapped; a short write is E_OXN_IO_ERROR. Costs one Read of the
-// stored stream besides the Write. With `likelyNew` the stream is first
+// Failures unmapped; a short write is E_OXN_IO_ERROR. Costs a read of as many
+// stored bytes as `bytes` holds besides the Write. With `likelyNew` the stream is first
 // created where none is (one lookup for a new element, one more for one that
 // is there), else first looked for. *created, when given, tells whether
 // this call made the stream.

@@ -167,6 +167,47 @@ TEST_P(FormatMiniSpaceTest, CommitsOfFreshProcessesFindTheFreeMiniSectors) {
     EXPECT_EQ(expected, ListWithOlefile(Path("file.cfb")));
 }
 
+// One tree kept open through many commits, as a scope of the item cache
+// keeps it: every read before a commit takes the mini stream's bytes from the
+// file in blocks, and what a commit writes (into sectors the one before
+// freed, inside a block already read) must read back as written, not as the
+// block held it.
+TEST_F(FormatFileTest, StreamsReadBackAsCommittedWhenOneTreeCommitsAgainAndAgain) {
+    Streams model;
+    Tree written;
+    for (int i = 0; i < 40; ++i) {
+        model[StreamName(i)] = Pattern(kRecordSize, static_cast<uint32_t>(i));
+        AddStream(written.Root(), winapi::ToUtf16(StreamName(i)), model[StreamName(i)]);
+    }
+    ASSERT_EQ(S_OK, WriteFile(Path("file.cfb"), written, 3));
+
+    const int fd = ::open(Path("file.cfb").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    std::unique_ptr<Tree> tree;
+    ASSERT_EQ(S_OK, storage::format::ReadCompoundFile(std::make_shared<File>(::dup(fd)), &tree,
+                                                      storage::format::ReadDepth::kLazy));
+    for (int round = 0; round < 6 && !HasFailure(); ++round) {
+        SCOPED_TRACE(round);
+        for (const auto& [name, bytes] : model) {
+            const Element* stream = tree->Root().FindChild(winapi::ToUtf16(name));
+            ASSERT_NE(nullptr, stream) << name;
+            EXPECT_EQ(bytes, ReadAll(*stream)) << name;
+        }
+        // Each round frees a record's mini sectors and rewrites another, which
+        // the next commit places where the freed ones were.
+        Destroy(tree->Root(), StreamName(2 * round), model);
+        Rewrite(tree->Root(), StreamName(2 * round + 1), Pattern(kRecordSize, 100 + static_cast<uint32_t>(round)),
+                model);
+        ASSERT_EQ(S_OK, storage::format::CommitInPlace(fd, *tree));
+    }
+    for (const auto& [name, bytes] : model) {
+        const Element* stream = tree->Root().FindChild(winapi::ToUtf16(name));
+        ASSERT_NE(nullptr, stream) << name;
+        EXPECT_EQ(bytes, ReadAll(*stream)) << name;
+    }
+    ::close(fd);
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, FormatMiniSpaceTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -103,6 +103,14 @@ const MiniSpaceCase kCases[] = {
          }
      },
      kRecordMiniSectors, "added2", "s20"},
+    // 5,000 new streams: their mini sectors (1.3 MB) and entries (0.6 MB)
+    // are more than the commit queues before it writes the queue out and
+    // fills its blocks again; every stream must read back as written.
+    {"ACommitLargerThanItsWriteQueueReadsBack", 4, 0, 1,
+     [](Element& root, int, Streams& model) {
+         for (int i = 0; i < 5000; ++i) Add(root, StreamName(i), Pattern(kRecordSize, static_cast<uint32_t>(i)), model);
+     },
+     5000 * kRecordMiniSectors + 64, "", ""},
 };
 
 class FormatMiniSpaceTest : public FormatFileTest, public ::testing::WithParamInterface<MiniSpaceCase> {

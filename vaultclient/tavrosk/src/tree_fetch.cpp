@@ -99,10 +99,6 @@ public:
         reader_.LoadFolderTrees(folders, maxDepth_);
         reader_.LoadDocuments(vaultdb::kObjectItem, items);
         reader_.LoadDocuments(vaultdb::kObjectFile, files);
-        // The walk places about every object read ahead, and expands many:
-        // its sets sized for them at once rather than grown step by step.
-        emitted_.Reserve(reader_.ObjectCount());
-        expanded_.Reserve(reader_.ObjectCount());
     }
 
     // The cached objects' ids, checked against the vault for the deleted list.
@@ -121,7 +117,7 @@ public:
                 queue_.pop_front();
                 const VaultObject* object = next.object;
                 if (maxDepth_ != 0 && depth >= maxDepth_) continue;
-                if (!expanded_.TryEmplace(ExpansionKey(*object), 0).second) continue;
+                if (!MarkExpanded(*object)) continue;
                 if (IsFolderType(object->type))
                     ExpandFolder(*object, depth);
                 else if (object->type == vaultdb::kObjectItem)
@@ -157,9 +153,17 @@ private:
         LONG depth;
     };
 
-    // An object is expanded once, a folder whatever type it was asked as.
-    static FlatKeyIndex<2>::Key ExpansionKey(const VaultObject& object) {
-        return {IsFolderType(object.type) ? LONG{vaultdb::kObjectItemFolder} : object.type, object.id};
+    // An object is expanded once, a folder whatever type it was asked as:
+    // the reader keeps a folder asked as another folder type as an object of
+    // its own, so folders (few) are noted in a set by id, the others on
+    // themselves.
+    bool Expanded(const VaultObject& object) const {
+        return IsFolderType(object.type) ? expandedFolders_.Contains({object.id}) : object.walk.expanded;
+    }
+    // Notes the object as expanded; false when it was already.
+    bool MarkExpanded(const VaultObject& object) {
+        if (IsFolderType(object.type)) return expandedFolders_.TryEmplace({object.id}, 0).second;
+        return !std::exchange(object.walk.expanded, true);
     }
 
     // The lists of the level's folders and items that are still to expand
@@ -170,7 +174,7 @@ private:
         for (const Pending& pending : queue_) {
             if (pending.depth != depth) break;
             const VaultObject& object = *pending.object;
-            if (expanded_.Contains(ExpansionKey(object))) continue;
+            if (Expanded(object)) continue;
             if (IsFolderType(object.type) && !reader_.HasFolderLists(object.id))
                 folders.push_back(object.id);
             else if (object.type == vaultdb::kObjectItem && !reader_.HasItemLinks(object.id))
@@ -213,10 +217,27 @@ private:
         }
     }
 
+    static FlatKeyIndex<5>::Key PlacementKey(const VaultObject& object, LONG parentType, LONG parentId) {
+        return {object.type, object.id, object.configId, parentType, parentId};
+    }
+
+    // Places the object under its parent once: the first placement is noted
+    // on the object, the placements of an object met under more than one
+    // parent (a file linked from several items) in a set.
     void Emit(const Placed& placed) {
         const VaultObject& object = *placed.object;
-        if (emitted_.TryEmplace({object.type, object.id, object.configId, placed.parentType, placed.parentId}, 0)
-                .second)
+        WalkMarks& marks = object.walk;
+        if (!marks.placed) {
+            marks = {placed.parentType, placed.parentId, true, false, marks.expanded};
+            records_.push_back(placed);
+            return;
+        }
+        if (marks.firstParentType == placed.parentType && marks.firstParentId == placed.parentId) return;
+        if (!marks.placedElsewhere) {
+            marks.placedElsewhere = true;
+            placedElsewhere_.TryEmplace(PlacementKey(object, marks.firstParentType, marks.firstParentId), 0);
+        }
+        if (placedElsewhere_.TryEmplace(PlacementKey(object, placed.parentType, placed.parentId), 0).second)
             records_.push_back(placed);
     }
 
@@ -230,10 +251,10 @@ private:
     const FetchRequest& request_;
     LONG maxDepth_ = 0;
     std::deque<Pending> queue_;
-    // Flat sets (the numbers unused): a fetch asks them once for every
-    // object it places.
-    FlatKeyIndex<2> expanded_;
-    FlatKeyIndex<5> emitted_;
+    // Flat sets (the numbers unused): the folders expanded, and the
+    // placements of the objects placed under more than one parent.
+    FlatKeyIndex<1> expandedFolders_;
+    FlatKeyIndex<5> placedElsewhere_;
     std::vector<Placed> records_;
     std::set<std::pair<LONG, LONG>> maybeDeleted_;
 };

@@ -44,6 +44,7 @@ const VaultObject* VaultReader::Find(LONG type, LONG id, LONG configId) {
             }
             VaultObject same = objectStore_[*folder];
             same.type = type;
+            same.walk = {};
             return Keep(key, std::move(same));
         }
     }

@@ -53,31 +53,47 @@ bool IsFolderType(LONG type);
 inline constexpr char16_t kItemsFolderPath[] = u"\\<items>\\";
 // One object of the vault, without its place under a parent. Its texts are
 // views of the texts its reader keeps.
+// What the tree walk (tree_fetch.cpp) notes on an object it meets: where it
+// placed the object first and whether it expanded it, so that an object
+// placed once (most are) needs no lookup in the walk's sets, which outgrow
+// the caches in a large fetch, while its fields are at hand anyway.
+struct WalkMarks {
+    LONG firstParentType = 0;
+    LONG firstParentId = 0;
+    bool placed = false;
+    bool placedElsewhere = false;  // Placed under another parent too: its placements are in the walk's set.
+    bool expanded = false;
+};
+
+// The fields are ordered to leave no padding between them: a large fetch
+// keeps hundreds of thousands.
 struct VaultObject {
     LONG type = 0;  // ItmObjectType: 3 folder, 4 item, 6 file, 7 BOM
     LONG id = 0;
     LONG parentProjectId = 0;  // the folder it lies in (a folder: its parent)
     LONG configId = -1;
-    std::u16string_view configName;
     LONG latestVersion = 0;
+    // The walk's own notes; a new reader's objects have none.
+    mutable WalkMarks walk;
+    std::u16string_view configName;
     std::u16string_view name;
     std::u16string_view path;
     LONG flags = 0;
+    LONG stateId = 0;
     std::u16string_view linkedFile;
     std::u16string_view alternateName;
     std::u16string_view domain;
-    LONG stateId = 0;
     std::u16string_view state;
     bool isCutlist = false;
     bool hasChildren = false;
     DATE created = 0;
     // The check-out, when there is one.
     LONG lockedBy = 0;
+    // An item's dynamically linked file at its latest version, else -1.
+    LONG dynamicFileVersion = -1;
     std::u16string_view lockedByName;
     std::u16string_view lockedPath;
     GUID lockViewId{};
-    // An item's dynamically linked file at its latest version, else -1.
-    LONG dynamicFileVersion = -1;
     // The time of a document's latest version (0 when it has none), when it
     // came with the row the document was read from (the set-based reads).
     std::optional<DATE> latestTime;
@@ -196,8 +212,6 @@ public:
     // Live documents of `type` (items, or files without a configuration) by
     // id; an id the vault has no such document of is known missing.
     void LoadDocuments(LONG type, const std::vector<LONG>& ids);
-    // How many objects the reader keeps.
-    size_t ObjectCount() const { return objectStore_.Size(); }
     // Whether the lists of a folder, or the links of an item, are read.
     bool HasFolderLists(LONG folderId) const { return subFolders_.contains(folderId); }
     bool HasItemLinks(LONG itemId) const { return itemLinkPlaces_.Contains({itemId}); }

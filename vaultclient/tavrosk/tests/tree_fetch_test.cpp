@@ -105,16 +105,17 @@ TEST_F(TreeFetchTest, AnItemGivesOneRecordPerParentItHangsUnderAndItsChildrenOnc
     ASSERT_EQ(result.hr, S_OK);
     Received<ItmObjectData> records(result.fetched);
     Received<DelOrDestroyed> deleted(result.deleted);
-    std::set<Place> parentsOfA, childrenOfA;
+    // Multisets: a placement reported twice would show.
+    std::multiset<Place> parentsOfA, childrenOfA;
     for (const ItmObjectData& record : records) {
         if (record.meObjectType == 4 && record.mlObjectID == itemA_)
             parentsOfA.insert({4, itemA_, record.meParentDocType, record.mlParentObjectID});
         if (record.mlParentObjectID == itemA_ && record.meParentDocType == 4)
             childrenOfA.insert({record.meObjectType, record.mlObjectID, 4, itemA_});
     }
-    EXPECT_EQ(parentsOfA,
-              (std::set<Place>{{4, itemA_, 3, vault_.partsFolder}, {4, itemA_, 4, itemB_}, {4, itemA_, 4, itemC_}}));
-    EXPECT_EQ(childrenOfA, (std::set<Place>{{6, vault_.bracket, 4, itemA_}, {6, vault_.plate, 4, itemA_}}));
+    EXPECT_EQ(parentsOfA, (std::multiset<Place>{
+                              {4, itemA_, 3, vault_.partsFolder}, {4, itemA_, 4, itemB_}, {4, itemA_, 4, itemC_}}));
+    EXPECT_EQ(childrenOfA, (std::multiset<Place>{{6, vault_.bracket, 4, itemA_}, {6, vault_.plate, 4, itemA_}}));
     // A is checked out to the test's view, whatever parent it is reported under.
     for (const ItmObjectData& record : records)
         if (record.meObjectType == 4 && record.mlObjectID == itemA_) {

@@ -150,7 +150,8 @@ private:
 
     // --- Output ---
     // Room for `count` bytes to be written at `offset` (the caller fills it),
-    // queued until WriteQueued; valid until the writes are done.
+    // queued until WriteQueued; valid until the next call (which may write
+    // the queue out and use its space again).
     uint8_t* QueueSpace(uint64_t offset, size_t count);
     // Adds a piece to the queue, joined to the last one when it continues it
     // both in the file and in memory.
@@ -205,9 +206,14 @@ private:
     std::vector<PendingWrite> writes_;
     // The bytes QueueSpace hands out, in blocks that never move: the mini
     // sectors of thousands of streams are queued without a buffer that
-    // grows and copies them again.
-    std::vector<std::unique_ptr<uint8_t[]>> blocks_;
-    size_t blockSize_ = 0;
+    // grows and copies them again. Written out and used again once all are
+    // full (QueueSpace).
+    struct QueueBlock {
+        std::unique_ptr<uint8_t[]> bytes;
+        size_t size = 0;
+    };
+    std::vector<QueueBlock> blocks_;
+    size_t block_ = 0;  // The one being filled.
     size_t blockUsed_ = 0;
 };
 

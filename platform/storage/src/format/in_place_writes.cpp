@@ -27,14 +27,32 @@ void Committer::AddPendingWrite(uint64_t offset, const uint8_t* data, size_t cou
 uint8_t* Committer::QueueSpace(uint64_t offset, size_t count) {
     // Pieces queued one after another (the mini sectors of the streams of a
     // new file, laid out in turn) mostly lie one after another in a block
-    // too, and join into one piece.
+    // too, and join into one piece. Once kQueuedBlocks are full the queue is
+    // written out and its blocks used again: the bytes go to the kernel
+    // while the caches still hold them, and a commit of a large file takes
+    // 1 MiB of fresh memory rather than the file's size. Every queued piece
+    // lies in space the committed content does not use, so when it reaches
+    // the file does not matter before the header names it.
     constexpr size_t kBlockSize = size_t{256} << 10;
-    if (blockUsed_ + count > blockSize_) {
-        blockSize_ = std::max(count, kBlockSize);
-        blocks_.push_back(std::make_unique_for_overwrite<uint8_t[]>(blockSize_));
+    constexpr size_t kQueuedBlocks = 4;
+    if (blocks_.empty() || blockUsed_ + count > blocks_[block_].size) {
+        size_t next = blocks_.empty() ? 0 : block_ + 1;
+        if (next == kQueuedBlocks) {
+            WriteQueued();
+            next = 0;
+        }
+        if (next == blocks_.size()) {
+            blocks_.emplace_back();
+        }
+        QueueBlock& block = blocks_[next];
+        if (block.size < count) {
+            block.size = std::max(count, kBlockSize);
+            block.bytes = std::make_unique_for_overwrite<uint8_t[]>(block.size);
+        }
+        block_ = next;
         blockUsed_ = 0;
     }
-    uint8_t* space = blocks_.back().get() + blockUsed_;
+    uint8_t* space = blocks_[block_].bytes.get() + blockUsed_;
     blockUsed_ += count;
     AddPendingWrite(offset, space, count);
     return space;
@@ -60,6 +78,7 @@ void Committer::WriteQueued() {
         }
         first = at;
     }
+    writes_.clear();
 }
 
 void Committer::Synchronise() {

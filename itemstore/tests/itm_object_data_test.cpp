@@ -161,13 +161,13 @@ TEST_F(ItmObjectDataTest, LoadTakingStringsEndsAsLoadWithoutMakingAString) {
     com_testing::CountingObject connection;
     SourceRecord copied, taken;
     TestItmObject byCopy, byTaking;
-    LoadItmObjectData copyLoad{SysAllocString(u"D:\view\Pump.<item>"), connection.Unknown()};
+    LoadItmObjectData copyLoad{SysAllocString(u"D:\\view\\Pump.<item>"), connection.Unknown()};
     ASSERT_EQ(S_OK, byCopy.Load(&copied.d, &copyLoad));
     SysFreeString(copyLoad.moIncludePath);
 
     // The taking load holds a reference of its own, which the object takes.
     connection.Unknown()->AddRef();
-    LoadItmObjectData takeLoad{SysAllocString(u"D:\view\Pump.<item>"), connection.Unknown()};
+    LoadItmObjectData takeLoad{SysAllocString(u"D:\\view\\Pump.<item>"), connection.Unknown()};
     const ItmObjectData before = taken.d;
     const int64_t strings = NewBstrs();
     ASSERT_EQ(S_OK, byTaking.LoadTakingStrings(&taken.d, &takeLoad));

@@ -1,8 +1,8 @@
 # The explorer's process allocates and frees a few hundred thousand small
 # blocks for every tree it fetches (the records' strings, the item objects,
-# the cache's records and elements), and the C library's allocator spends a
-# third of such a fetch on them and on the pages it takes from the system and
-# gives back. mimalloc serves the same work in a fraction of the time, so the
+# the cache's records and elements). Under the C library's allocator a fetch
+# took about 40% longer than under mimalloc (its allocations, and the pages it
+# gives back to the system and takes again; bench/README.md), so the
 # programs that browse - and the benchmarks, which stand in for them - link
 # it. It replaces malloc for the whole process, the servers it loads included
 # (the program's own dependency comes before the C library's in the lookup).

@@ -117,7 +117,8 @@ TEST_F(MergeTest, ManyChildrenReportedTwiceAreLinkedOnce) {
     itemLinks.push_back("6:120:2:2:1");
     folderLinks.push_back("6:120:2:2:1");
     Results r = Merge({kFolder10}, fetched);
-    for (Links* links : {&r.links[0], &r.links.back(), &itemLinks, &folderLinks}) std::sort(links->begin(), links->end());
+    for (Links* links : {&r.links[0], &r.links.back(), &itemLinks, &folderLinks})
+        std::sort(links->begin(), links->end());
     EXPECT_EQ(r.links[0], itemLinks);
     EXPECT_EQ(r.links.back(), folderLinks);
 }

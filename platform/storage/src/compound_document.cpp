@@ -246,7 +246,8 @@ HRESULT CompoundDocument::Revert() {
     return S_OK;
 }
 
-std::vector<std::pair<const format::Element*, int>>::iterator CompoundDocument::FindOpen(const format::Element& element) {
+std::vector<std::pair<const format::Element*, int>>::iterator CompoundDocument::FindOpen(
+    const format::Element& element) {
     for (auto entry = openElements_.end(); entry != openElements_.begin();) {
         if ((--entry)->first == &element) return entry;
     }

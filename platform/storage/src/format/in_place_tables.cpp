@@ -34,7 +34,8 @@ void Committer::PlaceChainedTables() {
 // chain grows to hold the table, and every sector with a changed slot moves
 // to a fresh sector, written whole.
 template <typename T, typename Base>
-void Committer::PlaceTable(Overlay<T, Base>& table, size_t perSector, size_t baseChainLength, std::vector<uint32_t>& chain,
+void Committer::PlaceTable(Overlay<T, Base>& table, size_t perSector, size_t baseChainLength,
+                           std::vector<uint32_t>& chain,
                            void (Committer::*serialize)(size_t sector, uint8_t* out) const) {
     while (chain.size() < CeilDiv(table.Size(), perSector)) {
         AppendToChain(chain);

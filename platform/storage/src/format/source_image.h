@@ -34,8 +34,9 @@ public:
     // Reads exactly `count` bytes at `offset` of stream `index`; the caller
     // keeps within the stream's size (which its chain covers). Adjacent
     // sectors are read in one call; a mini stream's bytes come from a block
-    // of the mini stream kept from the last read of it (see miniBlock_). Bytes past the end of a file whose last
-    // sector is cut short read as zeros. STG_E_READFAULT on failure.
+    // of the mini stream kept from the last read of it (see miniBlock_).
+    // Bytes past the end of a file whose last sector is cut short read as
+    // zeros. STG_E_READFAULT on failure.
     HRESULT ReadStream(uint32_t index, uint64_t offset, void* buffer, size_t count) const;
 
     // Reads whole regular sectors `sectors` (in order) into `out`, which holds

@@ -146,6 +146,7 @@ HRESULT LazyDirectory::LoadChildren(Element& storage) {
         }
         std::unordered_set<uint32_t> passed;
         std::vector<uint32_t> pending{self->child};
+        std::vector<uint32_t> found;
         while (!pending.empty()) {
             const uint32_t id = pending.back();
             pending.pop_back();
@@ -174,6 +175,18 @@ HRESULT LazyDirectory::LoadChildren(Element& storage) {
                 layout->entryTaken[id] = true;
                 continue;
             }
+            found.push_back(id);
+        }
+        // Made in the order of their entries, which is the order they were
+        // made in (or given to the writer in): their users mostly go through
+        // them in that order again, and find them side by side in memory.
+        std::sort(found.begin(), found.end());
+        for (const uint32_t id : found) {
+            const DirectoryEntry* read = nullptr;
+            if (const HRESULT hr = Entry(*layout, id, &read); FAILED(hr)) {
+                return hr;
+            }
+            const DirectoryEntry entry = *read;
             Element* child = nullptr;
             if (const HRESULT hr = Attach(*layout, storage, id, entry, &child); FAILED(hr)) {
                 return hr;

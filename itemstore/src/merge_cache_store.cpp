@@ -79,11 +79,9 @@ HRESULT CMerge::mhStoreInCache() {
 
     // A scope of our own stores all or nothing: the store goes on past a
     // failed item, so a failure reverts what the others wrote rather than
-    // leaving part of the fetch in the cache.
+    // leaving part of the fetch in the cache. A new cache is written in one pass.
     CItemCacheLock lock(cacheFile, kCacheLockTransacted);
-    HRESULT hr = cacheFile->mhWriteItemsWithChildren(lock, tree, moViewGUID, replaceLists, markMissing);
-    if (FAILED(hr)) cacheFile->mhRevert(lock);
-    return hr;
+    return cacheFile->mhWriteItemsWithChildrenInOwnScope(lock, tree, moViewGUID, replaceLists, markMissing);
 }
 
 }  // namespace MergeNs

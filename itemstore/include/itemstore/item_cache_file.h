@@ -178,6 +178,15 @@ public:
     // last failure met is returned.
     HRESULT mhWriteItemsWithChildren(CItemCacheLock& lock, const ItemTree& tree, const GUID& viewID, bool replaceLists,
                                      bool markMissing);
+    // mhWriteItemsWithChildren in a scope of the caller's own (the merge's),
+    // which this store ends as a failure should: on a failure the scope's
+    // changes are reverted (mhRevert). A cache that holds nothing but its
+    // header (a new one) is written whole in one pass and committed with the
+    // scope's transaction, the same elements and bytes as the ordinary
+    // writes would leave; any other is written the ordinary way, committed
+    // when the scope ends.
+    HRESULT mhWriteItemsWithChildrenInOwnScope(CItemCacheLock& lock, const ItemTree& tree, const GUID& viewID,
+                                               bool replaceLists, bool markMissing);
     // Reads the cached trees below `names` breadth first, `levelLimit` levels
     // (0: all). Names not cached are skipped; cycles stop; an item reached along
     // two paths is delivered twice.
@@ -196,6 +205,11 @@ private:
     HRESULT mhCreate(CItemCacheLock& lock, bool transacted);
     HRESULT mhOpenExisting(CItemCacheLock& lock, bool transacted);
     HRESULT mhWriteHeader(CItemCacheLock& lock);
+    // The one pass of mhWriteItemsWithChildrenInOwnScope: S_FALSE, with
+    // nothing done, when the cache holds more than its header or the tree
+    // is not one the one pass writes (an item the ordinary writes refuse, two
+    // items of one element).
+    HRESULT mhWriteTreeIntoEmptyCache(CItemCacheLock& lock, const ItemTree& tree, const GUID& viewID);
     // Sets the damaged file aside and makes a new cache in its place; the
     // open's result. `refused` is the open's failure, reported (mapped) when
     // the file cannot be moved.

@@ -246,6 +246,43 @@ HRESULT CompoundDocument::Revert() {
     return S_OK;
 }
 
+bool CompoundDocument::CanCommitOutline() const {
+    const format::FileLayout* layout = tree_->Layout();
+    return CanWrite(mode_) && (mode_ & STGM_DELETEONRELEASE) == 0 && layout != nullptr &&
+           layout->directorySectors.size() <= 1 && openElements_.empty();
+}
+
+HRESULT CompoundDocument::CommitOutline(const format::ContentOutline& outline) {
+    if (!CanCommitOutline()) return E_UNEXPECTED;
+    uint64_t size = 0;
+    HRESULT hr = file_->Size(&size);
+    if (FAILED(hr)) return hr;
+    // Past every sector the file holds: the committed content stays whole
+    // until the header names the new one.
+    const uint32_t sectorSize = tree_->Layout()->SectorSize();
+    const uint64_t sectors = (size + sectorSize - 1) / sectorSize;
+    const auto firstSector = static_cast<uint32_t>(sectors > 0 ? sectors - 1 : 0);
+    bool headerWritten = false;
+    hr = format::WriteOutlineInPlace(file_->Descriptor(), firstSector, outline, tree_->MajorVersion(), &headerWritten);
+    if (!headerWritten) return hr;
+    // The header names the new content: the tree is the file's as read back.
+    CountCommitOf(file_->Descriptor());
+    std::unique_ptr<format::Tree> fresh;
+    const HRESULT read = format::ReadCompoundFile(file_, &fresh, format::ReadDepth::kLazy);
+    if (FAILED(read)) {
+        // The tree cannot say where the new content lies: it is dropped, and
+        // the next commit writes the tree (without the outline's additions)
+        // whole. The file stays a whole compound file either way.
+        tree_->SetLayout(nullptr);
+        changed_ = true;
+        return FAILED(hr) ? hr : read;
+    }
+    tree_ = std::move(fresh);
+    ++generation_;
+    changed_ = false;
+    return hr;
+}
+
 std::vector<std::pair<const format::Element*, int>>::iterator CompoundDocument::FindOpen(
     const format::Element& element) {
     for (auto entry = openElements_.end(); entry != openElements_.begin();) {

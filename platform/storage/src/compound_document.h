@@ -15,6 +15,7 @@
 #include "format/element.h"
 #include "format/file.h"
 #include "format/tree.h"
+#include "format/writer.h"
 #include "winapi/types.h"
 
 #include <cstdint>
@@ -70,6 +71,19 @@ public:
     // open) by loading the tree from the file again, which starts a new
     // generation: elements opened before are gone (STG_E_REVERTED).
     HRESULT Revert();
+
+    // Whether the whole content may be written anew in one pass
+    // (CommitOutline): the file can be written, the tree is known to match
+    // its committed content, which is small (its directory fits one sector,
+    // as a new file's does), and no element below the root is open.
+    bool CanCommitOutline() const;
+    // Writes `outline` (which should hold what the tree holds, and more) as
+    // the file's new content in place, with the crash order of a commit
+    // (format::WriteOutlineInPlace), then reads the tree back from the file
+    // lazily, which starts a new generation. After a failure before the new
+    // content is in place, the file and the tree are as they were. Only when
+    // CanCommitOutline().
+    HRESULT CommitOutline(const format::ContentOutline& outline);
 
     // --- Open elements (elements below the root, opened as storages or streams) ---
     bool IsOpen(const format::Element& element) const;

@@ -9,7 +9,7 @@
 #include <memory>
 #include <new>
 #include <string>
-#include <unordered_set>
+#include <vector>
 
 namespace storage::format {
 
@@ -101,14 +101,16 @@ HRESULT LazyDirectory::FindChild(Element& storage, std::u16string_view name, Ele
         // Down the sibling tree by the format's order. Where that order does
         // not lead to the name (a tree another writer left out of order, an
         // unallocated entry on the way), every child is read instead.
-        std::unordered_set<uint32_t> passed;
+        // A path through more entries than the directory holds passes one
+        // twice: a cycle. (Counted, not collected: no allocation a lookup.)
+        size_t steps = 0;
         std::u16string atName;
         for (uint32_t at = self->child; at != kNoEntry;) {
             const DirectoryEntry* entry = nullptr;
             if (const HRESULT hr = Entry(*layout, at, &entry); FAILED(hr)) {
                 return hr;
             }
-            if (!passed.insert(at).second) {
+            if (++steps > layout->entries.size()) {
                 return STG_E_DOCFILECORRUPT;  // A cycle.
             }
             if (entry->type == static_cast<uint8_t>(ElementType::Unallocated) || !entry->DecodeName(&atName)) {
@@ -139,13 +141,17 @@ HRESULT LazyDirectory::LoadChildren(Element& storage) {
         if (const HRESULT hr = Entry(*layout, storage.EntryId(), &self); FAILED(hr)) {
             return hr;
         }
-        // The children found by name before are in the tree already.
-        std::unordered_set<uint32_t> attached;
+        // Entries by id: the children found by name before (in the tree
+        // already), and those this walk passed.
+        std::vector<bool> attached(layout->entries.size(), false);
         for (const auto& entry : storage.AttachedChildren()) {
-            attached.insert(entry.second->EntryId());
+            if (entry.second->EntryId() < attached.size()) {
+                attached[entry.second->EntryId()] = true;
+            }
         }
-        std::unordered_set<uint32_t> passed;
+        std::vector<bool> passed(layout->entries.size(), false);
         std::vector<uint32_t> pending{self->child};
+        std::vector<uint32_t> found;
         while (!pending.empty()) {
             const uint32_t id = pending.back();
             pending.pop_back();
@@ -156,13 +162,14 @@ HRESULT LazyDirectory::LoadChildren(Element& storage) {
             if (const HRESULT hr = Entry(*layout, id, &read); FAILED(hr)) {
                 return hr;
             }
-            if (!passed.insert(id).second) {
+            if (passed[id]) {
                 return STG_E_DOCFILECORRUPT;  // A cycle.
             }
+            passed[id] = true;
             const DirectoryEntry entry = *read;
             pending.push_back(entry.right);
             pending.push_back(entry.left);
-            if (attached.count(id) != 0) {
+            if (attached[id]) {
                 continue;
             }
             if (entry.type == static_cast<uint8_t>(ElementType::Unallocated)) {
@@ -174,6 +181,18 @@ HRESULT LazyDirectory::LoadChildren(Element& storage) {
                 layout->entryTaken[id] = true;
                 continue;
             }
+            found.push_back(id);
+        }
+        // Made in the order of their entries, which is the order they were
+        // made in (or given to the writer in): their users mostly go through
+        // them in that order again, and find them side by side in memory.
+        std::sort(found.begin(), found.end());
+        for (const uint32_t id : found) {
+            const DirectoryEntry* read = nullptr;
+            if (const HRESULT hr = Entry(*layout, id, &read); FAILED(hr)) {
+                return hr;
+            }
+            const DirectoryEntry entry = *read;
             Element* child = nullptr;
             if (const HRESULT hr = Attach(*layout, storage, id, entry, &child); FAILED(hr)) {
                 return hr;

@@ -6,6 +6,7 @@
 #include "format/directory_entry.h"
 #include "format/directory_tree.h"
 #include "format/element_entry.h"
+#include "format/element_name.h"
 #include "format/endian.h"
 #include "format/file.h"
 #include "format/header.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <new>
+#include <span>
 #include <unistd.h>
 #include <vector>
 
@@ -30,7 +32,10 @@ uint64_t CeilDiv(uint64_t value, uint64_t divisor) { return (value + divisor - 1
 // of many small pieces costs few system calls.
 class Output {
 public:
-    explicit Output(int descriptor) : descriptor_(descriptor) { buffer_.reserve(kOutputBufferSize); }
+    // Writes from `start` on.
+    Output(int descriptor, uint64_t start) : descriptor_(descriptor), flushed_(start) {
+        buffer_.reserve(kOutputBufferSize);
+    }
 
     uint64_t Position() const { return flushed_ + buffer_.size(); }
 
@@ -76,41 +81,60 @@ public:
 
 private:
     int descriptor_;
-    uint64_t flushed_ = 0;
+    uint64_t flushed_;
     std::vector<uint8_t> buffer_;
 };
 
-// One directory entry to be written and the element it describes.
+// One directory entry to be written and the bytes of its stream: those of a
+// tree's stream (`content`) or of an outline's (`bytes`).
 struct PlannedEntry {
-    const Element* element;
     DirectoryEntry entry;
+    bool stream = false;
+    const StreamContent* content = nullptr;
+    std::span<const uint8_t> bytes;
     bool mini = false;  // Its stream lives in the mini stream.
+
+    uint64_t StreamSize() const { return content != nullptr ? content->Size() : bytes.size(); }
 };
 
 class FileWriter {
 public:
-    FileWriter(const Tree& tree, uint16_t majorVersion)
-        : tree_(tree),
-          majorVersion_(majorVersion),
+    // From sector `firstSector` on: 0 for a whole file, else the first
+    // sector past a committed content that the new one replaces in place.
+    FileWriter(uint16_t majorVersion, uint32_t firstSector = 0)
+        : majorVersion_(majorVersion),
           sectorShift_(majorVersion == kVersion3 ? 9 : 12),
-          sectorSize_(uint32_t{1} << sectorShift_) {}
+          sectorSize_(uint32_t{1} << sectorShift_),
+          firstSector_(firstSector) {}
 
+    // The directory of a tree, or of an outline (STG_E_FILEALREADYEXISTS for
+    // two siblings of one name, STG_E_INVALIDPARAMETER for a parent that is
+    // no storage).
+    void PlanDirectory(const Tree& tree);
+    HRESULT PlanDirectory(const ContentOutline& outline);
+    // The whole file from offset 0, cut to its size.
     HRESULT Write(int descriptor);
+    // The sectors from firstSector_ on, synchronised; then the header.
+    HRESULT WriteInPlace(int descriptor, bool* headerWritten);
 
 private:
-    void PlanDirectory();
+    HRESULT Plan();
     HRESULT PlanStreams();
     HRESULT PlanSectors();
     void BuildTables();
-    HRESULT WriteAll(Output& out);
-    HRESULT CopyStream(Output& out, const StreamContent& content, uint64_t paddedSize);
+    HRESULT WriteSectors(Output& out);
+    HRESULT CopyStream(Output& out, const PlannedEntry& plan, uint64_t paddedSize);
 
-    const Tree& tree_;
     uint16_t majorVersion_;
     uint32_t sectorShift_;
     uint32_t sectorSize_;
+    uint32_t firstSector_;
 
     std::vector<PlannedEntry> entries_;  // By directory id; the root first.
+    // The ids of the entries in the order their bytes are laid out: that of
+    // the tree's directory, or of the outline, where a reader going through
+    // the streams in the order they were given finds them side by side.
+    std::vector<uint32_t> layoutOrder_;
     uint64_t miniSectorCount_ = 0;
     uint64_t largeSectorCount_ = 0;
 
@@ -133,14 +157,14 @@ private:
 
 // Entries in breadth-first order: each storage's children get consecutive ids
 // and a balanced tree over them, in name order (the child map's order).
-void FileWriter::PlanDirectory() {
-    const Element& root = tree_.Root();
-    PlannedEntry rootPlan{&root, {}, false};
-    DescribeElement(root, &rootPlan.entry);
+void FileWriter::PlanDirectory(const Tree& tree) {
+    std::vector<const Element*> elements{&tree.Root()};
+    PlannedEntry rootPlan;
+    DescribeElement(tree.Root(), &rootPlan.entry);
     entries_.push_back(rootPlan);
     std::vector<SiblingLinks> links;
     for (size_t storage = 0; storage < entries_.size(); ++storage) {
-        const Element* parent = entries_[storage].element;
+        const Element* parent = elements[storage];
         if (!parent->IsStorage() || parent->ChildCount() == 0) {
             continue;
         }
@@ -150,24 +174,142 @@ void FileWriter::PlanDirectory() {
         entries_[storage].entry.child = toId(treeRoot);
         uint32_t index = 0;
         for (const auto& [name, child] : parent->Children()) {
-            PlannedEntry plan{child.get(), {}, false};
+            PlannedEntry plan;
             DescribeElement(*child, &plan.entry);
+            plan.stream = child->IsStream();
+            plan.content = plan.stream ? &child->Content() : nullptr;
             plan.entry.colour = links[index].colour;
             plan.entry.left = toId(links[index].left);
             plan.entry.right = toId(links[index].right);
             entries_.push_back(plan);
+            elements.push_back(child.get());
             ++index;
         }
     }
+    layoutOrder_.resize(entries_.size());
+    for (uint32_t id = 0; id < layoutOrder_.size(); ++id) {
+        layoutOrder_[id] = id;
+    }
+}
+
+// The same order from an outline: its elements grouped by storage, each
+// group sorted by name once.
+HRESULT FileWriter::PlanDirectory(const ContentOutline& outline) {
+    const std::vector<OutlineElement>& elements = outline.elements;
+    const size_t count = elements.size();
+    if (count + 1 > uint64_t{kMaxRegularEntry} + 1) {
+        return STG_E_MEDIUMFULL;
+    }
+    // Storage slot 0 is the root, slot i + 1 the element i. Children of each
+    // slot, by counting: first[slot] .. first[slot + 1] in `children`.
+    std::vector<uint32_t> first(count + 2, 0);
+    for (const OutlineElement& element : elements) {
+        if (element.parent != kNoEntry &&
+            (element.parent >= count || elements[element.parent].type != ElementType::Storage)) {
+            return STG_E_INVALIDPARAMETER;
+        }
+        ++first[(element.parent == kNoEntry ? 0 : element.parent + 1) + 1];
+    }
+    for (size_t slot = 1; slot < first.size(); ++slot) {
+        first[slot] += first[slot - 1];
+    }
+    std::vector<uint32_t> children(count);
+    {
+        std::vector<uint32_t> fill(first.begin(), first.end() - 1);
+        for (uint32_t i = 0; i < count; ++i) {
+            children[fill[elements[i].parent == kNoEntry ? 0 : elements[i].parent + 1]++] = i;
+        }
+    }
+    // Each name's key made once, compared in place while the children are sorted.
+    std::vector<ElementKey> keys;
+    keys.reserve(count);
+    ElementKeyBuffer buffer;
+    for (const OutlineElement& element : elements) {
+        if (element.name.empty() || element.name.size() > kMaxNameLength) {
+            return STG_E_INVALIDNAME;
+        }
+        keys.emplace_back(ElementNameKey(element.name, buffer));
+    }
+    auto nameOrder = [&keys](uint32_t a, uint32_t b) { return KeyBefore(keys[a], keys[b]); };
+
+    entries_.reserve(count + 1);
+    PlannedEntry rootPlan;
+    rootPlan.entry.SetName(u"Root Entry");
+    rootPlan.entry.type = static_cast<uint8_t>(ElementType::Root);
+    rootPlan.entry.clsid = outline.rootClsid;
+    rootPlan.entry.stateBits = outline.rootStateBits;
+    rootPlan.entry.modifiedTime = outline.rootModifiedTime;
+    entries_.push_back(rootPlan);
+    std::vector<uint32_t> slots{0};  // The storage slot of each planned entry.
+    slots.reserve(count + 1);
+    layoutOrder_.assign(count, 0);
+    std::vector<SiblingLinks> links;
+    for (size_t storage = 0; storage < entries_.size(); ++storage) {
+        const uint32_t slot = slots[storage];
+        if (entries_[storage].stream) {
+            continue;
+        }
+        const auto begin = children.begin() + first[slot];
+        const auto end = children.begin() + first[slot + 1];
+        if (begin == end) {
+            continue;
+        }
+        // Ids in the order the children were given (where a reader that
+        // attaches a storage's children by id makes them in that order, the
+        // order its user goes through them in again); the sibling tree over
+        // them in name order.
+        const auto firstId = static_cast<uint32_t>(entries_.size());
+        for (auto at = begin; at != end; ++at) {
+            layoutOrder_[*at] = firstId + static_cast<uint32_t>(at - begin);
+        }
+        std::sort(begin, end, nameOrder);
+        for (auto at = begin + 1; at < end; ++at) {
+            if (!KeyBefore(keys[*(at - 1)], keys[*at])) {
+                return STG_E_FILEALREADYEXISTS;
+            }
+        }
+        const uint32_t treeRoot = BuildSiblingTree(static_cast<uint32_t>(end - begin), &links);
+        auto toId = [&](uint32_t index) { return index == kNoEntry ? kNoEntry : layoutOrder_[begin[index]]; };
+        entries_[storage].entry.child = toId(treeRoot);
+        entries_.resize(entries_.size() + (end - begin));
+        slots.resize(entries_.size());
+        uint32_t index = 0;
+        for (auto at = begin; at != end; ++at, ++index) {
+            const OutlineElement& element = elements[*at];
+            PlannedEntry& plan = entries_[layoutOrder_[*at]];
+            plan.entry.SetName(element.name);
+            plan.entry.type = static_cast<uint8_t>(element.type);
+            plan.stream = element.type == ElementType::Stream;
+            if (plan.stream) {
+                plan.content = element.content;
+                plan.bytes = element.bytes;
+            } else {
+                plan.entry.clsid = element.clsid;
+                plan.entry.stateBits = element.stateBits;
+                plan.entry.creationTime = element.creationTime;
+                plan.entry.modifiedTime = element.modifiedTime;
+            }
+            plan.entry.colour = links[index].colour;
+            plan.entry.left = toId(links[index].left);
+            plan.entry.right = toId(links[index].right);
+            slots[layoutOrder_[*at]] = *at + 1;
+        }
+    }
+    // An element no storage reached (a parent cycle) would be left out.
+    if (entries_.size() != count + 1) {
+        return STG_E_INVALIDPARAMETER;
+    }
+    return S_OK;
 }
 
 // Mini sector numbers are given now; regular sectors once the regions are known.
 HRESULT FileWriter::PlanStreams() {
-    for (PlannedEntry& plan : entries_) {
-        if (!plan.element->IsStream()) {
+    for (const uint32_t id : layoutOrder_) {
+        PlannedEntry& plan = entries_[id];
+        if (!plan.stream) {
             continue;
         }
-        const uint64_t size = plan.element->Content().Size();
+        const uint64_t size = plan.StreamSize();
         if (majorVersion_ == kVersion3 && size > 0xFFFFFFFFu) {
             return STG_E_MEDIUMFULL;
         }
@@ -196,7 +338,9 @@ HRESULT FileWriter::PlanSectors() {
     directorySectors_ = CeilDiv(entries_.size() * kDirectoryEntrySize, sectorSize_);
     miniFatSectors_ = CeilDiv(miniSectorCount_, perSector);
     miniStreamSectors_ = CeilDiv(miniSectorCount_ * kMiniSectorSize, sectorSize_);
-    const uint64_t dataSectors = directorySectors_ + miniFatSectors_ + miniStreamSectors_ + largeSectorCount_;
+    // Sectors below firstSector_ are the committed content's: free in the new one.
+    const uint64_t dataSectors =
+        firstSector_ + directorySectors_ + miniFatSectors_ + miniStreamSectors_ + largeSectorCount_;
     // The FAT must also cover its own sectors and those of the DIFAT.
     const uint64_t sectorLimit = uint64_t{kMaxRegularSector} + 1;
     fatSectors_ = CeilDiv(dataSectors, perSector);
@@ -217,7 +361,7 @@ HRESULT FileWriter::PlanSectors() {
     if (majorVersion_ == kVersion3 && miniSectorCount_ * kMiniSectorSize > 0xFFFFFFFFu) {
         return STG_E_MEDIUMFULL;  // The root entry records the mini stream's size in 32 bits.
     }
-    firstDirectory_ = static_cast<uint32_t>(fatSectors_ + difatSectors_);
+    firstDirectory_ = static_cast<uint32_t>(firstSector_ + fatSectors_ + difatSectors_);
     firstMiniFat_ = static_cast<uint32_t>(firstDirectory_ + directorySectors_);
     firstMiniStream_ = static_cast<uint32_t>(firstMiniFat_ + miniFatSectors_);
     return S_OK;
@@ -226,7 +370,7 @@ HRESULT FileWriter::PlanSectors() {
 void FileWriter::BuildTables() {
     const uint32_t perSector = sectorSize_ / 4;
     fat_ = AllocationTable(std::vector<uint32_t>(fatSectors_ * perSector, kFreeSector));
-    uint32_t next = 0;
+    uint32_t next = firstSector_;
     // A run of `count` sectors from `next`, chained in order; returns its first sector.
     auto chain = [this, &next](uint64_t count) {
         const uint32_t first = count == 0 ? kEndOfChain : next;
@@ -249,9 +393,10 @@ void FileWriter::BuildTables() {
     const uint32_t miniStreamStart = chain(miniStreamSectors_);
 
     std::vector<uint32_t> miniEntries(miniSectorCount_, kFreeSector);
-    for (PlannedEntry& plan : entries_) {
+    for (const uint32_t id : layoutOrder_) {
+        PlannedEntry& plan = entries_[id];
         const uint64_t size = plan.entry.size;
-        if (!plan.element->IsStream() || size == 0) {
+        if (!plan.stream || size == 0) {
             continue;
         }
         if (plan.mini) {
@@ -279,7 +424,14 @@ void FileWriter::BuildTables() {
     LayOutDifat(fatSectorIds, firstDifat, &header_, &difatBytes_);
 }
 
-HRESULT FileWriter::CopyStream(Output& out, const StreamContent& content, uint64_t paddedSize) {
+HRESULT FileWriter::CopyStream(Output& out, const PlannedEntry& plan, uint64_t paddedSize) {
+    if (plan.content == nullptr) {
+        if (const HRESULT hr = out.Append(plan.bytes.data(), plan.bytes.size()); FAILED(hr)) {
+            return hr;
+        }
+        return out.AppendZeros(paddedSize - plan.bytes.size());
+    }
+    const StreamContent& content = *plan.content;
     std::vector<uint8_t> chunk(static_cast<size_t>(std::min<uint64_t>(kCopyChunkSize, content.Size())));
     uint64_t offset = 0;
     while (offset < content.Size()) {
@@ -298,17 +450,13 @@ HRESULT FileWriter::CopyStream(Output& out, const StreamContent& content, uint64
     return out.AppendZeros(paddedSize - content.Size());
 }
 
-HRESULT FileWriter::WriteAll(Output& out) {
+// Every sector from firstSector_ on, in order.
+HRESULT FileWriter::WriteSectors(Output& out) {
     HRESULT hr = S_OK;
     auto ok = [&hr](HRESULT step) {
         hr = step;
         return SUCCEEDED(step);
     };
-    uint8_t headerBytes[kHeaderSize];
-    SerializeHeader(header_, headerBytes);
-    if (!ok(out.Append(headerBytes, kHeaderSize)) || !ok(out.AppendZeros(sectorSize_ - kHeaderSize))) {
-        return hr;
-    }
     std::vector<uint8_t> sector(sectorSize_);
     auto writeTable = [&](const AllocationTable& table, uint64_t sectors) {
         const size_t perSector = sectorSize_ / 4;
@@ -344,34 +492,46 @@ HRESULT FileWriter::WriteAll(Output& out) {
     if (!writeTable(miniFat_, miniFatSectors_)) {
         return hr;
     }
-    for (const PlannedEntry& plan : entries_) {
-        if (plan.mini && !ok(CopyStream(out, plan.element->Content(),
-                                        CeilDiv(plan.entry.size, kMiniSectorSize) * kMiniSectorSize))) {
+    for (const uint32_t id : layoutOrder_) {
+        const PlannedEntry& plan = entries_[id];
+        if (plan.mini && !ok(CopyStream(out, plan, CeilDiv(plan.entry.size, kMiniSectorSize) * kMiniSectorSize))) {
             return hr;
         }
     }
     if (!ok(out.AppendZeros(miniStreamSectors_ * sectorSize_ - miniSectorCount_ * kMiniSectorSize))) {
         return hr;
     }
-    for (const PlannedEntry& plan : entries_) {
-        if (plan.element->IsStream() && !plan.mini && plan.entry.size > 0 &&
-            !ok(CopyStream(out, plan.element->Content(), CeilDiv(plan.entry.size, sectorSize_) * sectorSize_))) {
+    for (const uint32_t id : layoutOrder_) {
+        const PlannedEntry& plan = entries_[id];
+        if (plan.stream && !plan.mini && plan.entry.size > 0 &&
+            !ok(CopyStream(out, plan, CeilDiv(plan.entry.size, sectorSize_) * sectorSize_))) {
             return hr;
         }
     }
     return out.Flush();
 }
 
-HRESULT FileWriter::Write(int descriptor) {
-    PlanDirectory();
+HRESULT FileWriter::Plan() {
     HRESULT hr = PlanStreams();
     if (SUCCEEDED(hr)) hr = PlanSectors();
     if (FAILED(hr)) {
         return hr;
     }
     BuildTables();
-    Output out(descriptor);
-    if (hr = WriteAll(out); FAILED(hr)) {
+    return S_OK;
+}
+
+HRESULT FileWriter::Write(int descriptor) {
+    if (const HRESULT hr = Plan(); FAILED(hr)) {
+        return hr;
+    }
+    Output out(descriptor, 0);
+    uint8_t headerBytes[kHeaderSize];
+    SerializeHeader(header_, headerBytes);
+    HRESULT hr = out.Append(headerBytes, kHeaderSize);
+    if (SUCCEEDED(hr)) hr = out.AppendZeros(sectorSize_ - kHeaderSize);
+    if (SUCCEEDED(hr)) hr = WriteSectors(out);
+    if (FAILED(hr)) {
         return hr;
     }
     // Whatever the file held before ends here.
@@ -385,6 +545,30 @@ HRESULT FileWriter::Write(int descriptor) {
     return S_OK;
 }
 
+HRESULT FileWriter::WriteInPlace(int descriptor, bool* headerWritten) {
+    if (const HRESULT hr = Plan(); FAILED(hr)) {
+        return hr;
+    }
+    Output out(descriptor, (uint64_t{firstSector_} + 1) * sectorSize_);
+    if (const HRESULT hr = WriteSectors(out); FAILED(hr)) {
+        return hr;
+    }
+    if (out.Position() != (totalSectors_ + 1) * sectorSize_) {
+        return E_UNEXPECTED;
+    }
+    auto syncError = [] { return errno == ENOSPC || errno == EDQUOT ? STG_E_MEDIUMFULL : STG_E_WRITEFAULT; };
+    if (::fdatasync(descriptor) != 0) {
+        return syncError();
+    }
+    uint8_t headerBytes[kHeaderSize];
+    SerializeHeader(header_, headerBytes);
+    if (const HRESULT hr = WriteAllAt(descriptor, 0, headerBytes, kHeaderSize); FAILED(hr)) {
+        return hr;
+    }
+    *headerWritten = true;
+    return ::fdatasync(descriptor) != 0 ? syncError() : S_OK;
+}
+
 }  // namespace
 
 HRESULT WriteCompoundFile(int descriptor, const Tree& tree, uint16_t majorVersion) {
@@ -392,8 +576,26 @@ HRESULT WriteCompoundFile(int descriptor, const Tree& tree, uint16_t majorVersio
         return STG_E_INVALIDPARAMETER;
     }
     try {
-        FileWriter writer(tree, majorVersion);
+        FileWriter writer(majorVersion);
+        writer.PlanDirectory(tree);
         return writer.Write(descriptor);
+    } catch (const std::bad_alloc&) {
+        return STG_E_INSUFFICIENTMEMORY;
+    }
+}
+
+HRESULT WriteOutlineInPlace(int descriptor, uint32_t firstSector, const ContentOutline& outline, uint16_t majorVersion,
+                            bool* headerWritten) {
+    *headerWritten = false;
+    if (majorVersion != kVersion3 && majorVersion != kVersion4) {
+        return STG_E_INVALIDPARAMETER;
+    }
+    try {
+        FileWriter writer(majorVersion, firstSector);
+        if (const HRESULT hr = writer.PlanDirectory(outline); FAILED(hr)) {
+            return hr;
+        }
+        return writer.WriteInPlace(descriptor, headerWritten);
     } catch (const std::bad_alloc&) {
         return STG_E_INSUFFICIENTMEMORY;
     }

@@ -1,10 +1,15 @@
-// Writing a Tree as a complete, compact compound file.
+// Writing a Tree as a complete, compact compound file, and writing a whole
+// new content given by its names and bytes in place of a file's committed
+// one.
 #pragma once
 
 #include "format/tree.h"
 #include "winapi/types.h"
 
 #include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
 
 namespace storage::format {
 
@@ -30,5 +35,55 @@ namespace storage::format {
 // Cost: one pass over the tree and the stream bytes; the writes are large
 // (a buffer of about 1 MiB), each one a pwrite that the write hook sees.
 HRESULT WriteCompoundFile(int descriptor, const Tree& tree, uint16_t majorVersion);
+
+// One storage or stream of a ContentOutline. Its bytes are `content` when
+// set (a stream of a tree), else `bytes`; storages hold neither. The fields
+// the format keeps only for storages (CLSID, state bits, times) are written
+// as DescribeElement writes them: zeros for streams.
+struct OutlineElement {
+    ElementType type = ElementType::Stream;  // Storage or Stream.
+    std::u16string_view name;                // A valid element name; not owned.
+    uint32_t parent = kNoEntry;              // The index of its storage in the outline; kNoEntry: the root.
+    GUID clsid{};
+    uint32_t stateBits = 0;
+    uint64_t creationTime = 0;
+    uint64_t modifiedTime = 0;
+    const StreamContent* content = nullptr;  // Not owned.
+    std::span<const uint8_t> bytes;          // Not owned.
+};
+
+// A whole content by its names and bytes: the root's own fields and every
+// element below it, in any order (each storage's children are put in the
+// format's order by the writer).
+struct ContentOutline {
+    GUID rootClsid{};
+    uint32_t rootStateBits = 0;
+    uint64_t rootModifiedTime = 0;
+    std::vector<OutlineElement> elements;
+};
+
+// Writes `outline` as the whole new content of the compound file open as
+// `descriptor`, whose committed content lies in sectors below `firstSector`
+// (they become free sectors of the new content), laid out as
+// WriteCompoundFile lays out a file from `firstSector` on. The crash order of
+// an in-place commit (in_place_commit.h): everything but the header is
+// written past the committed content and synchronised first; then the
+// header, which makes the new content the file's, and a second
+// synchronisation. After a failure before the header's write the file holds
+// its committed content (the sectors written past it belong to nothing);
+// after one in the final synchronisation the new content is in place and
+// the error says it may not be on disk yet.
+//
+// `header` gives the file's version and sector size (3 or 4, as the file
+// has). Results as WriteCompoundFile's, and STG_E_FILEALREADYEXISTS (nothing
+// written) when two children of one storage have the same name by the
+// format's comparison, STG_E_INVALIDPARAMETER for an element whose parent
+// is not a storage of the outline.
+// Cost: one sort of each storage's children and one pass over the bytes;
+// large writes (about 1 MiB each), two fdatasync calls.
+// *headerWritten tells whether the header was written (the new content is
+// the file's), whatever the result.
+HRESULT WriteOutlineInPlace(int descriptor, uint32_t firstSector, const ContentOutline& outline, uint16_t majorVersion,
+                            bool* headerWritten);
 
 }  // namespace storage::format

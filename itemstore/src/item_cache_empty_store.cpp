@@ -1,0 +1,142 @@
+// A fetched tree stored into a cache that holds nothing but its header (a
+// new cache, the first fetch's): the records and children lists the ordinary
+// writes would leave, encoded side by side and written with the whole file
+// in one pass (storage/empty_file_commit.h).
+#include "itemstore/item_cache_file.h"
+
+#include "cache_element_access.h"
+#include "cache_errors.h"
+#include "itemstore/element_names.h"
+#include "itemstore/item_cache_lock.h"
+#include "record_codec.h"
+
+#include "storage/empty_file_commit.h"
+#include "winapi/errors.h"
+
+#include <cstring>
+#include <new>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+// A piece of one of the arenas below.
+struct Piece {
+    size_t offset;
+    size_t size;
+};
+
+// One stream to write: its path's storages (a run of `storages`), its name
+// and its bytes.
+struct PendingStream {
+    size_t firstStorage;
+    size_t storageCount;
+    Piece name;
+    Piece bytes;
+};
+
+// The streams of a tree: names and bytes each in one arena, so that
+// 10,000 records take a few allocations, not one each.
+class PendingStreams {
+public:
+    explicit PendingStreams(size_t items) {
+        names_.reserve(items * 24);
+        // Room for records of long names and paths: pages never written are never
+        // taken from the system, while a growth would copy every record.
+        bytes_.reserve(items * 640);
+        streams_.reserve(items);
+    }
+
+    std::vector<uint8_t>& Bytes() { return bytes_; }
+
+    // A stream of `escapedName` holding the bytes appended since `bytesFrom`.
+    void Add(std::u16string_view escapedName, size_t bytesFrom) {
+        gvSplitElementName(escapedName, split_);
+        PendingStream stream{storages_.size(), split_.storages.size(), {}, {bytesFrom, bytes_.size() - bytesFrom}};
+        for (const std::u16string& storage : split_.storages) storages_.push_back(Keep(storage));
+        stream.name = Keep(split_.stream);
+        streams_.push_back(stream);
+    }
+
+    // The streams as the storage takes them; views of the arenas, valid
+    // while this object lives unchanged.
+    void Describe(std::vector<std::u16string_view>& storages, std::vector<storage::NewStream>& streams) const {
+        storages.clear();
+        for (const Piece& piece : storages_) storages.push_back(Text(piece));
+        streams.clear();
+        streams.reserve(streams_.size());
+        for (const PendingStream& stream : streams_) {
+            streams.push_back(storage::NewStream{
+                std::span<const std::u16string_view>(storages).subspan(stream.firstStorage, stream.storageCount),
+                Text(stream.name), std::span<const uint8_t>(bytes_).subspan(stream.bytes.offset, stream.bytes.size)});
+        }
+    }
+
+private:
+    Piece Keep(std::u16string_view text) {
+        const Piece piece{names_.size(), text.size()};
+        names_ += text;
+        return piece;
+    }
+    std::u16string_view Text(const Piece& piece) const {
+        return std::u16string_view(names_).substr(piece.offset, piece.size);
+    }
+
+    std::u16string names_;
+    std::vector<uint8_t> bytes_;
+    std::vector<Piece> storages_;
+    std::vector<PendingStream> streams_;
+    SplitElementName split_;
+};
+
+}  // namespace
+
+HRESULT CItemCacheFile::mhWriteItemsWithChildrenInOwnScope(CItemCacheLock& lock, const ItemTree& tree,
+                                                           const GUID& viewID, bool replaceLists, bool markMissing) {
+    HRESULT hr = mhWriteTreeIntoEmptyCache(lock, tree, viewID);
+    if (hr == S_FALSE) hr = mhWriteItemsWithChildren(lock, tree, viewID, replaceLists, markMissing);
+    if (FAILED(hr)) mhRevert(lock);
+    return hr;
+}
+
+HRESULT CItemCacheFile::mhWriteTreeIntoEmptyCache(CItemCacheLock& lock, const ItemTree& tree, const GUID& viewID) {
+    CStorageChain* chain = gpoScopeChain(*this, lock);
+    if (!chain) return E_FAIL;
+    IStorage* root = chain->mpoRootStorage();
+    SplitElementName header;
+    gvSplitElementName(kHeaderStreamName, header);
+    const std::u16string_view kept[] = {header.stream};
+    // Asked first, so that a cache holding items (every later fetch) costs
+    // nothing here. A failure to tell is the ordinary writes' to meet.
+    if (storage::CanCommitStreamsIntoEmptyRoot(root, kept) != S_OK) return S_FALSE;
+
+    std::vector<std::u16string_view> storages;
+    std::vector<storage::NewStream> streams;
+    try {
+        // With nothing stored, every mode of the ordinary writes leaves the
+        // same: each item's record, and for an item checked out here with
+        // fetched children their list (a list replaced, or merged with no
+        // stored one); other items have no list to remove.
+        PendingStreams pending(tree.size());
+        std::u16string element;
+        for (const auto& [item, fetched] : tree) {
+            if (FAILED(ghItemRecordElement(item, element))) return S_FALSE;
+            size_t from = pending.Bytes().size();
+            gvEncodeItemRecord(*item, pending.Bytes());
+            pending.Add(element, from);
+            if (std::memcmp(&item->moLockViewID, &viewID, sizeof(GUID)) != 0 || fetched.empty()) continue;
+            if (FAILED(ghChildrenElementName(item->moFileName(), element))) return S_FALSE;
+            from = pending.Bytes().size();
+            gvEncodeChildRecords(fetched, pending.Bytes());
+            pending.Add(element, from);
+        }
+        pending.Describe(storages, streams);
+        const HRESULT hr = storage::CommitStreamsIntoEmptyRoot(root, streams, kept);
+        // Two items of one element: the ordinary writes write one over the other.
+        if (hr == S_FALSE || hr == STG_E_FILEALREADYEXISTS) return S_FALSE;
+        return ghMapCacheError(hr);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+}

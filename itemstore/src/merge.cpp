@@ -251,9 +251,9 @@ void CMerge::mvKeepFolder(const ItmObjectData& record, IItmObject* object) {
 
 void CMerge::mvOrderObjects() {
     moObjectsInOrder.reserve(moObjects.size());
-    for (auto& [key, data] : moObjects) moObjectsInOrder.push_back({glMemoryOrderNumber(key), &key, &data});
+    for (auto& [key, data] : moObjects) moObjectsInOrder.emplace_back(key, &data);
     std::sort(moObjectsInOrder.begin(), moObjectsInOrder.end(),
-              [](const ObjectInOrder& a, const ObjectInOrder& b) { return a.mlOrder < b.mlOrder; });
+              [](const auto& a, const auto& b) { return MemoryOrder()(a.first, b.first); });
 }
 
 ItemAndFileData* CMerge::mpoFindIdentity(const IdentityKey& key) {
@@ -322,7 +322,7 @@ HRESULT CMerge::mhGetResults(SAFEARRAY** results) {
             values->pdispVal = object;
             ++values;
         };
-        for (const ObjectInOrder& object : moObjectsInOrder) put(object.mpoData->moObject);
+        for (const auto& [key, data] : moObjectsInOrder) put(data->moObject);
         for (const auto& [key, data] : moFolders) put(data.moObject);
         SafeArrayUnaccessData(array);
     }

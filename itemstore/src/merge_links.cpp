@@ -84,8 +84,8 @@ void SetErrorDescription(const std::u16string& description) {
 void CMerge::mvAddLinksToObjects(int mode) {
     LinkArrays arrays;
     if (mode == 0) {
-        for (const ObjectInOrder& object : moObjectsInOrder) {
-            if ((*object.mpoKey)[0] == ItmObjectType_Item) mvAddLinks(arrays, *object.mpoKey, *object.mpoData);
+        for (auto& [key, data] : moObjectsInOrder) {
+            if (key[0] == ItmObjectType_Item) mvAddLinks(arrays, key, *data);
         }
     }
     for (auto& [key, data] : moFolders) mvAddLinks(arrays, key, data);

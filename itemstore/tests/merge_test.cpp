@@ -140,8 +140,8 @@ TEST_F(MergeTest, ResultsComeInMemoryOrderOfTheKeysObjectsBeforeFolders) {
     EXPECT_EQ(r.objects, (std::vector<std::string>{"4:256", "4:1", "4:2", "6:8:c-1@1", "7:9:c-1@1", "3:10"}));
 }
 
-// The keys' order, and that of the numbers made of them, is the order memcmp
-// gives their bytes, whatever the signs and sizes of the words.
+// The keys' order is the order memcmp gives their bytes, whatever the signs
+// and sizes of the words.
 TEST(MergeKeyOrderTest, KeysCompareAsTheirBytesDo) {
     const int32_t words[] = {0, 1, -1, 255, 256, 257, 65536, 0x7FFFFFFF, INT32_MIN, -2, 0x01000000, 0x00FF00FF};
     const MergeNs::MemoryOrder order;
@@ -151,9 +151,6 @@ TEST(MergeKeyOrderTest, KeysCompareAsTheirBytesDo) {
                 const MergeNs::ObjectKey left{4, c, a, 7}, right{4, c, b, 7};
                 const MergeNs::IdentityKey leftIdentity{c, a, 1}, rightIdentity{c, b, 1};
                 EXPECT_EQ(order(left, right), std::memcmp(left.data(), right.data(), sizeof left) < 0) << a << " " << b;
-                EXPECT_EQ(MergeNs::glMemoryOrderNumber(left) < MergeNs::glMemoryOrderNumber(right),
-                          std::memcmp(left.data(), right.data(), sizeof left) < 0)
-                    << a << " " << b;
                 EXPECT_EQ(order(leftIdentity, rightIdentity),
                           std::memcmp(leftIdentity.data(), rightIdentity.data(), sizeof leftIdentity) < 0)
                     << a << " " << b;

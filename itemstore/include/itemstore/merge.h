@@ -88,18 +88,6 @@ struct MemoryOrder {
     }
 };
 
-// The key as one number that orders as MemoryOrder orders the keys: the
-// merge sorts its thousands of objects with one comparison a pair.
-inline unsigned __int128 glMemoryOrderNumber(const ObjectKey& key) noexcept {
-    unsigned __int128 number = 0;
-    for (int32_t word : key) {
-        uint32_t bits = static_cast<uint32_t>(word);
-        if constexpr (std::endian::native == std::endian::little) bits = __builtin_bswap32(bits);
-        number = number << 32 | bits;
-    }
-    return number;
-}
-
 // One link collected for an object: the links of all objects lie in one
 // list of the merge, each object's chained in the order they were found (no
 // list allocated for each of the fetch's thousands of objects).
@@ -237,12 +225,7 @@ private:
     // results).
     std::deque<std::pair<ObjectKey, ItemData>> moObjects;
     FlatKeyIndex<4> moObjectPlaces;
-    struct ObjectInOrder {
-        unsigned __int128 mlOrder;  // glMemoryOrderNumber of the key
-        const ObjectKey* mpoKey;
-        ItemData* mpoData;
-    };
-    std::vector<ObjectInOrder> moObjectsInOrder;
+    std::vector<std::pair<ObjectKey, ItemData*>> moObjectsInOrder;
     // The identities in the order they were met, and their places by key
     // (flat: every fetched record looks up its own identity and its parent's).
     std::deque<ItemAndFileData> moIdentities;

@@ -263,6 +263,11 @@ ItemAndFileData* CMerge::mpoFindIdentity(const IdentityKey& key) {
 
 void CMerge::mvCollectLinks(std::span<ItmObjectData> records) {
     const std::u16string_view viewPath = mpoBackEnd->moGetViewPath();
+    // Records come grouped by folder: the folder last looked up is kept, so
+    // that most records need no search of the folders.
+    bool folderLookedUp = false;
+    int32_t folderID = 0;
+    ItemData* folder = nullptr;
     for (const ItmObjectData& record : records) {
         if (record.meParentDocType == ItmObjectType_Item) {
             if (ItemAndFileData* parent =
@@ -276,8 +281,13 @@ void CMerge::mvCollectLinks(std::span<ItmObjectData> records) {
                 }
             }
         }
-        auto folder = moFolders.find(ObjectKey{ItmObjectType_ItemFolder, record.mlParentProjectID, -1, 0});
-        if (folder != moFolders.end()) mvCollectLink(folder->second, record);
+        if (!folderLookedUp || record.mlParentProjectID != folderID) {
+            auto found = moFolders.find(ObjectKey{ItmObjectType_ItemFolder, record.mlParentProjectID, -1, 0});
+            folder = found != moFolders.end() ? &found->second : nullptr;
+            folderID = record.mlParentProjectID;
+            folderLookedUp = true;
+        }
+        if (folder) mvCollectLink(*folder, record);
     }
 }
 

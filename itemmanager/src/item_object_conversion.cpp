@@ -91,25 +91,38 @@ HRESULT CProxyTavroskAPI::mhCreateItmObject(ItmObjectData* record, IItmObject** 
         connection->AddRef();
     }
 
+    HRESULT hr = S_OK;
     switch (record->meObjectType) {
     case ItmObjectType_Root_ItemFolder:
     case ItmObjectType_Vault:
     case ItmObjectType_ItemFolder:
-        return CreateByClass<IItmFolder>(CLSID_ItmFolder, record, &load.data, classes, takeStrings, object);
+        hr = CreateByClass<IItmFolder>(CLSID_ItmFolder, record, &load.data, classes, takeStrings, object);
+        break;
     case ItmObjectType_Item:
-        return CreateItem(record, &load.data, cacheFile, takeStrings, object);
+        hr = CreateItem(record, &load.data, cacheFile, takeStrings, object);
+        break;
     case ItmObjectType_File:
-        return CreateByClass<IItmFile>(CLSID_ItmFile, record, &load.data, classes, takeStrings, object);
+        hr = CreateByClass<IItmFile>(CLSID_ItmFile, record, &load.data, classes, takeStrings, object);
+        break;
     case ItmObjectType_BOM:
-        return CreateByClass<IItmBOM>(CLSID_ItmBOM, record, &load.data, classes, takeStrings, object);
+        hr = CreateByClass<IItmBOM>(CLSID_ItmBOM, record, &load.data, classes, takeStrings, object);
+        break;
     case ItmObjectType_Undefined:
     case ItmObjectType_Project:
     case ItmObjectType_Cutlist:
     case ItmObjectType_All:
-        return S_OK;  // nothing to show for these
+        break;  // nothing to show for these
     default:
         return E_ITEM_INVALID_ITEM_TYPE;  // not a kind of object at all
     }
+    // The record's vault path was read just now for the object's own path:
+    // freed here, while it is still in the caches, rather than with the
+    // record's array long after.
+    if (takeStrings && SUCCEEDED(hr)) {
+        SysFreeString(record->moPath);
+        record->moPath = nullptr;
+    }
+    return hr;
 }
 
 HRESULT ghCacheRecordToData(const RefPtr<ItemObject>& cached, ItmObjectData* record) {

@@ -255,7 +255,9 @@ public:
     // type outside 0 to 9. With `takeStrings`, an object of this server
     // takes the record's strings over (IItmObjectPrivate::LoadTakingStrings,
     // null in the record afterwards) rather than copying them; an object
-    // created by id that is not one of ours still copies. Defined in
+    // created by id that is not one of ours still copies; and on success the
+    // record's path, which the object's path is made from, is freed (null
+    // afterwards) whatever the type. Defined in
     // item_object_conversion.cpp.
     HRESULT mhCreateItmObject(BellquistLib::ItmObjectData* record, BellquistLib::IItmObject** object,
                               const RefPtr<CItemCacheFile>& cacheFile, BellquistLib::IItmObject* source,

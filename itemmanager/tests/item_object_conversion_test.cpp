@@ -171,49 +171,68 @@ TEST_F(ItemObjectConversionTest, EachRecordTypeGivesItsClassOrNothing) {
             {ItmObjectType_All, nullptr, nullptr},
         };
         com_testing::CountingObject connection;
-        for (const Case& c : cases) {
-            SCOPED_TRACE(c.type);
-            ItmObjectData record{};
-            ghInitItmObjectData(&record, nullptr);
-            record.meObjectType = c.type;
-            record.mlObjectID = 33;
-            record.moFilename = SysAllocString(u"a.part");
-            record.moPath = SysAllocString(u"\\Sub\\");
-            for (BSTR* text : {&record.moConfigName, &record.moLockedBy, &record.moLockedPath, &record.moState,
-                               &record.moDomain, &record.moAlternateName})
-                *text = SysAllocString(u"");
-            IItmObject* object = reinterpret_cast<IItmObject*>(1);
-            ASSERT_EQ(backEnd.mhCreateItmObject(&record, &object, cache, nullptr, connection.Unknown()), S_OK);
-            if (!c.iid) {
-                EXPECT_EQ(object, nullptr);
-            } else {
-                ASSERT_NE(object, nullptr);
-                IUnknown* typed = nullptr;
-                EXPECT_EQ(object->QueryInterface(*c.iid, reinterpret_cast<void**>(&typed)), S_OK);
-                if (typed) typed->Release();
-                LONG id = 0;
-                EXPECT_EQ(object->get_ID(&id), S_OK);
-                EXPECT_EQ(id, 33);
-                BSTR path = nullptr;
-                EXPECT_EQ(object->get_Path(&path), S_OK);
-                EXPECT_EQ(Text(path), c.includePath);
-                SysFreeString(path);
-                IUnknown* api = nullptr;
-                EXPECT_EQ(object->get_TavroskAPI(&api), S_OK);
-                EXPECT_EQ(api, connection.Unknown());
-                if (api) api->Release();
-                if (c.type == ItmObjectType_Item) {
-                    CComPtr<IItmLinkManager> manager;
-                    EXPECT_EQ(object->get_LinkManager(&manager), S_OK);
+        // Copied, and taken over as a fetch's merge has them taken: then the
+        // object has the record's strings and the record's path is freed
+        // (null in the record); the fixture's count of strings finds any
+        // freed twice or never.
+        for (const bool take : {false, true}) {
+            for (const Case& c : cases) {
+                SCOPED_TRACE(std::to_string(c.type) + (take ? " taken" : " copied"));
+                ItmObjectData record{};
+                ghInitItmObjectData(&record, nullptr);
+                record.meObjectType = c.type;
+                record.mlObjectID = 33;
+                record.moFilename = SysAllocString(u"a.part");
+                record.moPath = SysAllocString(u"\\Sub\\");
+                for (BSTR* text : {&record.moConfigName, &record.moLockedBy, &record.moLockedPath, &record.moState,
+                                   &record.moDomain, &record.moAlternateName})
+                    *text = SysAllocString(u"");
+                IItmObject* object = reinterpret_cast<IItmObject*>(1);
+                ASSERT_EQ(
+                    backEnd.mhCreateItmObject(&record, &object, cache, nullptr, connection.Unknown(), nullptr, take),
+                    S_OK);
+                if (take) {
+                    // The path is freed whatever the type; the others go to an object.
+                    EXPECT_EQ(record.moPath, nullptr);
+                    for (BSTR text : {record.moFilename, record.moConfigName, record.moLockedBy, record.moLockedPath,
+                                      record.moState, record.moDomain, record.moAlternateName})
+                        EXPECT_EQ(text == nullptr, c.iid != nullptr);
                 }
-                object->Release();
+                if (!c.iid) {
+                    EXPECT_EQ(object, nullptr);
+                } else {
+                    ASSERT_NE(object, nullptr);
+                    IUnknown* typed = nullptr;
+                    EXPECT_EQ(object->QueryInterface(*c.iid, reinterpret_cast<void**>(&typed)), S_OK);
+                    if (typed) typed->Release();
+                    LONG id = 0;
+                    EXPECT_EQ(object->get_ID(&id), S_OK);
+                    EXPECT_EQ(id, 33);
+                    BSTR path = nullptr;
+                    EXPECT_EQ(object->get_Path(&path), S_OK);
+                    EXPECT_EQ(Text(path), c.includePath);
+                    SysFreeString(path);
+                    BSTR name = nullptr;
+                    EXPECT_EQ(object->get_Name(&name), S_OK);
+                    EXPECT_EQ(Text(name), u"a.part");
+                    SysFreeString(name);
+                    IUnknown* api = nullptr;
+                    EXPECT_EQ(object->get_TavroskAPI(&api), S_OK);
+                    EXPECT_EQ(api, connection.Unknown());
+                    if (api) api->Release();
+                    if (c.type == ItmObjectType_Item) {
+                        CComPtr<IItmLinkManager> manager;
+                        EXPECT_EQ(object->get_LinkManager(&manager), S_OK);
+                    }
+                    object->Release();
+                }
+                gvFreeItmObjectData(&record);
             }
-            gvFreeItmObjectData(&record);
         }
         EXPECT_EQ(connection.References(), 1u);  // the load's reference given back
-        EXPECT_EQ(folders.Created(), 3);
-        EXPECT_EQ(files.Created(), 1);
-        EXPECT_EQ(boms.Created(), 1);
+        EXPECT_EQ(folders.Created(), 6);
+        EXPECT_EQ(files.Created(), 2);
+        EXPECT_EQ(boms.Created(), 2);
 
         IItmObject* object = nullptr;
         EXPECT_EQ(backEnd.mhCreateItmObject(nullptr, &object, cache, nullptr, nullptr), kNullValue);

@@ -100,7 +100,15 @@ HRESULT CItmLinkManager::AddLinks(SAFEARRAY* links) {
     if (!links) return E_OXN_NULL_VALUE;
     return com::Boundary([&] {
         RecordArray<ItmLink> array(links);
-        const std::span<const ItmLink> all(array.mpoBegin(), array.mpoEnd());
+        return AddLinksFrom(array.mpoBegin(), array.mlGetCount());
+    });
+}
+
+HRESULT CItmLinkManager::AddLinksFrom(const ItmLink* links, LONG count) {
+    if (count <= 0) return S_OK;
+    if (!links) return E_OXN_NULL_VALUE;
+    return com::Boundary([&] {
+        const std::span<const ItmLink> all(links, static_cast<size_t>(count));
         HRESULT hr = mhCheckLinks(all);
         if (FAILED(hr)) return hr;
         return mhInsertLinks(all);

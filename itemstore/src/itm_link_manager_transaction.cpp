@@ -19,7 +19,7 @@ HRESULT CItmLinkManager::BeginLocalTransaction(ILocalTransactionMgr* manager) {
     if (FAILED(hr)) return hr;
     if (!address) return E_FAIL;
     try {
-        moSaved = moCurrent;
+        mpoSaved = std::make_unique<LinkState>(moCurrent);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
@@ -31,7 +31,7 @@ HRESULT CItmLinkManager::BeginLocalTransaction(ILocalTransactionMgr* manager) {
 
 HRESULT CItmLinkManager::Commit() {
     if (!mbInTransaction) return E_FAIL;
-    moSaved = LinkState();
+    mpoSaved.reset();
     mbInTransaction = false;
     mpoTransaction = nullptr;
     return S_OK;
@@ -39,8 +39,8 @@ HRESULT CItmLinkManager::Commit() {
 
 HRESULT CItmLinkManager::Rollback() {
     if (!mbInTransaction) return E_FAIL;
-    moCurrent = std::move(moSaved);
-    moSaved = LinkState();
+    moCurrent = std::move(*mpoSaved);
+    mpoSaved.reset();
     mbInTransaction = false;
     mpoTransaction = nullptr;
     return S_OK;

@@ -98,6 +98,11 @@ HRESULT ghCheckItmObjectData(const ItmObjectData* data) {
 
 void gvFreeItmObjectData(ItmObjectData* data) {
     if (!data) return;
+    // Each string is a block of its own, mostly last touched when it was
+    // made, and each free reads and writes it: all of them are loaded first
+    // so that their misses overlap instead of following one another.
+    for (BSTR ItmObjectData::*field : kStrings)
+        if (const BSTR text = data->*field) __builtin_prefetch(text, 1);
     for (BSTR ItmObjectData::*field : kStrings) {
         SysFreeString(data->*field);
         data->*field = nullptr;

@@ -49,23 +49,7 @@ IdentityKey LinkIdentity(const ItmLink& link) {
 
 // Up to this many links an object looks for a child's identity in its links
 // themselves; beyond, in a table of their identities.
-constexpr size_t kLinksLookedThrough = 16;
-
-// Collects the link to `record`'s object in `parent`, once per child identity.
-void CollectLink(ItemData& parent, const ItmObjectData& record) {
-    const IdentityKey identity = LinkIdentity(record);
-    std::vector<ItmLink>& links = parent.moLinks;
-    if (links.size() < kLinksLookedThrough) {
-        for (const ItmLink& link : links)
-            if (LinkIdentity(link) == identity) return;
-    } else {
-        if (links.size() == kLinksLookedThrough && parent.moLinkIdentities.Size() == 0)
-            for (const ItmLink& link : links) parent.moLinkIdentities.TryEmplace(LinkIdentity(link), 0);
-        if (!parent.moLinkIdentities.TryEmplace(identity, 0).second) return;
-    }
-    links.push_back(ItmLink{record.meObjectType, record.mlObjectID, record.mlParentObjectID, record.mlConfigID,
-                            record.meLinkType, record.meLinkOperation});
-}
+constexpr uint32_t kLinksLookedThrough = 16;
 
 // The current UTC time as a DATE.
 DATE UtcNow() {
@@ -279,22 +263,54 @@ ItemAndFileData* CMerge::mpoFindIdentity(const IdentityKey& key) {
 
 void CMerge::mvCollectLinks(std::span<ItmObjectData> records) {
     const std::u16string_view viewPath = mpoBackEnd->moGetViewPath();
+    // Records come grouped by folder: the folder last looked up is kept, so
+    // that most records need no search of the folders.
+    bool folderLookedUp = false;
+    int32_t folderID = 0;
+    ItemData* folder = nullptr;
     for (const ItmObjectData& record : records) {
         if (record.meParentDocType == ItmObjectType_Item) {
             if (ItemAndFileData* parent =
                     mpoFindIdentity(IdentityKey{ItmObjectType_Item, record.mlParentObjectID, -1})) {
                 ItemAndFileData& identity = *parent;
                 for (ItemData* data = identity.mpoFirstObject; data; data = data->mpoNextOfIdentity)
-                    CollectLink(*data, record);
+                    mvCollectLink(*data, record);
                 if (identity.mbCachesChildren) {
                     if (RefPtr<ChildWithLink> child = goMakeCacheChild(record, viewPath))
                         identity.moChildren.push_back(std::move(child));
                 }
             }
         }
-        auto folder = moFolders.find(ObjectKey{ItmObjectType_ItemFolder, record.mlParentProjectID, -1, 0});
-        if (folder != moFolders.end()) CollectLink(folder->second, record);
+        if (!folderLookedUp || record.mlParentProjectID != folderID) {
+            auto found = moFolders.find(ObjectKey{ItmObjectType_ItemFolder, record.mlParentProjectID, -1, 0});
+            folder = found != moFolders.end() ? &found->second : nullptr;
+            folderID = record.mlParentProjectID;
+            folderLookedUp = true;
+        }
+        if (folder) mvCollectLink(*folder, record);
     }
+}
+
+void CMerge::mvCollectLink(ItemData& parent, const ItmObjectData& record) {
+    const IdentityKey identity = LinkIdentity(record);
+    if (parent.mlLinkCount < kLinksLookedThrough) {
+        for (uint32_t at = parent.mlFirstLink; at != kNoLink; at = moLinks[at].mlNext)
+            if (LinkIdentity(moLinks[at].moLink) == identity) return;
+    } else {
+        if (!parent.mpoLinkIdentities) {
+            auto identities = std::make_unique<FlatKeyIndex<3>>();
+            for (uint32_t at = parent.mlFirstLink; at != kNoLink; at = moLinks[at].mlNext)
+                identities->TryEmplace(LinkIdentity(moLinks[at].moLink), 0);
+            parent.mpoLinkIdentities = std::move(identities);
+        }
+        if (!parent.mpoLinkIdentities->TryEmplace(identity, 0).second) return;
+    }
+    const auto at = static_cast<uint32_t>(moLinks.size());
+    moLinks.push_back(CollectedLink{ItmLink{record.meObjectType, record.mlObjectID, record.mlParentObjectID,
+                                            record.mlConfigID, record.meLinkType, record.meLinkOperation}});
+    (parent.mlLastLink != kNoLink ? moLinks[parent.mlLastLink].mlNext : parent.mlFirstLink) = at;
+    parent.mlLastLink = at;
+    ++parent.mlLinkCount;
 }
 
 HRESULT CMerge::mhGetResults(SAFEARRAY** results) {

@@ -4,6 +4,8 @@
 
 #include "merge_data.h"
 
+#include "itemstore/itm_link_manager_private.h"
+
 #include "bellquist/enums.h"
 #include "bellquist/ids.h"
 #include "com/com_error.h"
@@ -23,25 +25,28 @@ using namespace BellquistLib;
 
 namespace MergeNs {
 
-// The arrays of the item server's ItmLink records that the merge hands to
-// the link managers, made with record information looked up once for all of
-// them: a lookup by GUIDs for each of a fetch's thousands of objects cost
-// about as much as the links' addition itself.
+// Hands links to the link managers: this server's take them as they lie
+// (IPrivateItmLinkManager::AddLinksFrom); any other gets an array of the
+// item server's ItmLink records, made with record information looked up
+// once for all of them (a lookup by GUIDs for each of a fetch's thousands of
+// objects cost about as much as the links' addition itself).
 class CMerge::LinkArrays {
 public:
-    LinkArrays() {
-        // Record information is looked up in the neutral English locale, as
-        // ghCreateRecordArray looks it up.
-        constexpr LCID kRecordInfoLocale = 9;
-        IRecordInfo* info = nullptr;
-        mhLookup = GetRecordInfoFromGuids(LIBID_BellquistLib, kLibraryMajorVersion, kLibraryMinorVersion,
-                                          kRecordInfoLocale, ItmLink::kRecordGuid, &info);
-        moInfo.Attach(info);
-    }
-
-    // AddLinks of `links` through a new array of them. Raises when the
-    // array cannot be made (as ghCreateRecordArray does).
+    // AddLinks of `links`. Raises when an array is needed and cannot be made
+    // (as ghCreateRecordArray does).
     HRESULT mhAddLinks(IItmLinkManager* manager, std::span<const ItmLink> links) {
+        if (CComQIPtr<IPrivateItmLinkManager> own(manager); own)
+            return own->AddLinksFrom(links.data(), static_cast<LONG>(links.size()));
+        if (!mbLookedUp) {
+            // Record information is looked up in the neutral English locale,
+            // as ghCreateRecordArray looks it up.
+            constexpr LCID kRecordInfoLocale = 9;
+            IRecordInfo* info = nullptr;
+            mhLookup = GetRecordInfoFromGuids(LIBID_BellquistLib, kLibraryMajorVersion, kLibraryMinorVersion,
+                                              kRecordInfoLocale, ItmLink::kRecordGuid, &info);
+            moInfo.Attach(info);
+            mbLookedUp = true;
+        }
         if (FAILED(mhLookup)) gvRaiseComError(mhLookup, ComErrorText::kNoRecordInfo);
         com::OwnedSafeArray array(SafeArrayCreateVectorEx(VT_RECORD, 0, static_cast<ULONG>(links.size()), moInfo));
         if (!array) gvRaiseComError(E_OUTOFMEMORY, ComErrorText::kCreateVectorFailed);
@@ -54,6 +59,7 @@ public:
     }
 
 private:
+    bool mbLookedUp = false;
     HRESULT mhLookup = S_OK;
     CComPtr<IRecordInfo> moInfo;
 };
@@ -92,12 +98,15 @@ void CMerge::mvAddLinksToObjects(int mode) {
 // added, and each refused one is kept for the report. Offered one by one,
 // the first dynamic link wins and a later one is refused.
 void CMerge::mvAddLinks(LinkArrays& arrays, const ObjectKey& key, ItemData& data) {
-    if (data.moLinks.empty()) return;
+    if (data.mlLinkCount == 0) return;
     CComPtr<IItmLinkManager> manager;
     if (FAILED(data.moObject->get_LinkManager(&manager)) || !manager) return;
     try {
-        if (SUCCEEDED(arrays.mhAddLinks(manager, data.moLinks))) return;
-        for (const ItmLink& link : data.moLinks) {
+        moLinksOfObject.clear();
+        for (uint32_t at = data.mlFirstLink; at != kNoLink; at = moLinks[at].mlNext)
+            moLinksOfObject.push_back(moLinks[at].moLink);
+        if (SUCCEEDED(arrays.mhAddLinks(manager, moLinksOfObject))) return;
+        for (const ItmLink& link : moLinksOfObject) {
             HRESULT hr = arrays.mhAddLinks(manager, std::span<const ItmLink>(&link, 1));
             if (FAILED(hr)) moRefusedLinks.push_back(RefusedLink{key, link, hr});
         }

@@ -49,6 +49,14 @@ protected:
         SafeArrayDestroy(array);
         return hr;
     }
+    // AddLinks without an array, through the private access.
+    HRESULT AddAllFrom(const std::vector<ItmLink>& links) {
+        IPrivateItmLinkManager* access = As<IPrivateItmLinkManager>(manager_);
+        if (!access) return E_NOINTERFACE;
+        HRESULT hr = access->AddLinksFrom(links.data(), static_cast<LONG>(links.size()));
+        access->Release();
+        return hr;
+    }
     HRESULT SwitchAll(std::initializer_list<IItmObject*> objects) {
         SAFEARRAY* array = ObjectArray(objects);
         HRESULT hr = manager_->SwitchLinks(array);
@@ -121,6 +129,10 @@ TEST_F(LinkManagerTest, AddLinkAndAddLinksApplyTheLinkRules) {
 
         // In an array after a valid link: a failure adds neither.
         EXPECT_EQ(AddAll({Link(ItmObjectType_Item, 9, LinkType_BOM), link}), c.addLinks);
+        EXPECT_EQ(Count(), c.addLinks == S_OK ? 2 : 0);
+        Clear();
+        // The same links handed over without an array.
+        EXPECT_EQ(AddAllFrom({Link(ItmObjectType_Item, 9, LinkType_BOM), link}), c.addLinks);
         EXPECT_EQ(Count(), c.addLinks == S_OK ? 2 : 0);
         Clear();
     }
@@ -462,6 +474,8 @@ TEST_F(LinkManagerTest, ThePrivateInterfaceFillsAndQueriesTheTableOnly) {
     ASSERT_NE(access, nullptr);
     EXPECT_EQ(access->NoOperation(), S_OK);
     EXPECT_EQ(access->AddLinkPtrs(nullptr, 3), S_OK);
+    EXPECT_EQ(access->AddLinksFrom(nullptr, 0), S_OK);
+    EXPECT_EQ(access->AddLinksFrom(nullptr, 2), E_OXN_NULL_VALUE);
     ItmLink first = Link(ItmObjectType_File, 1, LinkType_Dynamic);
     ItmLink badOperation = Link(ItmObjectType_File, 2, LinkType_Static, LinkOp_Switch);
     ItmLink third = Link(ItmObjectType_File, 3, LinkType_Static);

@@ -31,6 +31,7 @@
 #include "com/server/object_root.h"
 #include "com/server/thread_model.h"
 
+#include <memory>
 #include <span>
 
 class CItemCacheFile;
@@ -143,6 +144,7 @@ public:
     HRESULT STDMETHODCALLTYPE AddLinkPtrs(BellquistLib::ItmLink** links, LONG count) override;
     HRESULT STDMETHODCALLTYPE NoOperation() override;
     HRESULT STDMETHODCALLTYPE HasLink(BellquistLib::ItmObjectData* data, VARIANT_BOOL* hasLink) override;
+    HRESULT STDMETHODCALLTYPE AddLinksFrom(const BellquistLib::ItmLink* links, LONG count) override;
     HRESULT STDMETHODCALLTYPE ClearLinks() override;
     HRESULT STDMETHODCALLTYPE EraseLink(BellquistLib::IItmObject* object) override;
 
@@ -187,7 +189,9 @@ private:
     HRESULT mhEnsureOwnerRecord(OwnerCache& cache);
 
     LinkState moCurrent;
-    LinkState moSaved;                             // while in a transaction
+    // The state saved while in a transaction; made only then, as a fetch
+    // makes a link manager for each of its thousands of items.
+    std::unique_ptr<LinkState> mpoSaved;
     RefPtr<CItemCacheFile> mpoCacheFile;           // an item's; null for a folder's
     RefPtr<CItemCacheFileI> mpoTransaction;        // the transaction's cache interface
     BellquistLib::IItmObject* mpoOwner = nullptr;  // Not owned: the item that owns this link manager

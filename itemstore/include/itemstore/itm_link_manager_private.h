@@ -22,6 +22,11 @@ struct IPrivateItmLinkManager : IUnknown {
     // configuration), else VARIANT_FALSE. E_POINTER for a null out,
     // E_OXN_NULL_VALUE for a null record.
     virtual HRESULT STDMETHODCALLTYPE HasLink(BellquistLib::ItmObjectData* data, VARIANT_BOOL* hasLink) = 0;
+    // IItmLinkManager::AddLinks of `count` links at `links`, without an
+    // array to hold them: the same checks of all of them first (nothing
+    // added on a failure), then each added. E_OXN_NULL_VALUE for null links
+    // with a count above 0; S_OK for none.
+    virtual HRESULT STDMETHODCALLTYPE AddLinksFrom(const BellquistLib::ItmLink* links, LONG count) = 0;
     // Empties the table (the dynamic-link record stays). S_OK.
     virtual HRESULT STDMETHODCALLTYPE ClearLinks() = 0;
     // Removes the object's link from the table only: no cache change, the

@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -87,19 +88,31 @@ struct MemoryOrder {
     }
 };
 
+// One link collected for an object: the links of all objects lie in one
+// list of the merge, each object's chained in the order they were found (no
+// list allocated for each of the fetch's thousands of objects).
+inline constexpr uint32_t kNoLink = UINT32_MAX;
+struct CollectedLink {
+    BellquistLib::ItmLink moLink;
+    uint32_t mlNext = kNoLink;  // the object's next link, or kNoLink
+};
+
 // One merged object (one per object and parent). Complete here, as the
 // merge's maps hold it by value.
 struct ItemData {
     CComPtr<BellquistLib::IItmObject> moObject;
-    // The links to add, in the order they were found, each child identity
-    // {type, id, config id} once.
-    std::vector<BellquistLib::ItmLink> moLinks;
-    // The identities of moLinks, kept once an object has many links (a
-    // folder): with a few, a look through moLinks costs less than a table.
-    FlatKeyIndex<3> moLinkIdentities;
     // The next object of the same identity (under another parent), in the
     // order met, or null.
     ItemData* mpoNextOfIdentity = nullptr;
+    // The links to add, each child identity {type, id, config id} once: the
+    // first and last of its chain in the merge's list of links, and their
+    // number.
+    uint32_t mlFirstLink = kNoLink;
+    uint32_t mlLastLink = kNoLink;
+    uint32_t mlLinkCount = 0;
+    // The identities of its links, made once an object has many links (a
+    // folder): with a few, a look through the chain costs less than a table.
+    std::unique_ptr<FlatKeyIndex<3>> mpoLinkIdentities;
 };
 
 // One object identity, whatever its parents.
@@ -177,6 +190,9 @@ private:
     void mvKeepFolder(const BellquistLib::ItmObjectData& record, BellquistLib::IItmObject* object);
     void mvOrderObjects();
     void mvCollectLinks(std::span<BellquistLib::ItmObjectData> records);
+    // Adds the link to `record`'s object to `parent`'s links unless one to
+    // the same child identity is there.
+    void mvCollectLink(ItemData& parent, const BellquistLib::ItmObjectData& record);
     class LinkArrays;  // merge_links.cpp
     void mvAddLinksToObjects(int mode);
     void mvAddLinks(LinkArrays& arrays, const ObjectKey& key, ItemData& data);
@@ -215,6 +231,10 @@ private:
     std::deque<ItemAndFileData> moIdentities;
     FlatKeyIndex<3> moIdentityPlaces;
     std::map<ObjectKey, ItemData, MemoryOrder> moFolders;
+    // The links of all objects, chained by object (ItemData::mlFirstLink),
+    // and one object's links laid end to end for their addition.
+    std::vector<CollectedLink> moLinks;
+    std::vector<BellquistLib::ItmLink> moLinksOfObject;
     std::vector<RefusedLink> moRefusedLinks;
 };
 

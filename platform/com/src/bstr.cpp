@@ -46,11 +46,14 @@ BSTR Allocate(size_t byteLength) {
     const size_t blockSize = sizeof(BstrHeader) + byteLength + sizeof(OLECHAR) + 1;
     auto* header = static_cast<BstrHeader*>(std::malloc(blockSize));
     if (!header) return nullptr;
+    // Counted before the block is written: the count's locked update waits
+    // for every store before it, and a block's first stores may wait for its
+    // memory (a fresh block often lies in memory no cache holds).
+    liveBstrs.fetch_add(1, std::memory_order_relaxed);
     header->guard = kLiveGuard;
     header->byteLength = static_cast<uint32_t>(byteLength);
     char* text = reinterpret_cast<char*>(header + 1);
     std::memset(text + byteLength, 0, sizeof(OLECHAR) + 1);
-    liveBstrs.fetch_add(1, std::memory_order_relaxed);
     return reinterpret_cast<BSTR>(text);
 }
 

@@ -112,11 +112,33 @@ char* ElementAt(SAFEARRAY* array, size_t index) {
 // Gives back elements [first, last). Failures of single elements (a VARIANT
 // holding a locked array) cannot be reported by the callers; the rest are
 // still given back.
+// Elements this far ahead have what they point at loaded while the current
+// one is given back.
+constexpr size_t kPrefetchDistance = 8;
+
+// Starts loading what giving back an element reads first: the interface's
+// object (its Release) or the string's block (its header). A hint only.
+void PrefetchReferent(VARTYPE type, const char* element) {
+    const void* referent = nullptr;
+    if (type == VT_VARIANT) {
+        const auto* value = reinterpret_cast<const VARIANT*>(element);
+        if (value->vt == VT_DISPATCH || value->vt == VT_UNKNOWN || value->vt == VT_BSTR) referent = value->punkVal;
+    } else if (type == VT_UNKNOWN || type == VT_BSTR) {
+        std::memcpy(&referent, element, sizeof referent);
+    }
+    if (referent) __builtin_prefetch(referent, 1);
+}
+
 void ClearElements(SAFEARRAY* array, size_t first, size_t last) {
     const VARTYPE type = OwnershipType(array);
     if (type == VT_EMPTY) return;
     IRecordInfo* recordInfo = BlockOf(array)->recordInfo;
+    // A large array's objects and strings were mostly made long before and
+    // left the caches: releasing each waits for its memory, one after the
+    // other, unless the next ones are already on their way.
+    for (size_t i = first; i < last && i < first + kPrefetchDistance; ++i) PrefetchReferent(type, ElementAt(array, i));
     for (size_t i = first; i < last; ++i) {
+        if (i + kPrefetchDistance < last) PrefetchReferent(type, ElementAt(array, i + kPrefetchDistance));
         if (type == VT_RECORD) {
             if (recordInfo) recordInfo->RecordClear(ElementAt(array, i));
         } else {

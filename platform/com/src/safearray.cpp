@@ -109,9 +109,6 @@ char* ElementAt(SAFEARRAY* array, size_t index) {
     return static_cast<char*>(array->pvData) + index * array->cbElements;
 }
 
-// Gives back elements [first, last). Failures of single elements (a VARIANT
-// holding a locked array) cannot be reported by the callers; the rest are
-// still given back.
 // Elements this far ahead have what they point at loaded while the current
 // one is given back.
 constexpr size_t kPrefetchDistance = 8;
@@ -129,6 +126,9 @@ void PrefetchReferent(VARTYPE type, const char* element) {
     if (referent) __builtin_prefetch(referent, 1);
 }
 
+// Gives back elements [first, last). Failures of single elements (a VARIANT
+// holding a locked array) cannot be reported by the callers; the rest are
+// still given back.
 void ClearElements(SAFEARRAY* array, size_t first, size_t last) {
     const VARTYPE type = OwnershipType(array);
     if (type == VT_EMPTY) return;

@@ -270,9 +270,10 @@ void FetchTrees(vaultdb::Database& database, const FetchRequest& request, SAFEAR
     // One read transaction: the trees and the deleted list from one state of
     // the vault, whatever other processes change meanwhile; it takes no write
     // lock, so another connection's open write does not hold the fetch back.
+    VaultReader reader(database);
+    reader.EnsureScratchTables();  // outside the transaction, to outlive it
     vaultdb::Transaction transaction(database);
     CheckDatabase(database, transaction.BeginRead());
-    VaultReader reader(database);
     TreeWalk walk(reader, request);
     if (input) {
         walk.ReadAhead(input->mpoBegin(), input->mpoEnd());

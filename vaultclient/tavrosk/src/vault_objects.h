@@ -212,6 +212,11 @@ public:
     // Live documents of `type` (items, or files without a configuration) by
     // id; an id the vault has no such document of is known missing.
     void LoadDocuments(LONG type, const std::vector<LONG>& ids);
+    // Makes the set-based reads' temporary tables unless they are made. A
+    // caller that runs the set-based reads in a transaction of its own calls
+    // it first: tables made inside a transaction that is rolled back go with
+    // it, and each fetch would make them and compile their statements again.
+    void EnsureScratchTables();
     // Whether the lists of a folder, or the links of an item, are read.
     bool HasFolderLists(LONG folderId) const { return subFolders_.contains(folderId); }
     bool HasItemLinks(LONG itemId) const { return itemLinkPlaces_.Contains({itemId}); }
@@ -235,29 +240,16 @@ private:
         kFileVersions,
         kDeletedEntry,
         kDocumentDeleted,
-        // The set-based reads (vault_object_sets.cpp).
-        kSetClearIds,
-        kSetInsertId,
-        kSetClearFolders,
-        kSetFolderTree,
-        kSetTreeFolders,
-        kSetTreeItems,
-        kSetTreeLinks,
-        kSetTreeLinkedItems,
-        kSetTreeLinkedBoms,
-        kSetClearItems,
-        kSetInsertItem,
-        kSetItemLinks,
-        kSetLinkedItems,
-        kSetLinkedBoms,
-        kSetItemsById,
-        kSetFilesById,
         kStatementCount,
     };
     // An object's key: type, id and configuration.
     using ObjectKey = FlatKeyIndex<3>::Key;
 
     vaultdb::Statement& Prepared(StatementId which, const char* sql);
+    // The set-based reads' statements (tree_queries.h), kept compiled by the
+    // connection from one reader to the next: each is long, and a fetch runs
+    // each once or a few times.
+    vaultdb::Statement& Shared(const char* sql);
     void ReadFolder(LONG id, VaultObject& folder, bool& found);
     void ReadDocument(LONG id, LONG wantedType, VaultObject& document, bool& found);
     void ReadBom(LONG id, VaultObject& bom, bool& found);
@@ -271,10 +263,8 @@ private:
     std::u16string_view ReadText(const vaultdb::Statement& row, int column);
 
     // The set-based reads' parts (vault_object_sets.cpp).
-    void EnsureScratchTables();
     // Empties a scratch table and puts each of `ids` in it once.
-    void FillScratch(StatementId clear, const char* clearSql, StatementId insert, const char* insertSql,
-                     const std::vector<LONG>& ids);
+    void FillScratch(const char* clearSql, const char* insertSql, const std::vector<LONG>& ids);
     // The folders of the scratch tree and the lists of those less than
     // `levels` below (`listed`: those whose lists this read made).
     void ReadFolderRows(LONG levels, std::unordered_set<LONG>& listed);

@@ -140,7 +140,7 @@ void VaultReader::LoadFolderTrees(const std::vector<LONG>& folderIds, LONG level
     // and the latest version of their dynamic file follow from the links.
     for (LONG id : pending) {
         VaultObject& item = *Kept({vaultdb::kObjectItem, id, -1});
-        const std::vector<VaultLink>& links = ItemLinks(id);
+        const std::span<const VaultLink> links = ItemLinks(id);
         item.hasChildren = !links.empty();
         for (const VaultLink& link : links) {
             if (link.linkType != vaultdb::kLinkDynamic || link.childType != vaultdb::kObjectFile) continue;
@@ -275,7 +275,16 @@ void VaultReader::ReadLinks(LinkSource source, LONG levels, const std::vector<LO
         std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
             return std::tie(a.parent, a.linkId) < std::tie(b.parent, b.linkId);
         });
-        for (const Found& one : found) itemLinkLists_[one.list].push_back(one.link);
+        // One run for all the lists: each list's links lie side by side in it.
+        if (!found.empty()) {
+            std::vector<VaultLink>& run = linkRuns_.emplace_back();
+            run.reserve(found.size());
+            for (const Found& one : found) run.push_back(one.link);
+            for (size_t first = 0, end; first < found.size(); first = end) {
+                for (end = first + 1; end < found.size() && found[end].list == found[first].list;) ++end;
+                itemLinkLists_[found[first].list] = std::span<const VaultLink>(run).subspan(first, end - first);
+            }
+        }
     }
     {
         vaultdb::Statement& rows = tree ? Shared(tree_sql::kTreeLinkedItems) : Shared(tree_sql::kLinkedItems);

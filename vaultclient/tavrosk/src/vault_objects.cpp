@@ -203,7 +203,7 @@ uint32_t VaultReader::AddItemLinks(LONG itemId) {
     return place;
 }
 
-const std::vector<VaultLink>& VaultReader::ItemLinks(LONG itemId) {
+std::span<const VaultLink> VaultReader::ItemLinks(LONG itemId) {
     if (const uint32_t* known = itemLinkPlaces_.Find({itemId})) return itemLinkLists_[*known];
     vaultdb::Statement& rows = Prepared(kItemLinks,
                                         "SELECT child_type, child_id, child_config_id, link_type, attached_version "
@@ -214,9 +214,10 @@ const std::vector<VaultLink>& VaultReader::ItemLinks(LONG itemId) {
     while (NextRow(database_, rows))
         links.push_back(
             {rows.ColumnInt32(0), rows.ColumnInt32(1), rows.ColumnInt32(2), rows.ColumnInt32(3), rows.ColumnInt32(4)});
-    std::vector<VaultLink>& kept = itemLinkLists_[AddItemLinks(itemId)];
-    kept = std::move(links);
-    return kept;
+    const uint32_t place = AddItemLinks(itemId);
+    if (links.empty()) return {};
+    const std::vector<VaultLink>& run = linkRuns_.emplace_back(std::move(links));
+    return itemLinkLists_[place] = run;
 }
 
 const std::vector<LONG>& VaultReader::SubFolders(LONG folderId) {

@@ -21,10 +21,13 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <new>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -126,29 +129,40 @@ struct VaultLink {
 // The objects a reader keeps, each where it was made (the reader hands out
 // pointers to them), in blocks of many: one allocation a block, where a
 // std::deque of objects this large (about 250 bytes) allocates one an object.
+// A block is raw room, each object made in its slot when added: the rows of
+// a fetch are read straight into their objects, and a block made whole at
+// once would write every slot twice.
 class VaultObjectStore {
 public:
-    VaultObject& Add(VaultObject&& object) {
-        if (size_ == blocks_.size() * kBlock) blocks_.push_back(std::make_unique<VaultObject[]>(kBlock));
-        VaultObject& slot = (*this)[size_];
-        slot = std::move(object);
-        ++size_;
-        return slot;
-    }
+    VaultObject& Add(VaultObject&& object) { return *new (NextSlot()) VaultObject(std::move(object)); }
     // A new object made in place, with the default values, for the caller
     // to fill.
-    VaultObject& AddNew() {
-        if (size_ == blocks_.size() * kBlock) blocks_.push_back(std::make_unique<VaultObject[]>(kBlock));
-        return (*this)[size_++];
-    }
+    VaultObject& AddNew() { return *new (NextSlot()) VaultObject(); }
     // Takes the last object added back out.
-    void RemoveLast() { (*this)[--size_] = VaultObject{}; }
-    VaultObject& operator[](size_t place) { return blocks_[place / kBlock][place % kBlock]; }
+    void RemoveLast() { --size_; }
+    VaultObject& operator[](size_t place) {
+        return *std::launder(reinterpret_cast<VaultObject*>(&blocks_[place / kBlock][place % kBlock]));
+    }
     size_t Size() const { return size_; }
 
 private:
     static constexpr size_t kBlock = 256;
-    std::vector<std::unique_ptr<VaultObject[]>> blocks_;
+    // Nothing to destroy: the objects hold views and numbers only.
+    static_assert(std::is_trivially_destructible_v<VaultObject>);
+    struct alignas(VaultObject) Slot {
+        std::byte bytes[sizeof(VaultObject)];
+    };
+
+    // The room of the next object, counted as added (making an object
+    // cannot fail).
+    void* NextSlot() {
+        if (size_ == blocks_.size() * kBlock) blocks_.push_back(std::make_unique_for_overwrite<Slot[]>(kBlock));
+        Slot* slot = &blocks_[size_ / kBlock][size_ % kBlock];
+        ++size_;
+        return slot;
+    }
+
+    std::vector<std::unique_ptr<Slot[]>> blocks_;
     size_t size_ = 0;
 };
 
@@ -176,7 +190,7 @@ public:
 
     // The item's links to live children in the order they were made. Links
     // pending removal (operation 3 or 4) are not links any more.
-    const std::vector<VaultLink>& ItemLinks(LONG itemId);
+    std::span<const VaultLink> ItemLinks(LONG itemId);
     // The sub-folders and then the live items of a folder, by name.
     const std::vector<LONG>& SubFolders(LONG folderId);
     const std::vector<LONG>& FolderItems(LONG folderId);
@@ -309,10 +323,13 @@ private:
     std::unordered_map<LONG, std::vector<LONG>> subFolders_;
     std::unordered_map<LONG, std::vector<LONG>> folderItems_;
     // The items' links by item: their places in itemLinkLists_, appended as
-    // read (the deque keeps each list where it is). Flat: a tree fetch asks
-    // for every item it reads.
+    // read. Flat: a tree fetch asks for every item it reads. Each list is a
+    // run of the links of one read, kept in linkRuns_ (never changed once
+    // filled, so the lists stay where they are): one allocation a read, not
+    // one an item.
     FlatKeyIndex<1> itemLinkPlaces_;
-    std::deque<std::vector<VaultLink>> itemLinkLists_;
+    std::vector<std::span<const VaultLink>> itemLinkLists_;
+    std::deque<std::vector<VaultLink>> linkRuns_;
     // Version times read so far, and their places by document id and version.
     std::vector<DATE> versionTimes_;
     FlatKeyIndex<2> versionTimePlaces_;

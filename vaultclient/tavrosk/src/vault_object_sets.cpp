@@ -88,28 +88,36 @@ void VaultReader::KeepVersionTime(LONG documentId, LONG version, const vaultdb::
 VaultObject* VaultReader::KeepDocumentRow(const vaultdb::Statement& row, LONG type, int first, LONG configId) {
     const LONG id = row.ColumnInt32(first);
     const ObjectKey key{type, id, configId};
-    if (IsKnown(key)) return nullptr;
+    // The table of known objects outgrows the caches in a large fetch: its
+    // slot is fetched while the row's numbers are read, and only then looked
+    // at. A row of a known object costs those reads and no more.
+    objects_.Prefetch(key);
     // Read straight into its place in the store, not made and then moved.
     VaultObject& document = objectStore_.AddNew();
+    document.type = type;
+    document.id = id;
+    ReadDocumentNumbers(row, first + 1, document);
+    const bool locked = !row.ColumnIsNull(first + 13);
+    if (locked) document.lockedBy = row.ColumnInt32(first + 13);
+    // A version the document does not have reads as time 0, as
+    // VersionTime gives it.
+    document.latestTime = row.ColumnDouble(first + 17);
+    if (type == vaultdb::kObjectItem) {
+        document.hasChildren = row.ColumnInt32(first + tree_sql::kItemHasLinksColumn) != 0;
+        if (!row.ColumnIsNull(first + tree_sql::kItemDynamicVersionColumn))
+            document.dynamicFileVersion = row.ColumnInt32(first + tree_sql::kItemDynamicVersionColumn);
+    }
+    if (IsKnown(key)) {
+        objectStore_.RemoveLast();
+        return nullptr;
+    }
     try {
-        document.type = type;
-        document.id = id;
-        ReadDocumentColumns(row, first + 1, document);
-        if (!row.ColumnIsNull(first + 13)) {
-            document.lockedBy = row.ColumnInt32(first + 13);
+        ReadDocumentTexts(row, first + 1, document);
+        if (locked) {
             document.lockedByName = ReadText(row, first + 14);
             // A view GUID the vault cannot read stands for no view of ours.
-            if (!winapi::ParseGuid(row.ColumnTextView(first + 15), &document.lockViewId))
-                document.lockViewId = GUID{};
+            if (!winapi::ParseGuid(row.ColumnTextView(first + 15), &document.lockViewId)) document.lockViewId = GUID{};
             document.lockedPath = ReadText(row, first + 16);
-        }
-        // A version the document does not have reads as time 0, as
-        // VersionTime gives it.
-        document.latestTime = row.ColumnDouble(first + 17);
-        if (type == vaultdb::kObjectItem) {
-            document.hasChildren = row.ColumnInt32(first + tree_sql::kItemHasLinksColumn) != 0;
-            if (!row.ColumnIsNull(first + tree_sql::kItemDynamicVersionColumn))
-                document.dynamicFileVersion = row.ColumnInt32(first + tree_sql::kItemDynamicVersionColumn);
         }
         objects_.TryEmplace(key, static_cast<uint32_t>(objectStore_.Size() - 1));
     } catch (...) {
@@ -241,6 +249,9 @@ void VaultReader::ReadLinks(LinkSource source, LONG levels, const std::vector<LO
         };
         std::vector<Found> found;
         while (NextRow(database_, rows)) {
+            // The parent's list is looked up last: its slot is fetched
+            // while the row is read.
+            itemLinkPlaces_.Prefetch({rows.ColumnInt32(0)});
             const Found one{rows.ColumnInt32(0), rows.ColumnInt32(1),
                             VaultLink{rows.ColumnInt32(2), rows.ColumnInt32(3), rows.ColumnInt32(4),
                                       rows.ColumnInt32(5), rows.ColumnInt32(6)},

@@ -115,18 +115,26 @@ std::u16string_view VaultReader::ReadText(const vaultdb::Statement& row, int col
 }
 
 void VaultReader::ReadDocumentColumns(const vaultdb::Statement& row, int first, VaultObject& document) {
+    ReadDocumentNumbers(row, first, document);
+    ReadDocumentTexts(row, first, document);
+}
+
+void VaultReader::ReadDocumentNumbers(const vaultdb::Statement& row, int first, VaultObject& document) {
     document.parentProjectId = row.ColumnInt32(first);
-    document.name = ReadText(row, first + 1);
-    document.path = ReadText(row, first + 2);
     document.flags = row.ColumnInt32(first + 3);
-    document.linkedFile = ReadText(row, first + 4);
-    document.alternateName = ReadText(row, first + 5);
-    document.domain = ReadText(row, first + 6);
     document.stateId = row.ColumnInt32(first + 7);
-    document.state = ReadText(row, first + 8);
     document.latestVersion = row.ColumnInt32(first + 9);
     document.isCutlist = row.ColumnInt32(first + 10) != 0;
     document.created = row.ColumnDouble(first + 11);
+}
+
+void VaultReader::ReadDocumentTexts(const vaultdb::Statement& row, int first, VaultObject& document) {
+    document.name = ReadText(row, first + 1);
+    document.path = ReadText(row, first + 2);
+    document.linkedFile = ReadText(row, first + 4);
+    document.alternateName = ReadText(row, first + 5);
+    document.domain = ReadText(row, first + 6);
+    document.state = ReadText(row, first + 8);
 }
 
 void VaultReader::ReadDocument(LONG id, LONG wantedType, VaultObject& document, bool& found) {

@@ -154,11 +154,16 @@ private:
     };
 
     // The room of the next object, counted as added (making an object
-    // cannot fail).
+    // cannot fail). The room after it is fetched meanwhile: a fetch adds an
+    // object a row, and its slot is memory no one touched yet.
     void* NextSlot() {
         if (size_ == blocks_.size() * kBlock) blocks_.push_back(std::make_unique_for_overwrite<Slot[]>(kBlock));
         Slot* slot = &blocks_[size_ / kBlock][size_ % kBlock];
         ++size_;
+        if (size_ % kBlock != 0) {
+            const auto* next = reinterpret_cast<const char*>(slot + 1);
+            for (size_t line = 0; line < sizeof(Slot); line += 64) __builtin_prefetch(next + line, 1);
+        }
         return slot;
     }
 
@@ -185,6 +190,17 @@ public:
     // the file's (a BOM carries its own). Failures of the database raise a
     // COM error. The object lives as long as the reader.
     const VaultObject* Find(LONG type, LONG id, LONG configId = -1);
+    // A hint only: starts loading what Find and ItemLinks of these keys read
+    // first, for a caller that knows the keys a while before it asks.
+    void PrefetchKey(LONG type, LONG id, LONG configId = -1) const { objects_.Prefetch({type, id, configId}); }
+    // The object itself, when it is kept (its key's slot is read now).
+    void PrefetchObject(LONG type, LONG id, LONG configId = -1) {
+        const uint32_t* at = objects_.Find({type, id, configId});
+        if (!at || *at == kMissing) return;
+        const auto* object = reinterpret_cast<const char*>(&objectStore_[*at]);
+        for (size_t line = 0; line < sizeof(VaultObject); line += 64) __builtin_prefetch(object + line);
+    }
+    void PrefetchItemLinks(LONG itemId) const { itemLinkPlaces_.Prefetch({itemId}); }
     // A live item by its file name (case-insensitive), or nothing.
     const VaultObject* FindItemByName(std::u16string_view name);
 
@@ -273,6 +289,9 @@ private:
     // path, flags, linked file, alternate name, domain, state id and name,
     // latest version, cut-list mark, creation time.
     void ReadDocumentColumns(const vaultdb::Statement& row, int first, VaultObject& document);
+    // The same in two parts: the numbers, and the texts.
+    void ReadDocumentNumbers(const vaultdb::Statement& row, int first, VaultObject& document);
+    void ReadDocumentTexts(const vaultdb::Statement& row, int first, VaultObject& document);
     // The column's text, kept in texts_ (SQL NULL: the empty text).
     std::u16string_view ReadText(const vaultdb::Statement& row, int column);
 

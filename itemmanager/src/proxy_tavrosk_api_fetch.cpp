@@ -25,7 +25,9 @@
 #include "com/method_boundary.h"
 #include "common/record_array.h"
 #include "tavrosk/client_interfaces.h"
+#include "winapi/files.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <functional>
 #include <string_view>
@@ -150,6 +152,13 @@ private:
     FlatKeyIndex<2> moFirstByHash;
 };
 
+// Whether the cache file is certainly absent (any other reason for a failed
+// test goes to the scope's open, which reports it).
+bool CacheFileMissing(const std::u16string& path) {
+    errno = 0;
+    return _waccess(path.c_str(), 0) != 0 && errno == ENOENT;
+}
+
 }  // namespace
 
 HRESULT CProxyTavroskAPI::mhFetchTrees(SAFEARRAY* input, LONG flags, LONG levels, LONG getLatest, VARIANT_BOOL refresh,
@@ -165,9 +174,13 @@ HRESULT CProxyTavroskAPI::mhFetchTrees(SAFEARRAY* input, LONG flags, LONG levels
         com::OwnedSafeArray cached;
         if (!(flags & Bgtf_IgnoreInputFromFileCache)) {
             SAFEARRAY* read = nullptr;
-            HRESULT hr;
+            HRESULT hr = S_OK;
             if (lock) {
                 hr = mhReadCachedTrees(*lock, input, levels, &read);
+            } else if (CacheFileMissing(mpoCacheFile->mPath())) {
+                // Nothing is cached: the scope would make an empty cache file
+                // only to read nothing from it (the merge makes it when it
+                // stores what it fetched).
             } else {
                 CItemCacheLock scope(mpoCacheFile, kCacheLockDirect);
                 hr = mhReadCachedTrees(scope, input, levels, &read);

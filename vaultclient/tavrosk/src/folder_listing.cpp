@@ -17,11 +17,12 @@ void ListFolder(vaultdb::Database& database, LONG folderId, LONG folderType, SAF
     if (folderType != vaultdb::kObjectVault && folderType != vaultdb::kObjectItemFolder)
         gvRaiseComError(E_ITEM_INVALID_ITEM_TYPE, u"Only the vault and item folders are listed.");
 
+    VaultReader reader(database);
+    reader.EnsureScratchTables();  // outside the transaction, to outlive it
     // Read only: no write lock, so another connection's open write does not
     // hold the listing back.
     vaultdb::Transaction transaction(database);
     CheckDatabase(database, transaction.BeginRead());
-    VaultReader reader(database);
     // The folder, its sub-folders and its items in a few statements.
     reader.LoadFolderTrees({folderId}, 1);
     const VaultObject* folder = reader.Find(vaultdb::kObjectItemFolder, folderId);

@@ -54,8 +54,29 @@ void MakeObjectRecords(RecordArray<ItmObjectData>& records, const std::vector<Pl
                        VaultReader& reader) {
     records.mvCreate(static_cast<ULONG>(placed.size()), TavroskClientLib::LIBID_TavroskClientLib,
                      TavroskClientLib::kLibraryMajorVersion, TavroskClientLib::kLibraryMinorVersion);
-    ItmObjectData* record = records.mpoBegin();
-    for (const PlacedObject& one : placed) FillObjectRecord(*record++, one, reader);
+    ItmObjectData* const record = records.mpoBegin();
+    // The records, the objects and their texts are larger than the caches in
+    // a large fetch, and each string made for a record waits for the
+    // record's writes before it (the BSTR count's locked update): the lines
+    // a few records ahead are fetched while this one is filled, the objects
+    // first and their texts once the objects are in.
+    constexpr size_t kObjectAhead = 8;
+    constexpr size_t kTextsAhead = 4;
+    const size_t count = placed.size();
+    for (size_t at = 0; at < count; ++at) {
+        if (at + kObjectAhead < count) {
+            const char* object = reinterpret_cast<const char*>(placed[at + kObjectAhead].object);
+            for (size_t line = 0; line < sizeof(VaultObject); line += 64) __builtin_prefetch(object + line);
+            const char* slot = reinterpret_cast<const char*>(record + at + kObjectAhead);
+            for (size_t line = 0; line < sizeof(ItmObjectData); line += 64) __builtin_prefetch(slot + line, 1);
+        }
+        if (at + kTextsAhead < count) {
+            const VaultObject& object = *placed[at + kTextsAhead].object;
+            __builtin_prefetch(object.name.data());
+            __builtin_prefetch(object.path.data());
+        }
+        FillObjectRecord(record[at], placed[at], reader);
+    }
 }
 
 }  // namespace tavrosk

@@ -113,6 +113,13 @@ public:
             const LONG depth = queue_.front().depth;
             ReadLevel(depth);
             while (!queue_.empty() && queue_.front().depth == depth) {
+                // The reader's tables are larger than the caches in a large
+                // fetch: what an object a few places ahead reads first is
+                // fetched while this one is expanded.
+                if (queue_.size() > kAhead) {
+                    const VaultObject& ahead = *queue_[kAhead].object;
+                    if (ahead.type == vaultdb::kObjectItem) reader_.PrefetchItemLinks(ahead.id);
+                }
                 const Pending next = queue_.front();
                 queue_.pop_front();
                 const VaultObject* object = next.object;
@@ -152,6 +159,8 @@ private:
         const VaultObject* object;
         LONG depth;
     };
+    // How many objects ahead the walk fetches what it reads next.
+    static constexpr size_t kAhead = 4;
 
     // An object is expanded once, a folder whatever type it was asked as:
     // the reader keeps a folder asked as another folder type as an object of
@@ -191,8 +200,12 @@ private:
                 queue_.push_back({sub, depth + 1});
             }
         }
-        for (LONG id : reader_.FolderItems(folder.id)) {
-            if (const VaultObject* item = reader_.Find(vaultdb::kObjectItem, id)) {
+        const std::vector<LONG>& items = reader_.FolderItems(folder.id);
+        for (size_t at = 0; at < items.size(); ++at) {
+            // The key's slot first, the object once the slot is in.
+            if (at + 2 * kAhead < items.size()) reader_.PrefetchKey(vaultdb::kObjectItem, items[at + 2 * kAhead]);
+            if (at + kAhead < items.size()) reader_.PrefetchObject(vaultdb::kObjectItem, items[at + kAhead]);
+            if (const VaultObject* item = reader_.Find(vaultdb::kObjectItem, items[at])) {
                 Emit({item, folder.id, vaultdb::kObjectItemFolder, vaultdb::kLinkBom, vaultdb::kLinkOpNone,
                       item->latestVersion});
                 queue_.push_back({item, depth + 1});
@@ -270,9 +283,10 @@ void FetchTrees(vaultdb::Database& database, const FetchRequest& request, SAFEAR
     // One read transaction: the trees and the deleted list from one state of
     // the vault, whatever other processes change meanwhile; it takes no write
     // lock, so another connection's open write does not hold the fetch back.
+    VaultReader reader(database);
+    reader.EnsureScratchTables();  // outside the transaction, to outlive it
     vaultdb::Transaction transaction(database);
     CheckDatabase(database, transaction.BeginRead());
-    VaultReader reader(database);
     TreeWalk walk(reader, request);
     if (input) {
         walk.ReadAhead(input->mpoBegin(), input->mpoEnd());

@@ -3,8 +3,10 @@
 // query, then its folders, the items in them, their links with the files
 // they link, and the items and BOMs they link, each object with its lock and
 // version time: one statement for each over the whole set. The sets are
-// passed in temporary tables of the connection, filled and emptied inside
-// the caller's transaction (a rollback takes them away). The benchmark
+// passed in temporary tables of the connection, made once for it (before the
+// caller's transaction where it can be: a rollback would take them away, and
+// with them the statements the connection keeps compiled over them) and
+// filled and emptied inside the caller's transaction. The benchmark
 // bench/browse_benchmark.cpp runs these texts too.
 //
 // The columns of a document row (TAVROSK_DOCUMENT_COLUMNS), in this order:
@@ -22,10 +24,16 @@ namespace tavrosk::tree_sql {
 // The tables the sets are passed in: ids, a tree of folders with each
 // one's level below the folder it was reached from, the items whose links
 // are read.
-inline constexpr char kScratchTables[] =
-    "CREATE TEMP TABLE IF NOT EXISTS fetch_ids (id INTEGER PRIMARY KEY);"
-    "CREATE TEMP TABLE IF NOT EXISTS fetch_folders (id INTEGER PRIMARY KEY, level INTEGER NOT NULL);"
-    "CREATE TEMP TABLE IF NOT EXISTS fetch_items (id INTEGER PRIMARY KEY)";
+#define TAVROSK_SCRATCH_IDS "CREATE TEMP TABLE IF NOT EXISTS fetch_ids (id INTEGER PRIMARY KEY)"
+#define TAVROSK_SCRATCH_FOLDERS \
+    "CREATE TEMP TABLE IF NOT EXISTS fetch_folders (id INTEGER PRIMARY KEY, level INTEGER NOT NULL)"
+#define TAVROSK_SCRATCH_ITEMS "CREATE TEMP TABLE IF NOT EXISTS fetch_items (id INTEGER PRIMARY KEY)"
+inline constexpr char kScratchTables[] = TAVROSK_SCRATCH_IDS ";" TAVROSK_SCRATCH_FOLDERS ";" TAVROSK_SCRATCH_ITEMS;
+// The same one by one, each a statement of its own.
+inline constexpr const char* kScratchTable[] = {TAVROSK_SCRATCH_IDS, TAVROSK_SCRATCH_FOLDERS, TAVROSK_SCRATCH_ITEMS};
+#undef TAVROSK_SCRATCH_IDS
+#undef TAVROSK_SCRATCH_FOLDERS
+#undef TAVROSK_SCRATCH_ITEMS
 inline constexpr char kClearIds[] = "DELETE FROM fetch_ids";
 inline constexpr char kInsertId[] = "INSERT INTO fetch_ids (id) VALUES (?)";
 inline constexpr char kClearFolders[] = "DELETE FROM fetch_folders";

@@ -23,20 +23,36 @@ int32_t LevelBound(LONG levels) { return levels > 0 ? levels : INT32_MAX; }
 
 }  // namespace
 
+vaultdb::Statement& VaultReader::Shared(const char* sql) {
+    vaultdb::Statement* statement = nullptr;
+    CheckDatabase(database_, database_.PrepareKept(sql, statement));
+    return *statement;
+}
+
 void VaultReader::EnsureScratchTables() {
     if (scratchTables_) return;
-    CheckDatabase(database_, database_.Execute(tree_sql::kScratchTables));
+    // Kept compiled too: once the tables are there, each is a check of the
+    // schema alone.
+    for (const char* table : tree_sql::kScratchTable) {
+        vaultdb::Statement& create = Shared(table);
+        const vaultdb::ResetAtScopeEnd createDone(create);
+        CheckDatabase(database_, create.Execute());
+    }
     scratchTables_ = true;
 }
 
-void VaultReader::FillScratch(StatementId clear, const char* clearSql, StatementId insert, const char* insertSql,
-                              const std::vector<LONG>& ids) {
+void VaultReader::FillScratch(const char* clearSql, const char* insertSql, const std::vector<LONG>& ids) {
     EnsureScratchTables();
-    CheckDatabase(database_, Prepared(clear, clearSql).Execute());
+    {
+        vaultdb::Statement& clear = Shared(clearSql);
+        const vaultdb::ResetAtScopeEnd clearDone(clear);
+        CheckDatabase(database_, clear.Execute());
+    }
     std::vector<LONG> unique(ids);
     std::sort(unique.begin(), unique.end());
     unique.erase(std::unique(unique.begin(), unique.end()), unique.end());
-    vaultdb::Statement& add = Prepared(insert, insertSql);
+    vaultdb::Statement& add = Shared(insertSql);
+    const vaultdb::ResetAtScopeEnd addDone(add);
     for (LONG id : unique) {
         CheckDatabase(database_, add.Reset());
         add.BindInt32(1, id);
@@ -72,28 +88,36 @@ void VaultReader::KeepVersionTime(LONG documentId, LONG version, const vaultdb::
 VaultObject* VaultReader::KeepDocumentRow(const vaultdb::Statement& row, LONG type, int first, LONG configId) {
     const LONG id = row.ColumnInt32(first);
     const ObjectKey key{type, id, configId};
-    if (IsKnown(key)) return nullptr;
+    // The table of known objects outgrows the caches in a large fetch: its
+    // slot is fetched while the row's numbers are read, and only then looked
+    // at. A row of a known object costs those reads and no more.
+    objects_.Prefetch(key);
     // Read straight into its place in the store, not made and then moved.
     VaultObject& document = objectStore_.AddNew();
+    document.type = type;
+    document.id = id;
+    ReadDocumentNumbers(row, first + 1, document);
+    const bool locked = !row.ColumnIsNull(first + 13);
+    if (locked) document.lockedBy = row.ColumnInt32(first + 13);
+    // A version the document does not have reads as time 0, as
+    // VersionTime gives it.
+    document.latestTime = row.ColumnDouble(first + 17);
+    if (type == vaultdb::kObjectItem) {
+        document.hasChildren = row.ColumnInt32(first + tree_sql::kItemHasLinksColumn) != 0;
+        if (!row.ColumnIsNull(first + tree_sql::kItemDynamicVersionColumn))
+            document.dynamicFileVersion = row.ColumnInt32(first + tree_sql::kItemDynamicVersionColumn);
+    }
+    if (IsKnown(key)) {
+        objectStore_.RemoveLast();
+        return nullptr;
+    }
     try {
-        document.type = type;
-        document.id = id;
-        ReadDocumentColumns(row, first + 1, document);
-        if (!row.ColumnIsNull(first + 13)) {
-            document.lockedBy = row.ColumnInt32(first + 13);
+        ReadDocumentTexts(row, first + 1, document);
+        if (locked) {
             document.lockedByName = ReadText(row, first + 14);
             // A view GUID the vault cannot read stands for no view of ours.
-            if (!winapi::ParseGuid(row.ColumnTextView(first + 15), &document.lockViewId))
-                document.lockViewId = GUID{};
+            if (!winapi::ParseGuid(row.ColumnTextView(first + 15), &document.lockViewId)) document.lockViewId = GUID{};
             document.lockedPath = ReadText(row, first + 16);
-        }
-        // A version the document does not have reads as time 0, as
-        // VersionTime gives it.
-        document.latestTime = row.ColumnDouble(first + 17);
-        if (type == vaultdb::kObjectItem) {
-            document.hasChildren = row.ColumnInt32(first + tree_sql::kItemHasLinksColumn) != 0;
-            if (!row.ColumnIsNull(first + tree_sql::kItemDynamicVersionColumn))
-                document.dynamicFileVersion = row.ColumnInt32(first + tree_sql::kItemDynamicVersionColumn);
         }
         objects_.TryEmplace(key, static_cast<uint32_t>(objectStore_.Size() - 1));
     } catch (...) {
@@ -105,11 +129,16 @@ VaultObject* VaultReader::KeepDocumentRow(const vaultdb::Statement& row, LONG ty
 
 void VaultReader::LoadFolderTrees(const std::vector<LONG>& folderIds, LONG levels) {
     if (folderIds.empty()) return;
-    FillScratch(kSetClearIds, tree_sql::kClearIds, kSetInsertId, tree_sql::kInsertId, folderIds);
-    CheckDatabase(database_, Prepared(kSetClearFolders, tree_sql::kClearFolders).Execute());
-    vaultdb::Statement& tree = Prepared(kSetFolderTree, tree_sql::kFolderTree);
-    tree.BindInt32(1, LevelBound(levels));
-    CheckDatabase(database_, tree.Execute());
+    FillScratch(tree_sql::kClearIds, tree_sql::kInsertId, folderIds);
+    {
+        vaultdb::Statement& clear = Shared(tree_sql::kClearFolders);
+        const vaultdb::ResetAtScopeEnd clearDone(clear);
+        CheckDatabase(database_, clear.Execute());
+        vaultdb::Statement& tree = Shared(tree_sql::kFolderTree);
+        const vaultdb::ResetAtScopeEnd treeDone(tree);
+        tree.BindInt32(1, LevelBound(levels));
+        CheckDatabase(database_, tree.Execute());
+    }
     std::unordered_set<LONG> listed;
     ReadFolderRows(levels, listed);
     std::vector<LONG> linking, pending;
@@ -119,7 +148,7 @@ void VaultReader::LoadFolderTrees(const std::vector<LONG>& folderIds, LONG level
     // and the latest version of their dynamic file follow from the links.
     for (LONG id : pending) {
         VaultObject& item = *Kept({vaultdb::kObjectItem, id, -1});
-        const std::vector<VaultLink>& links = ItemLinks(id);
+        const std::span<const VaultLink> links = ItemLinks(id);
         item.hasChildren = !links.empty();
         for (const VaultLink& link : links) {
             if (link.linkType != vaultdb::kLinkDynamic || link.childType != vaultdb::kObjectFile) continue;
@@ -131,7 +160,7 @@ void VaultReader::LoadFolderTrees(const std::vector<LONG>& folderIds, LONG level
 }
 
 void VaultReader::ReadFolderRows(LONG levels, std::unordered_set<LONG>& listed) {
-    vaultdb::Statement& rows = Prepared(kSetTreeFolders, tree_sql::kTreeFolders);
+    vaultdb::Statement& rows = Shared(tree_sql::kTreeFolders);
     const vaultdb::ResetAtScopeEnd rowsDone(rows);
     struct Placed {
         LONG id, parent;
@@ -164,7 +193,7 @@ void VaultReader::ReadFolderRows(LONG levels, std::unordered_set<LONG>& listed) 
 
 void VaultReader::ReadFolderItems(LONG levels, const std::unordered_set<LONG>& listed, std::vector<LONG>& linking,
                                   std::vector<LONG>& pending) {
-    vaultdb::Statement& rows = Prepared(kSetTreeItems, tree_sql::kTreeItems);
+    vaultdb::Statement& rows = Shared(tree_sql::kTreeItems);
     const vaultdb::ResetAtScopeEnd rowsDone(rows);
     rows.BindInt32(1, LevelBound(levels));
     // The rows come by folder: the current folder's list (null when it is
@@ -194,7 +223,7 @@ void VaultReader::LoadItemLinks(const std::vector<LONG>& itemIds) {
     for (LONG id : itemIds)
         if (!HasItemLinks(id)) unread.push_back(id);
     if (unread.empty()) return;
-    FillScratch(kSetClearItems, tree_sql::kClearItems, kSetInsertItem, tree_sql::kInsertItem, unread);
+    FillScratch(tree_sql::kClearItems, tree_sql::kInsertItem, unread);
     ReadLinks(LinkSource::Listed, 0, unread);
 }
 
@@ -208,8 +237,7 @@ void VaultReader::ReadLinks(LinkSource source, LONG levels, const std::vector<LO
         if (!HasItemLinks(id)) AddItemLinks(id);
     std::vector<ObjectKey> linked;
     {
-        vaultdb::Statement& rows =
-            tree ? Prepared(kSetTreeLinks, tree_sql::kTreeLinks) : Prepared(kSetItemLinks, tree_sql::kItemLinks);
+        vaultdb::Statement& rows = tree ? Shared(tree_sql::kTreeLinks) : Shared(tree_sql::kItemLinks);
         const vaultdb::ResetAtScopeEnd rowsDone(rows);
         if (tree) rows.BindInt32(1, LevelBound(levels));
         // Each item's links in the order they were made (link id), sorted
@@ -221,6 +249,9 @@ void VaultReader::ReadLinks(LinkSource source, LONG levels, const std::vector<LO
         };
         std::vector<Found> found;
         while (NextRow(database_, rows)) {
+            // The parent's list is looked up last: its slot is fetched
+            // while the row is read.
+            itemLinkPlaces_.Prefetch({rows.ColumnInt32(0)});
             const Found one{rows.ColumnInt32(0), rows.ColumnInt32(1),
                             VaultLink{rows.ColumnInt32(2), rows.ColumnInt32(3), rows.ColumnInt32(4),
                                       rows.ColumnInt32(5), rows.ColumnInt32(6)},
@@ -255,18 +286,25 @@ void VaultReader::ReadLinks(LinkSource source, LONG levels, const std::vector<LO
         std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
             return std::tie(a.parent, a.linkId) < std::tie(b.parent, b.linkId);
         });
-        for (const Found& one : found) itemLinkLists_[one.list].push_back(one.link);
+        // One run for all the lists: each list's links lie side by side in it.
+        if (!found.empty()) {
+            std::vector<VaultLink>& run = linkRuns_.emplace_back();
+            run.reserve(found.size());
+            for (const Found& one : found) run.push_back(one.link);
+            for (size_t first = 0, end; first < found.size(); first = end) {
+                for (end = first + 1; end < found.size() && found[end].list == found[first].list;) ++end;
+                itemLinkLists_[found[first].list] = std::span<const VaultLink>(run).subspan(first, end - first);
+            }
+        }
     }
     {
-        vaultdb::Statement& rows = tree ? Prepared(kSetTreeLinkedItems, tree_sql::kTreeLinkedItems)
-                                        : Prepared(kSetLinkedItems, tree_sql::kLinkedItems);
+        vaultdb::Statement& rows = tree ? Shared(tree_sql::kTreeLinkedItems) : Shared(tree_sql::kLinkedItems);
         const vaultdb::ResetAtScopeEnd rowsDone(rows);
         if (tree) rows.BindInt32(1, LevelBound(levels));
         while (NextRow(database_, rows)) KeepDocumentRow(rows, vaultdb::kObjectItem, 0, -1);
     }
     {
-        vaultdb::Statement& rows = tree ? Prepared(kSetTreeLinkedBoms, tree_sql::kTreeLinkedBoms)
-                                        : Prepared(kSetLinkedBoms, tree_sql::kLinkedBoms);
+        vaultdb::Statement& rows = tree ? Shared(tree_sql::kTreeLinkedBoms) : Shared(tree_sql::kLinkedBoms);
         const vaultdb::ResetAtScopeEnd rowsDone(rows);
         if (tree) rows.BindInt32(1, LevelBound(levels));
         while (NextRow(database_, rows)) {
@@ -293,10 +331,9 @@ void VaultReader::LoadDocuments(LONG type, const std::vector<LONG>& ids) {
     for (LONG id : ids)
         if (id > 0 && !IsKnown({type, id, -1})) unread.push_back(id);
     if (unread.empty()) return;
-    FillScratch(kSetClearIds, tree_sql::kClearIds, kSetInsertId, tree_sql::kInsertId, unread);
+    FillScratch(tree_sql::kClearIds, tree_sql::kInsertId, unread);
     const bool items = type == vaultdb::kObjectItem;
-    vaultdb::Statement& rows =
-        items ? Prepared(kSetItemsById, tree_sql::kItemsById) : Prepared(kSetFilesById, tree_sql::kFilesById);
+    vaultdb::Statement& rows = items ? Shared(tree_sql::kItemsById) : Shared(tree_sql::kFilesById);
     const vaultdb::ResetAtScopeEnd rowsDone(rows);
     while (NextRow(database_, rows)) KeepDocumentRow(rows, type, 0, -1);
     for (LONG id : unread) KeepMissing({type, id, -1});

@@ -115,18 +115,26 @@ std::u16string_view VaultReader::ReadText(const vaultdb::Statement& row, int col
 }
 
 void VaultReader::ReadDocumentColumns(const vaultdb::Statement& row, int first, VaultObject& document) {
+    ReadDocumentNumbers(row, first, document);
+    ReadDocumentTexts(row, first, document);
+}
+
+void VaultReader::ReadDocumentNumbers(const vaultdb::Statement& row, int first, VaultObject& document) {
     document.parentProjectId = row.ColumnInt32(first);
-    document.name = ReadText(row, first + 1);
-    document.path = ReadText(row, first + 2);
     document.flags = row.ColumnInt32(first + 3);
-    document.linkedFile = ReadText(row, first + 4);
-    document.alternateName = ReadText(row, first + 5);
-    document.domain = ReadText(row, first + 6);
     document.stateId = row.ColumnInt32(first + 7);
-    document.state = ReadText(row, first + 8);
     document.latestVersion = row.ColumnInt32(first + 9);
     document.isCutlist = row.ColumnInt32(first + 10) != 0;
     document.created = row.ColumnDouble(first + 11);
+}
+
+void VaultReader::ReadDocumentTexts(const vaultdb::Statement& row, int first, VaultObject& document) {
+    document.name = ReadText(row, first + 1);
+    document.path = ReadText(row, first + 2);
+    document.linkedFile = ReadText(row, first + 4);
+    document.alternateName = ReadText(row, first + 5);
+    document.domain = ReadText(row, first + 6);
+    document.state = ReadText(row, first + 8);
 }
 
 void VaultReader::ReadDocument(LONG id, LONG wantedType, VaultObject& document, bool& found) {
@@ -203,7 +211,7 @@ uint32_t VaultReader::AddItemLinks(LONG itemId) {
     return place;
 }
 
-const std::vector<VaultLink>& VaultReader::ItemLinks(LONG itemId) {
+std::span<const VaultLink> VaultReader::ItemLinks(LONG itemId) {
     if (const uint32_t* known = itemLinkPlaces_.Find({itemId})) return itemLinkLists_[*known];
     vaultdb::Statement& rows = Prepared(kItemLinks,
                                         "SELECT child_type, child_id, child_config_id, link_type, attached_version "
@@ -214,9 +222,10 @@ const std::vector<VaultLink>& VaultReader::ItemLinks(LONG itemId) {
     while (NextRow(database_, rows))
         links.push_back(
             {rows.ColumnInt32(0), rows.ColumnInt32(1), rows.ColumnInt32(2), rows.ColumnInt32(3), rows.ColumnInt32(4)});
-    std::vector<VaultLink>& kept = itemLinkLists_[AddItemLinks(itemId)];
-    kept = std::move(links);
-    return kept;
+    const uint32_t place = AddItemLinks(itemId);
+    if (links.empty()) return {};
+    const std::vector<VaultLink>& run = linkRuns_.emplace_back(std::move(links));
+    return itemLinkLists_[place] = run;
 }
 
 const std::vector<LONG>& VaultReader::SubFolders(LONG folderId) {

@@ -21,10 +21,13 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <new>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -126,29 +129,45 @@ struct VaultLink {
 // The objects a reader keeps, each where it was made (the reader hands out
 // pointers to them), in blocks of many: one allocation a block, where a
 // std::deque of objects this large (about 250 bytes) allocates one an object.
+// A block is raw room, each object made in its slot when added: the rows of
+// a fetch are read straight into their objects, and a block made whole at
+// once would write every slot twice.
 class VaultObjectStore {
 public:
-    VaultObject& Add(VaultObject&& object) {
-        if (size_ == blocks_.size() * kBlock) blocks_.push_back(std::make_unique<VaultObject[]>(kBlock));
-        VaultObject& slot = (*this)[size_];
-        slot = std::move(object);
-        ++size_;
-        return slot;
-    }
+    VaultObject& Add(VaultObject&& object) { return *new (NextSlot()) VaultObject(std::move(object)); }
     // A new object made in place, with the default values, for the caller
     // to fill.
-    VaultObject& AddNew() {
-        if (size_ == blocks_.size() * kBlock) blocks_.push_back(std::make_unique<VaultObject[]>(kBlock));
-        return (*this)[size_++];
-    }
+    VaultObject& AddNew() { return *new (NextSlot()) VaultObject(); }
     // Takes the last object added back out.
-    void RemoveLast() { (*this)[--size_] = VaultObject{}; }
-    VaultObject& operator[](size_t place) { return blocks_[place / kBlock][place % kBlock]; }
+    void RemoveLast() { --size_; }
+    VaultObject& operator[](size_t place) {
+        return *std::launder(reinterpret_cast<VaultObject*>(&blocks_[place / kBlock][place % kBlock]));
+    }
     size_t Size() const { return size_; }
 
 private:
     static constexpr size_t kBlock = 256;
-    std::vector<std::unique_ptr<VaultObject[]>> blocks_;
+    // Nothing to destroy: the objects hold views and numbers only.
+    static_assert(std::is_trivially_destructible_v<VaultObject>);
+    struct alignas(VaultObject) Slot {
+        std::byte bytes[sizeof(VaultObject)];
+    };
+
+    // The room of the next object, counted as added (making an object
+    // cannot fail). The room after it is fetched meanwhile: a fetch adds an
+    // object a row, and its slot is memory no one touched yet.
+    void* NextSlot() {
+        if (size_ == blocks_.size() * kBlock) blocks_.push_back(std::make_unique_for_overwrite<Slot[]>(kBlock));
+        Slot* slot = &blocks_[size_ / kBlock][size_ % kBlock];
+        ++size_;
+        if (size_ % kBlock != 0) {
+            const auto* next = reinterpret_cast<const char*>(slot + 1);
+            for (size_t line = 0; line < sizeof(Slot); line += 64) __builtin_prefetch(next + line, 1);
+        }
+        return slot;
+    }
+
+    std::vector<std::unique_ptr<Slot[]>> blocks_;
     size_t size_ = 0;
 };
 
@@ -171,12 +190,23 @@ public:
     // the file's (a BOM carries its own). Failures of the database raise a
     // COM error. The object lives as long as the reader.
     const VaultObject* Find(LONG type, LONG id, LONG configId = -1);
+    // A hint only: starts loading what Find and ItemLinks of these keys read
+    // first, for a caller that knows the keys a while before it asks.
+    void PrefetchKey(LONG type, LONG id, LONG configId = -1) const { objects_.Prefetch({type, id, configId}); }
+    // The object itself, when it is kept (its key's slot is read now).
+    void PrefetchObject(LONG type, LONG id, LONG configId = -1) {
+        const uint32_t* at = objects_.Find({type, id, configId});
+        if (!at || *at == kMissing) return;
+        const auto* object = reinterpret_cast<const char*>(&objectStore_[*at]);
+        for (size_t line = 0; line < sizeof(VaultObject); line += 64) __builtin_prefetch(object + line);
+    }
+    void PrefetchItemLinks(LONG itemId) const { itemLinkPlaces_.Prefetch({itemId}); }
     // A live item by its file name (case-insensitive), or nothing.
     const VaultObject* FindItemByName(std::u16string_view name);
 
     // The item's links to live children in the order they were made. Links
     // pending removal (operation 3 or 4) are not links any more.
-    const std::vector<VaultLink>& ItemLinks(LONG itemId);
+    std::span<const VaultLink> ItemLinks(LONG itemId);
     // The sub-folders and then the live items of a folder, by name.
     const std::vector<LONG>& SubFolders(LONG folderId);
     const std::vector<LONG>& FolderItems(LONG folderId);
@@ -212,6 +242,11 @@ public:
     // Live documents of `type` (items, or files without a configuration) by
     // id; an id the vault has no such document of is known missing.
     void LoadDocuments(LONG type, const std::vector<LONG>& ids);
+    // Makes the set-based reads' temporary tables unless they are made. A
+    // caller that runs the set-based reads in a transaction of its own calls
+    // it first: tables made inside a transaction that is rolled back go with
+    // it, and each fetch would make them and compile their statements again.
+    void EnsureScratchTables();
     // Whether the lists of a folder, or the links of an item, are read.
     bool HasFolderLists(LONG folderId) const { return subFolders_.contains(folderId); }
     bool HasItemLinks(LONG itemId) const { return itemLinkPlaces_.Contains({itemId}); }
@@ -235,29 +270,16 @@ private:
         kFileVersions,
         kDeletedEntry,
         kDocumentDeleted,
-        // The set-based reads (vault_object_sets.cpp).
-        kSetClearIds,
-        kSetInsertId,
-        kSetClearFolders,
-        kSetFolderTree,
-        kSetTreeFolders,
-        kSetTreeItems,
-        kSetTreeLinks,
-        kSetTreeLinkedItems,
-        kSetTreeLinkedBoms,
-        kSetClearItems,
-        kSetInsertItem,
-        kSetItemLinks,
-        kSetLinkedItems,
-        kSetLinkedBoms,
-        kSetItemsById,
-        kSetFilesById,
         kStatementCount,
     };
     // An object's key: type, id and configuration.
     using ObjectKey = FlatKeyIndex<3>::Key;
 
     vaultdb::Statement& Prepared(StatementId which, const char* sql);
+    // The set-based reads' statements (tree_queries.h), kept compiled by the
+    // connection from one reader to the next: each is long, and a fetch runs
+    // each once or a few times.
+    vaultdb::Statement& Shared(const char* sql);
     void ReadFolder(LONG id, VaultObject& folder, bool& found);
     void ReadDocument(LONG id, LONG wantedType, VaultObject& document, bool& found);
     void ReadBom(LONG id, VaultObject& bom, bool& found);
@@ -267,14 +289,15 @@ private:
     // path, flags, linked file, alternate name, domain, state id and name,
     // latest version, cut-list mark, creation time.
     void ReadDocumentColumns(const vaultdb::Statement& row, int first, VaultObject& document);
+    // The same in two parts: the numbers, and the texts.
+    void ReadDocumentNumbers(const vaultdb::Statement& row, int first, VaultObject& document);
+    void ReadDocumentTexts(const vaultdb::Statement& row, int first, VaultObject& document);
     // The column's text, kept in texts_ (SQL NULL: the empty text).
     std::u16string_view ReadText(const vaultdb::Statement& row, int column);
 
     // The set-based reads' parts (vault_object_sets.cpp).
-    void EnsureScratchTables();
     // Empties a scratch table and puts each of `ids` in it once.
-    void FillScratch(StatementId clear, const char* clearSql, StatementId insert, const char* insertSql,
-                     const std::vector<LONG>& ids);
+    void FillScratch(const char* clearSql, const char* insertSql, const std::vector<LONG>& ids);
     // The folders of the scratch tree and the lists of those less than
     // `levels` below (`listed`: those whose lists this read made).
     void ReadFolderRows(LONG levels, std::unordered_set<LONG>& listed);
@@ -319,10 +342,13 @@ private:
     std::unordered_map<LONG, std::vector<LONG>> subFolders_;
     std::unordered_map<LONG, std::vector<LONG>> folderItems_;
     // The items' links by item: their places in itemLinkLists_, appended as
-    // read (the deque keeps each list where it is). Flat: a tree fetch asks
-    // for every item it reads.
+    // read. Flat: a tree fetch asks for every item it reads. Each list is a
+    // run of the links of one read, kept in linkRuns_ (never changed once
+    // filled, so the lists stay where they are): one allocation a read, not
+    // one an item.
     FlatKeyIndex<1> itemLinkPlaces_;
-    std::deque<std::vector<VaultLink>> itemLinkLists_;
+    std::vector<std::span<const VaultLink>> itemLinkLists_;
+    std::deque<std::vector<VaultLink>> linkRuns_;
     // Version times read so far, and their places by document id and version.
     std::vector<DATE> versionTimes_;
     FlatKeyIndex<2> versionTimePlaces_;

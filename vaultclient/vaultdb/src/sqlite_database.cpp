@@ -57,6 +57,7 @@ HRESULT CodeOf(int rc) {
 SqliteDatabase::~SqliteDatabase() {
     // sqlite3_close_v2 defers the close until the last statement is gone, so
     // a statement that outlives us by mistake cannot touch freed memory.
+    DropKeptStatements();
     if (db_) sqlite3_close_v2(db_);
 }
 

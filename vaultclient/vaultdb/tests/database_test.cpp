@@ -3,6 +3,7 @@
 #include "vault_test_fixture.h"
 
 #include "vaultdb/schema.h"
+#include "vaultdb/transaction.h"
 #include "winapi/text.h"
 
 #include <fstream>
@@ -192,6 +193,48 @@ TEST_F(VaultDatabase, AReusedStatementIsResetWhenItsScopeEnds) {
     // Reset: it runs from its first row again.
     ASSERT_EQ(query->Step(), S_OK);
     EXPECT_EQ(query->ColumnInt32(0), 1);
+}
+
+// A kept statement is the connection's: handed out again reset, from its
+// first row, and compiled again by SQLite when the tables under it were made
+// anew (a rolled-back transaction takes a temporary table away with it).
+TEST_F(VaultDatabase, AKeptStatementIsTheSameResetAndOutlivesTheTablesUnderIt) {
+    auto db = Open();
+    ASSERT_TRUE(db);
+    const std::string two = "SELECT value FROM (SELECT 1 AS value UNION ALL SELECT 2) ORDER BY value";
+    vaultdb::Statement* first = nullptr;
+    ASSERT_EQ(db->PrepareKept(two, first), S_OK) << db->LastErrorText();
+    ASSERT_EQ(first->Step(), S_OK);  // stops after the first row
+    vaultdb::Statement* again = nullptr;
+    ASSERT_EQ(db->PrepareKept(std::string(two), again), S_OK);  // the same text in another string
+    EXPECT_EQ(again, first);
+    ASSERT_EQ(again->Step(), S_OK);
+    EXPECT_EQ(again->ColumnInt32(0), 1);
+    vaultdb::Statement* other = nullptr;
+    ASSERT_EQ(db->PrepareKept("SELECT 3", other), S_OK);
+    EXPECT_NE(other, first);
+
+    const char* const makeTable = "CREATE TEMP TABLE IF NOT EXISTS kept_ids (id INTEGER PRIMARY KEY)";
+    const char* const count = "SELECT COUNT(*) FROM kept_ids";
+    for (const bool rolledBack : {true, false}) {
+        SCOPED_TRACE(rolledBack ? "made in a rolled-back transaction" : "made outside a transaction");
+        vaultdb::Transaction scope(*db);
+        if (rolledBack) ASSERT_EQ(scope.Begin(), S_OK);
+        vaultdb::Statement* statement = nullptr;
+        ASSERT_EQ(db->PrepareKept(makeTable, statement), S_OK) << db->LastErrorText();
+        ASSERT_EQ(statement->Execute(), S_OK) << db->LastErrorText();
+        ASSERT_EQ(db->PrepareKept("INSERT INTO kept_ids (id) VALUES (7)", statement), S_OK);
+        ASSERT_EQ(statement->Execute(), S_OK) << db->LastErrorText();
+        ASSERT_EQ(db->PrepareKept(count, statement), S_OK) << db->LastErrorText();
+        ASSERT_EQ(statement->Step(), S_OK);
+        EXPECT_EQ(statement->ColumnInt32(0), 1);
+        if (rolledBack) ASSERT_EQ(scope.Rollback(), S_OK);
+    }
+    // The table made outside a transaction stays with the connection.
+    vaultdb::Statement* statement = nullptr;
+    ASSERT_EQ(db->PrepareKept(count, statement), S_OK) << db->LastErrorText();
+    ASSERT_EQ(statement->Step(), S_OK) << db->LastErrorText();
+    EXPECT_EQ(statement->ColumnInt32(0), 1);
 }
 
 TEST_F(VaultDatabase, FailuresCarryACodeAndADescription) {

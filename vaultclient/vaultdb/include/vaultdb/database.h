@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace vaultdb {
 
@@ -30,6 +31,13 @@ public:
     // Runs SQL without parameters or results (one or several statements
     // separated by ";").
     virtual HRESULT Execute(std::string_view sql) = 0;
+    // The statement of `sql` prepared once for this connection and kept with
+    // it (the same text, the same statement), reset, with the bindings of its
+    // last use: for the long statements a caller runs at every call, whose
+    // compilation would otherwise cost each call again. The statement lives
+    // as long as the connection; its user steps it and resets it before
+    // anyone else asks for the same text (ResetAtScopeEnd).
+    HRESULT PrepareKept(std::string_view sql, Statement*& statement);
 
     // Transactions; use the Transaction class rather than these. Begin takes
     // the write lock at once (BEGIN IMMEDIATE), so two writers never meet a
@@ -68,9 +76,13 @@ public:
 
 protected:
     Database();
+    // Finalises the kept statements; a backend calls it before it closes
+    // its connection.
+    void DropKeptStatements() { keptStatements_.clear(); }
 
 private:
     std::unique_ptr<PendingFolderFlushes> foldersToFlush_;
+    std::unordered_map<std::string, std::unique_ptr<Statement>> keptStatements_;
 };
 
 enum class OpenMode {

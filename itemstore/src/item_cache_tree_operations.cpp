@@ -360,6 +360,16 @@ HRESULT CItemCacheFile::mhWriteItemsWithChildren(CItemCacheLock& lock, const Ite
 
 HRESULT CItemCacheFile::mhReadItemTree(CItemCacheLock& lock, const std::vector<std::u16string>& names,
                                        uint32_t levelLimit, ItemTree& tree) {
+    try {
+        const std::vector<std::u16string_view> views(names.begin(), names.end());
+        return mhReadItemTree(lock, views, levelLimit, tree);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+}
+
+HRESULT CItemCacheFile::mhReadItemTree(CItemCacheLock& lock, std::span<const std::u16string_view> names,
+                                       uint32_t levelLimit, ItemTree& tree) {
     CStorageChain* chain = gpoScopeChain(*this, lock);
     if (!chain) return E_FAIL;
 
@@ -389,7 +399,7 @@ HRESULT CItemCacheFile::mhReadItemTree(CItemCacheLock& lock, const std::vector<s
         if (!firstVisit.empty()) firstVisit.try_emplace(name, static_cast<int>(visited.size()));
         visited.push_back({name, parent});
     };
-    for (const std::u16string& name : names) visit(name, -1);
+    for (const std::u16string_view name : names) visit(name, -1);
 
     // A record read, its children list (empty when it has none) and where
     // the walk goes on: each child item not on the record's own path.

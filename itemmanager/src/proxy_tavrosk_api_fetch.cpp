@@ -30,6 +30,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -231,7 +232,7 @@ HRESULT CProxyTavroskAPI::mhReadCachedTrees(CItemCacheLock& lock, SAFEARRAY* inp
         if (!input) return S_OK;
         // The input's items, and the parent each was given under (the names
         // are views of the input's own strings, which outlive this call).
-        std::vector<std::u16string> keys;
+        std::vector<std::u16string_view> keys;
         InputParents parents;
         RecordArray<ItmObjectData> records(input);
         keys.reserve(static_cast<size_t>(records.mlGetCount()));
@@ -248,22 +249,29 @@ HRESULT CProxyTavroskAPI::mhReadCachedTrees(CItemCacheLock& lock, SAFEARRAY* inp
         if (keys.empty()) return S_OK;
 
         ItemTree tree;
-        HRESULT hr = mpoCacheFile->mhReadItemTree(lock, keys, static_cast<uint32_t>(levels), tree);
+        HRESULT hr = mpoCacheFile->mhReadItemTree(lock, std::span<const std::u16string_view>(keys),
+                                                  static_cast<uint32_t>(levels), tree);
         if (FAILED(hr)) return hr;
 
         DataRecords kept;
         // Every identity sent so far, children's and items': hashed, as the
         // trees of n items would otherwise cost n scans of the whole list.
         UniqueIDSet identities;
+        identities.reserve(tree.size());
+        // Holds the item's own record until it is kept (one list for all, so
+        // that no item costs an allocation of its own for it).
+        DataRecords own;
         for (const auto& [item, children] : tree) {
             ItmObjectData* ownRecord = nullptr;
             hr = ghCacheRecordsToData(mpoClient, item, children, identities, kept.list, &ownRecord);
             if (FAILED(hr)) return hr;
-            DataRecords own;
             own.list.push_back(ownRecord);
             // Items below the input items come only as children.
             const InputParents::Info* parent = parents.mpoFind(item->moFileName());
-            if (!parent) continue;
+            if (!parent) {
+                gvFreeDataRecords(own.list);
+                continue;
+            }
             const InputParents::Info& info = *parent;
             ownRecord->mlParentObjectID = info.mlParentObjectID;
             ownRecord->meParentDocType = info.meParentDocType;
@@ -273,7 +281,10 @@ HRESULT CProxyTavroskAPI::mhReadCachedTrees(CItemCacheLock& lock, SAFEARRAY* inp
             // parent is sent once, and items side by side in one folder each
             // keep their record.
             ItmUniqueID identity{ItmObjectType_Item, item->mlObjectID, info.mlParentObjectID, info.mlConfigID};
-            if (!identities.insert(identity).second) continue;
+            if (!identities.insert(identity).second) {
+                gvFreeDataRecords(own.list);
+                continue;
+            }
             kept.list.push_back(ownRecord);
             own.list.clear();
         }

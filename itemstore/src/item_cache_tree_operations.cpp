@@ -11,9 +11,16 @@
 #include "winapi/errors.h"
 #include "winapi/text.h"
 
+#include "storage/child_stream_reads.h"
+
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <new>
+#include <span>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -57,6 +64,230 @@ void RenamePathTail(ItemObject& record, std::u16string_view oldName, std::u16str
     record.mvSetPath(path);
 }
 
+// A record read from the cache with its children list, handed on by a
+// level's read.
+using PlaceRecord = std::function<void(std::u16string_view name, RefPtr<ItemObject> record, ChildList children)>;
+
+// The streams of a level's records and lists, record and list side by side
+// for each name, when every one lies directly in the root storage (no name
+// long enough for piece storages).
+class RootStreamNames {
+public:
+    // False when a name lies below piece storages or cannot be made: the
+    // level is then read name by name, which reports what failed.
+    bool Make(std::span<const std::u16string_view> level) {
+        Clear();
+        try {
+            for (const std::u16string_view name : level)
+                if (!Add(name)) return false;
+            Finish();
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        return true;
+    }
+    void Clear() {
+        text_.clear();
+        ends_.clear();
+        names_.clear();
+    }
+    // Adds the record's and the list's stream of `name`; false (nothing
+    // added) when they lie below piece storages or cannot be named.
+    bool Add(std::u16string_view name) {
+        if (FAILED(ghItemElementName(name, element_))) return false;
+        return AddElement(element_);
+    }
+    // The same from the record's element name.
+    bool AddElement(std::u16string_view recordElement) {
+        if (recordElement.empty() || recordElement.size() > kElementPieceLength) return false;
+        text_ += recordElement;
+        text_ += u'S';
+        ends_.push_back(text_.size());
+        text_ += recordElement;
+        gvItemToChildrenElementName(text_);
+        text_ += u'S';
+        ends_.push_back(text_.size());
+        return true;
+    }
+    // Makes the names once every one is added.
+    void Finish() {
+        size_t start = 0;
+        for (const size_t end : ends_) {
+            names_.push_back(std::u16string_view(text_).substr(start, end - start));
+            start = end;
+        }
+    }
+    std::span<const std::u16string_view> Names() const { return names_; }
+
+private:
+    std::u16string element_;
+    std::u16string text_;
+    std::vector<size_t> ends_;
+    std::vector<std::u16string_view> names_;
+};
+
+// The items of a tree that a store would leave exactly as they are: each
+// whose record the cache holds already (its stored stream starts with the
+// record's encoding), that is not checked out in this view (so the store's
+// one change would be the removal of its children list) and has no list.
+// Read in one call of the storage before anything is written; only items
+// whose elements lie directly in the root storage count, and none past the
+// first few when most of them are not cached. An item named like one the
+// store wrote before it (the same element) no longer counts: that write
+// changed what was read.
+class UnchangedItems {
+public:
+    UnchangedItems(CStorageChain& chain, const ItemTree& tree, const GUID& viewID) {
+        try {
+            Read(chain, tree, viewID);
+        } catch (const std::bad_alloc&) {
+            // Every item left to the ordinary writes.
+            unchanged_.clear();
+        }
+    }
+    // Whether the store may leave tree[at] out.
+    bool mbUnchanged(size_t at) const {
+        if (at >= unchanged_.size() || !unchanged_[at]) return false;
+        return written_.empty() || !written_.contains(hashes_[at]);
+    }
+    // Notes that the store went over the elements of this record element's item.
+    void mvNoteWritten(std::u16string_view recordElement) {
+        if (!unchanged_.empty() && recordElement.size() <= kElementPieceLength) written_.insert(Hash(recordElement));
+    }
+
+private:
+    // A hash of the element name as the storage compares names (by upper case).
+    static uint64_t Hash(std::u16string_view element) {
+        uint64_t hash = 1469598103934665603ull;
+        for (const char16_t unit : element) {
+            const char16_t upper =
+                unit < 128 ? (unit >= u'a' && unit <= u'z' ? unit - 32 : unit) : winapi::ToUpper(unit);
+            hash = (hash ^ upper) * 1099511628211ull;
+        }
+        return hash;
+    }
+
+    void Read(CStorageChain& chain, const ItemTree& tree, const GUID& viewID) {
+        RootStreamNames streams;
+        std::vector<size_t> read;
+        std::u16string element;
+        for (size_t at = 0; at < tree.size(); ++at) {
+            const RefPtr<ItemObject>& item = tree[at].first;
+            if (!item || SameGuid(item->moLockViewID, viewID)) continue;
+            if (FAILED(ghItemRecordElement(item, element)) || !streams.AddElement(element)) continue;
+            if (hashes_.empty()) hashes_.resize(tree.size());
+            hashes_[at] = Hash(element);
+            read.push_back(at);
+        }
+        if (read.empty()) return;
+        streams.Finish();
+
+        unchanged_.assign(tree.size(), false);
+        std::vector<uint8_t> encoded;
+        bool same = false;
+        size_t cached = 0, missing = 0;
+        chain.mvReleaseStream();
+        (void)storage::ReadChildStreams(chain.mpoRootStorage(), streams.Names(),
+                                        [&](size_t index, HRESULT found, std::span<const uint8_t> bytes) -> HRESULT {
+                                            const size_t at = read[index / 2];
+                                            if (index % 2 == 0) {
+                                                same = false;
+                                                if (found == STG_E_FILENOTFOUND && ++missing > 64 && missing > cached)
+                                                    return E_ABORT;
+                                                if (found != S_OK) return S_FALSE;  // changed: its list does not matter
+                                                ++cached;
+                                                encoded.clear();
+                                                gvEncodeItemRecord(*tree[at].first, encoded);
+                                                same = bytes.size() >= encoded.size() &&
+                                                       std::equal(encoded.begin(), encoded.end(), bytes.begin());
+                                                return S_OK;
+                                            }
+                                            unchanged_[at] = same && found == STG_E_FILENOTFOUND;
+                                            return S_OK;
+                                        });
+    }
+
+    std::vector<bool> unchanged_;           // by index in the tree; empty: none
+    std::vector<uint64_t> hashes_;          // of the record elements read, by index in the tree
+    std::unordered_set<uint64_t> written_;  // of the record elements the store went over
+};
+
+// Reads a level's records and lists in one call of the storage (no stream
+// object made for each, the next lookups started ahead): the results and
+// failures of the reads name by name. S_FALSE when the storage cannot read
+// so (nothing read).
+HRESULT ReadLevelInOnePass(CStorageChain& chain, std::span<const std::u16string_view> level,
+                           const RootStreamNames& streams, const PlaceRecord& place) {
+    chain.mvReleaseStream();
+    RefPtr<ItemObject> record;
+    bool cached = false;
+    HRESULT failure = S_OK;
+    auto fail = [&failure](HRESULT hr) {
+        failure = hr;
+        return hr;
+    };
+    const HRESULT hr = storage::ReadChildStreams(
+        chain.mpoRootStorage(), streams.Names(),
+        [&](size_t index, HRESULT found, std::span<const uint8_t> bytes) -> HRESULT {
+            if (index % 2 == 0) {
+                cached = false;
+                record = nullptr;
+                if (found == STG_E_FILENOTFOUND) return S_FALSE;  // not cached: its list is not read
+                if (found == STG_E_INSUFFICIENTMEMORY) return fail(E_OUTOFMEMORY);
+                if (FAILED(found)) return fail(ghMapCacheError(found));
+                ByteReader in(bytes);
+                const HRESULT decoded = ghLoadItemRecord(in, record);
+                if (FAILED(decoded)) return fail(decoded);
+                cached = true;
+                return S_OK;
+            }
+            if (!cached) return S_OK;
+            ChildList children;
+            if (found != STG_E_FILENOTFOUND) {
+                if (FAILED(found)) return fail(ghMapCacheError(found));
+                const HRESULT decoded = ghDecodeChildRecords(bytes, children);
+                if (FAILED(decoded)) return fail(decoded == E_OXN_IO_ERROR ? decoded : ghMapCacheError(decoded));
+            }
+            place(level[index / 2], std::move(record), std::move(children));
+            return S_OK;
+        });
+    if (FAILED(failure)) return failure;
+    if (hr == E_NOINTERFACE) return S_FALSE;
+    return FAILED(hr) ? ghMapCacheError(hr) : S_OK;
+}
+
+// Reads a level's records and lists name by name, through the chain.
+HRESULT ReadLevelByName(CStorageChain& chain, std::span<const std::u16string_view> level, std::u16string& element,
+                        const PlaceRecord& place) {
+    for (const std::u16string_view name : level) {
+        HRESULT hr = ghItemElementName(name, element);
+        if (FAILED(hr)) return ghMapCacheError(hr);
+        RefPtr<ItemObject> record;
+        {
+            StreamHold hold(chain);
+            IStream* stream = nullptr;
+            hr = ghOpenElementStream(chain, element, STGM_READ, &stream);
+            if (hr == STG_E_FILENOTFOUND) continue;  // not cached
+            if (FAILED(hr)) return ghMapCacheError(hr);
+            hr = ghReadItemStream(stream, record);
+            if (FAILED(hr)) return hr;
+        }
+        ChildList children;
+        hr = ghChildrenElementName(name, element);
+        if (FAILED(hr)) return ghMapCacheError(hr);
+        hr = ghReadStoredList(chain, element, children);
+        if (hr == STG_E_FILENOTFOUND) {
+            children.clear();
+        } else if (hr == E_OXN_IO_ERROR) {
+            return hr;
+        } else if (FAILED(hr)) {
+            return ghMapCacheError(hr);
+        }
+        place(name, std::move(record), std::move(children));
+    }
+    return S_OK;
+}
+
 }  // namespace
 
 HRESULT CItemCacheFile::mhWriteItemsWithChildren(CItemCacheLock& lock, const ItemTree& tree, const GUID& viewID,
@@ -75,9 +306,19 @@ HRESULT CItemCacheFile::mhWriteItemsWithChildren(CItemCacheLock& lock, const Ite
     // (a new cache, or items the cache has not seen), and is then created
     // straight away rather than looked for first.
     bool lastWasNew = false;
-    for (const auto& [item, fetched] : tree) {
+    // The items a write would leave as they are cost no lookup of their own
+    // (a fetch of what the cache holds writes nothing) - while the chain
+    // stands at the root, where it would go for them and prune nothing.
+    UnchangedItems unchanged(*chain, tree, viewID);
+    for (size_t at = 0; at < tree.size(); ++at) {
+        const auto& [item, fetched] = tree[at];
+        if (unchanged.mbUnchanged(at) && chain->mbAtRoot()) {
+            lastWasNew = false;
+            continue;
+        }
         HRESULT hr = ghItemRecordElement(item, element);
         if (SUCCEEDED(hr)) {
+            unchanged.mvNoteWritten(element);
             bytes.clear();
             try {
                 gvEncodeItemRecord(*item, bytes);
@@ -119,6 +360,16 @@ HRESULT CItemCacheFile::mhWriteItemsWithChildren(CItemCacheLock& lock, const Ite
 
 HRESULT CItemCacheFile::mhReadItemTree(CItemCacheLock& lock, const std::vector<std::u16string>& names,
                                        uint32_t levelLimit, ItemTree& tree) {
+    try {
+        const std::vector<std::u16string_view> views(names.begin(), names.end());
+        return mhReadItemTree(lock, views, levelLimit, tree);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+}
+
+HRESULT CItemCacheFile::mhReadItemTree(CItemCacheLock& lock, std::span<const std::u16string_view> names,
+                                       uint32_t levelLimit, ItemTree& tree) {
     CStorageChain* chain = gpoScopeChain(*this, lock);
     if (!chain) return E_FAIL;
 
@@ -148,58 +399,42 @@ HRESULT CItemCacheFile::mhReadItemTree(CItemCacheLock& lock, const std::vector<s
         if (!firstVisit.empty()) firstVisit.try_emplace(name, static_cast<int>(visited.size()));
         visited.push_back({name, parent});
     };
-    for (const std::u16string& name : names) visit(name, -1);
+    for (const std::u16string_view name : names) visit(name, -1);
+
+    // A record read, its children list (empty when it has none) and where
+    // the walk goes on: each child item not on the record's own path.
+    std::vector<std::u16string_view> next;
+    auto place = [&](std::u16string_view name, RefPtr<ItemObject> record, ChildList children) {
+        int from = -1;
+        bool fromKnown = false;
+        for (const RefPtr<ChildWithLink>& child : children) {
+            if (child->meObjectType != kObjectTypeItem) continue;
+            if (!fromKnown) {
+                from = firstVisitOf(name);
+                fromKnown = true;
+            }
+            const std::u16string_view childName = child->moFileName();
+            bool cycle = false;
+            for (int up = from; up >= 0 && !cycle; up = visited[up].parent)
+                if (visited[up].name == childName) cycle = true;
+            visit(childName, from);
+            if (!cycle) next.push_back(childName);
+        }
+        tree.emplace_back(std::move(record), std::move(children));
+    };
 
     std::vector<std::u16string_view> level(names.begin(), names.end());
     uint32_t levelsRead = 0;
     std::u16string element;
+    RootStreamNames streams;
     while (!level.empty()) {
-        std::vector<std::u16string_view> next;
-        for (const std::u16string_view name : level) {
-            HRESULT hr = ghItemElementName(name, element);
-            if (FAILED(hr)) return ghMapCacheError(hr);
-            RefPtr<ItemObject> record;
-            {
-                StreamHold hold(*chain);
-                IStream* stream = nullptr;
-                hr = ghOpenElementStream(*chain, element, STGM_READ, &stream);
-                if (hr == STG_E_FILENOTFOUND) continue;  // not cached
-                if (FAILED(hr)) return ghMapCacheError(hr);
-                hr = ghReadItemStream(stream, record);
-                if (FAILED(hr)) return hr;
-            }
-            ChildList children;
-            hr = ghChildrenElementName(name, element);
-            if (FAILED(hr)) return ghMapCacheError(hr);
-            hr = ghReadStoredList(*chain, element, children);
-            if (hr == STG_E_FILENOTFOUND) {
-                children.clear();
-            } else if (hr == E_OXN_IO_ERROR) {
-                return hr;
-            } else if (FAILED(hr)) {
-                return ghMapCacheError(hr);
-            }
-
-            int from = -1;
-            bool fromKnown = false;
-            for (const RefPtr<ChildWithLink>& child : children) {
-                if (child->meObjectType != kObjectTypeItem) continue;
-                if (!fromKnown) {
-                    from = firstVisitOf(name);
-                    fromKnown = true;
-                }
-                const std::u16string_view childName = child->moFileName();
-                bool cycle = false;
-                for (int up = from; up >= 0 && !cycle; up = visited[up].parent)
-                    if (visited[up].name == childName) cycle = true;
-                visit(childName, from);
-                if (!cycle) next.push_back(childName);
-            }
-            tree.emplace_back(std::move(record), std::move(children));
-        }
+        next.clear();
+        HRESULT hr = streams.Make(level) ? ReadLevelInOnePass(*chain, level, streams, place) : S_FALSE;
+        if (hr == S_FALSE) hr = ReadLevelByName(*chain, level, element, place);
+        if (FAILED(hr)) return hr;
         ++levelsRead;
         if (levelLimit != 0 && levelsRead >= levelLimit) break;
-        level = std::move(next);
+        level.swap(next);
     }
     return S_OK;
 }

@@ -97,6 +97,69 @@ TEST_F(CacheOperationsTest, StoringATreeOfNewAndCachedItemsWritesEveryRecord) {
     }
 }
 
+// A store reads what the cache holds before it writes, to leave alone the
+// items it would not change: an item it wrote earlier in the same tree (one
+// name, or one element by the format's comparison) changed what was read and
+// is written as before, and so is an unchanged record whose list must go.
+TEST_F(CacheOperationsTest, StoringATreeOverCachedItemsWritesWhatTheWritesInTurnWouldWrite) {
+    auto checkedOutHere = [](const std::u16string& name, int32_t id) {
+        RefPtr<ItemObject> item = MakeItem(name, id);
+        item->moLockViewID = kThisView;
+        return item;
+    };
+    struct Case {
+        const char* what;
+        bool storedList;  // kPump's list before
+        ItemTree tree;
+        int32_t expectedId;                 // of kPump's record afterwards
+        std::vector<std::string> expected;  // kPump's list afterwards; empty: none
+    };
+    const Case cases[] = {
+        {"unchanged, its list removed", true, {{MakeItem(kPump, 1), {}}}, 1, {}},
+        {"changed, then the cached record again", false, {{MakeItem(kPump, 2), {}}, {MakeItem(kPump, 1), {}}}, 1, {}},
+        {"checked out here under another case with a new list, then unchanged",
+         false,
+         {{checkedOutHere(u"PUMP.<item>", 1), {MakeChild(7)}}, {MakeItem(kPump, 1), {}}},
+         1,
+         {}},
+        {"unchanged, then checked out here with a new list",
+         false,
+         {{MakeItem(kPump, 1), {}}, {checkedOutHere(kPump, 1), {MakeChild(7)}}},
+         1,
+         {"7/-1/1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // More cached items than a storage keeps without its index, all
+        // written again unchanged around the item of the case.
+        ItemTree tree;
+        for (int32_t i = 0; i < 80; ++i)
+            tree.emplace_back(
+                MakeItem(u"Other " + std::u16string(1, u'A' + i % 26) + std::u16string(1, u'a' + i / 26) + u".<item>",
+                         i),
+                ChildList{});
+        {
+            CItemCacheLock lock(file_, kCacheLockDirect);
+            ASSERT_EQ(S_OK, file_->mhWriteItemsWithChildren(lock, tree, kThisView, true, false));
+        }
+        StoreItem(MakeItem(kPump, 1));
+        if (c.storedList) StoreChildren(kPump, {MakeChild(1, kObjectTypeFile, -1, 5)});
+        tree.insert(tree.begin() + 40, c.tree.begin(), c.tree.end());
+        {
+            CItemCacheLock lock(file_, kCacheLockTransacted);
+            ASSERT_EQ(S_OK, file_->mhWriteItemsWithChildren(lock, tree, kThisView, false, false));
+        }
+        {
+            CItemCacheLock lock(file_, kCacheLockDirect);
+            RefPtr<ItemObject> read;
+            ASSERT_EQ(S_OK, file_->mhReadItem(lock, kPump, read));
+            EXPECT_EQ(c.expectedId, read->mlObjectID);
+            EXPECT_EQ(S_OK, file_->mhItemExists(lock, u"Other Ab.<item>"));
+        }
+        EXPECT_EQ(StoredChildren(kPump, c.expected.empty() ? E_OXN_FILE_NOT_FOUND : S_OK), c.expected);
+    }
+}
+
 // Names in a read tree, sorted, with the number of times each was delivered.
 std::multiset<std::string> Names(const ItemTree& tree) {
     std::multiset<std::string> names;
@@ -111,11 +174,16 @@ TEST_F(CacheOperationsTest, ReadingATreeWalksBreadthFirstAndStopsAtCycles) {
         return child;
     };
     // A -> B, C, file; B -> D, A (a cycle); C -> D (a diamond); D -> D (itself).
-    for (const char16_t* name : {u"A.<item>", u"B.<item>", u"C.<item>", u"D.<item>"}) StoreItem(MakeItem(name));
+    // D's name is long enough for its elements to lie in piece storages,
+    // which its level then reads name by name.
+    const std::u16string d = u"D, named past the length of one element name.<item>";
+    for (const std::u16string& name :
+         {std::u16string(u"A.<item>"), std::u16string(u"B.<item>"), std::u16string(u"C.<item>"), d})
+        StoreItem(MakeItem(name));
     StoreChildren(u"A.<item>", {itemChild(u"B.<item>"), itemChild(u"C.<item>"), MakeChild(9)});
-    StoreChildren(u"B.<item>", {itemChild(u"D.<item>"), itemChild(u"A.<item>")});
-    StoreChildren(u"C.<item>", {itemChild(u"D.<item>"), itemChild(u"Uncached.<item>")});
-    StoreChildren(u"D.<item>", {itemChild(u"D.<item>")});
+    StoreChildren(u"B.<item>", {itemChild(d), itemChild(u"A.<item>")});
+    StoreChildren(u"C.<item>", {itemChild(d), itemChild(u"Uncached.<item>")});
+    StoreChildren(d, {itemChild(d)});
 
     struct Case {
         uint32_t levels;
@@ -124,7 +192,7 @@ TEST_F(CacheOperationsTest, ReadingATreeWalksBreadthFirstAndStopsAtCycles) {
     const Case cases[] = {
         {1, {"A.<item>"}},
         {2, {"A.<item>", "B.<item>", "C.<item>"}},
-        {0, {"A.<item>", "B.<item>", "C.<item>", "D.<item>", "D.<item>"}},
+        {0, {"A.<item>", "B.<item>", "C.<item>", NarrowName(d), NarrowName(d)}},
     };
     CItemCacheLock lock(file_, kCacheLockDirect);
     for (const Case& c : cases) {
@@ -135,6 +203,9 @@ TEST_F(CacheOperationsTest, ReadingATreeWalksBreadthFirstAndStopsAtCycles) {
         for (const auto& [item, children] : tree) {
             if (item->moFileName() == u"A.<item>") {
                 EXPECT_EQ(3u, children.size());
+            }
+            if (item->moFileName() == d) {
+                EXPECT_EQ(1u, children.size());
             }
         }
     }

@@ -27,6 +27,10 @@ HRESULT ghItemKey(std::u16string_view fileName, std::u16string& key);
 HRESULT ghItemElementName(std::u16string_view fileName, std::u16string& name);
 // The escaped element name of an item's children list: key + "C", escaped.
 HRESULT ghChildrenElementName(std::u16string_view fileName, std::u16string& name);
+// Turns an item's record element name (ghItemElementName's) into its
+// children list's: the two differ in their last unit only, the suffix, which
+// escaping leaves as it is.
+inline void gvItemToChildrenElementName(std::u16string& name) { name.back() = u'C'; }
 // Writers refuse an item whose key is empty (a file name of 7 characters
 // or fewer): all such items would share the elements "IS" and "CS" and
 // overwrite each other. E_OXN_INVALID_NAME for those, else

@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -191,6 +192,9 @@ public:
     // (0: all). Names not cached are skipped; cycles stop; an item reached along
     // two paths is delivered twice.
     HRESULT mhReadItemTree(CItemCacheLock& lock, const std::vector<std::u16string>& names, uint32_t levelLimit,
+                           ItemTree& tree);
+    // The same for names the caller holds (they need outlive only the call).
+    HRESULT mhReadItemTree(CItemCacheLock& lock, std::span<const std::u16string_view> names, uint32_t levelLimit,
                            ItemTree& tree);
     // Moves an item with its children to a new name (S_OK when it is not
     // cached). A new name addressing the same elements (equal, or equal but for

@@ -86,6 +86,9 @@ public:
     void mvReleaseStream();
 
     IStorage* mpoRootStorage() const { return root_; }
+    // Whether the current path is the root's own: no piece storage is open,
+    // so a path into the root opens and prunes nothing.
+    bool mbAtRoot() const { return mCurrent().open.empty(); }
     bool mbTransacted() const { return transacted_; }
 
     // Fills the scratch path's storage names and element name with the split

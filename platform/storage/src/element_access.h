@@ -6,6 +6,7 @@
 #pragma once
 
 #include "com/unknown.h"
+#include "winapi/types.h"
 
 #include <cstdint>
 
@@ -21,6 +22,8 @@ struct IElementAccess : IUnknown {
     virtual CompoundDocument* OwningDocument() = 0;
     // The element, or null when it is no longer valid (reverted).
     virtual format::Element* ValidElement() = 0;
+    // The STGM_ mode the object was opened with.
+    virtual DWORD AccessMode() = 0;
 
 protected:
     ~IElementAccess() = default;

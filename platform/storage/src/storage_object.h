@@ -61,6 +61,7 @@ public:
     // IElementAccess
     CompoundDocument* OwningDocument() override { return document_.get(); }
     format::Element* ValidElement() override { return Current(); }
+    DWORD AccessMode() override { return mode_; }
 
 protected:
     CStorage() = default;

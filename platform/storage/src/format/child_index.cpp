@@ -43,6 +43,20 @@ Element* ChildIndex::Find(std::u16string_view key) const {
     return slots_[SlotOf(key, Hash(key))].child;
 }
 
+Element* ChildIndex::Find(std::u16string_view key, uint32_t hash) const {
+    if (slots_.empty()) {
+        return nullptr;
+    }
+    return slots_[SlotOf(key, hash)].child;
+}
+
+void ChildIndex::Prefetch(uint32_t hash) const {
+    if (slots_.empty()) {
+        return;
+    }
+    __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
+}
+
 void ChildIndex::Insert(std::u16string_view key, Element* child) {
     if (2 * (size_ + 1) > slots_.size()) {
         Grow();

@@ -28,6 +28,14 @@ public:
     // The child whose key (ElementNameKey of its name) is `key`; null when
     // none is entered under it.
     Element* Find(std::u16string_view key) const;
+    // The same with the key's hash (HashOf) made before.
+    Element* Find(std::u16string_view key, uint32_t hash) const;
+    // Asks the processor to fetch the slot a Find of a key of that hash reads
+    // first, so that a caller looking up many keys in turn can have a later
+    // one's slot on its way while it works on this one (the slots of a large
+    // storage lie far apart in memory: a lookup waits for one as a rule).
+    void Prefetch(uint32_t hash) const;
+    static uint32_t HashOf(std::u16string_view key) { return Hash(key); }
     // Enters `child` under `key`, its name's key; no child may be entered
     // under that key already.
     void Insert(std::u16string_view key, Element* child);

@@ -141,6 +141,30 @@ HRESULT Element::FindChild(std::u16string_view name, Element** child) const {
     return source_->FindChild(const_cast<Element&>(*this), name, child);
 }
 
+void Element::Prepare(std::u16string_view name, PreparedName& prepared) {
+    prepared.key = ElementNameKey(name, prepared.buffer);
+    prepared.hash = ChildIndex::HashOf(prepared.key);
+}
+
+void Element::PrefetchChild(const PreparedName& prepared) const {
+    if (indexed_) {
+        index_.Prefetch(prepared.hash);
+    }
+}
+
+HRESULT Element::FindChild(std::u16string_view name, const PreparedName& prepared, Element** child) const {
+    *child = nullptr;
+    if (indexed_) {
+        *child = index_.Find(prepared.key, prepared.hash);
+    } else if (const auto found = children_.find(prepared.key); found != children_.end()) {
+        *child = found->second.get();
+    }
+    if (*child != nullptr || source_ == nullptr) {
+        return S_OK;
+    }
+    return source_->FindChild(const_cast<Element&>(*this), name, child);
+}
+
 Element* Element::FindChild(std::u16string_view name) const {
     Element* child = nullptr;
     return SUCCEEDED(FindChild(name, &child)) ? child : nullptr;

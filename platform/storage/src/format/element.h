@@ -142,6 +142,27 @@ public:
     // on its path in the file.
     Element* FindChild(std::u16string_view name) const;
     HRESULT FindChild(std::u16string_view name, Element** child) const;
+    // A name prepared for lookups: its key and the key's hash, made once for
+    // a lookup started early (PrefetchChild) and the lookup itself.
+    struct PreparedName {
+        PreparedName() = default;
+        PreparedName(const PreparedName&) = delete;  // `key` may point into `buffer`
+        PreparedName& operator=(const PreparedName&) = delete;
+        ElementKeyBuffer buffer;
+        std::u16string_view key;
+        uint32_t hash = 0;
+    };
+    static void Prepare(std::u16string_view name, PreparedName& prepared);
+    // Whether lookups go through the index (ChildIndex): only then does a
+    // lookup started early save anything.
+    bool HasChildIndex() const { return indexed_; }
+    // Starts fetching into the caches what a FindChild of that name reads
+    // first (its slot in the index), reading nothing from the file: a caller
+    // that looks up many names in turn asks for a later one while it works
+    // on this one. Nothing for a storage without an index.
+    void PrefetchChild(const PreparedName& prepared) const;
+    // FindChild of `name`, prepared as `prepared`.
+    HRESULT FindChild(std::u16string_view name, const PreparedName& prepared, Element** child) const;
 
     // Creates a new child storage or stream (type Storage or Stream) named
     // `name` and gives it in *child (owned by this element). The new element

@@ -74,7 +74,7 @@ struct ContentOutline {
 // after one in the final synchronisation the new content is in place and
 // the error says it may not be on disk yet.
 //
-// `header` gives the file's version and sector size (3 or 4, as the file
+// `majorVersion` gives the file's version and so its sector size (3 or 4, as the file
 // has). Results as WriteCompoundFile's, and STG_E_FILEALREADYEXISTS (nothing
 // written) when two children of one storage have the same name by the
 // format's comparison, STG_E_INVALIDPARAMETER for an element whose parent

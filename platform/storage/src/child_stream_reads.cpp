@@ -88,19 +88,4 @@ HRESULT ReadChildStreams(IStorage* storage, std::span<const std::u16string_view>
     });
 }
 
-void PrefetchChildElement(IStorage* storage, std::u16string_view name) {
-    if (storage == nullptr) return;
-    try {
-        com::ComPtr<IElementAccess> access(storage);
-        if (access == nullptr) return;
-        if (const format::Element* self = access->ValidElement()) {
-            format::Element::PreparedName prepared;
-            format::Element::Prepare(name, prepared);
-            self->PrefetchChild(prepared);
-        }
-    } catch (...) {
-        // A hint only.
-    }
-}
-
 }  // namespace storage

@@ -37,11 +37,4 @@ using ChildStreamRead = std::function<HRESULT(size_t index, HRESULT found, std::
 // Cost: a lookup a name, as OpenStream's, and the bytes read.
 HRESULT ReadChildStreams(IStorage* storage, std::span<const std::u16string_view> names, const ChildStreamRead& each);
 
-// Starts fetching into the processor's caches what a lookup of `name`
-// directly below `storage` reads first; reads nothing from the file and
-// changes nothing. A caller that opens streams by name one after another
-// names the next one here before it works on the current one. Nothing for a
-// storage of another library, an invalid one or a small one.
-void PrefetchChildElement(IStorage* storage, std::u16string_view name);
-
 }  // namespace storage

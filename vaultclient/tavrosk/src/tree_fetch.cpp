@@ -12,7 +12,6 @@
 #include "vaultdb/transaction.h"
 
 #include <algorithm>
-#include <deque>
 #include <optional>
 #include <set>
 #include <utility>
@@ -109,19 +108,21 @@ public:
     // Breadth first, a level at a time: the lists a level's objects need are
     // read for the whole level before it is expanded.
     void Walk() {
-        while (!queue_.empty()) {
-            const LONG depth = queue_.front().depth;
+        // About one record an object read; room made once, not grown by
+        // copies through a large fetch.
+        records_.reserve(records_.size() + reader_.ObjectCount());
+        while (next_ < queue_.size()) {
+            const LONG depth = queue_[next_].depth;
             ReadLevel(depth);
-            while (!queue_.empty() && queue_.front().depth == depth) {
+            while (next_ < queue_.size() && queue_[next_].depth == depth) {
                 // The reader's tables are larger than the caches in a large
                 // fetch: what an object a few places ahead reads first is
                 // fetched while this one is expanded.
-                if (queue_.size() > kAhead) {
-                    const VaultObject& ahead = *queue_[kAhead].object;
+                if (next_ + kAhead < queue_.size()) {
+                    const VaultObject& ahead = *queue_[next_ + kAhead].object;
                     if (ahead.type == vaultdb::kObjectItem) reader_.PrefetchItemLinks(ahead.id);
                 }
-                const Pending next = queue_.front();
-                queue_.pop_front();
+                const Pending next = queue_[next_++];
                 const VaultObject* object = next.object;
                 if (maxDepth_ != 0 && depth >= maxDepth_) continue;
                 if (!MarkExpanded(*object)) continue;
@@ -180,7 +181,8 @@ private:
     void ReadLevel(LONG depth) {
         if (maxDepth_ != 0 && depth >= maxDepth_) return;
         std::vector<LONG> folders, items;
-        for (const Pending& pending : queue_) {
+        for (size_t at = next_; at < queue_.size(); ++at) {
+            const Pending& pending = queue_[at];
             if (pending.depth != depth) break;
             const VaultObject& object = *pending.object;
             if (Expanded(object)) continue;
@@ -263,11 +265,15 @@ private:
     VaultReader& reader_;
     const FetchRequest& request_;
     LONG maxDepth_ = 0;
-    std::deque<Pending> queue_;
+    // The objects to expand, breadth first: those from next_ on. Read from
+    // the front and kept to the walk's end, not a deque, which allocates and
+    // frees a block every few dozen objects of a large fetch.
+    std::vector<Pending> queue_;
+    size_t next_ = 0;
     // Flat sets (the numbers unused): the folders expanded, and the
     // placements of the objects placed under more than one parent.
-    FlatKeyIndex<1> expandedFolders_;
-    FlatKeyIndex<5> placedElsewhere_;
+    FlatKeyIndex<1, 0> expandedFolders_;
+    FlatKeyIndex<5, 1> placedElsewhere_;
     std::vector<Placed> records_;
     std::set<std::pair<LONG, LONG>> maybeDeleted_;
 };

@@ -247,6 +247,8 @@ public:
     // it first: tables made inside a transaction that is rolled back go with
     // it, and each fetch would make them and compile their statements again.
     void EnsureScratchTables();
+    // How many objects the reader keeps.
+    size_t ObjectCount() const { return objectStore_.Size(); }
     // Whether the lists of a folder, or the links of an item, are read.
     bool HasFolderLists(LONG folderId) const { return subFolders_.contains(folderId); }
     bool HasItemLinks(LONG itemId) const { return itemLinkPlaces_.Contains({itemId}); }
@@ -273,7 +275,7 @@ private:
         kStatementCount,
     };
     // An object's key: type, id and configuration.
-    using ObjectKey = FlatKeyIndex<3>::Key;
+    using ObjectKey = FlatKeyIndex<3, 1>::Key;
 
     vaultdb::Statement& Prepared(StatementId which, const char* sql);
     // The set-based reads' statements (tree_queries.h), kept compiled by the
@@ -335,8 +337,11 @@ private:
     // objectStore_, or kMissing when the vault has none. The index keeps the
     // objects (about 250 bytes each) out of the table a fetch looks keys up
     // in for every row and link; the store keeps every object where it is.
+    // Keys of neighbouring ids lie side by side (runs on the id): the rows
+    // come, and the walk goes, by folder, and in a large fetch a random slot
+    // a row was a cache miss at every row and lookup.
     static constexpr uint32_t kMissing = UINT32_MAX;
-    FlatKeyIndex<3> objects_;
+    FlatKeyIndex<3, 1> objects_;
     VaultObjectStore objectStore_;
     // Lists read so far.
     std::unordered_map<LONG, std::vector<LONG>> subFolders_;
@@ -346,12 +351,12 @@ private:
     // run of the links of one read, kept in linkRuns_ (never changed once
     // filled, so the lists stay where they are): one allocation a read, not
     // one an item.
-    FlatKeyIndex<1> itemLinkPlaces_;
+    FlatKeyIndex<1, 0> itemLinkPlaces_;
     std::vector<std::span<const VaultLink>> itemLinkLists_;
     std::deque<std::vector<VaultLink>> linkRuns_;
     // Version times read so far, and their places by document id and version.
     std::vector<DATE> versionTimes_;
-    FlatKeyIndex<2> versionTimePlaces_;
+    FlatKeyIndex<2, 0> versionTimePlaces_;
 };
 
 }  // namespace tavrosk

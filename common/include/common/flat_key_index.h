@@ -7,6 +7,16 @@
 // table reads a bucket and then a node somewhere in the heap, and a growth
 // re-places the slots without touching anything else.
 //
+// Runs: with RunWord < N, keys that differ only in the low kRunBits bits of
+// that word (an id, where ids are made one after another) get neighbouring
+// home slots, the other bits and words picking where their run of slots
+// lies. A caller that goes through keys in about the order of their ids (a
+// fetch reading rows by folder, then walking them) then reads the table
+// line by line as it lies, where a table larger than the caches otherwise
+// costs a miss, and in a virtual machine a page walk, a lookup. Ids that
+// leave the low bits unused (all multiples of 16) crowd fewer home slots: a
+// probe goes a few slots further, within the same lines.
+//
 // Costs: Find and TryEmplace O(1) on average; a growth O(n), amortised O(1)
 // an insertion. Memory: 4 (N + 1) bytes a slot, 2 to 4 slots an entry.
 // Insert-only: entries are never removed.
@@ -19,8 +29,10 @@
 #include <utility>
 #include <vector>
 
-template <size_t N>
+template <size_t N, size_t RunWord = N>
 class FlatKeyIndex {
+    static_assert(RunWord <= N, "the word of the runs is one of the key's, or none (N)");
+
 public:
     using Key = std::array<int32_t, N>;
     // The one number a table cannot hold: it marks an empty slot.
@@ -66,6 +78,9 @@ public:
 
 private:
     static constexpr size_t kFirstSlots = 64;
+    // A run: 16 neighbouring slots, 128 to 256 bytes (a few cache lines).
+    static constexpr unsigned kRunBits = 4;
+    static_assert((size_t{1} << kRunBits) <= kFirstSlots);
 
     struct Slot {
         Key key{};
@@ -83,10 +98,20 @@ private:
     // that ids in a row spread over the table.
     size_t Home(const Key& key) const {
         uint64_t hash = 0;
-        for (int32_t word : key) hash = (hash ^ static_cast<uint32_t>(word)) * 0x9E3779B97F4A7C15ull;
+        for (size_t i = 0; i < N; ++i) {
+            uint32_t word = static_cast<uint32_t>(key[i]);
+            if (i == RunWord) word >>= kRunBits;  // the run's place, not the slot in it
+            hash = (hash ^ word) * 0x9E3779B97F4A7C15ull;
+        }
         hash ^= hash >> 29;
         hash *= 0xBF58476D1CE4E5B9ull;
-        return static_cast<size_t>(hash >> shift_);
+        if constexpr (RunWord == N) {
+            return static_cast<size_t>(hash >> shift_);
+        } else {
+            constexpr uint32_t kInRun = (uint32_t{1} << kRunBits) - 1;
+            return static_cast<size_t>((hash >> (shift_ + kRunBits)) << kRunBits) |
+                   (static_cast<uint32_t>(key[RunWord]) & kInRun);
+        }
     }
 
     void Grow() {

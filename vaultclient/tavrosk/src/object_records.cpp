@@ -65,10 +65,9 @@ void MakeObjectRecords(RecordArray<ItmObjectData>& records, const std::vector<Pl
     const size_t count = placed.size();
     for (size_t at = 0; at < count; ++at) {
         if (at + kObjectAhead < count) {
-            const char* object = reinterpret_cast<const char*>(placed[at + kObjectAhead].object);
-            for (size_t line = 0; line < sizeof(VaultObject); line += 64) __builtin_prefetch(object + line);
-            const char* slot = reinterpret_cast<const char*>(record + at + kObjectAhead);
-            for (size_t line = 0; line < sizeof(ItmObjectData); line += 64) __builtin_prefetch(slot + line, 1);
+            // Every line either spans: an object or record rarely starts a line.
+            PrefetchLines(placed[at + kObjectAhead].object, sizeof(VaultObject));
+            PrefetchLines(record + at + kObjectAhead, sizeof(ItmObjectData), true);
         }
         if (at + kTextsAhead < count) {
             const VaultObject& object = *placed[at + kTextsAhead].object;

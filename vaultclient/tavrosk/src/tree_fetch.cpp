@@ -12,7 +12,6 @@
 #include "vaultdb/transaction.h"
 
 #include <algorithm>
-#include <deque>
 #include <optional>
 #include <set>
 #include <utility>
@@ -77,7 +76,7 @@ public:
             input.mlAttachedVersion <= object->latestVersion)
             own.attachedVersion = input.mlAttachedVersion;
         Emit(own);
-        queue_.push_back({object, 0});
+        Queue(*object, 0);
     }
 
     // Reads, in a few statements, what the input objects and the walk below
@@ -101,6 +100,16 @@ public:
         reader_.LoadDocuments(vaultdb::kObjectFile, files);
     }
 
+    // A hint only: starts loading what AddInput of the input reads first,
+    // for a caller a few inputs before it.
+    void PrefetchInput(const ItmObjectData& input) {
+        if (input.mlObjectID <= 0) return;
+        const LONG type = request_.options & kFetchIdOnlyInput ? LONG{vaultdb::kObjectItem} : LONG{input.meObjectType};
+        if (IsFolderType(type) || type == vaultdb::kObjectItem || type == vaultdb::kObjectFile ||
+            type == vaultdb::kObjectBom)
+            reader_.PrefetchObject(type, input.mlObjectID, type == vaultdb::kObjectFile ? input.mlConfigID : -1);
+    }
+
     // The cached objects' ids, checked against the vault for the deleted list.
     void AddCached(const ItmObjectData& cached) {
         if (cached.mlObjectID > 0) NoteMaybeDeleted(cached.meObjectType, cached.mlObjectID);
@@ -109,26 +118,33 @@ public:
     // Breadth first, a level at a time: the lists a level's objects need are
     // read for the whole level before it is expanded.
     void Walk() {
-        while (!queue_.empty()) {
-            const LONG depth = queue_.front().depth;
+        // About one record an object read; room made once, not grown by
+        // copies through a large fetch.
+        records_.reserve(records_.size() + reader_.ObjectCount());
+        while (next_ < queue_.size()) {
+            const LONG depth = queue_[next_].depth;
             ReadLevel(depth);
-            while (!queue_.empty() && queue_.front().depth == depth) {
-                // The reader's tables are larger than the caches in a large
-                // fetch: what an object a few places ahead reads first is
-                // fetched while this one is expanded.
-                if (queue_.size() > kAhead) {
-                    const VaultObject& ahead = *queue_[kAhead].object;
+            while (next_ < queue_.size() && queue_[next_].depth == depth) {
+                // The reader's objects and tables are larger than the
+                // caches in a large fetch: what the objects a few places
+                // ahead read is fetched while this one is expanded, in
+                // steps, each once the one before is in: the slot of an
+                // item's links, then the objects they link.
+                if (next_ + 2 * kAhead < queue_.size()) {
+                    const Pending& ahead = queue_[next_ + 2 * kAhead];
                     if (ahead.type == vaultdb::kObjectItem) reader_.PrefetchItemLinks(ahead.id);
                 }
-                const Pending next = queue_.front();
-                queue_.pop_front();
-                const VaultObject* object = next.object;
+                if (next_ + kAhead < queue_.size()) {
+                    const Pending& near = queue_[next_ + kAhead];
+                    if (near.type == vaultdb::kObjectItem) reader_.PrefetchLinkedObjects(near.id);
+                }
+                const Pending next = queue_[next_++];
                 if (maxDepth_ != 0 && depth >= maxDepth_) continue;
-                if (!MarkExpanded(*object)) continue;
-                if (IsFolderType(object->type))
-                    ExpandFolder(*object, depth);
-                else if (object->type == vaultdb::kObjectItem)
-                    ExpandItem(*object, depth);
+                if (!MarkExpanded(next)) continue;
+                if (IsFolderType(next.type))
+                    ExpandFolder(next.id, depth);
+                else if (next.type == vaultdb::kObjectItem)
+                    ExpandItem(next.id, depth);
             }
         }
     }
@@ -155,24 +171,33 @@ public:
     }
 
 private:
+    // An object to expand, with what the walk reads of it: the object
+    // itself is not read again (a large fetch's objects lie beyond the
+    // caches).
     struct Pending {
-        const VaultObject* object;
+        LONG type;
+        LONG id;
         LONG depth;
     };
     // How many objects ahead the walk fetches what it reads next.
-    static constexpr size_t kAhead = 4;
+    static constexpr size_t kAhead = 8;
 
     // An object is expanded once, a folder whatever type it was asked as:
     // the reader keeps a folder asked as another folder type as an object of
-    // its own, so folders (few) are noted in a set by id, the others on
-    // themselves.
-    bool Expanded(const VaultObject& object) const {
-        return IsFolderType(object.type) ? expandedFolders_.Contains({object.id}) : object.walk.expanded;
+    // its own, so folders (few) are noted in a set by id when expanded. The
+    // others are queued once (noted on themselves): the walk goes level by
+    // level, so an object met again is met as deep or deeper, where it is
+    // expanded only if its first entry is.
+    void Queue(const VaultObject& object, LONG depth) {
+        if (!IsFolderType(object.type) && std::exchange(object.walk.queued, true)) return;
+        queue_.push_back({object.type, object.id, depth});
+    }
+    bool Expanded(const Pending& pending) const {
+        return IsFolderType(pending.type) && expandedFolders_.Contains({pending.id});
     }
     // Notes the object as expanded; false when it was already.
-    bool MarkExpanded(const VaultObject& object) {
-        if (IsFolderType(object.type)) return expandedFolders_.TryEmplace({object.id}, 0).second;
-        return !std::exchange(object.walk.expanded, true);
+    bool MarkExpanded(const Pending& pending) {
+        return !IsFolderType(pending.type) || expandedFolders_.TryEmplace({pending.id}, 0).second;
     }
 
     // The lists of the level's folders and items that are still to expand
@@ -180,42 +205,42 @@ private:
     void ReadLevel(LONG depth) {
         if (maxDepth_ != 0 && depth >= maxDepth_) return;
         std::vector<LONG> folders, items;
-        for (const Pending& pending : queue_) {
+        for (size_t at = next_; at < queue_.size(); ++at) {
+            const Pending& pending = queue_[at];
             if (pending.depth != depth) break;
-            const VaultObject& object = *pending.object;
-            if (Expanded(object)) continue;
-            if (IsFolderType(object.type) && !reader_.HasFolderLists(object.id))
-                folders.push_back(object.id);
-            else if (object.type == vaultdb::kObjectItem && !reader_.HasItemLinks(object.id))
-                items.push_back(object.id);
+            if (Expanded(pending)) continue;
+            if (IsFolderType(pending.type) && !reader_.HasFolderLists(pending.id))
+                folders.push_back(pending.id);
+            else if (pending.type == vaultdb::kObjectItem && !reader_.HasItemLinks(pending.id))
+                items.push_back(pending.id);
         }
         reader_.LoadFolderTrees(folders, maxDepth_ == 0 ? 0 : maxDepth_ - depth);
         reader_.LoadItemLinks(items);
     }
 
-    void ExpandFolder(const VaultObject& folder, LONG depth) {
-        for (LONG id : reader_.SubFolders(folder.id)) {
+    void ExpandFolder(LONG folderId, LONG depth) {
+        for (LONG id : reader_.SubFolders(folderId)) {
             if (const VaultObject* sub = reader_.Find(vaultdb::kObjectItemFolder, id)) {
-                Emit({sub, folder.id, vaultdb::kObjectItemFolder, vaultdb::kLinkBom, vaultdb::kLinkOpNone, 0});
-                queue_.push_back({sub, depth + 1});
+                Emit({sub, folderId, vaultdb::kObjectItemFolder, vaultdb::kLinkBom, vaultdb::kLinkOpNone, 0});
+                Queue(*sub, depth + 1);
             }
         }
-        const std::vector<LONG>& items = reader_.FolderItems(folder.id);
+        const std::vector<LONG>& items = reader_.FolderItems(folderId);
         for (size_t at = 0; at < items.size(); ++at) {
             // The key's slot first, the object once the slot is in.
             if (at + 2 * kAhead < items.size()) reader_.PrefetchKey(vaultdb::kObjectItem, items[at + 2 * kAhead]);
             if (at + kAhead < items.size()) reader_.PrefetchObject(vaultdb::kObjectItem, items[at + kAhead]);
             if (const VaultObject* item = reader_.Find(vaultdb::kObjectItem, items[at])) {
-                Emit({item, folder.id, vaultdb::kObjectItemFolder, vaultdb::kLinkBom, vaultdb::kLinkOpNone,
+                Emit({item, folderId, vaultdb::kObjectItemFolder, vaultdb::kLinkBom, vaultdb::kLinkOpNone,
                       item->latestVersion});
-                queue_.push_back({item, depth + 1});
+                Queue(*item, depth + 1);
             }
         }
     }
 
-    void ExpandItem(const VaultObject& item, LONG depth) {
+    void ExpandItem(LONG itemId, LONG depth) {
         const bool latest = (request_.options & kFetchLatest) && !(request_.options & kFetchRespectVersions);
-        for (const VaultLink& link : reader_.ItemLinks(item.id)) {
+        for (const VaultLink& link : reader_.ItemLinks(itemId)) {
             const VaultObject* child = nullptr;
             if (link.childType == vaultdb::kObjectFile)
                 child = reader_.Find(vaultdb::kObjectFile, link.childId, link.childConfigId);
@@ -224,9 +249,9 @@ private:
             if (!child) continue;  // a cut list, or a child deleted meanwhile
             const LONG linkType = ConformingLinkType(link.childType, link.linkType);
             const bool followsLatest = latest || linkType == vaultdb::kLinkDynamic || link.attachedVersion <= 0;
-            Emit({child, item.id, vaultdb::kObjectItem, linkType, vaultdb::kLinkOpNone,
+            Emit({child, itemId, vaultdb::kObjectItem, linkType, vaultdb::kLinkOpNone,
                   followsLatest ? child->latestVersion : link.attachedVersion});
-            if (link.childType == vaultdb::kObjectItem) queue_.push_back({child, depth + 1});
+            if (link.childType == vaultdb::kObjectItem) Queue(*child, depth + 1);
         }
     }
 
@@ -241,7 +266,7 @@ private:
         const VaultObject& object = *placed.object;
         WalkMarks& marks = object.walk;
         if (!marks.placed) {
-            marks = {placed.parentType, placed.parentId, true, false, marks.expanded};
+            marks = {placed.parentType, placed.parentId, true, false, marks.queued};
             records_.push_back(placed);
             return;
         }
@@ -263,11 +288,15 @@ private:
     VaultReader& reader_;
     const FetchRequest& request_;
     LONG maxDepth_ = 0;
-    std::deque<Pending> queue_;
+    // The objects to expand, breadth first: those from next_ on. Read from
+    // the front and kept to the walk's end, not a deque, which allocates and
+    // frees a block every few dozen objects of a large fetch.
+    std::vector<Pending> queue_;
+    size_t next_ = 0;
     // Flat sets (the numbers unused): the folders expanded, and the
     // placements of the objects placed under more than one parent.
-    FlatKeyIndex<1> expandedFolders_;
-    FlatKeyIndex<5> placedElsewhere_;
+    FlatKeyIndex<1, 0> expandedFolders_;
+    FlatKeyIndex<5, 1> placedElsewhere_;
     std::vector<Placed> records_;
     std::set<std::pair<LONG, LONG>> maybeDeleted_;
 };
@@ -290,8 +319,13 @@ void FetchTrees(vaultdb::Database& database, const FetchRequest& request, SAFEAR
     TreeWalk walk(reader, request);
     if (input) {
         walk.ReadAhead(input->mpoBegin(), input->mpoEnd());
-        for (const ItmObjectData* record = input->mpoBegin(); record != input->mpoEnd(); ++record)
+        // A large input's objects lie beyond the caches: each is fetched a
+        // few inputs before it is placed.
+        constexpr ptrdiff_t kInputAhead = 8;
+        for (const ItmObjectData* record = input->mpoBegin(); record != input->mpoEnd(); ++record) {
+            if (input->mpoEnd() - record > kInputAhead) walk.PrefetchInput(record[kInputAhead]);
             walk.AddInput(*record);
+        }
     }
     if (cached)
         for (const ItmObjectData* record = cached->mpoBegin(); record != cached->mpoEnd(); ++record)

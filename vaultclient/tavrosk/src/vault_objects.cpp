@@ -8,11 +8,6 @@
 
 namespace tavrosk {
 
-bool IsFolderType(LONG type) {
-    return type == vaultdb::kObjectRootItemFolder || type == vaultdb::kObjectVault ||
-           type == vaultdb::kObjectItemFolder;
-}
-
 bool IsItemFolder(const VaultObject& folder) {
     return IsFolderType(folder.type) && vaultdb::FoldKey(folder.path).starts_with(vaultdb::FoldKey(kItemsFolderPath));
 }
@@ -197,6 +192,14 @@ void VaultReader::ReadBom(LONG id, VaultObject& bom, bool& found) {
     bom.path = ReadText(row, 2);
     bom.latestVersion = row.ColumnInt32(3);
     bom.configId = row.ColumnInt32(4);
+}
+
+void VaultReader::PrefetchLinkedObjects(LONG itemId) {
+    const uint32_t* place = itemLinkPlaces_.Find({itemId});
+    if (!place) return;
+    // The keys ExpandItem (tree_fetch.cpp) finds the children by.
+    for (const VaultLink& link : itemLinkLists_[*place])
+        PrefetchObject(link.childType, link.childId, link.childType == vaultdb::kObjectFile ? link.childConfigId : -1);
 }
 
 uint32_t VaultReader::AddItemLinks(LONG itemId) {

@@ -14,6 +14,7 @@
 #include "common/flat_key_index.h"
 #include "reader_texts.h"
 #include "vaultdb/locks.h"
+#include "vaultdb/schema.h"
 #include "vennacle/database_failure.h"
 #include "winapi/types.h"
 
@@ -49,7 +50,11 @@ using vennacle::PrepareStatement;
 // Whether objects of the ItmObjectType `type` are folders: the root item
 // folder (1), the vault (2) and item folders (3), all rows of the folders
 // table.
-bool IsFolderType(LONG type);
+// Inline: the tree walk asks it for every object it meets.
+inline bool IsFolderType(LONG type) {
+    return type == vaultdb::kObjectRootItemFolder || type == vaultdb::kObjectVault ||
+           type == vaultdb::kObjectItemFolder;
+}
 
 // The vault path of the root item folder; item folders are it and the
 // folders below it.
@@ -57,19 +62,34 @@ inline constexpr char16_t kItemsFolderPath[] = u"\\<items>\\";
 // One object of the vault, without its place under a parent. Its texts are
 // views of the texts its reader keeps.
 // What the tree walk (tree_fetch.cpp) notes on an object it meets: where it
-// placed the object first and whether it expanded it, so that an object
-// placed once (most are) needs no lookup in the walk's sets, which outgrow
-// the caches in a large fetch, while its fields are at hand anyway.
+// placed the object first and whether it queued it for expansion, so that
+// an object placed once (most are) needs no lookup in the walk's sets, which
+// outgrow the caches in a large fetch, while its fields are at hand anyway.
 struct WalkMarks {
     LONG firstParentType = 0;
     LONG firstParentId = 0;
     bool placed = false;
     bool placedElsewhere = false;  // Placed under another parent too: its placements are in the walk's set.
-    bool expanded = false;
+    bool queued = false;           // Queued for expansion (objects other than folders are queued once).
 };
 
+// Starts loading every cache line of the `size` bytes at `bytes`, an object
+// about to be read (or, `forWrite`, written): a hint only.
+inline void PrefetchLines(const void* bytes, size_t size, bool forWrite = false) {
+    constexpr uintptr_t kLine = 64;
+    const uintptr_t first = reinterpret_cast<uintptr_t>(bytes) & ~(kLine - 1);
+    const uintptr_t last = reinterpret_cast<uintptr_t>(bytes) + size - 1;
+    for (uintptr_t line = first; line <= last; line += kLine) {
+        if (forWrite)
+            __builtin_prefetch(reinterpret_cast<const void*>(line), 1);
+        else
+            __builtin_prefetch(reinterpret_cast<const void*>(line));
+    }
+}
+
 // The fields are ordered to leave no padding between them: a large fetch
-// keeps hundreds of thousands.
+// keeps hundreds of thousands. Those the tree walk reads come first, up to
+// its notes (WalkedBytes).
 struct VaultObject {
     LONG type = 0;  // ItmObjectType: 3 folder, 4 item, 6 file, 7 BOM
     LONG id = 0;
@@ -101,6 +121,13 @@ struct VaultObject {
     // came with the row the document was read from (the set-based reads).
     std::optional<DATE> latestTime;
 };
+
+// The bytes of an object the tree walk reads and writes: its first fields,
+// through its notes.
+inline size_t WalkedBytes(const VaultObject& object) {
+    return static_cast<size_t>(reinterpret_cast<const char*>(&object.walk + 1) -
+                               reinterpret_cast<const char*>(&object));
+}
 
 // A hash of a key of a few ids (a pair or tuple of LONG), for the reader's
 // and the tree walk's sets.
@@ -160,10 +187,7 @@ private:
         if (size_ == blocks_.size() * kBlock) blocks_.push_back(std::make_unique_for_overwrite<Slot[]>(kBlock));
         Slot* slot = &blocks_[size_ / kBlock][size_ % kBlock];
         ++size_;
-        if (size_ % kBlock != 0) {
-            const auto* next = reinterpret_cast<const char*>(slot + 1);
-            for (size_t line = 0; line < sizeof(Slot); line += 64) __builtin_prefetch(next + line, 1);
-        }
+        if (size_ % kBlock != 0) PrefetchLines(slot + 1, sizeof(Slot), true);
         return slot;
     }
 
@@ -193,14 +217,18 @@ public:
     // A hint only: starts loading what Find and ItemLinks of these keys read
     // first, for a caller that knows the keys a while before it asks.
     void PrefetchKey(LONG type, LONG id, LONG configId = -1) const { objects_.Prefetch({type, id, configId}); }
-    // The object itself, when it is kept (its key's slot is read now).
+    // The part of the object the tree walk reads (WalkedBytes), when it is
+    // kept (its key's slot is read now).
     void PrefetchObject(LONG type, LONG id, LONG configId = -1) {
         const uint32_t* at = objects_.Find({type, id, configId});
         if (!at || *at == kMissing) return;
-        const auto* object = reinterpret_cast<const char*>(&objectStore_[*at]);
-        for (size_t line = 0; line < sizeof(VaultObject); line += 64) __builtin_prefetch(object + line);
+        const VaultObject& object = objectStore_[*at];
+        PrefetchLines(&object, WalkedBytes(object));
     }
     void PrefetchItemLinks(LONG itemId) const { itemLinkPlaces_.Prefetch({itemId}); }
+    // The same part of the objects the item's links name, when its links
+    // are read (their slot is read now): for a walk about to expand it.
+    void PrefetchLinkedObjects(LONG itemId);
     // A live item by its file name (case-insensitive), or nothing.
     const VaultObject* FindItemByName(std::u16string_view name);
 
@@ -247,6 +275,8 @@ public:
     // it first: tables made inside a transaction that is rolled back go with
     // it, and each fetch would make them and compile their statements again.
     void EnsureScratchTables();
+    // How many objects the reader keeps.
+    size_t ObjectCount() const { return objectStore_.Size(); }
     // Whether the lists of a folder, or the links of an item, are read.
     bool HasFolderLists(LONG folderId) const { return subFolders_.contains(folderId); }
     bool HasItemLinks(LONG itemId) const { return itemLinkPlaces_.Contains({itemId}); }
@@ -273,7 +303,7 @@ private:
         kStatementCount,
     };
     // An object's key: type, id and configuration.
-    using ObjectKey = FlatKeyIndex<3>::Key;
+    using ObjectKey = FlatKeyIndex<3, 1>::Key;
 
     vaultdb::Statement& Prepared(StatementId which, const char* sql);
     // The set-based reads' statements (tree_queries.h), kept compiled by the
@@ -335,8 +365,11 @@ private:
     // objectStore_, or kMissing when the vault has none. The index keeps the
     // objects (about 250 bytes each) out of the table a fetch looks keys up
     // in for every row and link; the store keeps every object where it is.
+    // Keys of neighbouring ids lie side by side (runs on the id): the rows
+    // come, and the walk goes, by folder, and in a large fetch a random slot
+    // a row was a cache miss at every row and lookup.
     static constexpr uint32_t kMissing = UINT32_MAX;
-    FlatKeyIndex<3> objects_;
+    FlatKeyIndex<3, 1> objects_;
     VaultObjectStore objectStore_;
     // Lists read so far.
     std::unordered_map<LONG, std::vector<LONG>> subFolders_;
@@ -346,12 +379,12 @@ private:
     // run of the links of one read, kept in linkRuns_ (never changed once
     // filled, so the lists stay where they are): one allocation a read, not
     // one an item.
-    FlatKeyIndex<1> itemLinkPlaces_;
+    FlatKeyIndex<1, 0> itemLinkPlaces_;
     std::vector<std::span<const VaultLink>> itemLinkLists_;
     std::deque<std::vector<VaultLink>> linkRuns_;
     // Version times read so far, and their places by document id and version.
     std::vector<DATE> versionTimes_;
-    FlatKeyIndex<2> versionTimePlaces_;
+    FlatKeyIndex<2, 0> versionTimePlaces_;
 };
 
 }  // namespace tavrosk

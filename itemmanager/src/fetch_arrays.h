@@ -8,7 +8,7 @@
 #include "bellquist/records.h"
 #include "com/owned_safearray.h"  // the arrays the fetch holds
 
-// Task-memory records, freed with their strings and connections at the end
+// Records made for the library, freed with their strings and connections at the end
 // of the scope.
 struct DataRecords {
     DataRecordList list;

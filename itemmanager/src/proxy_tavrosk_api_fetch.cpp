@@ -30,6 +30,7 @@
 #include "winapi/files.h"
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -260,6 +261,9 @@ HRESULT CProxyTavroskAPI::mhReadCachedTrees(CItemCacheLock& lock, SAFEARRAY* inp
         parents.mvReserve(static_cast<size_t>(records.mlGetCount()));
         bool unsetParents = false;
         for (const ItmObjectData* record = records.mpoBegin(); record != records.mpoEnd(); ++record) {
+            // The names lie about the heap, each a cache miss when read.
+            constexpr ptrdiff_t kNamesAhead = 8;
+            if (records.mpoEnd() - record > kNamesAhead) __builtin_prefetch(record[kNamesAhead].moFilename);
             if (record->meObjectType != ItmObjectType_Item) continue;
             const std::u16string_view name = com::BstrView(record->moFilename);
             uint32_t entry = InputParents::kNone;

@@ -67,9 +67,8 @@ void RenamePathTail(ItemObject& record, std::u16string_view oldName, std::u16str
 }
 
 // A record read from the cache with its children list (none without one),
-// handed on by a level's read; the views are valid during the call only. A
-// failure ends the read.
-// `at` is the name's index in the level.
+// handed on by a level's read with the index of its name in the level; the
+// views are valid during the call only. A failure ends the read.
 using PlaceRecord =
     std::function<HRESULT(size_t at, const ItemRecordView& record, std::span<const ItemRecordView> children)>;
 

@@ -214,6 +214,10 @@ HRESULT CProxyTavroskAPI::mhFetchTrees(SAFEARRAY* input, LONG flags, LONG levels
         // What the vault no longer has leaves the cache; the result is not
         // checked (the cache is only a copy of the vault).
         std::vector<std::u16string> gone = DeletedItemNames(input, cached.get(), deletedOwned.get());
+        // The cached records are done with: freed now, while their strings
+        // are still in the caches, and their memory left for the merge to
+        // reuse rather than taken fresh from the system.
+        cached.reset();
         if (!gone.empty()) {
             if (lock) {
                 mpoCacheFile->mhDeleteItems(*lock, gone);

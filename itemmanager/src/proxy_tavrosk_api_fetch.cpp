@@ -32,7 +32,6 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <new>
 #include <span>
@@ -286,67 +285,71 @@ HRESULT CProxyTavroskAPI::mhReadCachedTrees(CItemCacheLock& lock, SAFEARRAY* inp
                 if (given[at].mlParentEntry == InputParents::kNone) given[at].mlParentEntry = parents.mlFind(keys[at]);
 
         // The records sent along, made as each cached item is read (its
-        // record and list decoded in place from the file's bytes).
-        DataRecords kept;
-        // The items and, as a rule, far fewer children: room for both
-        // without a growth's copy of every record made so far.
-        kept.list.reserve(keys.size() + keys.size() / 4 + 16);
+        // record and list decoded in place from the file's bytes) in the
+        // array handed to the library: room for the items and, as a rule,
+        // far fewer children.
+        RecordsInPlace sent(static_cast<ULONG>(keys.size() + keys.size() / 8 + 16));
+        // An item's children's records, made here before they move into the
+        // array (one list for every item: no allocation each).
+        DataRecords children;
         // Every identity sent so far, children's and items': hashed, as the
         // trees of n items would otherwise cost n scans of the whole list.
         SentIdentities identities;
         identities.mvReserve(keys.size());
         HRESULT hr = mpoCacheFile->mhVisitItemTree(
             lock, std::span<const std::u16string_view>(keys), static_cast<uint32_t>(levels),
-            [&](const ItemRecordView& item, std::span<const ItemRecordView> children, size_t givenName) -> HRESULT {
-                constexpr size_t kAhead = 8;
-                if (givenName != CItemCacheFile::kBelowGivenNames && givenName + kAhead < keys.size()) {
-                    const GivenItem& coming = given[givenName + kAhead];
-                    __builtin_prefetch(keys[givenName + kAhead].data());
-                    if (const InputParents::Info* info = parents.mpoAt(coming.mlParentEntry))
-                        identities.mvPrefetch(
-                            {ItmObjectType_Item, coming.mlObjectID, info->mlParentObjectID, info->mlConfigID});
-                }
-                HRESULT made = ghCachedChildrenToData(mpoClient, item, children, identities, kept.list);
-                if (FAILED(made)) return made;
-                // Items below the input items come only as children: the
-                // parent is the one given under the record's own name (a
-                // given name's record, as a rule, stored under that name).
-                const InputParents::Info* parent =
-                    givenName != CItemCacheFile::kBelowGivenNames && item.moFileName == keys[givenName]
-                        ? parents.mpoAt(given[givenName].mlParentEntry)
-                        : parents.mpoFind(item.moFileName);
-                if (!parent) return S_OK;
-                const InputParents::Info& info = *parent;
-                // The item under that parent: an item given twice under one
-                // parent is sent once, and items side by side in one folder
-                // each keep their record.
-                const ItmUniqueID identity{ItmObjectType_Item, item.mlObjectID, info.mlParentObjectID, info.mlConfigID};
-                if (!identities.mbAdd(identity)) return S_OK;
-                ItmObjectData own{};
-                made = ghNewCachedRecordData(mpoClient, item, own);
-                if (FAILED(made)) return made;
-                own.mlParentObjectID = info.mlParentObjectID;
-                own.meParentDocType = info.meParentDocType;
-                own.meLinkType = info.meLinkType;
-                own.meLinkOperation = info.meLinkOperation;
+            [&](const ItemRecordView& item, std::span<const ItemRecordView> childViews, size_t givenName) -> HRESULT {
+                // A failure to grow the lists or the array ends the read with it
+                // (the read's storage calls must not be left by an exception).
                 try {
-                    kept.list.push_back(own);
+                    constexpr size_t kAhead = 8;
+                    if (givenName != CItemCacheFile::kBelowGivenNames && givenName + kAhead < keys.size()) {
+                        const GivenItem& coming = given[givenName + kAhead];
+                        __builtin_prefetch(keys[givenName + kAhead].data());
+                        if (const InputParents::Info* info = parents.mpoAt(coming.mlParentEntry))
+                            identities.mvPrefetch(
+                                {ItmObjectType_Item, coming.mlObjectID, info->mlParentObjectID, info->mlConfigID});
+                    }
+                    HRESULT made = ghCachedChildrenToData(mpoClient, item, childViews, identities, children.list);
+                    if (FAILED(made)) return made;
+                    for (ItmObjectData& child : children.list) {
+                        sent.moNext() = child;
+                        child = ItmObjectData{};  // moved: the list frees nothing twice
+                        sent.mvAdded();
+                    }
+                    children.list.clear();
+                    // Items below the input items come only as children: the
+                    // parent is the one given under the record's own name (a
+                    // given name's record, as a rule, stored under that name).
+                    const InputParents::Info* parent =
+                        givenName != CItemCacheFile::kBelowGivenNames && item.moFileName == keys[givenName]
+                            ? parents.mpoAt(given[givenName].mlParentEntry)
+                            : parents.mpoFind(item.moFileName);
+                    if (!parent) return S_OK;
+                    const InputParents::Info& info = *parent;
+                    // The item under that parent: an item given twice under one
+                    // parent is sent once, and items side by side in one folder
+                    // each keep their record.
+                    const ItmUniqueID identity{ItmObjectType_Item, item.mlObjectID, info.mlParentObjectID,
+                                               info.mlConfigID};
+                    if (!identities.mbAdd(identity)) return S_OK;
+                    ItmObjectData& own = sent.moNext();
+                    made = ghNewCachedRecordData(mpoClient, item, own);
+                    if (FAILED(made)) return made;
+                    own.mlParentObjectID = info.mlParentObjectID;
+                    own.meParentDocType = info.meParentDocType;
+                    own.meLinkType = info.meLinkType;
+                    own.meLinkOperation = info.meLinkOperation;
+                    sent.mvAdded();
+                    return S_OK;
                 } catch (const std::bad_alloc&) {
-                    gvFreeItmObjectData(&own);
                     return E_OUTOFMEMORY;
+                } catch (const _com_error& error) {
+                    return error.Error();
                 }
-                return S_OK;
             });
         if (FAILED(hr)) return hr;
-
-        RecordArray<ItmObjectData> copy;
-        copy.mvCreate(static_cast<ULONG>(kept.list.size()), LIBID_BellquistLib, kLibraryMajorVersion,
-                      kLibraryMinorVersion);
-        // The strings and connections move into the array.
-        if (!kept.list.empty())
-            std::memcpy(copy.mpoBegin(), kept.list.data(), kept.list.size() * sizeof(ItmObjectData));
-        kept.list.clear();
-        copy.mvHandOut(cached);
+        sent.mvHandOut(cached);
         return S_OK;
     });
 }

@@ -6,38 +6,13 @@
 #include "itemstore/itm_object_data.h"
 
 #include "com/bstr.h"
-#include "com/task_memory.h"
 
 #include <cstring>
+#include <new>
 
 using namespace BellquistLib;
 
 namespace {
-
-// A fresh 200-byte task-memory record (configuration -1, up to date) filled
-// from `cached`, with one reference on `client`; null when out of memory.
-ItmObjectData* NewRecordFrom(const RefPtr<ItemObject>& cached, IUnknown* client) {
-    auto* record = static_cast<ItmObjectData*>(CoTaskMemAlloc(sizeof(ItmObjectData)));
-    if (!record) return nullptr;
-    std::memset(record, 0, sizeof *record);
-    record->mlConfigID = -1;
-    record->mbIsUpToDate = 1;
-    if (FAILED(ghCacheRecordToData(cached, record))) {
-        gvFreeItmObjectData(record);
-        CoTaskMemFree(record);
-        return nullptr;
-    }
-    record->mpoConnection = client;
-    if (client) client->AddRef();
-    record->meLinkType = static_cast<ItmLinkType>(cached->meLinkType);
-    record->meLinkOperation = static_cast<ItmLinkOperation>(cached->meLinkOperation);
-    return record;
-}
-
-void FreeRecord(ItmObjectData* record) {
-    gvFreeItmObjectData(record);
-    CoTaskMemFree(record);
-}
 
 template <class T>
 T ReadAt(const void* record, size_t offset) {
@@ -49,29 +24,41 @@ T ReadAt(const void* record, size_t offset) {
 }  // namespace
 
 void gvFreeDataRecords(DataRecordList& records) {
-    for (ItmObjectData* record : records) FreeRecord(record);
+    for (ItmObjectData& record : records) gvFreeItmObjectData(&record);
     records.clear();
 }
 
-HRESULT ghCacheRecordsToData(IUnknown* client, const RefPtr<ItemObject>& item,
-                             const std::vector<RefPtr<ChildWithLink>>& children, UniqueIDSet& keys,
-                             DataRecordList& records, ItmObjectData** own) {
-    if (!item || !own) return E_POINTER;
-    *own = nullptr;
-    for (const RefPtr<ChildWithLink>& child : children) {
-        if (!child) continue;
-        const ItmUniqueID key = goMakeUniqueID(static_cast<ItmObjectType>(child->meObjectType), child->mlObjectID,
-                                               item->mlObjectID, child->mlConfigID);
-        if (keys.contains(key)) continue;
-        ItmObjectData* record = NewRecordFrom(child, client);
-        if (!record) return E_OUTOFMEMORY;
-        record->mlParentObjectID = item->mlObjectID;
-        record->meParentDocType = static_cast<ItmObjectType>(item->meObjectType);
-        keys.insert(key);
-        records.push_back(record);
+HRESULT ghNewCachedRecordData(IUnknown* client, const ItemRecordView& cached, ItmObjectData& record) {
+    record = ItmObjectData{};
+    record.mlConfigID = -1;
+    record.mbIsUpToDate = 1;
+    const HRESULT hr = ghCacheRecordToData(cached, &record);
+    if (FAILED(hr)) return hr;
+    record.mpoConnection = client;
+    if (client) client->AddRef();
+    record.meLinkType = static_cast<ItmLinkType>(cached.meLinkType);
+    record.meLinkOperation = static_cast<ItmLinkOperation>(cached.meLinkOperation);
+    return S_OK;
+}
+
+HRESULT ghCachedChildrenToData(IUnknown* client, const ItemRecordView& item, std::span<const ItemRecordView> children,
+                               SentIdentities& keys, DataRecordList& records) {
+    for (const ItemRecordView& child : children) {
+        ItmObjectData record{};
+        try {
+            const ItmUniqueID key = goMakeUniqueID(static_cast<ItmObjectType>(child.meObjectType), child.mlObjectID,
+                                                   item.mlObjectID, child.mlConfigID);
+            if (!keys.mbAdd(key)) continue;
+            if (FAILED(ghNewCachedRecordData(client, child, record))) return E_OUTOFMEMORY;
+            record.mlParentObjectID = item.mlObjectID;
+            record.meParentDocType = static_cast<ItmObjectType>(item.meObjectType);
+            records.push_back(record);
+        } catch (const std::bad_alloc&) {
+            gvFreeItmObjectData(&record);
+            return E_OUTOFMEMORY;
+        }
     }
-    *own = NewRecordFrom(item, client);
-    return *own ? S_OK : E_OUTOFMEMORY;
+    return S_OK;
 }
 
 CacheUpdateEntry goToCacheUpdateEntry(const CacheUpdate& update) {

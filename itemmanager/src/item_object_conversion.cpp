@@ -125,12 +125,12 @@ HRESULT CProxyTavroskAPI::mhCreateItmObject(ItmObjectData* record, IItmObject** 
     return hr;
 }
 
-HRESULT ghCacheRecordToData(const RefPtr<ItemObject>& cached, ItmObjectData* record) {
-    if (!cached || !record) return E_POINTER;
+HRESULT ghCacheRecordToData(const ItemRecordView& cached, ItmObjectData* record) {
+    if (!record) return E_POINTER;
     BSTR configName = SysAllocString(u"");
     if (!configName) return E_OUTOFMEMORY;
     BSTR fileName = nullptr;
-    const std::u16string_view path = cached->moPath();
+    const std::u16string_view path = cached.moPath;
     if (!path.empty()) {
         const size_t separator = path.find_last_of(u"\\/");
         const std::u16string_view name = separator == std::u16string_view::npos ? path : path.substr(separator + 1);
@@ -140,15 +140,15 @@ HRESULT ghCacheRecordToData(const RefPtr<ItemObject>& cached, ItmObjectData* rec
             return E_OUTOFMEMORY;
         }
     }
-    record->meObjectType = static_cast<ItmObjectType>(cached->meObjectType);
-    record->mlObjectID = cached->mlObjectID;
-    record->mlParentProjectID = cached->mlParentProjectID;
-    record->mlAttachedVersion = cached->mlAttachedVersion;
-    record->mlLatestVersion = cached->mlAttachedVersion;
-    record->mlConfigID = cached->mlConfigID;
+    record->meObjectType = static_cast<ItmObjectType>(cached.meObjectType);
+    record->mlObjectID = cached.mlObjectID;
+    record->mlParentProjectID = cached.mlParentProjectID;
+    record->mlAttachedVersion = cached.mlAttachedVersion;
+    record->mlLatestVersion = cached.mlAttachedVersion;
+    record->mlConfigID = cached.mlConfigID;
     SysFreeString(record->moConfigName);
     record->moConfigName = configName;
-    record->moModified = cached->mdModifiedDate;
+    record->moModified = cached.mdModifiedDate;
     record->mbIsUpToDate = 1;
     if (fileName) {
         SysFreeString(record->moFilename);

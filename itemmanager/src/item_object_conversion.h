@@ -5,6 +5,7 @@
 #pragma once
 
 #include "itemstore/item_object.h"
+#include "itemstore/item_record_view.h"
 #include "common/ref_ptr.h"
 
 #include "bellquist/records.h"
@@ -16,9 +17,9 @@ struct SAFEARRAY;
 // project id, attached version (also as latest version), config id, an empty
 // config name, modified date, up to date, and the file name (what follows the
 // last '\' or '/' of the cached path) when the path is not empty. Other
-// fields stay as the caller set them. E_POINTER for a null argument;
+// fields stay as the caller set them. E_POINTER for a null record;
 // E_OUTOFMEMORY, with the record's strings unchanged, when a copy fails.
-HRESULT ghCacheRecordToData(const RefPtr<ItemObject>& cached, BellquistLib::ItmObjectData* record);
+HRESULT ghCacheRecordToData(const ItemRecordView& cached, BellquistLib::ItmObjectData* record);
 
 // After a fetch: sets LocalVersion of every file object (type 6) of `objects`
 // (SAFEARRAY of VARIANTs holding IItmObject; empty entries skipped) to -1,

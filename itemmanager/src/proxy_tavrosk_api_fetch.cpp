@@ -15,7 +15,9 @@
 #include "fetch_arrays.h"
 #include "item_object_conversion.h"
 #include "record_conversions.h"
+#include "itemstore/item_cache_file.h"
 #include "itemstore/item_cache_lock.h"
+#include "itemstore/itm_object_data.h"
 #include "common/error_codes.h"
 #include "common/flat_key_index.h"
 
@@ -28,8 +30,10 @@
 #include "winapi/files.h"
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <new>
 #include <span>
 #include <string_view>
 #include <unordered_map>
@@ -110,16 +114,19 @@ public:
         moEntries.reserve(count);
         moFirstByHash.Reserve(count);
     }
+    static constexpr uint32_t kNone = UINT32_MAX;
+
     // A later name replaces the parent of an earlier one. `name` must
-    // outlive the table.
-    void mvSet(std::u16string_view name, const Info& info) {
+    // outlive the table. The name's entry, which holds the parent the
+    // table ends with for that name.
+    uint32_t mlSet(std::u16string_view name, const Info& info) {
         const uint32_t added = static_cast<uint32_t>(moEntries.size());
         const auto [first, inserted] = moFirstByHash.TryEmplace(HashKey(name), added);
         if (!inserted) {
             for (uint32_t at = first;; at = moEntries[at].mlNext) {
                 if (moEntries[at].moName == name) {
                     moEntries[at].moInfo = info;
-                    return;
+                    return at;
                 }
                 if (moEntries[at].mlNext == kNone) {
                     moEntries[at].mlNext = added;
@@ -128,17 +135,21 @@ public:
             }
         }
         moEntries.push_back({name, info, kNone});
+        return added;
     }
-    const Info* mpoFind(std::u16string_view name) const {
+    // The entry of `name`, or kNone.
+    uint32_t mlFind(std::u16string_view name) const {
         const uint32_t* first = moFirstByHash.Find(HashKey(name));
-        if (!first) return nullptr;
+        if (!first) return kNone;
         for (uint32_t at = *first; at != kNone; at = moEntries[at].mlNext)
-            if (moEntries[at].moName == name) return &moEntries[at].moInfo;
-        return nullptr;
+            if (moEntries[at].moName == name) return at;
+        return kNone;
     }
+    const Info* mpoFind(std::u16string_view name) const { return mpoAt(mlFind(name)); }
+    // The parent in an entry (null for kNone).
+    const Info* mpoAt(uint32_t entry) const { return entry == kNone ? nullptr : &moEntries[entry].moInfo; }
 
 private:
-    static constexpr uint32_t kNone = UINT32_MAX;
     struct Entry {
         std::u16string_view moName;
         Info moInfo;
@@ -202,6 +213,10 @@ HRESULT CProxyTavroskAPI::mhFetchTrees(SAFEARRAY* input, LONG flags, LONG levels
         // What the vault no longer has leaves the cache; the result is not
         // checked (the cache is only a copy of the vault).
         std::vector<std::u16string> gone = DeletedItemNames(input, cached.get(), deletedOwned.get());
+        // The cached records are done with: freed now, while their strings
+        // are still in the caches, and their memory left for the merge to
+        // reuse rather than taken fresh from the system.
+        cached.reset();
         if (!gone.empty()) {
             if (lock) {
                 mpoCacheFile->mhDeleteItems(*lock, gone);
@@ -234,71 +249,107 @@ HRESULT CProxyTavroskAPI::mhReadCachedTrees(CItemCacheLock& lock, SAFEARRAY* inp
         // are views of the input's own strings, which outlive this call).
         std::vector<std::u16string_view> keys;
         InputParents parents;
+        // For each of `keys`, its name's entry of `parents` (kNone: no
+        // parent) and its object id: the read's first level, which is
+        // `keys`, looks its parents up by index and the identities to come
+        // ahead of their look-up (the tables are larger than the caches).
+        struct GivenItem {
+            uint32_t mlParentEntry;
+            LONG mlObjectID;
+        };
+        std::vector<GivenItem> given;
         RecordArray<ItmObjectData> records(input);
         keys.reserve(static_cast<size_t>(records.mlGetCount()));
+        given.reserve(static_cast<size_t>(records.mlGetCount()));
         parents.mvReserve(static_cast<size_t>(records.mlGetCount()));
+        bool unsetParents = false;
         for (const ItmObjectData* record = records.mpoBegin(); record != records.mpoEnd(); ++record) {
+            // The names lie about the heap, each a cache miss when read.
+            constexpr ptrdiff_t kNamesAhead = 8;
+            if (records.mpoEnd() - record > kNamesAhead) __builtin_prefetch(record[kNamesAhead].moFilename);
             if (record->meObjectType != ItmObjectType_Item) continue;
             const std::u16string_view name = com::BstrView(record->moFilename);
+            uint32_t entry = InputParents::kNone;
             if (record->meParentDocType != 0) {
-                parents.mvSet(name, {record->mlParentObjectID, record->meParentDocType, record->mlConfigID,
-                                     record->meLinkType, record->meLinkOperation});
+                entry = parents.mlSet(name, {record->mlParentObjectID, record->meParentDocType, record->mlConfigID,
+                                             record->meLinkType, record->meLinkOperation});
             }
+            unsetParents = unsetParents || entry == InputParents::kNone;
             keys.emplace_back(name);
+            given.push_back({entry, record->mlObjectID});
         }
         if (keys.empty()) return S_OK;
+        // A name given without a parent may have one from another record.
+        if (unsetParents)
+            for (size_t at = 0; at < keys.size(); ++at)
+                if (given[at].mlParentEntry == InputParents::kNone) given[at].mlParentEntry = parents.mlFind(keys[at]);
 
-        ItemTree tree;
-        HRESULT hr = mpoCacheFile->mhReadItemTree(lock, std::span<const std::u16string_view>(keys),
-                                                  static_cast<uint32_t>(levels), tree);
-        if (FAILED(hr)) return hr;
-
-        DataRecords kept;
+        // The records sent along, made as each cached item is read (its
+        // record and list decoded in place from the file's bytes) in the
+        // array handed to the library: room for the items and, as a rule,
+        // far fewer children.
+        RecordsInPlace sent(static_cast<ULONG>(keys.size() + keys.size() / 8 + 16));
+        // An item's children's records, made here before they move into the
+        // array (one list for every item: no allocation each).
+        DataRecords children;
         // Every identity sent so far, children's and items': hashed, as the
         // trees of n items would otherwise cost n scans of the whole list.
-        UniqueIDSet identities;
-        identities.reserve(tree.size());
-        // Holds the item's own record until it is kept (one list for all, so
-        // that no item costs an allocation of its own for it).
-        DataRecords own;
-        for (const auto& [item, children] : tree) {
-            ItmObjectData* ownRecord = nullptr;
-            hr = ghCacheRecordsToData(mpoClient, item, children, identities, kept.list, &ownRecord);
-            if (FAILED(hr)) return hr;
-            own.list.push_back(ownRecord);
-            // Items below the input items come only as children.
-            const InputParents::Info* parent = parents.mpoFind(item->moFileName());
-            if (!parent) {
-                gvFreeDataRecords(own.list);
-                continue;
-            }
-            const InputParents::Info& info = *parent;
-            ownRecord->mlParentObjectID = info.mlParentObjectID;
-            ownRecord->meParentDocType = info.meParentDocType;
-            ownRecord->meLinkType = info.meLinkType;
-            ownRecord->meLinkOperation = info.meLinkOperation;
-            // The item under that parent: an item given twice under one
-            // parent is sent once, and items side by side in one folder each
-            // keep their record.
-            ItmUniqueID identity{ItmObjectType_Item, item->mlObjectID, info.mlParentObjectID, info.mlConfigID};
-            if (!identities.insert(identity).second) {
-                gvFreeDataRecords(own.list);
-                continue;
-            }
-            kept.list.push_back(ownRecord);
-            own.list.clear();
-        }
-
-        RecordArray<ItmObjectData> copy;
-        copy.mvCreate(static_cast<ULONG>(kept.list.size()), LIBID_BellquistLib, kLibraryMajorVersion,
-                      kLibraryMinorVersion);
-        // The strings and connections move into the array.
-        ItmObjectData* target = copy.mpoBegin();
-        for (ItmObjectData*& record : kept.list) {
-            *target++ = *record;
-            *record = ItmObjectData{};
-        }
-        copy.mvHandOut(cached);
+        SentIdentities identities;
+        identities.mvReserve(keys.size());
+        HRESULT hr = mpoCacheFile->mhVisitItemTree(
+            lock, std::span<const std::u16string_view>(keys), static_cast<uint32_t>(levels),
+            [&](const ItemRecordView& item, std::span<const ItemRecordView> childViews, size_t givenName) -> HRESULT {
+                // A failure to grow the lists or the array ends the read with it
+                // (the read's storage calls must not be left by an exception).
+                try {
+                    constexpr size_t kAhead = 8;
+                    if (givenName != CItemCacheFile::kBelowGivenNames && givenName + kAhead < keys.size()) {
+                        const GivenItem& coming = given[givenName + kAhead];
+                        __builtin_prefetch(keys[givenName + kAhead].data());
+                        if (const InputParents::Info* info = parents.mpoAt(coming.mlParentEntry))
+                            identities.mvPrefetch(
+                                {ItmObjectType_Item, coming.mlObjectID, info->mlParentObjectID, info->mlConfigID});
+                    }
+                    HRESULT made = ghCachedChildrenToData(mpoClient, item, childViews, identities, children.list);
+                    if (FAILED(made)) return made;
+                    for (ItmObjectData& child : children.list) {
+                        sent.moNext() = child;
+                        child = ItmObjectData{};  // moved: the list frees nothing twice
+                        sent.mvAdded();
+                    }
+                    children.list.clear();
+                    // Items below the input items come only as children: the
+                    // parent is the one given under the record's own name (a
+                    // given name's record, as a rule, stored under that name).
+                    const InputParents::Info* parent =
+                        givenName != CItemCacheFile::kBelowGivenNames && item.moFileName == keys[givenName]
+                            ? parents.mpoAt(given[givenName].mlParentEntry)
+                            : parents.mpoFind(item.moFileName);
+                    if (!parent) return S_OK;
+                    const InputParents::Info& info = *parent;
+                    // The item under that parent: an item given twice under one
+                    // parent is sent once, and items side by side in one folder
+                    // each keep their record.
+                    const ItmUniqueID identity{ItmObjectType_Item, item.mlObjectID, info.mlParentObjectID,
+                                               info.mlConfigID};
+                    if (!identities.mbAdd(identity)) return S_OK;
+                    ItmObjectData& own = sent.moNext();
+                    made = ghNewCachedRecordData(mpoClient, item, own);
+                    if (FAILED(made)) return made;
+                    own.mlParentObjectID = info.mlParentObjectID;
+                    own.meParentDocType = info.meParentDocType;
+                    own.meLinkType = info.meLinkType;
+                    own.meLinkOperation = info.meLinkOperation;
+                    sent.mvAdded();
+                    return S_OK;
+                } catch (const std::bad_alloc&) {
+                    return E_OUTOFMEMORY;
+                } catch (const _com_error& error) {
+                    return error.Error();
+                }
+            });
+        if (FAILED(hr)) return hr;
+        sent.mvHandOut(cached);
         return S_OK;
     });
 }

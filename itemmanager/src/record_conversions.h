@@ -12,15 +12,18 @@
 #pragma once
 
 #include "itemstore/item_object.h"  // ChildWithLink, ItemObject
+#include "itemstore/item_record_view.h"
 #include "common/ref_ptr.h"
 #include "itemstore/itm_unique_id.h"
 
 #include "bellquist/records.h"
 #include "com/ccom_ptr.h"
+#include "common/flat_key_index.h"
 #include "common/record_array.h"
 #include "winapi/types.h"
 
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -139,25 +142,48 @@ HRESULT ghItmObjectToItmLink(CComPtr<BellquistLib::IItmObject> object, Bellquist
 HRESULT ghCheckNewLinks(SAFEARRAY* records, BellquistLib::IItmObject* item);
 
 // --- Cache records -------------------------------------------------------------
-// Records made from a cached item and its children list, for the tree fetch.
-// Each record is a 200-byte task-memory block (start values as above),
-// filled by ghCacheRecordToData; the list owns them (gvFreeDataRecords).
-using DataRecordList = std::vector<BellquistLib::ItmObjectData*>;
-// Frees every record of the list (its strings, its connection, its block)
-// and empties it.
+// Records made from cached items and their children lists, for the tree
+// fetch: values, each owning its strings and one reference on its
+// connection until they move on (into the array handed to the library);
+// gvFreeDataRecords frees what the list still holds.
+using DataRecordList = std::vector<BellquistLib::ItmObjectData>;
+// Frees the strings and connection of every record of the list and empties it.
 void gvFreeDataRecords(DataRecordList& records);
 
+// Identities already sent, when the records sent must not repeat one: a flat
+// table of the identities' four words (FlatKeyIndex), one slot read a
+// look-up, where a node-based set reads a bucket and a node.
+class SentIdentities {
+public:
+    void mvReserve(size_t count) { moIndex.Reserve(count); }
+    // Enters `id`: false when it was there already.
+    bool mbAdd(const BellquistLib::ItmUniqueID& id) { return moIndex.TryEmplace(KeyOf(id), 0).second; }
+    bool mbContains(const BellquistLib::ItmUniqueID& id) const { return moIndex.Contains(KeyOf(id)); }
+    // A hint: starts loading what a look-up of `id` reads first.
+    void mvPrefetch(const BellquistLib::ItmUniqueID& id) const { moIndex.Prefetch(KeyOf(id)); }
+    size_t mSize() const { return moIndex.Size(); }
+
+private:
+    static FlatKeyIndex<4>::Key KeyOf(const BellquistLib::ItmUniqueID& id) {
+        return {static_cast<int32_t>(id.meObjectType), id.mlObjectID, id.mlParentID, id.mlConfigID};
+    }
+    FlatKeyIndex<4> moIndex;
+};
+
+// The record sent for a cached record: a fresh one (configuration -1, up to
+// date) filled by ghCacheRecordToData, connection = `client` (one
+// reference), link type and operation = the cached record's current link
+// pair. E_OUTOFMEMORY, with `record` owning nothing, when a string cannot be
+// made.
+HRESULT ghNewCachedRecordData(IUnknown* client, const ItemRecordView& cached, BellquistLib::ItmObjectData& record);
+
 // For each child whose key (type, id, configuration, and for files and BOMs
-// the item's id, else 0) is not yet in `keys`: adds the key and appends a
-// record with parent id and type = the item's, connection = `client` (one
-// reference), link type and operation = the child's current link pair. Then
-// *own = the item's own record made the same way without the parent fields
-// (a new block for the caller, freed as the list's are). E_POINTER for a
-// null item or out; E_OUTOFMEMORY. A hashed look-up per child: the keys of
-// a whole fetch pass through one set.
-HRESULT ghCacheRecordsToData(IUnknown* client, const RefPtr<ItemObject>& item,
-                             const std::vector<RefPtr<ChildWithLink>>& children, UniqueIDSet& keys,
-                             DataRecordList& records, BellquistLib::ItmObjectData** own);
+// the item's id, else 0) is not yet in `keys`: adds the key and appends its
+// record (ghNewCachedRecordData) with parent id and type = the item's.
+// E_OUTOFMEMORY, the records appended so far kept in `records`. A flat
+// look-up per child: the keys of a whole fetch pass through one set.
+HRESULT ghCachedChildrenToData(IUnknown* client, const ItemRecordView& item, std::span<const ItemRecordView> children,
+                               SentIdentities& keys, DataRecordList& records);
 
 // --- Other records -------------------------------------------------------------
 // One entry of an UpdateCache list, owning its name.

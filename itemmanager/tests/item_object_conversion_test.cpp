@@ -294,14 +294,14 @@ TEST_F(ItemObjectConversionTest, ClassObjectsAreKeptPerFetchAndAChangedRegistrat
 }
 
 TEST_F(ItemObjectConversionTest, CacheRecordGivesFileNameFromPathAndAttachedAsLatest) {
-    RefPtr<ItemObject> cached(new ItemObject);
-    cached->meObjectType = ItmObjectType_File;
-    cached->mlObjectID = 5;
-    cached->mlParentProjectID = 6;
-    cached->mlAttachedVersion = 7;
-    cached->mlConfigID = 8;
-    cached->mdModifiedDate = 45000.5;
-    cached->mvSetPath(u"C:\\View\\Sub\\a.part");
+    ItemRecordView cached;
+    cached.meObjectType = ItmObjectType_File;
+    cached.mlObjectID = 5;
+    cached.mlParentProjectID = 6;
+    cached.mlAttachedVersion = 7;
+    cached.mlConfigID = 8;
+    cached.mdModifiedDate = 45000.5;
+    cached.moPath = u"C:\\View\\Sub\\a.part";
     ItmObjectData record{};
     record.mlLocalVersion = 99;  // not the conversion's
     ASSERT_EQ(ghCacheRecordToData(cached, &record), S_OK);
@@ -318,7 +318,7 @@ TEST_F(ItemObjectConversionTest, CacheRecordGivesFileNameFromPathAndAttachedAsLa
     EXPECT_EQ(Text(record.moConfigName), u"");
     gvFreeItmObjectData(&record);
 
-    cached->mvSetPath(u"");
+    cached.moPath = u"";
     ItmObjectData bare{};
     ASSERT_EQ(ghCacheRecordToData(cached, &bare), S_OK);
     EXPECT_EQ(bare.moFilename, nullptr);

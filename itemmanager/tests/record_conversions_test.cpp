@@ -487,46 +487,55 @@ TEST_F(LinkCheckTest, NewLinksAreCheckedForDuplicatesTypesAndDynamicLinks) {
 // --- Cache and link records -------------------------------------------------------
 
 TEST_F(RecordConversionsTest, CacheRecordsSkipChildrenAlreadyKeyedAndSetParentFields) {
-    RefPtr<ItemObject> item(new ItemObject);
-    item->meObjectType = ItmObjectType_Item;
-    item->mlObjectID = 500;
-    item->mvSetPath(u"C:\\View\\Pump.<item>");
+    ItemRecordView item;
+    item.meObjectType = ItmObjectType_Item;
+    item.mlObjectID = 500;
+    item.moPath = u"C:\\View\\Pump.<item>";
     auto child = [](int32_t type, int32_t id, int32_t config) {
-        RefPtr<ChildWithLink> c(new ChildWithLink);
-        c->meObjectType = type;
-        c->mlObjectID = id;
-        c->mlConfigID = config;
-        c->mlAttachedVersion = 7;
-        c->meLinkType = LinkType_Static;
-        c->meLinkOperation = LinkOp_New;
-        c->mvSetPath(u"C:\\View\\a.part");
+        ItemRecordView c;
+        c.meObjectType = type;
+        c.mlObjectID = id;
+        c.mlConfigID = config;
+        c.mlAttachedVersion = 7;
+        c.meLinkType = LinkType_Static;
+        c.meLinkOperation = LinkOp_New;
+        c.moPath = u"C:\\View\\a.part";
         return c;
     };
-    std::vector<RefPtr<ChildWithLink>> children{child(6, 1, 2), child(6, 1, 3), child(6, 1, 2), child(7, 4, -1)};
+    const std::vector<ItemRecordView> children{child(6, 1, 2), child(6, 1, 3), child(6, 1, 2), child(7, 4, -1)};
     // Already made through another parent: the same file under this item.
-    UniqueIDSet keys{goMakeUniqueID(ItmObjectType_BOM, 4, 500, -1)};
+    SentIdentities keys;
+    keys.mbAdd(goMakeUniqueID(ItmObjectType_BOM, 4, 500, -1));
     DataRecordList records;
     com_testing::CountingObject client;
-    ItmObjectData* own = nullptr;
-    ASSERT_EQ(ghCacheRecordsToData(client.Unknown(), item, children, keys, records, &own), S_OK);
+    ASSERT_EQ(ghCachedChildrenToData(client.Unknown(), item, children, keys, records), S_OK);
     ASSERT_EQ(records.size(), 2u);
-    EXPECT_EQ(keys.size(), 3u);
-    EXPECT_EQ(records[1]->mlConfigID, 3);
-    EXPECT_EQ(records[0]->mlParentObjectID, 500);
-    EXPECT_EQ(records[0]->meParentDocType, ItmObjectType_Item);
-    EXPECT_EQ(records[0]->meLinkType, LinkType_Static);
-    EXPECT_EQ(records[0]->meLinkOperation, LinkOp_New);
-    EXPECT_EQ(records[0]->mlLatestVersion, 7);
-    EXPECT_EQ(Text(records[0]->moFilename), u"a.part");
-    EXPECT_EQ(Text(records[0]->moConfigName), u"");
-    EXPECT_EQ(own->mlObjectID, 500);
-    EXPECT_EQ(own->mlParentObjectID, 0);
-    EXPECT_EQ(Text(own->moFilename), u"Pump.<item>");
+    EXPECT_EQ(keys.mSize(), 3u);
+    EXPECT_EQ(records[1].mlConfigID, 3);
+    EXPECT_EQ(records[0].mlParentObjectID, 500);
+    EXPECT_EQ(records[0].meParentDocType, ItmObjectType_Item);
+    EXPECT_EQ(records[0].meLinkType, LinkType_Static);
+    EXPECT_EQ(records[0].meLinkOperation, LinkOp_New);
+    EXPECT_EQ(records[0].mlLatestVersion, 7);
+    EXPECT_EQ(records[0].mbIsUpToDate, 1);
+    EXPECT_EQ(Text(records[0].moFilename), u"a.part");
+    EXPECT_EQ(Text(records[0].moConfigName), u"");
+    // A record sent twice for the same key is not sent again.
+    ASSERT_EQ(ghCachedChildrenToData(client.Unknown(), item, children, keys, records), S_OK);
+    EXPECT_EQ(records.size(), 2u);
+
+    ItmObjectData own{};
+    ASSERT_EQ(ghNewCachedRecordData(client.Unknown(), item, own), S_OK);
+    EXPECT_EQ(own.mlObjectID, 500);
+    EXPECT_EQ(own.mlParentObjectID, 0);
+    EXPECT_EQ(own.mlConfigID, -1);
+    EXPECT_EQ(own.meLinkType, -1);
+    EXPECT_EQ(Text(own.moFilename), u"Pump.<item>");
     EXPECT_EQ(client.References(), 4u);  // the test's own and three records'
     records.push_back(own);
     gvFreeDataRecords(records);
+    EXPECT_TRUE(records.empty());
     EXPECT_EQ(client.References(), 1u);
-    EXPECT_EQ(ghCacheRecordsToData(client.Unknown(), nullptr, children, keys, records, &own), E_POINTER);
 }
 
 TEST_F(RecordConversionsTest, LinkRecordGivesChildWithDirtyFlagFromAttachedVersion) {

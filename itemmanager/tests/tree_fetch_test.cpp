@@ -386,6 +386,78 @@ TEST_F(TreeFetchTest, ACachedItemGivenTwiceGoesAlongUnderTheLaterParent) {
     }
 }
 
+TEST_F(TreeFetchTest, ACachedItemGoesAlongUnderTheParentGivenForTheNameItIsCachedUnder) {
+    // The items of the first level find their parents by their place in the
+    // input, those below by name; either way the parent is the one given
+    // for the name the item's record holds, and each item goes once.
+    const Row pump{ItmObjectType_Item, 10, 5, ItmObjectType_ItemFolder, u"Pump.<item>"};
+    const Row gearBelowPump{ItmObjectType_Item, 11, 10, ItmObjectType_Item, u"Gear.<item>"};
+    struct Case {
+        const char* what;
+        std::vector<Row> input;
+        std::vector<Row> expected;
+    };
+    const Case cases[] = {
+        {"given once", {pump}, {gearBelowPump, pump}},
+        {"given without a parent, then with one: the one given goes",
+         {{ItmObjectType_Item, 10, 0, 0, u"Pump.<item>"},
+          {ItmObjectType_Item, 10, 6, ItmObjectType_ItemFolder, u"Pump.<item>"}},
+         {gearBelowPump, {ItmObjectType_Item, 10, 6, ItmObjectType_ItemFolder, u"Pump.<item>"}}},
+        {"given and also below a given item: once under its own parent",
+         {pump, {ItmObjectType_Item, 11, 8, ItmObjectType_ItemFolder, u"Gear.<item>"}},
+         {gearBelowPump, pump, {ItmObjectType_Item, 11, 8, ItmObjectType_ItemFolder, u"Gear.<item>"}}},
+        {"given in another letter case: found, but no parent is given for its record's name",
+         {{ItmObjectType_Item, 10, 5, ItmObjectType_ItemFolder, u"PUMP.<item>"}},
+         {gearBelowPump}},
+    };
+    auto sorted = [](std::vector<Row> rows) {
+        std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+            return std::tie(a.type, a.id, a.parentId) < std::tie(b.type, b.id, b.parentId);
+        });
+        return rows;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SeedItem(u"Pump.<item>", 10, {{ItmObjectType_Item, 11, u"Gear.<item>", LinkType_BOM}});
+        SeedItem(u"Gear.<item>", 11, {});
+        ASSERT_EQ(Fetch(c.input, 0, 0), S_OK);
+        EXPECT_EQ(sorted(script_.cached), sorted(c.expected));
+    }
+}
+
+TEST_F(TreeFetchTest, TheRecordsSentAlongFillTheirArrayExactlyHoweverManyThereAre) {
+    // The records are made in an array sized for about one a given item:
+    // a long children list outgrows it (the records move to a larger one),
+    // and nothing cached leaves an empty array.
+    const Row pump{ItmObjectType_Item, 10, 5, ItmObjectType_ItemFolder, u"Pump.<item>"};
+    struct Case {
+        const char* what;
+        size_t children;
+        std::vector<Row> input;
+        size_t expected;
+    };
+    const Case cases[] = {
+        {"a list longer than the room", 60, {pump}, 61},
+        {"nothing cached", 0, {{ItmObjectType_Item, 99, 5, ItmObjectType_ItemFolder, u"Ghost.<item>"}}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<CachedChild> children;
+        std::vector<Row> expected;
+        for (LONG id = 0; id < static_cast<LONG>(c.children); ++id) {
+            const std::u16string name = u"part " + winapi::ToUtf16(std::to_string(id)) + u".part";
+            children.push_back({ItmObjectType_File, 100 + id, name, LinkType_Static});
+            expected.push_back({ItmObjectType_File, 100 + id, 10, ItmObjectType_Item, name, LinkType_Static});
+        }
+        if (c.expected != 0) expected.push_back(pump);
+        SeedItem(u"Pump.<item>", 10, children);
+        ASSERT_EQ(Fetch(c.input, 0, 1), S_OK);
+        ASSERT_TRUE(script_.cachedGiven);
+        EXPECT_EQ(script_.cached.size(), c.expected);
+        EXPECT_EQ(script_.cached, expected);
+    }
+}
+
 TEST_F(TreeFetchTest, OnlyKnownItemsReportedDeletedLeaveTheCache) {
     SeedItem(u"Pump.<item>", 10, {{ItmObjectType_Item, 11, u"Gear.<item>", LinkType_BOM}});
     SeedItem(u"Gear.<item>", 11, {});

@@ -30,22 +30,43 @@ void gvEncodeChildRecords(const ChildList& children, std::vector<uint8_t>& bytes
         if (IsStored(child)) gvEncodeItemRecord(*child, bytes);
 }
 
-HRESULT ghDecodeChildRecords(std::span<const uint8_t> bytes, ChildList& children) {
+HRESULT ghDecodeChildRecords(std::span<const uint8_t> bytes, std::vector<ItemRecordView>& children,
+                             std::vector<char16_t>& texts) {
+    children.clear();
     ByteReader in(bytes);
     uint32_t live, count;
     if (!in.mbTakeUInt32(live) || !in.mbTakeUInt32(count)) return E_OXN_IO_ERROR;
-    // The stored count may be damaged: grow with what is actually decoded.
     try {
+        // No record's texts decode to more code units than half its bytes.
+        if (texts.size() < bytes.size() / 2) texts.resize(bytes.size() / 2);
+        std::span<char16_t> room(texts);
+        // The stored count may be damaged: grow with what is actually decoded.
         for (uint32_t i = 0; i < count; ++i) {
-            RefPtr<ChildWithLink> child(new ChildWithLink);
-            HRESULT hr = ghDecodeItemRecord(in, *child);
+            ItemRecordView child;
+            HRESULT hr = ghDecodeItemRecord(in, child, room);
             if (FAILED(hr)) return hr;
-            children.push_back(std::move(child));
+            children.push_back(child);
         }
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
     return S_OK;
+}
+
+HRESULT ghDecodeChildRecords(std::span<const uint8_t> bytes, ChildList& children) {
+    std::vector<ItemRecordView> views;
+    std::vector<char16_t> texts;
+    const HRESULT hr = ghDecodeChildRecords(bytes, views, texts);
+    try {
+        for (const ItemRecordView& view : views) {
+            RefPtr<ChildWithLink> child(new ChildWithLink);
+            child->mvSetFromView(view);
+            children.push_back(std::move(child));
+        }
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+    return hr;
 }
 
 HRESULT ghWriteChildRecords(ISequentialStream* stream, const ChildList& children) {

@@ -7,6 +7,7 @@
 #include "cache_errors.h"
 #include "itemstore/element_names.h"
 #include "record_codec.h"
+#include "stream_io.h"
 
 #include "winapi/errors.h"
 #include "winapi/text.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <new>
 #include <span>
@@ -64,9 +66,29 @@ void RenamePathTail(ItemObject& record, std::u16string_view oldName, std::u16str
     record.mvSetPath(path);
 }
 
-// A record read from the cache with its children list, handed on by a
-// level's read.
-using PlaceRecord = std::function<void(std::u16string_view name, RefPtr<ItemObject> record, ChildList children)>;
+// A record read from the cache with its children list (none without one),
+// handed on by a level's read with the index of its name in the level; the
+// views are valid during the call only. A failure ends the read.
+using PlaceRecord =
+    std::function<HRESULT(size_t at, const ItemRecordView& record, std::span<const ItemRecordView> children)>;
+
+// Where a level's read decodes the records: the item's record (its texts in
+// a buffer of their own, as they outlive the list's decode) and its list.
+// Kept for the whole read, so that the buffers grow to fit once.
+struct RecordScratch {
+    ItemRecordView record;
+    char16_t recordTexts[kItemRecordMaxTextUnits];
+    std::vector<ItemRecordView> children;
+    std::vector<char16_t> childTexts;
+    std::vector<uint8_t> bytes;  // a stream read by name
+
+    HRESULT mhDecodeRecord(std::span<const uint8_t> stored) {
+        record = ItemRecordView{};
+        ByteReader in(stored);
+        std::span<char16_t> room(recordTexts);
+        return ghDecodeItemRecord(in, record, room);
+    }
+};
 
 // The streams of a level's records and lists, record and list side by side
 // for each name, when every one lies directly in the root storage (no name
@@ -216,10 +238,9 @@ private:
 // object made for each, the next lookups started ahead): the results and
 // failures of the reads name by name. S_FALSE when the storage cannot read
 // so (nothing read).
-HRESULT ReadLevelInOnePass(CStorageChain& chain, std::span<const std::u16string_view> level,
-                           const RootStreamNames& streams, const PlaceRecord& place) {
+HRESULT ReadLevelInOnePass(CStorageChain& chain, const RootStreamNames& streams, RecordScratch& scratch,
+                           const PlaceRecord& place) {
     chain.mvReleaseStream();
-    RefPtr<ItemObject> record;
     bool cached = false;
     HRESULT failure = S_OK;
     auto fail = [&failure](HRESULT hr) {
@@ -231,59 +252,61 @@ HRESULT ReadLevelInOnePass(CStorageChain& chain, std::span<const std::u16string_
         [&](size_t index, HRESULT found, std::span<const uint8_t> bytes) -> HRESULT {
             if (index % 2 == 0) {
                 cached = false;
-                record = nullptr;
                 if (found == STG_E_FILENOTFOUND) return S_FALSE;  // not cached: its list is not read
                 if (found == STG_E_INSUFFICIENTMEMORY) return fail(E_OUTOFMEMORY);
                 if (FAILED(found)) return fail(ghMapCacheError(found));
-                ByteReader in(bytes);
-                const HRESULT decoded = ghLoadItemRecord(in, record);
+                const HRESULT decoded = scratch.mhDecodeRecord(bytes);
                 if (FAILED(decoded)) return fail(decoded);
                 cached = true;
                 return S_OK;
             }
             if (!cached) return S_OK;
-            ChildList children;
+            scratch.children.clear();
             if (found != STG_E_FILENOTFOUND) {
                 if (FAILED(found)) return fail(ghMapCacheError(found));
-                const HRESULT decoded = ghDecodeChildRecords(bytes, children);
-                if (FAILED(decoded)) return fail(decoded == E_OXN_IO_ERROR ? decoded : ghMapCacheError(decoded));
+                const HRESULT decoded = ghDecodeChildRecords(bytes, scratch.children, scratch.childTexts);
+                if (FAILED(decoded)) return fail(ghMapCacheError(decoded));
             }
-            place(level[index / 2], std::move(record), std::move(children));
-            return S_OK;
+            const HRESULT placed = place(index / 2, scratch.record, scratch.children);
+            return FAILED(placed) ? fail(placed) : S_OK;
         });
     if (FAILED(failure)) return failure;
     if (hr == E_NOINTERFACE) return S_FALSE;
     return FAILED(hr) ? ghMapCacheError(hr) : S_OK;
 }
 
+// Reads the whole stream of `escapedName` into `bytes`: the open's failure
+// unmapped (STG_E_FILENOTFOUND: not there), else the read's.
+HRESULT ReadElementBytes(CStorageChain& chain, std::u16string_view escapedName, std::vector<uint8_t>& bytes) {
+    StreamHold hold(chain);
+    IStream* stream = nullptr;
+    const HRESULT hr = ghOpenElementStream(chain, escapedName, STGM_READ, &stream);
+    if (FAILED(hr)) return hr;
+    return ghReadWholeStream(stream, bytes);
+}
+
 // Reads a level's records and lists name by name, through the chain.
 HRESULT ReadLevelByName(CStorageChain& chain, std::span<const std::u16string_view> level, std::u16string& element,
-                        const PlaceRecord& place) {
-    for (const std::u16string_view name : level) {
+                        RecordScratch& scratch, const PlaceRecord& place) {
+    for (size_t at = 0; at < level.size(); ++at) {
+        const std::u16string_view name = level[at];
         HRESULT hr = ghItemElementName(name, element);
         if (FAILED(hr)) return ghMapCacheError(hr);
-        RefPtr<ItemObject> record;
-        {
-            StreamHold hold(chain);
-            IStream* stream = nullptr;
-            hr = ghOpenElementStream(chain, element, STGM_READ, &stream);
-            if (hr == STG_E_FILENOTFOUND) continue;  // not cached
-            if (FAILED(hr)) return ghMapCacheError(hr);
-            hr = ghReadItemStream(stream, record);
-            if (FAILED(hr)) return hr;
-        }
-        ChildList children;
+        hr = ReadElementBytes(chain, element, scratch.bytes);
+        if (hr == STG_E_FILENOTFOUND) continue;  // not cached
+        if (hr == E_OXN_IO_ERROR || hr == E_OUTOFMEMORY) return hr;
+        if (FAILED(hr)) return ghMapCacheError(hr);
+        hr = scratch.mhDecodeRecord(scratch.bytes);
+        if (FAILED(hr)) return hr;
+
+        scratch.children.clear();
         hr = ghChildrenElementName(name, element);
         if (FAILED(hr)) return ghMapCacheError(hr);
-        hr = ghReadStoredList(chain, element, children);
-        if (hr == STG_E_FILENOTFOUND) {
-            children.clear();
-        } else if (hr == E_OXN_IO_ERROR) {
-            return hr;
-        } else if (FAILED(hr)) {
-            return ghMapCacheError(hr);
-        }
-        place(name, std::move(record), std::move(children));
+        hr = ReadElementBytes(chain, element, scratch.bytes);
+        if (SUCCEEDED(hr)) hr = ghDecodeChildRecords(scratch.bytes, scratch.children, scratch.childTexts);
+        if (FAILED(hr) && hr != STG_E_FILENOTFOUND) return ghMapCacheError(hr);
+        hr = place(at, scratch.record, scratch.children);
+        if (FAILED(hr)) return hr;
     }
     return S_OK;
 }
@@ -362,81 +385,111 @@ HRESULT CItemCacheFile::mhReadItemTree(CItemCacheLock& lock, const std::vector<s
                                        uint32_t levelLimit, ItemTree& tree) {
     try {
         const std::vector<std::u16string_view> views(names.begin(), names.end());
-        return mhReadItemTree(lock, views, levelLimit, tree);
+        return mhVisitItemTree(
+            lock, views, levelLimit,
+            [&tree](const ItemRecordView& item, std::span<const ItemRecordView> children, size_t) -> HRESULT {
+                try {
+                    RefPtr<ItemObject> record(new ItemObject);
+                    record->mvSetFromView(item);
+                    ChildList list;
+                    list.reserve(children.size());
+                    for (const ItemRecordView& view : children) {
+                        RefPtr<ChildWithLink> child(new ChildWithLink);
+                        child->mvSetFromView(view);
+                        list.push_back(std::move(child));
+                    }
+                    tree.emplace_back(std::move(record), std::move(list));
+                } catch (const std::bad_alloc&) {
+                    return E_OUTOFMEMORY;
+                }
+                return S_OK;
+            });
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
 }
 
-HRESULT CItemCacheFile::mhReadItemTree(CItemCacheLock& lock, std::span<const std::u16string_view> names,
-                                       uint32_t levelLimit, ItemTree& tree) {
+HRESULT CItemCacheFile::mhVisitItemTree(CItemCacheLock& lock, std::span<const std::u16string_view> names,
+                                        uint32_t levelLimit, const CachedItemVisit& visitItem) {
     CStorageChain* chain = gpoScopeChain(*this, lock);
     if (!chain) return E_FAIL;
-
-    // Every name visited, with the index of the record it was reached from
-    // (-1 for the given names): the walk up finds cycles. The names are
-    // views: of `names`, or of the children read, whose records the tree
-    // holds until the walk ends.
-    struct PathRecord {
-        std::u16string_view name;
-        int parent;
-    };
-    std::vector<PathRecord> visited;
-    visited.reserve(names.size());
-    // The first record of each name: a name's walk up starts there. Hashed,
-    // as a tree of n items would otherwise cost n searches of n records; made
-    // only when a list names an item, as most items have no item below them.
-    std::unordered_map<std::u16string_view, int> firstVisit;
-    auto firstVisitOf = [&](std::u16string_view name) {
-        if (firstVisit.empty()) {
-            firstVisit.reserve(visited.size());
-            for (size_t i = 0; i < visited.size(); ++i) firstVisit.try_emplace(visited[i].name, static_cast<int>(i));
-        }
-        const auto first = firstVisit.find(name);
-        return first != firstVisit.end() ? first->second : -1;
-    };
-    auto visit = [&](std::u16string_view name, int parent) {
-        if (!firstVisit.empty()) firstVisit.try_emplace(name, static_cast<int>(visited.size()));
-        visited.push_back({name, parent});
-    };
-    for (const std::u16string_view name : names) visit(name, -1);
-
-    // A record read, its children list (empty when it has none) and where
-    // the walk goes on: each child item not on the record's own path.
-    std::vector<std::u16string_view> next;
-    auto place = [&](std::u16string_view name, RefPtr<ItemObject> record, ChildList children) {
-        int from = -1;
-        bool fromKnown = false;
-        for (const RefPtr<ChildWithLink>& child : children) {
-            if (child->meObjectType != kObjectTypeItem) continue;
-            if (!fromKnown) {
-                from = firstVisitOf(name);
-                fromKnown = true;
+    try {
+        // Every name visited, with the index of the record it was reached
+        // from (-1 for the given names): the walk up finds cycles. The names
+        // are views: of `names`, or of the child items' names kept below.
+        struct PathRecord {
+            std::u16string_view name;
+            int parent;
+        };
+        std::vector<PathRecord> visited;
+        visited.reserve(names.size());
+        // The names of the child items met: the records they come from are
+        // gone after their visit. Few: most items have no item below them.
+        std::deque<std::u16string> childNames;
+        // The first record of each name: a name's walk up starts there.
+        // Hashed, as a tree of n items would otherwise cost n searches of n
+        // records; made only when a list names an item.
+        std::unordered_map<std::u16string_view, int> firstVisit;
+        auto firstVisitOf = [&](std::u16string_view name) {
+            if (firstVisit.empty()) {
+                firstVisit.reserve(visited.size());
+                for (size_t i = 0; i < visited.size(); ++i)
+                    firstVisit.try_emplace(visited[i].name, static_cast<int>(i));
             }
-            const std::u16string_view childName = child->moFileName();
-            bool cycle = false;
-            for (int up = from; up >= 0 && !cycle; up = visited[up].parent)
-                if (visited[up].name == childName) cycle = true;
-            visit(childName, from);
-            if (!cycle) next.push_back(childName);
-        }
-        tree.emplace_back(std::move(record), std::move(children));
-    };
+            const auto first = firstVisit.find(name);
+            return first != firstVisit.end() ? first->second : -1;
+        };
+        auto visit = [&](std::u16string_view name, int parent) {
+            if (!firstVisit.empty()) firstVisit.try_emplace(name, static_cast<int>(visited.size()));
+            visited.push_back({name, parent});
+        };
+        for (const std::u16string_view name : names) visit(name, -1);
 
-    std::vector<std::u16string_view> level(names.begin(), names.end());
-    uint32_t levelsRead = 0;
-    std::u16string element;
-    RootStreamNames streams;
-    while (!level.empty()) {
-        next.clear();
-        HRESULT hr = streams.Make(level) ? ReadLevelInOnePass(*chain, level, streams, place) : S_FALSE;
-        if (hr == S_FALSE) hr = ReadLevelByName(*chain, level, element, place);
-        if (FAILED(hr)) return hr;
-        ++levelsRead;
-        if (levelLimit != 0 && levelsRead >= levelLimit) break;
-        level.swap(next);
+        std::vector<std::u16string_view> level(names.begin(), names.end());
+        uint32_t levelsRead = 0;
+        // A record read, its children list and where the walk goes on: each
+        // child item not on the record's own path.
+        std::vector<std::u16string_view> next;
+        auto place = [&](size_t at, const ItemRecordView& record, std::span<const ItemRecordView> children) -> HRESULT {
+            const std::u16string_view name = level[at];
+            int from = -1;
+            bool fromKnown = false;
+            try {
+                for (const ItemRecordView& child : children) {
+                    if (child.meObjectType != kObjectTypeItem) continue;
+                    if (!fromKnown) {
+                        from = firstVisitOf(name);
+                        fromKnown = true;
+                    }
+                    const std::u16string_view childName = childNames.emplace_back(child.moFileName);
+                    bool cycle = false;
+                    for (int up = from; up >= 0 && !cycle; up = visited[up].parent)
+                        if (visited[up].name == childName) cycle = true;
+                    visit(childName, from);
+                    if (!cycle) next.push_back(childName);
+                }
+            } catch (const std::bad_alloc&) {
+                return E_OUTOFMEMORY;
+            }
+            return visitItem(record, children, levelsRead == 0 ? at : kBelowGivenNames);
+        };
+
+        std::u16string element;
+        RootStreamNames streams;
+        RecordScratch scratch;
+        while (!level.empty()) {
+            next.clear();
+            HRESULT hr = streams.Make(level) ? ReadLevelInOnePass(*chain, streams, scratch, place) : S_FALSE;
+            if (hr == S_FALSE) hr = ReadLevelByName(*chain, level, element, scratch, place);
+            if (FAILED(hr)) return hr;
+            ++levelsRead;
+            if (levelLimit != 0 && levelsRead >= levelLimit) break;
+            level.swap(next);
+        }
+        return S_OK;
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
     }
-    return S_OK;
 }
 
 HRESULT CItemCacheFile::mhRenameItem(CItemCacheLock& lock, std::u16string_view oldName, std::u16string_view newName) {

@@ -51,6 +51,21 @@ void ItemObject::mvSetTexts(std::u16string_view name, std::span<const std::u16st
     mlFileNameLength = static_cast<uint32_t>(name.size());
 }
 
+void ItemObject::mvSetFromView(const ItemRecordView& view) {
+    mlObjectID = view.mlObjectID;
+    mlParentProjectID = view.mlParentProjectID;
+    mlAttachedVersion = view.mlAttachedVersion;
+    mlConfigID = view.mlConfigID;
+    meObjectType = view.meObjectType;
+    mdModifiedDate = view.mdModifiedDate;
+    mlDirty = view.mlDirty;
+    meLinkType = view.meLinkType;
+    meLinkOperation = view.meLinkOperation;
+    meInitialLinkType = view.meInitialLinkType;
+    meInitialLinkOperation = view.meInitialLinkOperation;
+    mvSetTexts(view.moFileName, view.moPath);
+}
+
 void ItemObject::mvSetFileName(std::u16string_view name) { mvSetTexts(name, moPath()); }
 
 void ItemObject::mvSetPath(std::u16string_view path) { mvSetTexts(moFileName(), path); }

@@ -2,6 +2,7 @@
 
 #include "common/error_codes.h"
 
+#include <bit>
 #include <cstring>
 #include <new>
 #include <span>
@@ -16,9 +17,14 @@ void AppendText(std::vector<uint8_t>& bytes, std::u16string_view text) {
     const size_t start = bytes.size();
     bytes.resize(start + StoredTextBytes(text));
     uint8_t* out = bytes.data() + start;
-    for (char16_t c : text) {
-        *out++ = static_cast<uint8_t>(c & 0xFF);
-        *out++ = static_cast<uint8_t>(c >> 8);
+    if constexpr (std::endian::native == std::endian::little) {
+        if (!text.empty()) std::memcpy(out, text.data(), 2 * text.size());
+        out += 2 * text.size();
+    } else {
+        for (char16_t c : text) {
+            *out++ = static_cast<uint8_t>(c & 0xFF);
+            *out++ = static_cast<uint8_t>(c >> 8);
+        }
     }
     out[0] = 0;
     out[1] = 0;
@@ -31,13 +37,24 @@ bool IsSoundTextBytes(uint32_t bytes, int capacity) {
 }
 
 // The text of a stored field (its byte count already checked against the
-// field's capacity) decoded into `buffer`: the field's last code unit is
-// taken as its terminator whatever the file holds there, so that a text
-// without its NUL never exceeds what a record can hold.
-std::u16string_view DecodeText(std::span<const uint8_t> text, char16_t* buffer) {
+// field's capacity) decoded into the front of `room`, which then starts after
+// it: the field's last code unit is taken as its terminator whatever the file
+// holds there, so that a text without its NUL never exceeds what a record can
+// hold; the text ends at its first NUL, as a record keeps it. False when
+// `room` is too small.
+bool DecodeText(std::span<const uint8_t> text, std::span<char16_t>& room, std::u16string_view& decoded) {
     const size_t units = text.size() / 2 - 1;
-    for (size_t i = 0; i < units; ++i) buffer[i] = static_cast<char16_t>(text[2 * i] | (text[2 * i + 1] << 8));
-    return {buffer, units};
+    if (room.size() < units) return false;
+    char16_t* const out = room.data();
+    if constexpr (std::endian::native == std::endian::little) {
+        if (units != 0) std::memcpy(out, text.data(), 2 * units);
+    } else {
+        for (size_t i = 0; i < units; ++i) out[i] = static_cast<char16_t>(text[2 * i] | (text[2 * i + 1] << 8));
+    }
+    room = room.subspan(units);
+    decoded = std::u16string_view(out, units);
+    decoded = decoded.substr(0, decoded.find(u'\0'));
+    return true;
 }
 
 }  // namespace
@@ -66,7 +83,7 @@ void gvEncodeItemRecord(const ItemObject& record, std::vector<uint8_t>& bytes) {
     for (int32_t word : tail) gvAppendInt32(bytes, word);
 }
 
-HRESULT ghDecodeItemRecord(ByteReader& in, ItemObject& record) {
+HRESULT ghDecodeItemRecord(ByteReader& in, ItemRecordView& view, std::span<char16_t>& room) {
     int32_t version;
     if (!in.mbTakeInt32(version)) return E_OXN_IO_ERROR;
     if (version < kItemRecordVersion) return S_OK;
@@ -77,32 +94,38 @@ HRESULT ghDecodeItemRecord(ByteReader& in, ItemObject& record) {
     if (!IsSoundTextBytes(nameBytes, kItemFileNameCapacity) || !IsSoundTextBytes(pathBytes, kItemPathCapacity))
         return E_OXN_IO_ERROR;
 
-    int32_t* const fixed[5] = {&record.mlObjectID, &record.mlParentProjectID, &record.mlAttachedVersion,
-                               &record.mlConfigID, &record.meObjectType};
+    int32_t* const fixed[5] = {&view.mlObjectID, &view.mlParentProjectID, &view.mlAttachedVersion, &view.mlConfigID,
+                               &view.meObjectType};
     for (int32_t* field : fixed)
         if (!in.mbTakeInt32(*field)) return E_OXN_IO_ERROR;
     uint64_t dateBits;
     if (!in.mbTakeUInt64(dateBits)) return E_OXN_IO_ERROR;
-    std::memcpy(&record.mdModifiedDate, &dateBits, sizeof dateBits);
+    std::memcpy(&view.mdModifiedDate, &dateBits, sizeof dateBits);
     std::span<const uint8_t> storedName, storedPath;
     if (!in.mbTakeView(nameBytes, storedName)) return E_OXN_IO_ERROR;
-    char16_t name[kItemFileNameCapacity];
-    const std::u16string_view nameText = DecodeText(storedName, name);
-    char16_t path[kItemPathCapacity];
-    try {
-        if (!in.mbTakeView(pathBytes, storedPath)) {
-            record.mvSetFileName(nameText);
-            return E_OXN_IO_ERROR;
-        }
-        record.mvSetTexts(nameText, DecodeText(storedPath, path));
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
-    int32_t* const tail[5] = {&record.mlDirty, &record.meLinkType, &record.meLinkOperation, &record.meInitialLinkType,
-                              &record.meInitialLinkOperation};
+    if (!DecodeText(storedName, room, view.moFileName)) return E_OUTOFMEMORY;
+    if (!in.mbTakeView(pathBytes, storedPath)) return E_OXN_IO_ERROR;
+    if (!DecodeText(storedPath, room, view.moPath)) return E_OUTOFMEMORY;
+    int32_t* const tail[5] = {&view.mlDirty, &view.meLinkType, &view.meLinkOperation, &view.meInitialLinkType,
+                              &view.meInitialLinkOperation};
     for (int32_t* field : tail)
         if (!in.mbTakeInt32(*field)) return E_OXN_IO_ERROR;
     return S_OK;
+}
+
+HRESULT ghDecodeItemRecord(ByteReader& in, ItemObject& record) {
+    ItemRecordView view;
+    char16_t texts[kItemRecordMaxTextUnits];
+    std::span<char16_t> room(texts);
+    const HRESULT hr = ghDecodeItemRecord(in, view, room);
+    // What was decoded before a failure is kept; the view starts with a
+    // fresh record's values.
+    try {
+        record.mvSetFromView(view);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+    return hr;
 }
 
 HRESULT ghLoadItemRecord(ByteReader& in, RefPtr<ItemObject>& record) {

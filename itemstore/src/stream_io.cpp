@@ -95,32 +95,3 @@ bool ByteReader::mbTake(void* target, size_t count) {
     if (count != 0) std::memcpy(target, view.data(), count);
     return true;
 }
-
-bool ByteReader::mbTakeView(size_t count, std::span<const uint8_t>& view) {
-    if (rest_.size() < count) return false;
-    view = rest_.first(count);
-    rest_ = rest_.subspan(count);
-    return true;
-}
-
-bool ByteReader::mbTakeUInt32(uint32_t& value) {
-    if (rest_.size() < 4) return false;
-    value = DecodeUInt32(rest_.data());
-    rest_ = rest_.subspan(4);
-    return true;
-}
-
-bool ByteReader::mbTakeInt32(int32_t& value) {
-    uint32_t bits;
-    if (!mbTakeUInt32(bits)) return false;
-    value = static_cast<int32_t>(bits);
-    return true;
-}
-
-bool ByteReader::mbTakeUInt64(uint64_t& value) {
-    if (rest_.size() < 8) return false;
-    value = 0;
-    for (int i = 0; i < 8; ++i) value |= static_cast<uint64_t>(rest_[i]) << (8 * i);
-    rest_ = rest_.subspan(8);
-    return true;
-}

@@ -34,17 +34,41 @@ void gvAppendInt32(std::vector<uint8_t>& bytes, int32_t value);
 void gvAppendUInt64(std::vector<uint8_t>& bytes, uint64_t value);
 
 // Takes words and byte runs from the front of a span; a take that finds too
-// few bytes takes nothing and answers false.
+// few bytes takes nothing and answers false. Inline: a record's decode takes
+// a dozen words, and a tree's read decodes every record of the cache.
 class ByteReader {
 public:
     explicit ByteReader(std::span<const uint8_t> bytes) : rest_(bytes) {}
 
     bool mbTake(void* target, size_t count);
     // The next `count` bytes, without copying.
-    bool mbTakeView(size_t count, std::span<const uint8_t>& view);
-    bool mbTakeUInt32(uint32_t& value);
-    bool mbTakeInt32(int32_t& value);
-    bool mbTakeUInt64(uint64_t& value);
+    bool mbTakeView(size_t count, std::span<const uint8_t>& view) {
+        if (rest_.size() < count) return false;
+        view = rest_.first(count);
+        rest_ = rest_.subspan(count);
+        return true;
+    }
+    bool mbTakeUInt32(uint32_t& value) {
+        if (rest_.size() < 4) return false;
+        const uint8_t* bytes = rest_.data();
+        value = static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+                static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+        rest_ = rest_.subspan(4);
+        return true;
+    }
+    bool mbTakeInt32(int32_t& value) {
+        uint32_t bits;
+        if (!mbTakeUInt32(bits)) return false;
+        value = static_cast<int32_t>(bits);
+        return true;
+    }
+    bool mbTakeUInt64(uint64_t& value) {
+        if (rest_.size() < 8) return false;
+        value = 0;
+        for (int i = 0; i < 8; ++i) value |= static_cast<uint64_t>(rest_[i]) << (8 * i);
+        rest_ = rest_.subspan(8);
+        return true;
+    }
 
     size_t mRemaining() const { return rest_.size(); }
 

@@ -211,6 +211,49 @@ TEST_F(CacheOperationsTest, ReadingATreeWalksBreadthFirstAndStopsAtCycles) {
     }
 }
 
+TEST_F(CacheOperationsTest, VisitingATreeHandsOverTheRecordsInPlaceWithTheGivenNamesPlace) {
+    RefPtr<ChildWithLink> below = MakeChild(2, kObjectTypeItem);
+    below->mvSetFileName(u"B.<item>");
+    StoreItem(MakeItem(u"A.<item>", 1));
+    StoreItem(MakeItem(u"B.<item>", 2));
+    StoreChildren(u"A.<item>", {below, MakeChild(9)});
+
+    struct Visit {
+        std::string name;
+        std::string path;
+        int32_t id;
+        std::vector<int32_t> children;  // their ids
+        size_t given;
+        bool operator==(const Visit&) const = default;
+    };
+    const std::vector<std::u16string_view> names{u"Uncached.<item>", u"A.<item>", u"B.<item>"};
+    constexpr size_t kBelow = CItemCacheFile::kBelowGivenNames;
+    const std::vector<Visit> all{{"A.<item>", "\\<items>\\Pumps\\A.<item>", 1, {2, 9}, 1},
+                                 {"B.<item>", "\\<items>\\Pumps\\B.<item>", 2, {}, 2},
+                                 {"B.<item>", "\\<items>\\Pumps\\B.<item>", 2, {}, kBelow}};
+    // A failure of the visit ends the read with it.
+    struct Case {
+        size_t failAt;  // the visit that fails; past the end: none
+        HRESULT expected;
+        size_t visits;
+    };
+    const Case cases[] = {{3, S_OK, 3}, {1, E_ABORT, 2}};
+    CItemCacheLock lock(file_, kCacheLockDirect);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failAt);
+        std::vector<Visit> visits;
+        const HRESULT hr = file_->mhVisitItemTree(
+            lock, names, 0, [&](const ItemRecordView& item, std::span<const ItemRecordView> children, size_t given) {
+                Visit visit{NarrowName(item.moFileName), NarrowName(item.moPath), item.mlObjectID, {}, given};
+                for (const ItemRecordView& child : children) visit.children.push_back(child.mlObjectID);
+                visits.push_back(visit);
+                return visits.size() - 1 == c.failAt ? E_ABORT : S_OK;
+            });
+        EXPECT_EQ(hr, c.expected);
+        EXPECT_EQ(visits, std::vector<Visit>(all.begin(), all.begin() + c.visits));
+    }
+}
+
 TEST_F(CacheOperationsTest, RenameMovesTheRecordAndItsChildren) {
     RefPtr<ItemObject> item = MakeItem(kPump, 5);
     item->mvSetPath(u"\\<items>\\Pumps\\Pump.<item>");

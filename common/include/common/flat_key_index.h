@@ -52,7 +52,14 @@ public:
     // a caller that knows a key well before it looks it up (a table larger
     // than the caches costs a miss a lookup otherwise).
     void Prefetch(const Key& key) const {
-        if (!slots_.empty()) __builtin_prefetch(&slots_[Home(key)]);
+        if (slots_.empty()) return;
+        const Slot* slot = &slots_[Home(key)];
+        // GCC 12 at -O2 drops a prefetch whose address comes out of the
+        // loop over the key (its dead-code pass counts the prefetch as no
+        // effect and the hash as unused): the empty volatile asm takes the
+        // address as an input it must keep.
+        asm volatile("" : "+r"(slot));
+        __builtin_prefetch(slot);
     }
 
     // Enters `value` (not kEmpty) under `key` unless the key is there: the

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "itemstore/item_object.h"
+#include "itemstore/item_record_view.h"
 #include "common/ref_ptr.h"
 
 #include "storage/storage.h"
@@ -21,10 +22,15 @@ bool gbIsLiveChild(const ItemObject& child);
 // Appends both counts and every non-BOM child to `bytes`. Null entries are
 // skipped like BOM children.
 void gvEncodeChildRecords(const ChildList& children, std::vector<uint8_t>& bytes);
-// Appends the records of the list at the front of `bytes` to `children`
-// until n records are decoded or one fails; that failure (E_OXN_IO_ERROR) is
-// returned and the records decoded so far stay appended. Nothing is
-// reserved from the stored count. Bytes after the list are ignored.
+// Decodes the list at the front of `bytes` in place: `children` becomes its
+// records until n records are decoded or one fails; that failure
+// (E_OXN_IO_ERROR) is returned and the records decoded so far are kept.
+// Their texts are views of `texts` (made large enough here), valid until
+// either vector changes. Nothing is reserved from the stored count. Bytes
+// after the list are ignored. E_OUTOFMEMORY when the vectors cannot grow.
+HRESULT ghDecodeChildRecords(std::span<const uint8_t> bytes, std::vector<ItemRecordView>& children,
+                             std::vector<char16_t>& texts);
+// The same appended to `children` as records of their own.
 HRESULT ghDecodeChildRecords(std::span<const uint8_t> bytes, ChildList& children);
 
 // Writes the list encoded as above with one Write: E_OXN_IO_ERROR when it

@@ -15,12 +15,14 @@
 
 #include "com/com_ptr.h"
 #include "itemstore/item_cache_file_i.h"  // ChildList, ItemTree
+#include "itemstore/item_record_view.h"
 #include "common/ref_obj.h"
 
 #include "storage/storage.h"
 #include "winapi/types.h"
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <span>
 #include <string>
@@ -188,13 +190,24 @@ public:
     // when the scope ends.
     HRESULT mhWriteItemsWithChildrenInOwnScope(CItemCacheLock& lock, const ItemTree& tree, const GUID& viewID,
                                                bool replaceLists, bool markMissing);
-    // Reads the cached trees below `names` breadth first, `levelLimit` levels
-    // (0: all). Names not cached are skipped; cycles stop; an item reached along
-    // two paths is delivered twice.
+    // One cached item as a tree's read hands it over: its record and the
+    // records of its children list (none without a list), decoded in place
+    // from the file's bytes: the views are valid during the call only; and
+    // for an item of the first level the index of the given name it was
+    // read for (kBelowGivenNames for an item below them), so that a caller
+    // may look its own things up by index and ahead. A failure it returns
+    // ends the read with that failure.
+    static constexpr size_t kBelowGivenNames = SIZE_MAX;
+    using CachedItemVisit =
+        std::function<HRESULT(const ItemRecordView& item, std::span<const ItemRecordView> children, size_t givenName)>;
+    // Reads the cached trees below `names` (which need outlive only the
+    // call) breadth first, `levelLimit` levels (0: all), and hands each
+    // cached item to `visit` as it is read. Names not cached are skipped;
+    // cycles stop; an item reached along two paths is visited twice.
+    HRESULT mhVisitItemTree(CItemCacheLock& lock, std::span<const std::u16string_view> names, uint32_t levelLimit,
+                            const CachedItemVisit& visit);
+    // The same as records of their own, appended to `tree` in the order read.
     HRESULT mhReadItemTree(CItemCacheLock& lock, const std::vector<std::u16string>& names, uint32_t levelLimit,
-                           ItemTree& tree);
-    // The same for names the caller holds (they need outlive only the call).
-    HRESULT mhReadItemTree(CItemCacheLock& lock, std::span<const std::u16string_view> names, uint32_t levelLimit,
                            ItemTree& tree);
     // Moves an item with its children to a new name (S_OK when it is not
     // cached). A new name addressing the same elements (equal, or equal but for

@@ -6,6 +6,8 @@
 // record_codec.h.
 #pragma once
 
+#include "itemstore/item_record_view.h"
+
 #include "common/ref_obj.h"
 
 #include "com/variant.h"
@@ -48,6 +50,11 @@ struct ItemObject : RefObj {
     // The same with the path given as pieces laid end to end, copied
     // straight into the record's texts.
     void mvSetTexts(std::u16string_view name, std::span<const std::u16string_view> pathPieces);
+
+    // Every stored field from a record read in place (the lock-view GUID
+    // stays), as its decode into a fresh record sets them. May throw
+    // std::bad_alloc (the texts).
+    void mvSetFromView(const ItemRecordView& view);
 
     // The texts; at most 259 and 519 code units, without a NUL. Valid until
     // the next change of either text.

@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -153,6 +152,8 @@ public:
 
     // The objects asked about that the vault no longer has.
     std::vector<DelOrDestroyed> Deleted() {
+        std::sort(maybeDeleted_.begin(), maybeDeleted_.end());
+        maybeDeleted_.erase(std::unique(maybeDeleted_.begin(), maybeDeleted_.end()), maybeDeleted_.end());
         std::vector<LONG> items, files;
         for (const auto& [type, id] : maybeDeleted_) {
             if (type == vaultdb::kObjectItem) items.push_back(id);
@@ -282,7 +283,7 @@ private:
     void NoteMaybeDeleted(LONG type, LONG id) {
         if (IsFolderType(type) || type == vaultdb::kObjectItem || type == vaultdb::kObjectFile ||
             type == vaultdb::kObjectBom)
-            maybeDeleted_.insert({type, id});
+            maybeDeleted_.push_back({type, id});
     }
 
     VaultReader& reader_;
@@ -298,7 +299,9 @@ private:
     FlatKeyIndex<1, 0> expandedFolders_;
     FlatKeyIndex<5, 1> placedElsewhere_;
     std::vector<Placed> records_;
-    std::set<std::pair<LONG, LONG>> maybeDeleted_;
+    // Each (type, id) as noted, sorted and made unique once when asked
+    // for: a cached tree notes thousands, a node each in an ordered set.
+    std::vector<std::pair<LONG, LONG>> maybeDeleted_;
 };
 
 }  // namespace

@@ -52,17 +52,7 @@ void ItemObject::mvSetTexts(std::u16string_view name, std::span<const std::u16st
 }
 
 void ItemObject::mvSetFromView(const ItemRecordView& view) {
-    mlObjectID = view.mlObjectID;
-    mlParentProjectID = view.mlParentProjectID;
-    mlAttachedVersion = view.mlAttachedVersion;
-    mlConfigID = view.mlConfigID;
-    meObjectType = view.meObjectType;
-    mdModifiedDate = view.mdModifiedDate;
-    mlDirty = view.mlDirty;
-    meLinkType = view.meLinkType;
-    meLinkOperation = view.meLinkOperation;
-    meInitialLinkType = view.meInitialLinkType;
-    meInitialLinkOperation = view.meInitialLinkOperation;
+    static_cast<ItemRecordWords&>(*this) = view;
     mvSetTexts(view.moFileName, view.moPath);
 }
 

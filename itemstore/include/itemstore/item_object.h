@@ -34,7 +34,7 @@ inline constexpr int32_t kObjectTypeBom = 7;
 inline constexpr int32_t kLinkOpRemove = 3;
 inline constexpr int32_t kLinkOpDelete = 4;
 
-struct ItemObject : RefObj {
+struct ItemObject : RefObj, ItemRecordWords {
     // Ids, config id and type -1, date -1.0, texts empty, dirty 0; link
     // words -1 and the lock-view GUID null.
     ItemObject();
@@ -61,21 +61,6 @@ struct ItemObject : RefObj {
     std::u16string_view moFileName() const { return std::u16string_view(moTexts).substr(0, mlFileNameLength); }
     std::u16string_view moPath() const { return std::u16string_view(moTexts).substr(mlFileNameLength); }
 
-    // Current link pair: how the entry is linked to its parent item (the
-    // cache operations read and change only this pair).
-    int32_t meLinkType = -1;
-    int32_t meLinkOperation = -1;
-    // Initial link pair: the link as the record was built; stored and read
-    // back, never changed by the cache operations.
-    int32_t meInitialLinkType = -1;
-    int32_t meInitialLinkOperation = -1;
-    int32_t mlObjectID = -1;
-    int32_t mlParentProjectID = -1;
-    int32_t mlAttachedVersion = -1;
-    int32_t mlConfigID = -1;  // -1: none
-    int32_t meObjectType = -1;
-    DATE mdModifiedDate = -1.0;
-    int32_t mlDirty = 0;  // 1: changed locally, not checked in
     // The view the item is checked out to; memory only, never stored.
     GUID moLockViewID = {};
 

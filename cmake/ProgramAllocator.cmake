@@ -22,6 +22,9 @@ endif()
 function(link_program_allocator target)
   if(USE_MIMALLOC)
     target_link_libraries(${target} PRIVATE mimalloc)
+    # Its settings for a program that holds and frees hundreds of MB a fetch
+    # (why: the file's comment).
+    target_sources(${target} PRIVATE ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/program_allocator_options.cpp)
     # Kept even by a linker that drops the libraries no symbol is taken from:
     # the program calls malloc, not mimalloc's own names.
     target_link_options(${target} PRIVATE LINKER:--no-as-needed)

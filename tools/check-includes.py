@@ -92,6 +92,7 @@ FOLDER_RANK = {
     "explorer/testing": 49,
     "bench": 50,  # measures every layer below it
     "tools": 50,  # drives every layer below it
+    "cmake": 50,  # the programs' allocator settings, linked into each program
 }
 
 # Test support sits above the layer it tests: every folder's tests/ may use it.

@@ -128,6 +128,17 @@ void CMerge::mvMarkCheckedOut(std::span<ItmObjectData> records) {
 void CMerge::mvReadInputSets() {
     if (!mpoInput) return;
     RecordArray<ItmObjectData> input(mpoInput);
+    // Sized once: at 100,000 input items a table grown step by step writes
+    // every slot again at each doubling.
+    size_t folders = 0, items = 0;
+    for (const ItmObjectData* record = input.mpoBegin(); record != input.mpoEnd(); ++record) {
+        if (record->meObjectType == ItmObjectType_Vault || record->meObjectType == ItmObjectType_ItemFolder)
+            ++folders;
+        else if (record->meObjectType == ItmObjectType_Item)
+            ++items;
+    }
+    moInputFolders.Reserve(folders);
+    moInputItems.Reserve(items);
     for (const ItmObjectData* record = input.mpoBegin(); record != input.mpoEnd(); ++record) {
         if (record->meObjectType == ItmObjectType_Vault || record->meObjectType == ItmObjectType_ItemFolder)
             moInputFolders.TryEmplace({record->mlObjectID}, 0);
@@ -268,6 +279,9 @@ void CMerge::mvCollectLinks(std::span<ItmObjectData> records) {
     bool folderLookedUp = false;
     int32_t folderID = 0;
     ItemData* folder = nullptr;
+    // About a link a record (to its parent item's object or to its folder):
+    // room for that once, not a growth that copies the list at each doubling.
+    moLinks.reserve(records.size());
     for (const ItmObjectData& record : records) {
         if (record.meParentDocType == ItmObjectType_Item) {
             if (ItemAndFileData* parent =

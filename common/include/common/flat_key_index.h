@@ -22,6 +22,7 @@
 // Insert-only: entries are never removed.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -78,9 +79,11 @@ public:
     }
 
     size_t Size() const { return size_; }
-    // Room for `count` entries without a growth.
+    // Room for `count` entries without a growth: one growth to the final
+    // size (not one per doubling, each a new array written whole).
     void Reserve(size_t count) {
-        while (2 * count > slots_.size()) Grow();
+        if (2 * count <= slots_.size()) return;
+        Grow(std::bit_ceil(std::max<size_t>(2 * count, kFirstSlots)));
     }
 
 private:
@@ -121,8 +124,10 @@ private:
         }
     }
 
-    void Grow() {
-        std::vector<Slot> old(slots_.empty() ? kFirstSlots : 2 * slots_.size());
+    void Grow() { Grow(slots_.empty() ? kFirstSlots : 2 * slots_.size()); }
+    // To `slotCount` slots, a power of two larger than the entries need.
+    void Grow(size_t slotCount) {
+        std::vector<Slot> old(slotCount);
         old.swap(slots_);
         mask_ = slots_.size() - 1;
         shift_ = 64 - std::countr_zero(slots_.size());

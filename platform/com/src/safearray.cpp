@@ -12,12 +12,15 @@
 #include "com/record_info.h"
 #include "typed_values.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+
+#include <sys/mman.h>
 
 namespace {
 
@@ -36,6 +39,7 @@ struct ArrayBlock {
     VARTYPE type;
     IRecordInfo* recordInfo;  // VT_RECORD arrays: one reference held
     IID iid;                  // FADF_HAVEIID arrays
+    size_t mappedBytes;       // the data's length when mapped (AllocateData), else 0
     SAFEARRAY descriptor;     // followed by cDims - 1 more bounds
 };
 
@@ -75,6 +79,34 @@ bool DataSize(const SAFEARRAYBOUND* bounds, UINT dims, ULONG elementSize, size_t
     }
     *size = total;
     return true;
+}
+
+// The elements' storage. A block this large or larger (the record arrays of
+// a tree fetch of 100,000 items: tens of MB) is mapped from the system
+// directly: its pages come zeroed by the kernel, where the allocator's
+// calloc clears a block that large once more (mimalloc maps it afresh for
+// each array anyway), and transparent huge pages are asked for: a few faults
+// for the whole array instead of one per 4 KiB page, every page of which
+// the array's maker writes. Below it, the allocator's blocks, reused.
+constexpr size_t kMappedDataBytes = 16u << 20;
+
+// A zeroed block of `size` bytes (at least one), and its mapped length (0
+// when it is the allocator's); null when out of memory.
+void* AllocateData(size_t size, size_t* mappedBytes) {
+    *mappedBytes = 0;
+    if (size < kMappedDataBytes) return std::calloc(1, size ? size : 1);
+    void* data = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (data == MAP_FAILED) return nullptr;
+    madvise(data, size, MADV_HUGEPAGE);  // a hint; refused where huge pages are off
+    *mappedBytes = size;
+    return data;
+}
+
+void FreeData(void* data, size_t mappedBytes) {
+    if (mappedBytes != 0)
+        munmap(data, mappedBytes);
+    else
+        std::free(data);
 }
 
 USHORT FeaturesOf(VARTYPE type) {
@@ -179,11 +211,13 @@ SAFEARRAY* Create(VARTYPE type, UINT dims, const SAFEARRAYBOUND* bounds, IRecord
     auto* block = static_cast<ArrayBlock*>(std::calloc(1, blockSize));
     if (!block) return nullptr;
     // At least one byte, so that an empty array still has a data pointer to access.
-    void* data = std::calloc(1, dataSize ? dataSize : 1);
+    size_t mappedBytes = 0;
+    void* data = AllocateData(dataSize, &mappedBytes);
     if (!data) {
         std::free(block);
         return nullptr;
     }
+    block->mappedBytes = mappedBytes;
     block->guard = kLiveGuard;
     block->type = type;
     if (type == VT_RECORD) {
@@ -248,7 +282,7 @@ HRESULT WINAPI SafeArrayDestroy(SAFEARRAY* array) {
     ArrayBlock* block = BlockOf(array);
     if (array->cLocks > 0) return DISP_E_ARRAYISLOCKED;
     ClearElements(array, 0, ElementCount(array));
-    std::free(array->pvData);
+    FreeData(array->pvData, block->mappedBytes);
     if (block->recordInfo) block->recordInfo->Release();
     block->guard = kFreedGuard;
     liveArrays.fetch_sub(1, std::memory_order_relaxed);
@@ -398,7 +432,7 @@ HRESULT WINAPI SafeArrayGetElement(SAFEARRAY* array, LONG* indices, void* value)
 
 HRESULT WINAPI SafeArrayRedim(SAFEARRAY* array, SAFEARRAYBOUND* newBound) {
     if (!array || !newBound) return E_INVALIDARG;
-    BlockOf(array);
+    ArrayBlock* block = BlockOf(array);
     if (array->cLocks > 0) return DISP_E_ARRAYISLOCKED;
     SAFEARRAYBOUND* bounds = Bounds(array);
     const size_t oldCount = ElementCount(array);
@@ -410,7 +444,18 @@ HRESULT WINAPI SafeArrayRedim(SAFEARRAY* array, SAFEARRAYBOUND* newBound) {
     if (!fits) return E_OUTOFMEMORY;
     const size_t newCount = newSize / array->cbElements;
     if (newCount < oldCount) ClearElements(array, newCount, oldCount);
-    void* data = std::realloc(array->pvData, newSize ? newSize : 1);
+    void* data = nullptr;
+    size_t mappedBytes = 0;
+    if (block->mappedBytes == 0 && newSize < kMappedDataBytes) {
+        data = std::realloc(array->pvData, newSize ? newSize : 1);
+    } else {
+        // To or from a mapped block: a new one, the kept elements moved over.
+        data = AllocateData(newSize, &mappedBytes);
+        if (data) {
+            std::memcpy(data, array->pvData, std::min(newCount, oldCount) * array->cbElements);
+            FreeData(array->pvData, block->mappedBytes);
+        }
+    }
     if (!data) {
         if (newCount < oldCount) {
             // The dropped elements are already given back: keep the larger block, smaller count.
@@ -420,6 +465,7 @@ HRESULT WINAPI SafeArrayRedim(SAFEARRAY* array, SAFEARRAYBOUND* newBound) {
         return E_OUTOFMEMORY;
     }
     array->pvData = data;
+    block->mappedBytes = mappedBytes;
     if (newCount > oldCount) {
         std::memset(ElementAt(array, oldCount), 0, (newCount - oldCount) * array->cbElements);
     }

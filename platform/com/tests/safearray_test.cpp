@@ -302,6 +302,50 @@ TEST_F(SafeArrayTest, RedimGrowsWithZeroesAndShrinksGivingBack) {
     SafeArrayDestroy(texts);
 }
 
+// Arrays of 16 MiB and more keep their elements in a block mapped from the
+// system: zeroed when made, and moved to and from the allocator's blocks by
+// Redim with the kept elements and zeroes after them.
+TEST_F(SafeArrayTest, LargeArraysAreZeroedAndRedimmedAcrossTheMappedSize) {
+    constexpr ULONG kLarge = (16u << 20) / sizeof(LONG) + 5;
+    SAFEARRAY* numbers = SafeArrayCreateVector(VT_I4, 0, kLarge);
+    ASSERT_NE(numbers, nullptr);
+    auto* data = static_cast<LONG*>(numbers->pvData);
+    EXPECT_EQ(data[0], 0);
+    EXPECT_EQ(data[kLarge - 1], 0);
+    data[0] = 11;
+    data[1] = 22;
+    data[kLarge - 1] = 33;
+
+    SAFEARRAYBOUND bound{2, 0};  // to an allocator's block
+    ASSERT_EQ(SafeArrayRedim(numbers, &bound), S_OK);
+    data = static_cast<LONG*>(numbers->pvData);
+    EXPECT_EQ(data[0], 11);
+    EXPECT_EQ(data[1], 22);
+
+    bound.cElements = kLarge;  // mapped again
+    ASSERT_EQ(SafeArrayRedim(numbers, &bound), S_OK);
+    data = static_cast<LONG*>(numbers->pvData);
+    EXPECT_EQ(data[0], 11);
+    EXPECT_EQ(data[1], 22);
+    EXPECT_EQ(data[2], 0);
+    EXPECT_EQ(data[kLarge - 1], 0);
+
+    bound.cElements = kLarge + 100;  // mapped to mapped
+    ASSERT_EQ(SafeArrayRedim(numbers, &bound), S_OK);
+    data = static_cast<LONG*>(numbers->pvData);
+    EXPECT_EQ(data[1], 22);
+    EXPECT_EQ(data[kLarge + 99], 0);
+    EXPECT_EQ(SafeArrayDestroy(numbers), S_OK);
+
+    // A mapped array of strings gives each back when destroyed.
+    SAFEARRAY* texts = SafeArrayCreateVector(VT_BSTR, 0, (16u << 20) / sizeof(BSTR));
+    LONG index = 7;
+    BSTR text = SysAllocString(u"element");
+    ASSERT_EQ(SafeArrayPutElement(texts, &index, text), S_OK);
+    SysFreeString(text);
+    EXPECT_EQ(SafeArrayDestroy(texts), S_OK);
+}
+
 TEST_F(SafeArrayTest, TwoDimensionsLeftmostIndexFirst) {
     // Two rows (0..1) by three columns (10..12).
     SAFEARRAYBOUND bounds[] = {{2, 0}, {3, 10}};

@@ -448,6 +448,12 @@ HRESULT WINAPI SafeArrayRedim(SAFEARRAY* array, SAFEARRAYBOUND* newBound) {
     size_t mappedBytes = 0;
     if (block->mappedBytes == 0 && newSize < kMappedDataBytes) {
         data = std::realloc(array->pvData, newSize ? newSize : 1);
+    } else if (block->mappedBytes >= newSize && newSize >= kMappedDataBytes) {
+        // A mapped block that still holds the elements stays where it is (an
+        // array made with room to spare and cut to its count is not copied);
+        // its length is what is unmapped when it goes.
+        data = array->pvData;
+        mappedBytes = block->mappedBytes;
     } else {
         // To or from a mapped block: a new one, the kept elements moved over.
         data = AllocateData(newSize, &mappedBytes);

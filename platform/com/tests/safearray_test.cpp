@@ -335,6 +335,18 @@ TEST_F(SafeArrayTest, LargeArraysAreZeroedAndRedimmedAcrossTheMappedSize) {
     data = static_cast<LONG*>(numbers->pvData);
     EXPECT_EQ(data[1], 22);
     EXPECT_EQ(data[kLarge + 99], 0);
+
+    // Cut while still mapped: kept in place; grown again, the elements
+    // beyond the cut come back zeroed.
+    data[kLarge + 50] = 44;
+    bound.cElements = kLarge;
+    ASSERT_EQ(SafeArrayRedim(numbers, &bound), S_OK);
+    EXPECT_EQ(numbers->pvData, data);
+    bound.cElements = kLarge + 100;
+    ASSERT_EQ(SafeArrayRedim(numbers, &bound), S_OK);
+    data = static_cast<LONG*>(numbers->pvData);
+    EXPECT_EQ(data[1], 22);
+    EXPECT_EQ(data[kLarge + 50], 0);
     EXPECT_EQ(SafeArrayDestroy(numbers), S_OK);
 
     // A mapped array of strings gives each back when destroyed.

@@ -10,6 +10,7 @@
 #include "com/dispatch.h"
 #include "com/hresults.h"
 #include "com/record_info.h"
+#include "array_data_blocks.h"
 #include "typed_values.h"
 
 #include <algorithm>
@@ -20,12 +21,13 @@
 #include <cstring>
 #include <limits>
 
-#include <sys/mman.h>
-
 namespace {
 
+using com::detail::AllocateArrayData;
 using com::detail::ClearValue;
 using com::detail::CopyValue;
+using com::detail::FreeArrayData;
+using com::detail::kMappedDataBytes;
 using com::detail::LoadValue;
 using com::detail::StoreValue;
 
@@ -39,7 +41,7 @@ struct ArrayBlock {
     VARTYPE type;
     IRecordInfo* recordInfo;  // VT_RECORD arrays: one reference held
     IID iid;                  // FADF_HAVEIID arrays
-    size_t mappedBytes;       // the data's length when mapped (AllocateData), else 0
+    size_t mappedBytes;       // the data's mapped length (array_data_blocks.h), else 0
     SAFEARRAY descriptor;     // followed by cDims - 1 more bounds
 };
 
@@ -79,34 +81,6 @@ bool DataSize(const SAFEARRAYBOUND* bounds, UINT dims, ULONG elementSize, size_t
     }
     *size = total;
     return true;
-}
-
-// The elements' storage. A block this large or larger (the record arrays of
-// a tree fetch of 100,000 items: tens of MB) is mapped from the system
-// directly: its pages come zeroed by the kernel, where the allocator's
-// calloc clears a block that large once more (mimalloc maps it afresh for
-// each array anyway), and transparent huge pages are asked for: a few faults
-// for the whole array instead of one per 4 KiB page, every page of which
-// the array's maker writes. Below it, the allocator's blocks, reused.
-constexpr size_t kMappedDataBytes = 16u << 20;
-
-// A zeroed block of `size` bytes (at least one), and its mapped length (0
-// when it is the allocator's); null when out of memory.
-void* AllocateData(size_t size, size_t* mappedBytes) {
-    *mappedBytes = 0;
-    if (size < kMappedDataBytes) return std::calloc(1, size ? size : 1);
-    void* data = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (data == MAP_FAILED) return nullptr;
-    madvise(data, size, MADV_HUGEPAGE);  // a hint; refused where huge pages are off
-    *mappedBytes = size;
-    return data;
-}
-
-void FreeData(void* data, size_t mappedBytes) {
-    if (mappedBytes != 0)
-        munmap(data, mappedBytes);
-    else
-        std::free(data);
 }
 
 USHORT FeaturesOf(VARTYPE type) {
@@ -212,7 +186,7 @@ SAFEARRAY* Create(VARTYPE type, UINT dims, const SAFEARRAYBOUND* bounds, IRecord
     if (!block) return nullptr;
     // At least one byte, so that an empty array still has a data pointer to access.
     size_t mappedBytes = 0;
-    void* data = AllocateData(dataSize, &mappedBytes);
+    void* data = AllocateArrayData(dataSize, &mappedBytes);
     if (!data) {
         std::free(block);
         return nullptr;
@@ -282,7 +256,7 @@ HRESULT WINAPI SafeArrayDestroy(SAFEARRAY* array) {
     ArrayBlock* block = BlockOf(array);
     if (array->cLocks > 0) return DISP_E_ARRAYISLOCKED;
     ClearElements(array, 0, ElementCount(array));
-    FreeData(array->pvData, block->mappedBytes);
+    FreeArrayData(array->pvData, block->mappedBytes);
     if (block->recordInfo) block->recordInfo->Release();
     block->guard = kFreedGuard;
     liveArrays.fetch_sub(1, std::memory_order_relaxed);
@@ -456,10 +430,10 @@ HRESULT WINAPI SafeArrayRedim(SAFEARRAY* array, SAFEARRAYBOUND* newBound) {
         mappedBytes = block->mappedBytes;
     } else {
         // To or from a mapped block: a new one, the kept elements moved over.
-        data = AllocateData(newSize, &mappedBytes);
+        data = AllocateArrayData(newSize, &mappedBytes);
         if (data) {
             std::memcpy(data, array->pvData, std::min(newCount, oldCount) * array->cbElements);
-            FreeData(array->pvData, block->mappedBytes);
+            FreeArrayData(array->pvData, block->mappedBytes);
         }
     }
     if (!data) {

@@ -349,6 +349,27 @@ TEST_F(SafeArrayTest, LargeArraysAreZeroedAndRedimmedAcrossTheMappedSize) {
     EXPECT_EQ(data[kLarge + 50], 0);
     EXPECT_EQ(SafeArrayDestroy(numbers), S_OK);
 
+    // A block given back serves the next large array (the same mapping, so
+    // this checks its reuse) and comes cleared of the last array's values.
+    SAFEARRAY* first = SafeArrayCreateVector(VT_I4, 0, kLarge);
+    ASSERT_NE(first, nullptr);
+    void* const firstData = first->pvData;
+    static_cast<LONG*>(firstData)[0] = 55;
+    static_cast<LONG*>(firstData)[kLarge / 2] = 66;
+    static_cast<LONG*>(firstData)[kLarge - 1] = 77;
+    EXPECT_EQ(SafeArrayDestroy(first), S_OK);
+    SAFEARRAY* second = SafeArrayCreateVector(VT_I4, 0, kLarge - 3);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->pvData, firstData);
+    data = static_cast<LONG*>(second->pvData);
+    EXPECT_EQ(data[0], 0);
+    EXPECT_EQ(data[kLarge / 2], 0);
+    EXPECT_EQ(data[kLarge - 4], 0);
+    bound.cElements = kLarge;  // grown back within the kept mapping
+    ASSERT_EQ(SafeArrayRedim(second, &bound), S_OK);
+    EXPECT_EQ(static_cast<LONG*>(second->pvData)[kLarge - 1], 0);
+    EXPECT_EQ(SafeArrayDestroy(second), S_OK);
+
     // A mapped array of strings gives each back when destroyed.
     SAFEARRAY* texts = SafeArrayCreateVector(VT_BSTR, 0, (16u << 20) / sizeof(BSTR));
     LONG index = 7;

@@ -538,6 +538,22 @@ TEST_F(RecordConversionsTest, CacheRecordsSkipChildrenAlreadyKeyedAndSetParentFi
     EXPECT_EQ(client.References(), 1u);
 }
 
+// The identities the cached records were sent under: one of each, a
+// difference in any of the four fields another.
+TEST(SentIdentitiesTest, KeepsOneOfEachIdentityAndTellsEveryFieldApart) {
+    const auto id = [](LONG type, LONG object, LONG parent, LONG config) {
+        return ItmUniqueID{static_cast<ItmObjectType>(type), object, parent, config};
+    };
+    const ItmUniqueID ids[] = {id(6, 1, 2, 3),  id(4, 1, 2, 3), id(6, 256, 2, 3), id(6, 1, 0, 3),
+                               id(6, 1, 2, -1), id(6, 2, 1, 3), id(6, 1, 3, 2)};
+    SentIdentities sent;
+    for (const ItmUniqueID& each : ids) EXPECT_TRUE(sent.mbAdd(each)) << each.mlObjectID;
+    for (const ItmUniqueID& each : ids) EXPECT_FALSE(sent.mbAdd(each)) << each.mlObjectID;
+    EXPECT_EQ(std::size(ids), sent.mSize());
+    EXPECT_TRUE(sent.mbContains(id(6, 1, 2, 3)));
+    EXPECT_FALSE(sent.mbContains(id(6, 1, 2, 4)));
+}
+
 TEST_F(RecordConversionsTest, LinkRecordGivesChildWithDirtyFlagFromAttachedVersion) {
     for (LONG attached : {4, -1}) {
         TavroskClientLib::LinkRecord record{};

@@ -6,7 +6,6 @@
 #include "winapi/types.h"
 
 #include <cstddef>
-#include <unordered_set>
 
 namespace BellquistLib {
 struct IItmObject;
@@ -40,16 +39,3 @@ struct UniqueIDBytesLess {
         return gbUniqueIDLess(left, right);
     }
 };
-struct UniqueIDBytesEqual {
-    bool operator()(const BellquistLib::ItmUniqueID& left, const BellquistLib::ItmUniqueID& right) const {
-        return gbEqualUniqueID(left, right);
-    }
-};
-// A hash of the 16 bytes, consistent with gbEqualUniqueID.
-struct UniqueIDBytesHash {
-    size_t operator()(const BellquistLib::ItmUniqueID& id) const;
-};
-
-// Identities already met, when a list of n records must not repeat one:
-// constant time per look-up where a scan of the list would make it n.
-using UniqueIDSet = std::unordered_set<BellquistLib::ItmUniqueID, UniqueIDBytesHash, UniqueIDBytesEqual>;

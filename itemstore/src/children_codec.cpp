@@ -58,15 +58,20 @@ HRESULT ghDecodeChildRecords(std::span<const uint8_t> bytes, ChildList& children
     std::vector<char16_t> texts;
     const HRESULT hr = ghDecodeChildRecords(bytes, views, texts);
     try {
-        for (const ItemRecordView& view : views) {
-            RefPtr<ChildWithLink> child(new ChildWithLink);
-            child->mvSetFromView(view);
-            children.push_back(std::move(child));
-        }
+        gvAppendChildren(views, children);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
     return hr;
+}
+
+void gvAppendChildren(std::span<const ItemRecordView> views, ChildList& children) {
+    children.reserve(children.size() + views.size());
+    for (const ItemRecordView& view : views) {
+        RefPtr<ChildWithLink> child(new ChildWithLink);
+        child->mvSetFromView(view);
+        children.push_back(std::move(child));
+    }
 }
 
 HRESULT ghWriteChildRecords(ISequentialStream* stream, const ChildList& children) {

@@ -5,6 +5,7 @@
 
 #include "common/error_codes.h"
 #include "cache_errors.h"
+#include "itemstore/children_codec.h"
 #include "itemstore/element_names.h"
 #include "record_codec.h"
 #include "stream_io.h"
@@ -392,12 +393,7 @@ HRESULT CItemCacheFile::mhReadItemTree(CItemCacheLock& lock, const std::vector<s
                     RefPtr<ItemObject> record(new ItemObject);
                     record->mvSetFromView(item);
                     ChildList list;
-                    list.reserve(children.size());
-                    for (const ItemRecordView& view : children) {
-                        RefPtr<ChildWithLink> child(new ChildWithLink);
-                        child->mvSetFromView(view);
-                        list.push_back(std::move(child));
-                    }
+                    gvAppendChildren(children, list);
                     tree.emplace_back(std::move(record), std::move(list));
                 } catch (const std::bad_alloc&) {
                     return E_OUTOFMEMORY;

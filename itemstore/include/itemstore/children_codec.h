@@ -32,6 +32,9 @@ HRESULT ghDecodeChildRecords(std::span<const uint8_t> bytes, std::vector<ItemRec
                              std::vector<char16_t>& texts);
 // The same appended to `children` as records of their own.
 HRESULT ghDecodeChildRecords(std::span<const uint8_t> bytes, ChildList& children);
+// Appends a record of its own for each of `views` to `children`. May throw
+// std::bad_alloc.
+void gvAppendChildren(std::span<const ItemRecordView> views, ChildList& children);
 
 // Writes the list encoded as above with one Write: E_OXN_IO_ERROR when it
 // fails or writes fewer bytes than asked.

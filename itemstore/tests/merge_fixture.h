@@ -4,6 +4,7 @@
 #pragma once
 
 #include "cache_operations_support.h"
+#include "foreign_link_manager.h"
 #include "link_manager_support.h"
 
 #include "com/task_memory.h"
@@ -106,12 +107,22 @@ public:
     std::u16string_view moGetViewPath() override { return kViewPath; }
     GUID moGetViewGUID() override { return kViewGUID; }
 
-    LONG failingID = -1000;    // mhCreateItmObject fails for this object id
-    int created = 0;           // objects handed to the merge
-    bool takeStrings = false;  // the objects may take the records' strings
-    int taken = 0;             // objects that took them
+    LONG failingID = -1000;            // mhCreateItmObject fails for this object id
+    bool foreignLinkManagers = false;  // items and folders have another server's link managers
+    int created = 0;                   // objects handed to the merge
+    bool takeStrings = false;          // the objects may take the records' strings
+    int taken = 0;                     // objects that took them
 
 private:
+    // A new item of class T, with one reference for the caller.
+    template <class T>
+    static CItmItem* NewItem() {
+        CComObject<T>* made = nullptr;
+        if (FAILED(CComObject<T>::CreateInstance(&made))) return nullptr;
+        made->AddRef();
+        return made;
+    }
+
     HRESULT mhCreate(ItmObjectData* record, IItmObject** object, const RefPtr<CItemCacheFile>& cacheFile,
                      IUnknown* connection, bool take) {
         *object = nullptr;
@@ -133,14 +144,13 @@ private:
         case ItmObjectType_Root_ItemFolder:
         case ItmObjectType_Vault:
         case ItmObjectType_ItemFolder:
-            *object = New<CItmFolder>();
+            *object = foreignLinkManagers ? New<WithForeignLinkManager<CItmFolder>>() : New<CItmFolder>();
             hr = loadInto(*object);
             break;
         case ItmObjectType_Item: {
-            CComObject<CItmItem>* item = nullptr;
-            hr = CComObject<CItmItem>::CreateInstance(&item);
+            CItmItem* item = foreignLinkManagers ? NewItem<WithForeignLinkManager<CItmItem>>() : NewItem<CItmItem>();
+            hr = item ? S_OK : E_OUTOFMEMORY;
             if (SUCCEEDED(hr)) {
-                item->AddRef();
                 hr = item->mhLoadWithLinkManager(record, &load, cacheFile,
                                                  take ? CItmItem::RecordStrings::Take : CItmItem::RecordStrings::Copy);
                 *object = static_cast<IItmItem*>(item);

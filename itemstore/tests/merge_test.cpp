@@ -229,6 +229,48 @@ TEST_F(MergeTest, RefusedLinksAreReportedAndTheOtherLinksKept) {
     EXPECT_EQ(r.links[0], (Links{"6:7:-1:1:1", "6:8:-1:2:1"}));
 }
 
+// Another server's link manager has no private interface: it is handed each
+// object's links as an array of ItmLink records, and the objects end up with
+// the same links and the same report as with this server's managers - the
+// links of a refused array offered one at a time included.
+TEST_F(MergeTest, AnotherServersLinkManagersGetTheLinksAsRecordArrays) {
+    const std::vector<Row> fetched{kFolder10,
+                                   ItemInFolder(1),
+                                   ItemInFolder(2),
+                                   ChildOfItem(ItmObjectType_File, 7, 1, LinkType_Dynamic),
+                                   ChildOfItem(ItmObjectType_File, 8, 1, LinkType_Static),
+                                   ChildOfItem(ItmObjectType_File, 9, 1, LinkType_Dynamic),
+                                   ChildOfItem(ItmObjectType_Item, 2, 1, LinkType_BOM)};
+    struct Outcome {
+        Results results;
+        std::u16string report;
+        int arrays = 0;
+    };
+    auto mergeWith = [&](bool foreign) {
+        backEnd_.foreignLinkManagers = foreign;
+        ForeignLinkManager::arraysAdded = 0;
+        MergeNs::CMerge merge(Keep({kFolder10}), Keep(fetched), 0, kViewGUID, &backEnd_, nullptr);
+        EXPECT_EQ(merge.mhMerge(0), S_OK);
+        Outcome outcome;
+        outcome.report = TakeErrorDescription();
+        outcome.results = Read(merge);
+        outcome.arrays = ForeignLinkManager::arraysAdded;
+        return outcome;
+    };
+    const Outcome own = mergeWith(false);
+    const Outcome foreign = mergeWith(true);
+    EXPECT_EQ(own.arrays, 0);
+    // Item 1's four links and folder 10's five (every record whose project
+    // it is), each refused as one array for the second dynamic link, then
+    // offered one by one.
+    EXPECT_EQ(foreign.arrays, (1 + 4) + (1 + 5));
+    EXPECT_EQ(foreign.results.objects, own.results.objects);
+    EXPECT_EQ(foreign.results.links, own.results.links);
+    EXPECT_EQ(foreign.report, own.report);
+    EXPECT_NE(foreign.report.find(u"object 9 of type 6"), std::u16string::npos);
+    EXPECT_EQ(foreign.results.links[0], (Links{"4:2:-1:3:1", "6:7:-1:1:1", "6:8:-1:2:1"}));
+}
+
 TEST_F(MergeTest, RecordWhoseObjectCannotBeMadeIsLeftOutWithItsLinks) {
     backEnd_.failingID = 5;
     const Results r = Merge({}, {ItemInFolder(1), ChildOfItem(ItmObjectType_Item, 5, 1, LinkType_BOM),

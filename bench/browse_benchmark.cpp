@@ -46,21 +46,26 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char16_t kVault[] = u"Bench";
+// The vault of a session of `items` items: "Bench<items>".
+std::u16string VaultName(int items) {
+    const std::string count = std::to_string(items);
+    return u"Bench" + std::u16string(count.begin(), count.end());
+}
 constexpr int kDrawingEvery = 3;  // a static drawing besides the part file
-// `gItems` items in item folders "\<items>\Group NN\Shelf NN\" (kItemsPerShelf to
+// A session's items in item folders "\<items>\Group NN\Shelf NN\" (kItemsPerShelf to
 // a shelf), each linked dynamically to its part file, every third statically
 // to a drawing too, every 25th checked out in the view.
 constexpr GeneratedVaultShape kVaultShape{
     .shelvesInGroups = true, .drawingEvery = kDrawingEvery, .checkedOutEvery = 25};
 
-int gItems = 10000;
 fs::path gFolder;      // the machine's state root, made for this run
 bool gFailed = false;  // a benchmark reported an error: the run fails
 
 // --- The session --------------------------------------------------------------------
 
 struct Session {
+    int items = 0;    // in the generated vault
+    fs::path folder;  // its server and view folders ("server", "view")
     vaultadmin::CreatedVault vault;
     CComPtr<IItmManager2> manager;
     CComPtr<IItmObject> root;
@@ -69,13 +74,13 @@ struct Session {
     int32_t rootFolderId = 0;
     fs::path cacheFile;
 };
-Session* gSession = nullptr;
 
 // The item manager logged in, and the root item folder made by it.
 bool LogIn(Session& session) {
     LONG rootFolderId = 0;
-    if (!LogInItemManager({kVault, session.vault.vaultId, session.vault.viewId, gFolder / "view"}, session.manager,
-                          rootFolderId))
+    const std::u16string vault = VaultName(session.items);
+    if (!LogInItemManager({vault.c_str(), session.vault.vaultId, session.vault.viewId, session.folder / "view"},
+                          session.manager, rootFolderId))
         return false;
     session.rootFolderId = rootFolderId;
     ItmObjectData record{};
@@ -113,15 +118,18 @@ bool ListTree(Session& session) {
     }
     SafeArrayUnaccessData(objects);
     SafeArrayDestroy(objects);
-    if (session.shown.size() != static_cast<size_t>(gItems) + 1) {
-        std::fprintf(stderr, "the tree lists %zu items, not %d\n", session.shown.size() - 1, gItems);
+    if (session.shown.size() != static_cast<size_t>(session.items) + 1) {
+        std::fprintf(stderr, "the tree lists %zu items, not %d\n", session.shown.size() - 1, session.items);
         return false;
     }
     return true;
 }
 
-bool StartSession(Session& session) {
-    if (!StartItemManagerServers() || !CreateGeneratedVault(gFolder, kVault, gItems, kVaultShape, session.vault))
+// A session on a new vault of `items` items; the servers started before.
+bool StartSession(Session& session, int items) {
+    session.items = items;
+    session.folder = gFolder / ("vault-" + std::to_string(items));
+    if (!CreateGeneratedVault(session.folder, VaultName(items).c_str(), items, kVaultShape, session.vault))
         return false;
     std::u16string cachePath;
     if (FAILED(ghItemCacheFilePath(session.vault.vaultId, cachePath))) return ReportFailure("the cache file's path");
@@ -132,7 +140,6 @@ bool StartSession(Session& session) {
 void EndSession(Session& session) {
     if (session.manager) session.manager->LogOut();
     session = Session{};
-    StopItemManagerServers();
 }
 
 // --- The cases ----------------------------------------------------------------------
@@ -141,13 +148,13 @@ enum class Cache { Absent, Present };
 
 // Ends the benchmark with an error (and false) unless the fetch succeeded
 // and returned the whole tree.
-bool Check(benchmark::State& state, HRESULT hr, SAFEARRAY* objects, const char* what) {
+bool Check(benchmark::State& state, const Session& session, HRESULT hr, SAFEARRAY* objects, const char* what) {
     char text[160];
     if (FAILED(hr)) {
         std::snprintf(text, sizeof text, "%s failed: 0x%08x", what, static_cast<unsigned>(hr));
-    } else if (ItemCount(objects) != gSession->treeObjects) {
+    } else if (ItemCount(objects) != session.treeObjects) {
         std::snprintf(text, sizeof text, "%s returned %u objects, not %zu", what, ItemCount(objects),
-                      gSession->treeObjects);
+                      session.treeObjects);
     } else {
         return true;
     }
@@ -159,71 +166,71 @@ bool Check(benchmark::State& state, HRESULT hr, SAFEARRAY* objects, const char* 
 // A fetch of the root folder and the items, storing them in the cache: the
 // cache file removed before each round (cold) or left from the one before
 // (warm; the first round runs untimed to make it).
-void GetTreesBenchmark(benchmark::State& state, Cache cache) {
+void GetTreesBenchmark(benchmark::State& state, Session* session, Cache cache) {
     std::error_code ignored;
-    SAFEARRAY* input = ItemList(gSession->shown);
+    SAFEARRAY* input = ItemList(session->shown);
     auto fetch = [&](const char* what) {
         SAFEARRAY* objects = nullptr;
         SAFEARRAY* deleted = nullptr;
         const HRESULT hr =
-            gSession->manager->BatchGetTrees(input, Bgtf_Recursive | Bgtf_UpdateFileCache, 0, &objects, &deleted);
-        const bool ok = Check(state, hr, objects, what);
+            session->manager->BatchGetTrees(input, Bgtf_Recursive | Bgtf_UpdateFileCache, 0, &objects, &deleted);
+        const bool ok = Check(state, *session, hr, objects, what);
         SafeArrayDestroy(objects);
         SafeArrayDestroy(deleted);
         return ok;
     };
-    fs::remove(gSession->cacheFile, ignored);
+    fs::remove(session->cacheFile, ignored);
     if (cache == Cache::Present && !fetch("the first fetch")) return;
     for (auto _ : state) {
         if (cache == Cache::Absent) {
             state.PauseTiming();
-            fs::remove(gSession->cacheFile, ignored);
+            fs::remove(session->cacheFile, ignored);
             state.ResumeTiming();
         }
         if (!fetch("BatchGetTrees")) break;
     }
     SafeArrayDestroy(input);
-    state.SetItemsProcessed(state.iterations() * gItems);
-    state.counters["cache_bytes"] = static_cast<double>(fs::file_size(gSession->cacheFile, ignored));
+    state.SetItemsProcessed(state.iterations() * session->items);
+    state.counters["cache_bytes"] = static_cast<double>(fs::file_size(session->cacheFile, ignored));
 }
 
 // The whole tree from the root folder alone: no item is given, so the
 // cache is neither read nor written.
-void RootFolderBenchmark(benchmark::State& state) {
-    SAFEARRAY* input = ItemList(std::vector{gSession->root});
+void RootFolderBenchmark(benchmark::State& state, Session* session) {
+    SAFEARRAY* input = ItemList(std::vector{session->root});
     for (auto _ : state) {
         SAFEARRAY* objects = nullptr;
         SAFEARRAY* deleted = nullptr;
-        const HRESULT hr = gSession->manager->BatchGetTrees(input, Bgtf_Recursive, 0, &objects, &deleted);
-        const bool ok = Check(state, hr, objects, "BatchGetTrees of the root folder");
+        const HRESULT hr = session->manager->BatchGetTrees(input, Bgtf_Recursive, 0, &objects, &deleted);
+        const bool ok = Check(state, *session, hr, objects, "BatchGetTrees of the root folder");
         SafeArrayDestroy(objects);
         SafeArrayDestroy(deleted);
         if (!ok) break;
     }
     SafeArrayDestroy(input);
-    state.SetItemsProcessed(state.iterations() * gItems);
+    state.SetItemsProcessed(state.iterations() * session->items);
 }
 
 // The refresh of the root folder and the items, their cached trees sent
 // along (the cache written once, untimed).
-void RefreshTreesBenchmark(benchmark::State& state) {
-    SAFEARRAY* input = ItemList(gSession->shown);
+void RefreshTreesBenchmark(benchmark::State& state, Session* session) {
+    SAFEARRAY* input = ItemList(session->shown);
     SAFEARRAY* objects = nullptr;
     SAFEARRAY* deleted = nullptr;
-    HRESULT hr = gSession->manager->BatchGetTrees(input, Bgtf_Recursive | Bgtf_UpdateFileCache, 0, &objects, &deleted);
-    bool ok = Check(state, hr, objects, "the fetch into the cache");
+    HRESULT hr = session->manager->BatchGetTrees(input, Bgtf_Recursive | Bgtf_UpdateFileCache, 0, &objects, &deleted);
+    bool ok = Check(state, *session, hr, objects, "the fetch into the cache");
     SafeArrayDestroy(objects);
     SafeArrayDestroy(deleted);
     for (auto _ : state) {
         if (!ok) break;
         objects = deleted = nullptr;
-        hr = gSession->manager->BatchRefreshTrees(input, 0, &objects, &deleted);
-        ok = Check(state, hr, objects, "BatchRefreshTrees");
+        hr = session->manager->BatchRefreshTrees(input, 0, &objects, &deleted);
+        ok = Check(state, *session, hr, objects, "BatchRefreshTrees");
         SafeArrayDestroy(objects);
         SafeArrayDestroy(deleted);
     }
     SafeArrayDestroy(input);
-    state.SetItemsProcessed(state.iterations() * gItems);
+    state.SetItemsProcessed(state.iterations() * session->items);
 }
 
 // --- The client library's queries, straight on the vault's file ---------------------
@@ -363,8 +370,8 @@ size_t JoinedQueries(SqlDatabase& database, int32_t rootFolder) {
 // What the walk below the root places for the generated vault: its group
 // and shelf folders, every item, every item's part file and every third
 // one's drawing.
-size_t ExpectedRecords() {
-    const size_t items = static_cast<size_t>(gItems);
+size_t ExpectedRecords(int vaultItems) {
+    const size_t items = static_cast<size_t>(vaultItems);
     const size_t shelves = (items + kItemsPerShelf - 1) / kItemsPerShelf;
     const size_t groups = (shelves + kShelvesPerGroup - 1) / kShelvesPerGroup;
     return groups + shelves + items + items + items / kDrawingEvery;
@@ -373,18 +380,19 @@ size_t ExpectedRecords() {
 enum class Sql { ClientQueries, Joins };
 
 // The queries in one read transaction, as the library runs them.
-void SqlBenchmark(benchmark::State& state, Sql kind) {
+void SqlBenchmark(benchmark::State& state, Session* session, Sql kind) {
     try {
-        SqlDatabase database(gSession->vault.databaseFile);
+        SqlDatabase database(session->vault.databaseFile);
         SqlStatement::executed = 0;
         for (auto _ : state) {
             database.Exec("BEGIN");
-            const size_t records = kind == Sql::ClientQueries ? ClientQueries(database, gSession->rootFolderId)
-                                                              : JoinedQueries(database, gSession->rootFolderId);
+            const size_t records = kind == Sql::ClientQueries ? ClientQueries(database, session->rootFolderId)
+                                                              : JoinedQueries(database, session->rootFolderId);
             database.Exec("COMMIT");
-            if (records != ExpectedRecords()) {
+            if (records != ExpectedRecords(session->items)) {
                 char text[120];
-                std::snprintf(text, sizeof text, "the queries placed %zu records, not %zu", records, ExpectedRecords());
+                std::snprintf(text, sizeof text, "the queries placed %zu records, not %zu", records,
+                              ExpectedRecords(session->items));
                 state.SkipWithError(text);
                 gFailed = true;
                 return;
@@ -396,19 +404,62 @@ void SqlBenchmark(benchmark::State& state, Sql kind) {
         state.SkipWithError(error.what());
         gFailed = true;
     }
-    state.SetItemsProcessed(state.iterations() * gItems);
+    state.SetItemsProcessed(state.iterations() * session->items);
 }
 
-// The cases side by side: each one's time per round beside the cold
-// browse's (the fastest of repetitions).
-void PrintSideBySide(const SideBySideReporter& reporter) {
-    const double* cold = nullptr;
-    for (const auto& c : reporter.Cases())
-        if (c.name.starts_with("BatchGetTrees/ColdCache")) cold = &c.figures.time;
+// The size mark of a case registered for a vault of `items` items.
+std::string SizeMark(int items) { return "/items:" + std::to_string(items); }
+
+// Registers every case for `session`, each named with its vault's size.
+void RegisterCases(Session* session) {
+    const std::string size = SizeMark(session->items);
+    auto add = [&](const char* name, auto&& run, auto... arguments) {
+        benchmark::RegisterBenchmark((name + size).c_str(), run, session, arguments...)->Unit(benchmark::kMillisecond);
+    };
+    add("BatchGetTrees/RootFolder", RootFolderBenchmark);
+    add("BatchGetTrees/ColdCache", GetTreesBenchmark, Cache::Absent);
+    add("BatchGetTrees/WarmCache", GetTreesBenchmark, Cache::Present);
+    add("BatchRefreshTrees/WarmCache", RefreshTreesBenchmark);
+    add("VaultSql/ClientQueries", SqlBenchmark, Sql::ClientQueries);
+    add("VaultSql/Joins", SqlBenchmark, Sql::Joins);
+}
+
+// The cases side by side (the fastest of their repetitions): each one's
+// time per round beside the cold browse's of the same vault; and with
+// vaults of several sizes, each case's growth from the smallest to the
+// largest beside the client library's queries' growth, measured together.
+void PrintSideBySide(const SideBySideReporter& reporter, const std::vector<int>& sizes) {
+    // In the order of their names, whatever order the repetitions ran in.
+    std::vector<SideBySideReporter::Case> cases = reporter.Cases();
+    std::sort(cases.begin(), cases.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
     std::printf("\nSide by side (per round; warm should be no slower than cold)\n");
-    for (const auto& c : reporter.Cases()) {
-        std::printf("  %-44s %10.1f ms", c.name.c_str(), c.figures.time);
-        if (cold) std::printf("   %6.2fx cold", c.figures.time / *cold);
+    for (int items : sizes) {
+        const std::string size = SizeMark(items);
+        const SideBySideReporter::Figures* cold = reporter.Find("BatchGetTrees/ColdCache" + size);
+        for (const auto& c : cases) {
+            if (!c.name.ends_with(size)) continue;
+            std::printf("  %-44s %10.1f ms", c.name.c_str(), c.figures.time);
+            if (cold) std::printf("   %6.2fx cold", c.figures.time / cold->time);
+            std::printf("\n");
+        }
+    }
+    if (sizes.size() < 2) return;
+
+    const int smallest = *std::min_element(sizes.begin(), sizes.end());
+    const int largest = *std::max_element(sizes.begin(), sizes.end());
+    const SideBySideReporter::Figures* floorFrom = reporter.Find("VaultSql/ClientQueries" + SizeMark(smallest));
+    const SideBySideReporter::Figures* floorTo = reporter.Find("VaultSql/ClientQueries" + SizeMark(largest));
+    std::printf("\nGrowth from %d to %d items (x%.1f the items; the floor: the client library's queries)\n", smallest,
+                largest, static_cast<double>(largest) / smallest);
+    for (const auto& c : cases) {
+        if (!c.name.ends_with(SizeMark(smallest))) continue;
+        const std::string kind = c.name.substr(0, c.name.size() - SizeMark(smallest).size());
+        const SideBySideReporter::Figures* to = reporter.Find(kind + SizeMark(largest));
+        if (!to) continue;
+        const double growth = to->time / c.figures.time;
+        std::printf("  %-32s %10.1f ms -> %10.1f ms   x%6.2f", kind.c_str(), c.figures.time, to->time, growth);
+        if (floorFrom && floorTo)
+            std::printf("   %5.2fx the floor's growth", growth / (floorTo->time / floorFrom->time));
         std::printf("\n");
     }
 }
@@ -417,36 +468,35 @@ void PrintSideBySide(const SideBySideReporter& reporter) {
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    if (!TakeItemCountArgument(argc, argv, gItems)) return 2;
+    std::vector<int> sizes{10000};
+    if (!TakeItemCountsArgument(argc, argv, sizes)) return 2;
 
-    // A fresh machine: registry, vault, view and cache live below this root.
+    // A fresh machine: registry, vaults, views and caches live below this root.
     gFolder = MakeFreshStateRoot("browse-bench");
     if (gFolder.empty()) return 1;
 
-    Session session;
-    gSession = &session;
-    if (StartSession(session)) {
-        const std::string items = "/items:" + std::to_string(gItems);
-        benchmark::RegisterBenchmark(("BatchGetTrees/RootFolder" + items).c_str(), RootFolderBenchmark)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("BatchGetTrees/ColdCache" + items).c_str(), GetTreesBenchmark, Cache::Absent)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("BatchGetTrees/WarmCache" + items).c_str(), GetTreesBenchmark, Cache::Present)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("BatchRefreshTrees/WarmCache" + items).c_str(), RefreshTreesBenchmark)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("VaultSql/ClientQueries" + items).c_str(), SqlBenchmark, Sql::ClientQueries)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("VaultSql/Joins" + items).c_str(), SqlBenchmark, Sql::Joins)
-            ->Unit(benchmark::kMillisecond);
+    // A session for each size, all in this process, so that a growth is
+    // measured in one run (--benchmark_enable_random_interleaving mixes
+    // the sizes' repetitions).
+    std::vector<std::unique_ptr<Session>> sessions;
+    bool started = StartItemManagerServers();
+    for (int items : sizes) {
+        if (!started) break;
+        sessions.push_back(std::make_unique<Session>());
+        started = StartSession(*sessions.back(), items);
+    }
+    if (started) {
+        for (const auto& session : sessions) RegisterCases(session.get());
         SideBySideReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
-        PrintSideBySide(reporter);
+        PrintSideBySide(reporter, sizes);
     } else {
         gFailed = true;
     }
     benchmark::Shutdown();
-    EndSession(session);
+    for (const auto& session : sessions) EndSession(*session);
+    sessions.clear();
+    StopItemManagerServers();
 
     std::error_code ignored;
     fs::remove_all(gFolder, ignored);

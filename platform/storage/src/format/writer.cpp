@@ -67,6 +67,27 @@ public:
         return S_OK;
     }
 
+    // Appends the `size` bytes that `writeBytes` gives for `source`,
+    // straight into the buffer: flushed first when they do not fit the room
+    // left, so that the buffer grows past its size only for a stream larger
+    // than it, and then at once.
+    HRESULT AppendWritten(const StreamBytesWriter& writeBytes, size_t source, uint64_t size) {
+        if (buffer_.size() + size > kOutputBufferSize) {
+            if (const HRESULT hr = Flush(); FAILED(hr)) {
+                return hr;
+            }
+        }
+        const size_t start = buffer_.size();
+        buffer_.reserve(start + static_cast<size_t>(size));
+        if (const HRESULT hr = writeBytes(source, buffer_); FAILED(hr)) {
+            return hr;
+        }
+        if (buffer_.size() - start != size) {
+            return E_UNEXPECTED;
+        }
+        return buffer_.size() >= kOutputBufferSize ? Flush() : S_OK;
+    }
+
     HRESULT Flush() {
         if (buffer_.empty()) {
             return S_OK;
@@ -86,15 +107,16 @@ private:
 };
 
 // One directory entry to be written and the bytes of its stream: those of a
-// tree's stream (`content`) or of an outline's (`bytes`).
+// tree's stream (`content`) or of an outline's (`size` bytes of `source`).
 struct PlannedEntry {
     DirectoryEntry entry;
     bool stream = false;
     const StreamContent* content = nullptr;
-    std::span<const uint8_t> bytes;
+    uint64_t size = 0;
+    size_t source = 0;
     bool mini = false;  // Its stream lives in the mini stream.
 
-    uint64_t StreamSize() const { return content != nullptr ? content->Size() : bytes.size(); }
+    uint64_t StreamSize() const { return content != nullptr ? content->Size() : size; }
 };
 
 class FileWriter {
@@ -129,6 +151,7 @@ private:
     uint32_t sectorShift_;
     uint32_t sectorSize_;
     uint32_t firstSector_;
+    StreamBytesWriter writeBytes_;  // An outline's.
 
     std::vector<PlannedEntry> entries_;  // By directory id; the root first.
     // The ids of the entries in the order their bytes are laid out: that of
@@ -232,6 +255,7 @@ HRESULT FileWriter::PlanDirectory(const ContentOutline& outline) {
     }
     auto nameOrder = [&keys](uint32_t a, uint32_t b) { return KeyBefore(keys[a], keys[b]); };
 
+    writeBytes_ = outline.writeBytes;
     entries_.reserve(count + 1);
     PlannedEntry rootPlan;
     rootPlan.entry.SetName(u"Root Entry");
@@ -282,7 +306,8 @@ HRESULT FileWriter::PlanDirectory(const ContentOutline& outline) {
             plan.stream = element.type == ElementType::Stream;
             if (plan.stream) {
                 plan.content = element.content;
-                plan.bytes = element.bytes;
+                plan.size = element.size;
+                plan.source = element.source;
             } else {
                 plan.entry.clsid = element.clsid;
                 plan.entry.stateBits = element.stateBits;
@@ -426,10 +451,10 @@ void FileWriter::BuildTables() {
 
 HRESULT FileWriter::CopyStream(Output& out, const PlannedEntry& plan, uint64_t paddedSize) {
     if (plan.content == nullptr) {
-        if (const HRESULT hr = out.Append(plan.bytes.data(), plan.bytes.size()); FAILED(hr)) {
+        if (const HRESULT hr = out.AppendWritten(writeBytes_, plan.source, plan.size); FAILED(hr)) {
             return hr;
         }
-        return out.AppendZeros(paddedSize - plan.bytes.size());
+        return out.AppendZeros(paddedSize - plan.size);
     }
     const StreamContent& content = *plan.content;
     std::vector<uint8_t> chunk(static_cast<size_t>(std::min<uint64_t>(kCopyChunkSize, content.Size())));

@@ -70,7 +70,8 @@ public:
             streams.push_back(storage::NewStream{
                 std::span<const std::u16string_view>(storages).subspan(stream.firstStorage, stream.storageCount),
                 Text(stream.name),
-                stream.children ? glEncodedChildRecordsSize(*stream.children) : glEncodedItemRecordSize(*stream.record)});
+                stream.children ? glEncodedChildRecordsSize(*stream.children)
+                                : glEncodedItemRecordSize(*stream.record)});
         }
     }
 

@@ -127,8 +127,8 @@ HRESULT CanCommitStreamsIntoEmptyRoot(IStorage* root, std::span<const std::u16st
     });
 }
 
-HRESULT CommitStreamsIntoEmptyRoot(IStorage* root, std::span<const NewStream> streams,
-                                   const NewStreamBytes& writeBytes, std::span<const std::u16string_view> kept) {
+HRESULT CommitStreamsIntoEmptyRoot(IStorage* root, std::span<const NewStream> streams, const NewStreamBytes& writeBytes,
+                                   std::span<const std::u16string_view> kept) {
     return com::Boundary([&]() -> HRESULT {
         try {
             return CommitStreams(root, streams, writeBytes, kept);

@@ -62,8 +62,8 @@ using NewStreamBytes = std::function<HRESULT(size_t index, std::vector<uint8_t>&
 // Cost: a sort of the names and one pass over the bytes, appended by
 // `writeBytes` straight into a buffer written in large pieces (about 1 MiB),
 // two fdatasync calls.
-HRESULT CommitStreamsIntoEmptyRoot(IStorage* root, std::span<const NewStream> streams,
-                                   const NewStreamBytes& writeBytes, std::span<const std::u16string_view> kept);
+HRESULT CommitStreamsIntoEmptyRoot(IStorage* root, std::span<const NewStream> streams, const NewStreamBytes& writeBytes,
+                                   std::span<const std::u16string_view> kept);
 
 // S_OK when CommitStreamsIntoEmptyRoot would write `root`'s file in one pass
 // (S_FALSE when it would do nothing), without writing: a caller that would

@@ -124,9 +124,7 @@ struct PlannedEntry {
     bool stream = false;
     bool mini = false;  // Its stream lives in the mini stream.
 
-    const StreamContent* Content() const {
-        return element != nullptr ? &element->Content() : outlined->content;
-    }
+    const StreamContent* Content() const { return element != nullptr ? &element->Content() : outlined->content; }
     uint64_t StreamSize() const {
         const StreamContent* content = Content();
         return content != nullptr ? content->Size() : outlined->size;
@@ -271,7 +269,7 @@ HRESULT FileWriter::PlanDirectory(const ContentOutline& outline) {
 
     outline_ = &outline;
     entries_.reserve(count + 1);
-    entries_.emplace_back();  // The root.
+    entries_.emplace_back();         // The root.
     std::vector<uint32_t> slots{0};  // The storage slot of each planned entry.
     slots.reserve(count + 1);
     layoutOrder_.assign(count, 0);

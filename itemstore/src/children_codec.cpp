@@ -30,6 +30,13 @@ void gvEncodeChildRecords(const ChildList& children, std::vector<uint8_t>& bytes
         if (IsStored(child)) gvEncodeItemRecord(*child, bytes);
 }
 
+size_t glEncodedChildRecordsSize(const ChildList& children) {
+    size_t size = 2 * sizeof(int32_t);
+    for (const auto& child : children)
+        if (IsStored(child)) size += glEncodedItemRecordSize(*child);
+    return size;
+}
+
 HRESULT ghDecodeChildRecords(std::span<const uint8_t> bytes, std::vector<ItemRecordView>& children,
                              std::vector<char16_t>& texts) {
     children.clear();

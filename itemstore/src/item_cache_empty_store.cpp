@@ -1,11 +1,12 @@
 // A fetched tree stored into a cache that holds nothing but its header (a
 // new cache, the first fetch's): the records and children lists the ordinary
-// writes would leave, encoded side by side and written with the whole file
-// in one pass (storage/empty_file_commit.h).
+// writes would leave, written with the whole file in one pass
+// (storage/empty_file_commit.h), each encoded as the file reaches it.
 #include "itemstore/item_cache_file.h"
 
 #include "cache_element_access.h"
 #include "cache_errors.h"
+#include "itemstore/children_codec.h"
 #include "itemstore/element_names.h"
 #include "itemstore/item_cache_lock.h"
 #include "record_codec.h"
@@ -21,45 +22,44 @@
 
 namespace {
 
-// A piece of one of the arenas below.
+// A run of the names arena below.
 struct Piece {
     size_t offset;
     size_t size;
 };
 
-// One stream to write: its path's storages (a run of `storages`), its name
-// and its bytes.
+// One stream to write: its path's storages (a run of `storages`), its name,
+// and what it holds: an item's record, or its list of children when
+// `children` is set. Both stay in the tree being stored.
 struct PendingStream {
     size_t firstStorage;
     size_t storageCount;
     Piece name;
-    Piece bytes;
+    const ItemObject* record;
+    const ChildList* children;
 };
 
-// The streams of a tree: names and bytes each in one arena, so that
-// 10,000 records take a few allocations, not one each.
+// The streams of a tree: their names in one arena, so that 10,000 records
+// take a few allocations, not one each; their bytes encoded only when the
+// storage writes them, so that they never all lie in memory at once.
 class PendingStreams {
 public:
     explicit PendingStreams(size_t items) {
         names_.reserve(items * 24);
-        // Room for records of long names and paths: pages never written are never
-        // taken from the system, while a growth would copy every record.
-        bytes_.reserve(items * 640);
         streams_.reserve(items);
     }
 
-    std::vector<uint8_t>& Bytes() { return bytes_; }
-
-    // A stream of `escapedName` holding the bytes appended since `bytesFrom`.
-    void Add(std::u16string_view escapedName, size_t bytesFrom) {
+    // A stream of `escapedName` holding `record`'s record, or `children`
+    // when set.
+    void Add(std::u16string_view escapedName, const ItemObject& record, const ChildList* children) {
         gvSplitElementName(escapedName, split_);
-        PendingStream stream{storages_.size(), split_.storages.size(), {}, {bytesFrom, bytes_.size() - bytesFrom}};
+        PendingStream stream{storages_.size(), split_.storages.size(), {}, &record, children};
         for (const std::u16string& storage : split_.storages) storages_.push_back(Keep(storage));
         stream.name = Keep(split_.stream);
         streams_.push_back(stream);
     }
 
-    // The streams as the storage takes them; views of the arenas, valid
+    // The streams as the storage takes them; views of the arena, valid
     // while this object lives unchanged.
     void Describe(std::vector<std::u16string_view>& storages, std::vector<storage::NewStream>& streams) const {
         storages.clear();
@@ -69,8 +69,19 @@ public:
         for (const PendingStream& stream : streams_) {
             streams.push_back(storage::NewStream{
                 std::span<const std::u16string_view>(storages).subspan(stream.firstStorage, stream.storageCount),
-                Text(stream.name), std::span<const uint8_t>(bytes_).subspan(stream.bytes.offset, stream.bytes.size)});
+                Text(stream.name),
+                stream.children ? glEncodedChildRecordsSize(*stream.children)
+                                : glEncodedItemRecordSize(*stream.record)});
         }
+    }
+
+    // Appends the bytes of stream `index`, as Describe sized them.
+    void Encode(size_t index, std::vector<uint8_t>& bytes) const {
+        const PendingStream& stream = streams_[index];
+        if (stream.children)
+            gvEncodeChildRecords(*stream.children, bytes);
+        else
+            gvEncodeItemRecord(*stream.record, bytes);
     }
 
 private:
@@ -84,7 +95,6 @@ private:
     }
 
     std::u16string names_;
-    std::vector<uint8_t> bytes_;
     std::vector<Piece> storages_;
     std::vector<PendingStream> streams_;
     SplitElementName split_;
@@ -122,17 +132,17 @@ HRESULT CItemCacheFile::mhWriteTreeIntoEmptyCache(CItemCacheLock& lock, const It
         std::u16string element;
         for (const auto& [item, fetched] : tree) {
             if (FAILED(ghItemRecordElement(item, element))) return S_FALSE;
-            size_t from = pending.Bytes().size();
-            gvEncodeItemRecord(*item, pending.Bytes());
-            pending.Add(element, from);
+            pending.Add(element, *item, nullptr);
             if (std::memcmp(&item->moLockViewID, &viewID, sizeof(GUID)) != 0 || fetched.empty()) continue;
             if (FAILED(ghChildrenElementName(item->moFileName(), element))) return S_FALSE;
-            from = pending.Bytes().size();
-            gvEncodeChildRecords(fetched, pending.Bytes());
-            pending.Add(element, from);
+            pending.Add(element, *item, &fetched);
         }
         pending.Describe(storages, streams);
-        const HRESULT hr = storage::CommitStreamsIntoEmptyRoot(root, streams, kept);
+        const auto encode = [&pending](size_t index, std::vector<uint8_t>& bytes) -> HRESULT {
+            pending.Encode(index, bytes);
+            return S_OK;
+        };
+        const HRESULT hr = storage::CommitStreamsIntoEmptyRoot(root, streams, encode, kept);
         // Two items of one element: the ordinary writes write one over the other.
         if (hr == S_FALSE || hr == STG_E_FILEALREADYEXISTS) return S_FALSE;
         return ghMapCacheError(hr);

@@ -83,6 +83,10 @@ void gvEncodeItemRecord(const ItemObject& record, std::vector<uint8_t>& bytes) {
     for (int32_t word : tail) gvAppendInt32(bytes, word);
 }
 
+size_t glEncodedItemRecordSize(const ItemObject& record) {
+    return kItemRecordFixedBytes + StoredTextBytes(record.moFileName()) + StoredTextBytes(record.moPath());
+}
+
 HRESULT ghDecodeItemRecord(ByteReader& in, ItemRecordView& view, std::span<char16_t>& room) {
     int32_t version;
     if (!in.mbTakeInt32(version)) return E_OXN_IO_ERROR;

@@ -34,6 +34,8 @@ inline constexpr size_t kItemRecordMaxTextUnits = kItemFileNameCapacity - 1 + kI
 
 // Appends the record's bytes to `bytes`.
 void gvEncodeItemRecord(const ItemObject& record, std::vector<uint8_t>& bytes);
+// The count of bytes gvEncodeItemRecord appends for `record`.
+size_t glEncodedItemRecordSize(const ItemObject& record);
 // Decodes one record from the front of `in` into `view` (a fresh one),
 // taking exactly its bytes; the texts are decoded into the front of `room`,
 // which then starts after them: it needs room for half the record's bytes

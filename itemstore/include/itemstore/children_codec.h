@@ -10,6 +10,7 @@
 
 #include "storage/storage.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -22,6 +23,8 @@ bool gbIsLiveChild(const ItemObject& child);
 // Appends both counts and every non-BOM child to `bytes`. Null entries are
 // skipped like BOM children.
 void gvEncodeChildRecords(const ChildList& children, std::vector<uint8_t>& bytes);
+// The count of bytes gvEncodeChildRecords appends for `children`.
+size_t glEncodedChildRecordsSize(const ChildList& children);
 // Decodes the list at the front of `bytes` in place: `children` becomes its
 // records until n records are decoded or one fails; that failure
 // (E_OXN_IO_ERROR) is returned and the records decoded so far are kept.

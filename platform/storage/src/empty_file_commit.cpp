@@ -82,7 +82,8 @@ CompoundDocument* EmptyDocument(IStorage* root, std::span<const std::u16string_v
     return *hr == S_OK ? document : nullptr;
 }
 
-HRESULT CommitStreams(IStorage* root, std::span<const NewStream> streams, std::span<const std::u16string_view> kept) {
+HRESULT CommitStreams(IStorage* root, std::span<const NewStream> streams, const NewStreamBytes& writeBytes,
+                      std::span<const std::u16string_view> kept) {
     HRESULT hr = S_OK;
     CompoundDocument* document = EmptyDocument(root, kept, &hr);
     if (document == nullptr) return hr;
@@ -99,15 +100,18 @@ HRESULT CommitStreams(IStorage* root, std::span<const NewStream> streams, std::s
         stream.content = &child->Content();
         outline.elements.push_back(stream);
     }
+    outline.writeBytes = writeBytes;
     PathStorages storages(outline, FromFileTime(winapi::Now()));
-    for (const NewStream& given : streams) {
+    for (size_t index = 0; index < streams.size(); ++index) {
+        const NewStream& given = streams[index];
         hr = format::ValidateElementName(given.name);
         if (FAILED(hr)) return hr;
         format::OutlineElement stream;
         hr = storages.Find(given.storages, &stream.parent);
         if (FAILED(hr)) return hr;
         stream.name = given.name;
-        stream.bytes = given.bytes;
+        stream.size = given.size;
+        stream.source = index;
         outline.elements.push_back(stream);
     }
     return document->CommitOutline(outline);
@@ -123,11 +127,11 @@ HRESULT CanCommitStreamsIntoEmptyRoot(IStorage* root, std::span<const std::u16st
     });
 }
 
-HRESULT CommitStreamsIntoEmptyRoot(IStorage* root, std::span<const NewStream> streams,
+HRESULT CommitStreamsIntoEmptyRoot(IStorage* root, std::span<const NewStream> streams, const NewStreamBytes& writeBytes,
                                    std::span<const std::u16string_view> kept) {
     return com::Boundary([&]() -> HRESULT {
         try {
-            return CommitStreams(root, streams, kept);
+            return CommitStreams(root, streams, writeBytes, kept);
         } catch (const std::bad_alloc&) {
             return STG_E_INSUFFICIENTMEMORY;
         }

@@ -1,8 +1,9 @@
 // Streams committed into a file that holds next to nothing, in one pass:
 // the file holds what the ordinary creates, writes and commit would leave
 // (our reader and python3-olefile), can be changed afterwards, is used only
-// when the file is such a file, and a failed write leaves the committed
-// content and the open tree as they were.
+// when the file is such a file, asks for each stream's bytes once as the
+// file reaches them, and a failed write or a failure to give a stream's
+// bytes leaves the committed content and the open tree as they were.
 #include "storage/empty_file_commit.h"
 
 #include "format/file.h"
@@ -52,17 +53,40 @@ public:
         entries_.push_back({path, name, std::move(bytes)});
     }
 
-    // Views of this object's own texts and bytes.
+    // Views of this object's own texts, with the sizes of its bytes.
     std::vector<storage::NewStream> Describe() {
         views_.clear();
         for (const Entry& entry : entries_) views_.emplace_back(entry.path.begin(), entry.path.end());
         std::vector<storage::NewStream> streams;
         for (size_t i = 0; i < entries_.size(); ++i) {
             const Entry& entry = entries_[i];
-            streams.push_back({views_[i], entry.name,
-                               std::span(reinterpret_cast<const uint8_t*>(entry.bytes.data()), entry.bytes.size())});
+            streams.push_back({views_[i], entry.name, entry.bytes.size()});
         }
         return streams;
+    }
+
+    // The bytes of the streams Describe gives, each stream asked for noted
+    // in `asked` when given.
+    storage::NewStreamBytes Writer(std::vector<size_t>* asked = nullptr) const {
+        return [this, asked](size_t index, std::vector<uint8_t>& bytes) -> HRESULT {
+            if (asked != nullptr) asked->push_back(index);
+            const std::string& from = entries_.at(index).bytes;
+            bytes.insert(bytes.end(), from.begin(), from.end());
+            return S_OK;
+        };
+    }
+
+    // The streams' indexes in the order the file holds their bytes: those
+    // of the mini stream in the order given, then the larger ones; the
+    // empty ones nowhere.
+    std::vector<size_t> FileOrder() const {
+        std::vector<size_t> mini, large;
+        for (size_t i = 0; i < entries_.size(); ++i) {
+            const size_t size = entries_[i].bytes.size();
+            if (size > 0) (size < 4096 ? mini : large).push_back(i);
+        }
+        mini.insert(mini.end(), large.begin(), large.end());
+        return mini;
     }
 
     // The tree these streams make beside `held`.
@@ -136,7 +160,9 @@ TEST_P(EmptyFileCommitLayoutTest, TheOnePassWritesWhatTheOrdinaryWritesWriteAndT
 
     auto root = NewFile(onePass, sectorSize, transacted, false);
     ASSERT_TRUE(root != nullptr);
-    ASSERT_EQ(S_OK, storage::CommitStreamsIntoEmptyRoot(root, streams.Describe(), kKept));
+    std::vector<size_t> asked;
+    ASSERT_EQ(S_OK, storage::CommitStreamsIntoEmptyRoot(root, streams.Describe(), streams.Writer(&asked), kKept));
+    EXPECT_EQ(streams.FileOrder(), asked);
     interop::ExpectSameTree(expected, interop::ReadTree(root));
     // Committed: on disk while the file is still open.
     const fs::path copy = machine_.root() / "one-pass copy.cfb";
@@ -232,7 +258,7 @@ TEST_F(EmptyFileCommitTest, OnlyAFileHoldingNextToNothingIsWrittenInOnePass) {
 
         // The question looks at the file, not at the streams.
         EXPECT_EQ(c.expected == S_FALSE ? S_FALSE : S_OK, storage::CanCommitStreamsIntoEmptyRoot(root, kKept));
-        EXPECT_EQ(c.expected, storage::CommitStreamsIntoEmptyRoot(root, streams.Describe(), kKept));
+        EXPECT_EQ(c.expected, storage::CommitStreamsIntoEmptyRoot(root, streams.Describe(), streams.Writer(), kKept));
         held = nullptr;
         if (c.expected == S_OK) {
             interop::ExpectSameTree(streams.With(before), interop::ReadTree(root));
@@ -264,7 +290,7 @@ TEST_F(EmptyFileCommitTest, AFailedWriteAtAnyPointLeavesTheCommittedFileAndTheOp
         const int error = failing % 2 ? ENOSPC : EIO;
         int writes = 0;
         storage::format::SetWriteHook([&](uint64_t, size_t) { return ++writes == failing ? error : 0; });
-        const HRESULT hr = storage::CommitStreamsIntoEmptyRoot(root, streams.Describe(), kKept);
+        const HRESULT hr = storage::CommitStreamsIntoEmptyRoot(root, streams.Describe(), streams.Writer(), kKept);
         storage::format::SetWriteHook({});
         if (writes < failing) {
             // Every write has failed once: this is the retry that goes through.
@@ -286,6 +312,70 @@ TEST_F(EmptyFileCommitTest, AFailedWriteAtAnyPointLeavesTheCommittedFileAndTheOp
     root = interop::OpenCompoundFile(file, STGM_READ | STGM_SHARE_EXCLUSIVE);
     ASSERT_TRUE(root != nullptr);
     interop::ExpectSameTree(streams.With(pending), interop::ReadTree(root));
+}
+
+TEST_F(EmptyFileCommitTest, AFailureToGiveAStreamsBytesEndsTheCommitWithItAndLeavesTheFileAsItWas) {
+    // Large streams, so that the failures late in the pass come after
+    // several writes to the file.
+    Streams streams(60, 400000);
+    const size_t streamsAsked = streams.FileOrder().size();
+    struct Case {
+        const char* what;
+        size_t failingCall;  // 1 for the first stream asked for
+        int sizeError;       // bytes appended beyond (or, below 0, short of) the stream's size
+        HRESULT expected;
+    };
+    const Case cases[] = {
+        {"the first stream fails", 1, 0, STG_E_READFAULT},
+        {"the last stream fails", streamsAsked, 0, STG_E_READFAULT},
+        {"a stream one byte short", streamsAsked / 2, -1, E_UNEXPECTED},
+        {"a stream one byte long", 2, 1, E_UNEXPECTED},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path file = machine_.root() / ("case" + std::to_string(++round) + ".cfb");
+        auto root = NewFile(file, 4096, true, true);
+        ASSERT_TRUE(root != nullptr);
+        ASSERT_EQ(S_OK, storage_test::PutStream(root, "header", kHeaderBytes + " changed"));
+        Tree pending = HeaderOnly();
+        pending["header"].bytes = kHeaderBytes + " changed";
+
+        size_t calls = 0;
+        int writes = 0;
+        storage::format::SetWriteHook([&](uint64_t, size_t) {
+            ++writes;
+            return 0;
+        });
+        const storage::NewStreamBytes give = streams.Writer();
+        const auto failing = [&](size_t index, std::vector<uint8_t>& bytes) -> HRESULT {
+            if (++calls != c.failingCall) return give(index, bytes);
+            if (c.sizeError == 0) return STG_E_READFAULT;
+            EXPECT_EQ(S_OK, give(index, bytes));
+            bytes.resize(bytes.size() + c.sizeError);
+            return S_OK;
+        };
+        EXPECT_EQ(c.expected, storage::CommitStreamsIntoEmptyRoot(root, streams.Describe(), failing, kKept));
+        storage::format::SetWriteHook({});
+        EXPECT_EQ(c.failingCall, calls);  // no stream asked for after the failure
+        if (c.failingCall == streamsAsked) {
+            EXPECT_GE(writes, 2);  // the failure came after writes
+        }
+
+        // The file holds its committed header alone, whole; the open tree
+        // still holds the change not committed, and commits it in one pass.
+        EXPECT_EQ(std::vector<std::string>{"header"}, NamesOnDisk(file));
+        HRESULT read = S_OK;
+        auto onDisk = storage_test::ReadOnDisk(file, &read);
+        ASSERT_TRUE(onDisk != nullptr);
+        EXPECT_EQ(kHeaderBytes, storage_test::StreamOnDisk(*onDisk, "header"));
+        interop::ExpectSameTree(pending, interop::ReadTree(root));
+        ASSERT_EQ(S_OK, storage::CommitStreamsIntoEmptyRoot(root, streams.Describe(), streams.Writer(), kKept));
+        root = nullptr;
+        root = interop::OpenCompoundFile(file, STGM_READ | STGM_SHARE_EXCLUSIVE);
+        ASSERT_TRUE(root != nullptr);
+        interop::ExpectSameTree(streams.With(pending), interop::ReadTree(root));
+    }
 }
 
 }  // namespace

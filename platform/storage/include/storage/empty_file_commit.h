@@ -1,28 +1,41 @@
 // Filling a compound file that holds (next to) nothing yet with many streams,
 // committed in one pass: a new file's whole content is laid out straight
-// from the streams' names and bytes, without an element made in memory for
-// each stream and a commit that then describes every one of them.
+// from the streams' names and sizes and their bytes asked for as the file
+// reaches them, without an element made in memory for each stream and a
+// commit that then describes every one of them, nor every stream's bytes
+// held at once.
 #pragma once
 
 #include "storage/storage.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace storage {
 
 // A stream to add: the storages on its path below the root, outermost first
 // (made where missing, with the current time as storages are made), its
-// name, and its bytes. Nothing is owned.
+// name, and its size in bytes. Nothing is owned.
 struct NewStream {
     std::span<const std::u16string_view> storages;
     std::u16string_view name;
-    std::span<const uint8_t> bytes;
+    uint64_t size = 0;
 };
 
+// Appends the bytes of the stream at `index` of the streams given to
+// `bytes`: exactly its size. Asked for each stream that is not empty, once,
+// in the order the file holds them (not the order given), while the file is
+// written: a stream's bytes need to exist only while it is asked for. A
+// failure ends the commit with it.
+using NewStreamBytes = std::function<HRESULT(size_t index, std::vector<uint8_t>& bytes)>;
+
 // Adds `streams` to the root storage `root` (opened by this library for
-// writing) and commits the root, as CreateStorage, CreateStream, Write and
+// writing), their bytes from `writeBytes`, and commits the root, as
+// CreateStorage, CreateStream, Write and
 // the root's Commit would - in one pass, when the file holds next to nothing:
 // its committed directory fits one sector (a new file's does), and the root
 // holds no element, committed or not, but streams named in `kept`, which
@@ -39,15 +52,17 @@ struct NewStream {
 // paths, or a kept stream) have one name by the format's comparison, and
 // STG_E_INVALIDNAME for a name no element may have: nothing done.
 // Other failures (STG_E_MEDIUMFULL, STG_E_WRITEFAULT, STG_E_READFAULT,
-// STG_E_INSUFFICIENTMEMORY): the file and the root's elements are as they
-// were - except when only the final flush to disk failed, where the streams
+// STG_E_INSUFFICIENTMEMORY, a failure of `writeBytes`, E_UNEXPECTED when it
+// appended other than a stream's size): the file and the root's elements
+// are as they were - except when only the final flush to disk failed, where the streams
 // are in place as for S_OK and the error says they may not be on disk yet.
 // The crash order is the commit's: the file holds its old content whole
 // until the header naming the new one is written, after the new content
 // is on disk.
-// Cost: a sort of the names and one pass over the bytes, written in large
-// pieces, two fdatasync calls.
-HRESULT CommitStreamsIntoEmptyRoot(IStorage* root, std::span<const NewStream> streams,
+// Cost: a sort of the names and one pass over the bytes, appended by
+// `writeBytes` straight into a buffer written in large pieces (about 1 MiB),
+// two fdatasync calls.
+HRESULT CommitStreamsIntoEmptyRoot(IStorage* root, std::span<const NewStream> streams, const NewStreamBytes& writeBytes,
                                    std::span<const std::u16string_view> kept);
 
 // S_OK when CommitStreamsIntoEmptyRoot would write `root`'s file in one pass

@@ -67,6 +67,27 @@ public:
         return S_OK;
     }
 
+    // Appends the `size` bytes that `writeBytes` gives for `source`,
+    // straight into the buffer: flushed first when they do not fit the room
+    // left, so that the buffer grows past its size only for a stream larger
+    // than it, and then at once.
+    HRESULT AppendWritten(const StreamBytesWriter& writeBytes, size_t source, uint64_t size) {
+        if (buffer_.size() + size > kOutputBufferSize) {
+            if (const HRESULT hr = Flush(); FAILED(hr)) {
+                return hr;
+            }
+        }
+        const size_t start = buffer_.size();
+        buffer_.reserve(start + static_cast<size_t>(size));
+        if (const HRESULT hr = writeBytes(source, buffer_); FAILED(hr)) {
+            return hr;
+        }
+        if (buffer_.size() - start != size) {
+            return E_UNEXPECTED;
+        }
+        return buffer_.size() >= kOutputBufferSize ? Flush() : S_OK;
+    }
+
     HRESULT Flush() {
         if (buffer_.empty()) {
             return S_OK;
@@ -85,16 +106,29 @@ private:
     std::vector<uint8_t> buffer_;
 };
 
-// One directory entry to be written and the bytes of its stream: those of a
-// tree's stream (`content`) or of an outline's (`bytes`).
+// One directory entry to be written: what it describes - a tree's element,
+// an outline's, or with neither the outline's root - and its place in the
+// sibling trees and the sectors. Its 128-byte entry is made only as it is
+// written (Describe), so that a directory of many entries takes a third of
+// the memory. A stream's bytes are its element's content, else the
+// outline's `size` bytes of `source`.
 struct PlannedEntry {
-    DirectoryEntry entry;
+    const Element* element = nullptr;
+    const OutlineElement* outlined = nullptr;
+    uint32_t left = kNoEntry;
+    uint32_t right = kNoEntry;
+    uint32_t child = kNoEntry;
+    uint32_t startSector = 0;
+    uint64_t size = 0;  // The stream's, once planned; the mini stream's for the root.
+    EntryColour colour = EntryColour::Black;
     bool stream = false;
-    const StreamContent* content = nullptr;
-    std::span<const uint8_t> bytes;
     bool mini = false;  // Its stream lives in the mini stream.
 
-    uint64_t StreamSize() const { return content != nullptr ? content->Size() : bytes.size(); }
+    const StreamContent* Content() const { return element != nullptr ? &element->Content() : outlined->content; }
+    uint64_t StreamSize() const {
+        const StreamContent* content = Content();
+        return content != nullptr ? content->Size() : outlined->size;
+    }
 };
 
 class FileWriter {
@@ -124,11 +158,13 @@ private:
     void BuildTables();
     HRESULT WriteSectors(Output& out);
     HRESULT CopyStream(Output& out, const PlannedEntry& plan, uint64_t paddedSize);
+    DirectoryEntry Describe(const PlannedEntry& plan) const;
 
     uint16_t majorVersion_;
     uint32_t sectorShift_;
     uint32_t sectorSize_;
     uint32_t firstSector_;
+    const ContentOutline* outline_ = nullptr;  // An outline's root and bytes.
 
     std::vector<PlannedEntry> entries_;  // By directory id; the root first.
     // The ids of the entries in the order their bytes are laid out: that of
@@ -160,7 +196,7 @@ private:
 void FileWriter::PlanDirectory(const Tree& tree) {
     std::vector<const Element*> elements{&tree.Root()};
     PlannedEntry rootPlan;
-    DescribeElement(tree.Root(), &rootPlan.entry);
+    rootPlan.element = &tree.Root();
     entries_.push_back(rootPlan);
     std::vector<SiblingLinks> links;
     for (size_t storage = 0; storage < entries_.size(); ++storage) {
@@ -171,16 +207,15 @@ void FileWriter::PlanDirectory(const Tree& tree) {
         const auto firstId = static_cast<uint32_t>(entries_.size());
         const uint32_t treeRoot = BuildSiblingTree(static_cast<uint32_t>(parent->ChildCount()), &links);
         auto toId = [firstId](uint32_t index) { return index == kNoEntry ? kNoEntry : firstId + index; };
-        entries_[storage].entry.child = toId(treeRoot);
+        entries_[storage].child = toId(treeRoot);
         uint32_t index = 0;
         for (const auto& [name, child] : parent->Children()) {
             PlannedEntry plan;
-            DescribeElement(*child, &plan.entry);
+            plan.element = child.get();
             plan.stream = child->IsStream();
-            plan.content = plan.stream ? &child->Content() : nullptr;
-            plan.entry.colour = links[index].colour;
-            plan.entry.left = toId(links[index].left);
-            plan.entry.right = toId(links[index].right);
+            plan.colour = links[index].colour;
+            plan.left = toId(links[index].left);
+            plan.right = toId(links[index].right);
             entries_.push_back(plan);
             elements.push_back(child.get());
             ++index;
@@ -232,14 +267,9 @@ HRESULT FileWriter::PlanDirectory(const ContentOutline& outline) {
     }
     auto nameOrder = [&keys](uint32_t a, uint32_t b) { return KeyBefore(keys[a], keys[b]); };
 
+    outline_ = &outline;
     entries_.reserve(count + 1);
-    PlannedEntry rootPlan;
-    rootPlan.entry.SetName(u"Root Entry");
-    rootPlan.entry.type = static_cast<uint8_t>(ElementType::Root);
-    rootPlan.entry.clsid = outline.rootClsid;
-    rootPlan.entry.stateBits = outline.rootStateBits;
-    rootPlan.entry.modifiedTime = outline.rootModifiedTime;
-    entries_.push_back(rootPlan);
+    entries_.emplace_back();         // The root.
     std::vector<uint32_t> slots{0};  // The storage slot of each planned entry.
     slots.reserve(count + 1);
     layoutOrder_.assign(count, 0);
@@ -270,28 +300,18 @@ HRESULT FileWriter::PlanDirectory(const ContentOutline& outline) {
         }
         const uint32_t treeRoot = BuildSiblingTree(static_cast<uint32_t>(end - begin), &links);
         auto toId = [&](uint32_t index) { return index == kNoEntry ? kNoEntry : layoutOrder_[begin[index]]; };
-        entries_[storage].entry.child = toId(treeRoot);
+        entries_[storage].child = toId(treeRoot);
         entries_.resize(entries_.size() + (end - begin));
         slots.resize(entries_.size());
         uint32_t index = 0;
         for (auto at = begin; at != end; ++at, ++index) {
             const OutlineElement& element = elements[*at];
             PlannedEntry& plan = entries_[layoutOrder_[*at]];
-            plan.entry.SetName(element.name);
-            plan.entry.type = static_cast<uint8_t>(element.type);
+            plan.outlined = &element;
             plan.stream = element.type == ElementType::Stream;
-            if (plan.stream) {
-                plan.content = element.content;
-                plan.bytes = element.bytes;
-            } else {
-                plan.entry.clsid = element.clsid;
-                plan.entry.stateBits = element.stateBits;
-                plan.entry.creationTime = element.creationTime;
-                plan.entry.modifiedTime = element.modifiedTime;
-            }
-            plan.entry.colour = links[index].colour;
-            plan.entry.left = toId(links[index].left);
-            plan.entry.right = toId(links[index].right);
+            plan.colour = links[index].colour;
+            plan.left = toId(links[index].left);
+            plan.right = toId(links[index].right);
             slots[layoutOrder_[*at]] = *at + 1;
         }
     }
@@ -313,12 +333,12 @@ HRESULT FileWriter::PlanStreams() {
         if (majorVersion_ == kVersion3 && size > 0xFFFFFFFFu) {
             return STG_E_MEDIUMFULL;
         }
-        plan.entry.size = size;
+        plan.size = size;
         if (size == 0) {
-            plan.entry.startSector = kEndOfChain;
+            plan.startSector = kEndOfChain;
         } else if (size < kMiniStreamCutoff) {
             plan.mini = true;
-            plan.entry.startSector = static_cast<uint32_t>(miniSectorCount_);
+            plan.startSector = static_cast<uint32_t>(miniSectorCount_);
             miniSectorCount_ += CeilDiv(size, kMiniSectorSize);
             if (miniSectorCount_ > uint64_t{kMaxRegularSector} + 1) {
                 return STG_E_MEDIUMFULL;
@@ -395,25 +415,25 @@ void FileWriter::BuildTables() {
     std::vector<uint32_t> miniEntries(miniSectorCount_, kFreeSector);
     for (const uint32_t id : layoutOrder_) {
         PlannedEntry& plan = entries_[id];
-        const uint64_t size = plan.entry.size;
+        const uint64_t size = plan.size;
         if (!plan.stream || size == 0) {
             continue;
         }
         if (plan.mini) {
-            const uint32_t first = plan.entry.startSector;
+            const uint32_t first = plan.startSector;
             const uint64_t count = CeilDiv(size, kMiniSectorSize);
             for (uint64_t i = 0; i < count; ++i) {
                 miniEntries[first + i] = i + 1 < count ? static_cast<uint32_t>(first + i + 1) : kEndOfChain;
             }
         } else {
-            plan.entry.startSector = chain(CeilDiv(size, sectorSize_));
+            plan.startSector = chain(CeilDiv(size, sectorSize_));
         }
     }
     miniFat_ = AllocationTable(std::move(miniEntries));
 
     PlannedEntry& root = entries_[0];
-    root.entry.startSector = miniStreamStart;
-    root.entry.size = miniSectorCount_ * kMiniSectorSize;
+    root.startSector = miniStreamStart;
+    root.size = miniSectorCount_ * kMiniSectorSize;
 
     header_.majorVersion = majorVersion_;
     header_.sectorShift = static_cast<uint16_t>(sectorShift_);
@@ -424,14 +444,45 @@ void FileWriter::BuildTables() {
     LayOutDifat(fatSectorIds, firstDifat, &header_, &difatBytes_);
 }
 
+DirectoryEntry FileWriter::Describe(const PlannedEntry& plan) const {
+    DirectoryEntry entry;
+    if (plan.element != nullptr) {
+        DescribeElement(*plan.element, &entry);
+    } else if (plan.outlined != nullptr) {
+        const OutlineElement& element = *plan.outlined;
+        entry.SetName(element.name);
+        entry.type = static_cast<uint8_t>(element.type);
+        if (element.type != ElementType::Stream) {
+            entry.clsid = element.clsid;
+            entry.stateBits = element.stateBits;
+            entry.creationTime = element.creationTime;
+            entry.modifiedTime = element.modifiedTime;
+        }
+    } else {
+        entry.SetName(u"Root Entry");
+        entry.type = static_cast<uint8_t>(ElementType::Root);
+        entry.clsid = outline_->rootClsid;
+        entry.stateBits = outline_->rootStateBits;
+        entry.modifiedTime = outline_->rootModifiedTime;
+    }
+    entry.colour = plan.colour;
+    entry.left = plan.left;
+    entry.right = plan.right;
+    entry.child = plan.child;
+    entry.startSector = plan.startSector;
+    entry.size = plan.size;
+    return entry;
+}
+
 HRESULT FileWriter::CopyStream(Output& out, const PlannedEntry& plan, uint64_t paddedSize) {
-    if (plan.content == nullptr) {
-        if (const HRESULT hr = out.Append(plan.bytes.data(), plan.bytes.size()); FAILED(hr)) {
+    if (plan.Content() == nullptr) {
+        const OutlineElement& element = *plan.outlined;
+        if (const HRESULT hr = out.AppendWritten(outline_->writeBytes, element.source, element.size); FAILED(hr)) {
             return hr;
         }
-        return out.AppendZeros(paddedSize - plan.bytes.size());
+        return out.AppendZeros(paddedSize - element.size);
     }
-    const StreamContent& content = *plan.content;
+    const StreamContent& content = *plan.Content();
     std::vector<uint8_t> chunk(static_cast<size_t>(std::min<uint64_t>(kCopyChunkSize, content.Size())));
     uint64_t offset = 0;
     while (offset < content.Size()) {
@@ -483,7 +534,7 @@ HRESULT FileWriter::WriteSectors(Output& out) {
     DirectoryEntry unused;
     unused.colour = EntryColour::Red;
     for (uint64_t id = 0; id < slots; ++id) {
-        SerializeDirectoryEntry(id < entries_.size() ? entries_[id].entry : unused, entryBytes);
+        SerializeDirectoryEntry(id < entries_.size() ? Describe(entries_[id]) : unused, entryBytes);
         if (!ok(out.Append(entryBytes, sizeof(entryBytes)))) {
             return hr;
         }
@@ -494,7 +545,7 @@ HRESULT FileWriter::WriteSectors(Output& out) {
     }
     for (const uint32_t id : layoutOrder_) {
         const PlannedEntry& plan = entries_[id];
-        if (plan.mini && !ok(CopyStream(out, plan, CeilDiv(plan.entry.size, kMiniSectorSize) * kMiniSectorSize))) {
+        if (plan.mini && !ok(CopyStream(out, plan, CeilDiv(plan.size, kMiniSectorSize) * kMiniSectorSize))) {
             return hr;
         }
     }
@@ -503,8 +554,8 @@ HRESULT FileWriter::WriteSectors(Output& out) {
     }
     for (const uint32_t id : layoutOrder_) {
         const PlannedEntry& plan = entries_[id];
-        if (plan.stream && !plan.mini && plan.entry.size > 0 &&
-            !ok(CopyStream(out, plan, CeilDiv(plan.entry.size, sectorSize_) * sectorSize_))) {
+        if (plan.stream && !plan.mini && plan.size > 0 &&
+            !ok(CopyStream(out, plan, CeilDiv(plan.size, sectorSize_) * sectorSize_))) {
             return hr;
         }
     }

@@ -6,8 +6,9 @@
 #include "format/tree.h"
 #include "winapi/types.h"
 
+#include <cstddef>
 #include <cstdint>
-#include <span>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -36,10 +37,15 @@ namespace storage::format {
 // (a buffer of about 1 MiB), each one a pwrite that the write hook sees.
 HRESULT WriteCompoundFile(int descriptor, const Tree& tree, uint16_t majorVersion);
 
+// Appends the bytes of the outline's stream whose `source` is given to
+// `bytes`: exactly its `size` bytes. A failure ends the write with it.
+using StreamBytesWriter = std::function<HRESULT(size_t source, std::vector<uint8_t>& bytes)>;
+
 // One storage or stream of a ContentOutline. Its bytes are `content` when
-// set (a stream of a tree), else `bytes`; storages hold neither. The fields
-// the format keeps only for storages (CLSID, state bits, times) are written
-// as DescribeElement writes them: zeros for streams.
+// set (a stream of a tree), else `size` bytes that the outline's
+// `writeBytes` appends when the writer reaches them; storages hold neither.
+// The fields the format keeps only for storages (CLSID, state bits, times)
+// are written as DescribeElement writes them: zeros for streams.
 struct OutlineElement {
     ElementType type = ElementType::Stream;  // Storage or Stream.
     std::u16string_view name;                // A valid element name; not owned.
@@ -49,17 +55,22 @@ struct OutlineElement {
     uint64_t creationTime = 0;
     uint64_t modifiedTime = 0;
     const StreamContent* content = nullptr;  // Not owned.
-    std::span<const uint8_t> bytes;          // Not owned.
+    uint64_t size = 0;                       // Without `content`: the stream's size,
+    size_t source = 0;                       // and what `writeBytes` is asked for.
 };
 
 // A whole content by its names and bytes: the root's own fields and every
 // element below it, in any order (each storage's children are put in the
-// format's order by the writer).
+// format's order by the writer). `writeBytes` gives the bytes of the streams
+// without `content`, each one not empty asked for once, in the order the
+// file holds them: those below the mini stream's cut-off in the order of
+// `elements`, then the others in that order.
 struct ContentOutline {
     GUID rootClsid{};
     uint32_t rootStateBits = 0;
     uint64_t rootModifiedTime = 0;
     std::vector<OutlineElement> elements;
+    StreamBytesWriter writeBytes;
 };
 
 // Writes `outline` as the whole new content of the compound file open as
@@ -71,7 +82,9 @@ struct ContentOutline {
 // header, which makes the new content the file's, and a second
 // synchronisation. After a failure before the header's write the file holds
 // its committed content (the sectors written past it belong to nothing);
-// after one in the final synchronisation the new content is in place and
+// so after a failure of `writeBytes`, which ends the write with its error,
+// and E_UNEXPECTED when it appended other than a stream's size. After a
+// failure in the final synchronisation the new content is in place and
 // the error says it may not be on disk yet.
 //
 // `majorVersion` gives the file's version and so its sector size (3 or 4, as the file
@@ -79,8 +92,9 @@ struct ContentOutline {
 // written) when two children of one storage have the same name by the
 // format's comparison, STG_E_INVALIDPARAMETER for an element whose parent
 // is not a storage of the outline.
-// Cost: one sort of each storage's children and one pass over the bytes;
-// large writes (about 1 MiB each), two fdatasync calls.
+// Cost: one sort of each storage's children and one pass over the bytes,
+// appended by `writeBytes` straight into the writer's buffer: large writes
+// (about 1 MiB each, a stream larger than that in one), two fdatasync calls.
 // *headerWritten tells whether the header was written (the new content is
 // the file's), whatever the result.
 HRESULT WriteOutlineInPlace(int descriptor, uint32_t firstSector, const ContentOutline& outline, uint16_t majorVersion,

@@ -29,6 +29,7 @@ struct LoginInfo;
 class CItmObjectClasses;
 class CProxyOxnInterface;
 class CItemCacheLock;
+class CachedRecordsSeen;
 struct CacheUpdateEntry;
 struct UnlockBackEnd;
 enum class UnlockKind : LONG;
@@ -185,8 +186,11 @@ public:
     // The cached trees of the input's items down to `levels` (0: all), as a
     // new SAFEARRAY of ItmObjectData for the caller: the items' children,
     // then each input item's own record with the parent it was given under.
-    // *cached is null when the input holds no item.
-    HRESULT mhReadCachedTrees(CItemCacheLock& lock, SAFEARRAY* input, LONG levels, SAFEARRAY** cached);
+    // *cached is null when the input holds no item. `seen` notes what the
+    // read took from the cache file, for the store of the fetch
+    // (cached_records_seen.h).
+    HRESULT mhReadCachedTrees(CItemCacheLock& lock, SAFEARRAY* input, LONG levels, SAFEARRAY** cached,
+                              CachedRecordsSeen& seen);
     // In one cache transaction: removes the items named by `keysToRemove`,
     // then fetches the items of `itemsToFetch` (id, parent project id,
     // name) again into the cache. Any failure reverts the transaction and

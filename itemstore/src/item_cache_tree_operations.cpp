@@ -5,6 +5,7 @@
 
 #include "common/error_codes.h"
 #include "cache_errors.h"
+#include "itemstore/cached_records_seen.h"
 #include "itemstore/children_codec.h"
 #include "itemstore/element_names.h"
 #include "record_codec.h"
@@ -14,6 +15,7 @@
 #include "winapi/text.h"
 
 #include "storage/child_stream_reads.h"
+#include "storage/content_mark.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -153,16 +155,17 @@ private:
 // whose record the cache holds already (its stored stream starts with the
 // record's encoding), that is not checked out in this view (so the store's
 // one change would be the removal of its children list) and has no list.
-// Read in one call of the storage before anything is written; only items
-// whose elements lie directly in the root storage count, and none past the
-// first few when most of them are not cached. An item named like one the
-// store wrote before it (the same element) no longer counts: that write
-// changed what was read.
+// Told before anything is written: from what the read before the store saw
+// (`seen`), for the items it read, while the file holds what it held then;
+// the others read in one call of the storage, only those whose elements lie
+// directly in the root storage, and none past the first few when most of
+// them are not cached. An item named like one the store wrote before it (the
+// same element) no longer counts: that write changed what was read.
 class UnchangedItems {
 public:
-    UnchangedItems(CStorageChain& chain, const ItemTree& tree, const GUID& viewID) {
+    UnchangedItems(CStorageChain& chain, const ItemTree& tree, const GUID& viewID, const CachedRecordsSeen* seen) {
         try {
-            Read(chain, tree, viewID);
+            Tell(chain, tree, viewID, seen);
         } catch (const std::bad_alloc&) {
             // Every item left to the ordinary writes.
             unchanged_.clear();
@@ -171,18 +174,30 @@ public:
     // Whether the store may leave tree[at] out.
     bool mbUnchanged(size_t at) const {
         if (at >= unchanged_.size() || !unchanged_[at]) return false;
-        return written_.empty() || !written_.contains(hashes_[at]);
+        return written_.empty() || !written_.contains(keyHashes_[at]);
     }
-    // Notes that the store went over the elements of this record element's item.
-    void mvNoteWritten(std::u16string_view recordElement) {
-        if (!unchanged_.empty() && recordElement.size() <= kElementPieceLength) written_.insert(Hash(recordElement));
+    // Notes that the store goes over the elements of the item of this name.
+    void mvNoteWritten(std::u16string_view fileName) {
+        if (unchanged_.empty()) return;
+        try {
+            written_.insert(KeyHash(fileName));
+        } catch (const std::bad_alloc&) {
+            unchanged_.clear();  // no item left out any more
+        }
     }
 
 private:
-    // A hash of the element name as the storage compares names (by upper case).
-    static uint64_t Hash(std::u16string_view element) {
+    // A hash of the item's key (its file name less the extension) as the
+    // storage compares element names, unit by unit in upper case. Two items
+    // share their elements exactly when their keys compare equal so: the
+    // escape (ghEscapeElementName) replaces each unit on its own, and only
+    // units that upper case leaves alone and no other unit's upper case is,
+    // by units that upper case leaves alone.
+    static uint64_t KeyHash(std::u16string_view fileName) {
+        const std::u16string_view key =
+            fileName.substr(0, fileName.size() > kItemExtensionLength ? fileName.size() - kItemExtensionLength : 0);
         uint64_t hash = 1469598103934665603ull;
-        for (const char16_t unit : element) {
+        for (const char16_t unit : key) {
             const char16_t upper =
                 unit < 128 ? (unit >= u'a' && unit <= u'z' ? unit - 32 : unit) : winapi::ToUpper(unit);
             hash = (hash ^ upper) * 1099511628211ull;
@@ -190,57 +205,85 @@ private:
         return hash;
     }
 
-    void Read(CStorageChain& chain, const ItemTree& tree, const GUID& viewID) {
+    // Whether `seen` tells what the file holds now: what it held when read,
+    // nothing changed in this scope since.
+    static bool StillHolds(CStorageChain& chain, const CachedRecordsSeen* seen) {
+        if (!seen || seen->mbEmpty() || !seen->mpoMark()) return false;
+        storage::ContentMark now;
+        return storage::MarkContent(chain.mpoRootStorage(), &now) == S_OK && now == *seen->mpoMark();
+    }
+
+    void Tell(CStorageChain& chain, const ItemTree& tree, const GUID& viewID, const CachedRecordsSeen* seen) {
+        if (!StillHolds(chain, seen)) seen = nullptr;
         RootStreamNames streams;
         std::vector<size_t> read;
         std::u16string element;
+        std::vector<uint8_t> encoded;
+        auto same = [&](const ItemObject& item, std::span<const uint8_t> stored) {
+            encoded.clear();
+            gvEncodeItemRecord(item, encoded);
+            return stored.size() >= encoded.size() && std::equal(encoded.begin(), encoded.end(), stored.begin());
+        };
         for (size_t at = 0; at < tree.size(); ++at) {
             const RefPtr<ItemObject>& item = tree[at].first;
             if (!item || SameGuid(item->moLockViewID, viewID)) continue;
+            const std::u16string_view name = item->moFileName();
+            if (seen && item->meObjectType == kObjectTypeItem && SUCCEEDED(ghCheckWritableItemKey(name))) {
+                if (const std::optional<CachedRecordsSeen::Record> record = seen->moFind(name)) {
+                    // The same name: the same elements the read found.
+                    if (!record->hasList && same(*item, record->stored)) Mark(at, tree.size(), name);
+                    continue;
+                }
+            }
             if (FAILED(ghItemRecordElement(item, element)) || !streams.AddElement(element)) continue;
-            if (hashes_.empty()) hashes_.resize(tree.size());
-            hashes_[at] = Hash(element);
             read.push_back(at);
         }
         if (read.empty()) return;
         streams.Finish();
 
-        unchanged_.assign(tree.size(), false);
-        std::vector<uint8_t> encoded;
-        bool same = false;
+        bool cachedSame = false;
         size_t cached = 0, missing = 0;
         chain.mvReleaseStream();
         (void)storage::ReadChildStreams(chain.mpoRootStorage(), streams.Names(),
                                         [&](size_t index, HRESULT found, std::span<const uint8_t> bytes) -> HRESULT {
                                             const size_t at = read[index / 2];
                                             if (index % 2 == 0) {
-                                                same = false;
+                                                cachedSame = false;
                                                 if (found == STG_E_FILENOTFOUND && ++missing > 64 && missing > cached)
                                                     return E_ABORT;
                                                 if (found != S_OK) return S_FALSE;  // changed: its list does not matter
                                                 ++cached;
-                                                encoded.clear();
-                                                gvEncodeItemRecord(*tree[at].first, encoded);
-                                                same = bytes.size() >= encoded.size() &&
-                                                       std::equal(encoded.begin(), encoded.end(), bytes.begin());
+                                                cachedSame = same(*tree[at].first, bytes);
                                                 return S_OK;
                                             }
-                                            unchanged_[at] = same && found == STG_E_FILENOTFOUND;
+                                            if (cachedSame && found == STG_E_FILENOTFOUND)
+                                                Mark(at, tree.size(), tree[at].first->moFileName());
                                             return S_OK;
                                         });
     }
 
+    void Mark(size_t at, size_t count, std::u16string_view fileName) {
+        if (unchanged_.empty()) {
+            unchanged_.assign(count, false);
+            keyHashes_.resize(count);
+        }
+        unchanged_[at] = true;
+        keyHashes_[at] = KeyHash(fileName);
+    }
+
     std::vector<bool> unchanged_;           // by index in the tree; empty: none
-    std::vector<uint64_t> hashes_;          // of the record elements read, by index in the tree
-    std::unordered_set<uint64_t> written_;  // of the record elements the store went over
+    std::vector<uint64_t> keyHashes_;       // of the unchanged items' keys, by index in the tree
+    std::unordered_set<uint64_t> written_;  // of the keys of the items the store went over
 };
 
 // Reads a level's records and lists in one call of the storage (no stream
 // object made for each, the next lookups started ahead): the results and
 // failures of the reads name by name. S_FALSE when the storage cannot read
-// so (nothing read).
-HRESULT ReadLevelInOnePass(CStorageChain& chain, const RootStreamNames& streams, RecordScratch& scratch,
-                           const PlaceRecord& place) {
+// so (nothing read). Each record read is noted in `seen`, when given, under
+// its name in `level`.
+HRESULT ReadLevelInOnePass(CStorageChain& chain, std::span<const std::u16string_view> level,
+                           const RootStreamNames& streams, RecordScratch& scratch, const PlaceRecord& place,
+                           CachedRecordsSeen* seen) {
     chain.mvReleaseStream();
     bool cached = false;
     HRESULT failure = S_OK;
@@ -258,10 +301,19 @@ HRESULT ReadLevelInOnePass(CStorageChain& chain, const RootStreamNames& streams,
                 if (FAILED(found)) return fail(ghMapCacheError(found));
                 const HRESULT decoded = scratch.mhDecodeRecord(bytes);
                 if (FAILED(decoded)) return fail(decoded);
+                if (seen) {
+                    try {
+                        seen->mvAddRecord(level[index / 2], bytes);
+                    } catch (const std::bad_alloc&) {
+                        return fail(E_OUTOFMEMORY);
+                    }
+                }
                 cached = true;
                 return S_OK;
             }
             if (!cached) return S_OK;
+            // A list that could not be read counts as one.
+            if (seen) seen->mvSetLastHasList(found != STG_E_FILENOTFOUND);
             scratch.children.clear();
             if (found != STG_E_FILENOTFOUND) {
                 if (FAILED(found)) return fail(ghMapCacheError(found));
@@ -315,7 +367,7 @@ HRESULT ReadLevelByName(CStorageChain& chain, std::span<const std::u16string_vie
 }  // namespace
 
 HRESULT CItemCacheFile::mhWriteItemsWithChildren(CItemCacheLock& lock, const ItemTree& tree, const GUID& viewID,
-                                                 bool replaceLists, bool markMissing) {
+                                                 bool replaceLists, bool markMissing, const CachedRecordsSeen* seen) {
     CStorageChain* chain = gpoScopeChain(*this, lock);
     if (!chain) return E_FAIL;
     // One commit for the whole tree in a direct scope.
@@ -331,18 +383,20 @@ HRESULT CItemCacheFile::mhWriteItemsWithChildren(CItemCacheLock& lock, const Ite
     // straight away rather than looked for first.
     bool lastWasNew = false;
     // The items a write would leave as they are cost no lookup of their own
-    // (a fetch of what the cache holds writes nothing) - while the chain
-    // stands at the root, where it would go for them and prune nothing.
-    UnchangedItems unchanged(*chain, tree, viewID);
+    // (a fetch of what the cache holds writes nothing), and those the read
+    // before saw no read at all - while the chain stands at the root, where
+    // it would go for them and prune nothing.
+    UnchangedItems unchanged(*chain, tree, viewID, seen);
     for (size_t at = 0; at < tree.size(); ++at) {
         const auto& [item, fetched] = tree[at];
         if (unchanged.mbUnchanged(at) && chain->mbAtRoot()) {
             lastWasNew = false;
             continue;
         }
+        // Whatever is written below (a record, a list) lies in its elements.
+        if (item) unchanged.mvNoteWritten(item->moFileName());
         HRESULT hr = ghItemRecordElement(item, element);
         if (SUCCEEDED(hr)) {
-            unchanged.mvNoteWritten(element);
             bytes.clear();
             try {
                 gvEncodeItemRecord(*item, bytes);
@@ -382,6 +436,15 @@ HRESULT CItemCacheFile::mhWriteItemsWithChildren(CItemCacheLock& lock, const Ite
     return last;
 }
 
+HRESULT CItemCacheFile::mhWriteItemsWithChildrenInOwnScope(CItemCacheLock& lock, const ItemTree& tree,
+                                                           const GUID& viewID, bool replaceLists, bool markMissing,
+                                                           const CachedRecordsSeen* seen) {
+    HRESULT hr = mhWriteTreeIntoEmptyCache(lock, tree, viewID);
+    if (hr == S_FALSE) hr = mhWriteItemsWithChildren(lock, tree, viewID, replaceLists, markMissing, seen);
+    if (FAILED(hr)) mhRevert(lock);
+    return hr;
+}
+
 HRESULT CItemCacheFile::mhReadItemTree(CItemCacheLock& lock, const std::vector<std::u16string>& names,
                                        uint32_t levelLimit, ItemTree& tree) {
     try {
@@ -405,11 +468,14 @@ HRESULT CItemCacheFile::mhReadItemTree(CItemCacheLock& lock, const std::vector<s
     }
 }
 
-HRESULT CItemCacheFile::mhVisitItemTree(CItemCacheLock& lock, std::span<const std::u16string_view> names,
-                                        uint32_t levelLimit, const CachedItemVisit& visitItem) {
-    CStorageChain* chain = gpoScopeChain(*this, lock);
-    if (!chain) return E_FAIL;
+namespace {
+
+// mhVisitItemTree's walk over the scope's chain, noting the records it reads
+// in `seen` when given.
+HRESULT VisitTree(CStorageChain& chain, std::span<const std::u16string_view> names, uint32_t levelLimit,
+                  const CItemCacheFile::CachedItemVisit& visitItem, CachedRecordsSeen* seen) {
     try {
+        if (seen) seen->mvReserve(names.size());
         // Every name visited, with the index of the record it was reached
         // from (-1 for the given names): the walk up finds cycles. The names
         // are views: of `names`, or of the child items' names kept below.
@@ -467,7 +533,7 @@ HRESULT CItemCacheFile::mhVisitItemTree(CItemCacheLock& lock, std::span<const st
             } catch (const std::bad_alloc&) {
                 return E_OUTOFMEMORY;
             }
-            return visitItem(record, children, levelsRead == 0 ? at : kBelowGivenNames);
+            return visitItem(record, children, levelsRead == 0 ? at : CItemCacheFile::kBelowGivenNames);
         };
 
         std::u16string element;
@@ -475,8 +541,9 @@ HRESULT CItemCacheFile::mhVisitItemTree(CItemCacheLock& lock, std::span<const st
         RecordScratch scratch;
         while (!level.empty()) {
             next.clear();
-            HRESULT hr = streams.Make(level) ? ReadLevelInOnePass(*chain, streams, scratch, place) : S_FALSE;
-            if (hr == S_FALSE) hr = ReadLevelByName(*chain, level, element, scratch, place);
+            HRESULT hr =
+                streams.Make(level) ? ReadLevelInOnePass(chain, level, streams, scratch, place, seen) : S_FALSE;
+            if (hr == S_FALSE) hr = ReadLevelByName(chain, level, element, scratch, place);
             if (FAILED(hr)) return hr;
             ++levelsRead;
             if (levelLimit != 0 && levelsRead >= levelLimit) break;
@@ -486,6 +553,31 @@ HRESULT CItemCacheFile::mhVisitItemTree(CItemCacheLock& lock, std::span<const st
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
+}
+
+}  // namespace
+
+HRESULT CItemCacheFile::mhVisitItemTree(CItemCacheLock& lock, std::span<const std::u16string_view> names,
+                                        uint32_t levelLimit, const CachedItemVisit& visitItem,
+                                        CachedRecordsSeen* seen) {
+    if (seen) seen->mvClear();
+    CStorageChain* chain = gpoScopeChain(*this, lock);
+    if (!chain) return E_FAIL;
+    // The records are noted only when the content they come from can be
+    // told again by the store: nothing pending in this scope.
+    storage::ContentMark before;
+    if (seen && storage::MarkContent(chain->mpoRootStorage(), &before) != S_OK) seen = nullptr;
+    HRESULT hr = VisitTree(*chain, names, levelLimit, visitItem, seen);
+    if (seen) {
+        // The walk changes nothing; should the content have changed all the
+        // same, what was noted tells nothing.
+        storage::ContentMark after;
+        if (SUCCEEDED(hr) && storage::MarkContent(chain->mpoRootStorage(), &after) == S_OK && after == before)
+            seen->mvSetMark(before);
+        else
+            seen->mvClear();
+    }
+    return hr;
 }
 
 HRESULT CItemCacheFile::mhRenameItem(CItemCacheLock& lock, std::u16string_view oldName, std::u16string_view newName) {

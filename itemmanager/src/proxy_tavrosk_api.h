@@ -11,6 +11,7 @@
 #include "proxy.h"
 
 #include "com/ccom_ptr.h"
+#include "itemstore/cached_records_seen.h"
 
 #include <map>
 #include <string>
@@ -29,7 +30,6 @@ struct LoginInfo;
 class CItmObjectClasses;
 class CProxyOxnInterface;
 class CItemCacheLock;
-class CachedRecordsSeen;
 struct CacheUpdateEntry;
 struct UnlockBackEnd;
 enum class UnlockKind : LONG;
@@ -288,4 +288,11 @@ protected:
     TavroskClientLib::ITavroskClient* mpoClient = nullptr;  // one reference
     DunmorrowLib::ILogin* mpoLogin = nullptr;               // one reference
     CProxyOxnInterface* mpoOxnInterface = nullptr;
+    // What the fetches' reads and stores came to know of the cache file,
+    // kept from one fetch to the next: a fetch of items the file holds
+    // unchanged since then reads them from here, not from the file
+    // (cached_records_seen.h). A fetch started while another one uses it
+    // (from within) notes in a set of its own.
+    CachedRecordsSeen moCacheSeen;
+    bool mbCacheSeenInUse = false;
 };

@@ -34,6 +34,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <new>
 #include <span>
 #include <string_view>
@@ -185,9 +186,20 @@ HRESULT CProxyTavroskAPI::mhFetchTrees(SAFEARRAY* input, LONG flags, LONG levels
         // The input's cached trees, read in a scope that ends before the
         // library is called.
         com::OwnedSafeArray cached;
-        // What that read took from the cache file: the store of the fetch
-        // then reads none of it again while the file holds what it held.
-        CachedRecordsSeen seen;
+        // What the fetches came to know of the cache file: the read and the
+        // store read none of it again while the file holds what it held.
+        std::unique_ptr<CachedRecordsSeen> ownSeen;
+        if (mbCacheSeenInUse) ownSeen = std::make_unique<CachedRecordsSeen>();
+        CachedRecordsSeen& seen = ownSeen ? *ownSeen : moCacheSeen;
+        const bool usesKept = !ownSeen;
+        mbCacheSeenInUse = true;
+        struct SeenRelease {
+            bool& inUse;
+            bool release;
+            ~SeenRelease() {
+                if (release) inUse = false;
+            }
+        } seenRelease{mbCacheSeenInUse, usesKept};
         if (!(flags & Bgtf_IgnoreInputFromFileCache)) {
             SAFEARRAY* read = nullptr;
             HRESULT hr = S_OK;

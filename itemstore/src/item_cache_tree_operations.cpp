@@ -155,8 +155,8 @@ private:
 // whose record the cache holds already (its stored stream starts with the
 // record's encoding), that is not checked out in this view (so the store's
 // one change would be the removal of its children list) and has no list.
-// Told before anything is written: from what the read before the store saw
-// (`seen`), for the items it read, while the file holds what it held then;
+// Told before anything is written: from what is noted of the file
+// (`seen`), for the items noted, while the file holds what it held then;
 // the others read in one call of the storage, only those whose elements lie
 // directly in the root storage, and none past the first few when most of
 // them are not cached. An item named like one the store wrote before it (the
@@ -230,8 +230,10 @@ private:
             const std::u16string_view name = item->moFileName();
             if (seen && item->meObjectType == kObjectTypeItem && SUCCEEDED(ghCheckWritableItemKey(name))) {
                 if (const std::optional<CachedRecordsSeen::Record> record = seen->moFind(name)) {
-                    // The same name: the same elements the read found.
-                    if (!record->hasList && same(*item, record->stored)) Mark(at, tree.size(), name);
+                    // The same name: the same elements as noted. One not
+                    // cached is written whatever it would read.
+                    if (record->cached && !record->hasList && same(*item, record->stored))
+                        Mark(at, tree.size(), name);
                     continue;
                 }
             }
@@ -279,13 +281,14 @@ private:
 // Reads a level's records and lists in one call of the storage (no stream
 // object made for each, the next lookups started ahead): the results and
 // failures of the reads name by name. S_FALSE when the storage cannot read
-// so (nothing read). Each record read is noted in `seen`, when given, under
-// its name in `level`.
+// so (nothing read). What is read of each name is noted in `seen`, when
+// given (with `notedOnly` only for a name not noted yet).
 HRESULT ReadLevelInOnePass(CStorageChain& chain, std::span<const std::u16string_view> level,
                            const RootStreamNames& streams, RecordScratch& scratch, const PlaceRecord& place,
-                           CachedRecordsSeen* seen) {
+                           CachedRecordsSeen* seen, bool notedOnly) {
     chain.mvReleaseStream();
     bool cached = false;
+    bool noteList = false;  // the record read last was noted
     HRESULT failure = S_OK;
     auto fail = [&failure](HRESULT hr) {
         failure = hr;
@@ -294,26 +297,32 @@ HRESULT ReadLevelInOnePass(CStorageChain& chain, std::span<const std::u16string_
     const HRESULT hr = storage::ReadChildStreams(
         chain.mpoRootStorage(), streams.Names(),
         [&](size_t index, HRESULT found, std::span<const uint8_t> bytes) -> HRESULT {
-            if (index % 2 == 0) {
-                cached = false;
-                if (found == STG_E_FILENOTFOUND) return S_FALSE;  // not cached: its list is not read
-                if (found == STG_E_INSUFFICIENTMEMORY) return fail(E_OUTOFMEMORY);
-                if (FAILED(found)) return fail(ghMapCacheError(found));
-                const HRESULT decoded = scratch.mhDecodeRecord(bytes);
-                if (FAILED(decoded)) return fail(decoded);
-                if (seen) {
-                    try {
-                        seen->mvAddRecord(level[index / 2], bytes);
-                    } catch (const std::bad_alloc&) {
-                        return fail(E_OUTOFMEMORY);
+            const std::u16string_view name = level[index / 2];
+            try {
+                if (index % 2 == 0) {
+                    cached = false;
+                    noteList = false;
+                    const bool note = seen && (!notedOnly || !seen->moFind(name));
+                    if (found == STG_E_FILENOTFOUND) {
+                        if (note) seen->mvAddMissing(name);
+                        return S_FALSE;  // not cached: its list is not read
                     }
+                    if (found == STG_E_INSUFFICIENTMEMORY) return fail(E_OUTOFMEMORY);
+                    if (FAILED(found)) return fail(ghMapCacheError(found));
+                    const HRESULT decoded = scratch.mhDecodeRecord(bytes);
+                    if (FAILED(decoded)) return fail(decoded);
+                    noteList = note;
+                    if (note) seen->mvAddRecord(name, bytes);
+                    cached = true;
+                    return S_OK;
                 }
-                cached = true;
-                return S_OK;
+                if (!cached) return S_OK;
+                // A list that could not be read counts as one.
+                if (noteList && found == STG_E_FILENOTFOUND) seen->mvSetLastWithoutList();
+                if (noteList && found == S_OK) seen->mvSetLastList(bytes);
+            } catch (const std::bad_alloc&) {
+                return fail(E_OUTOFMEMORY);
             }
-            if (!cached) return S_OK;
-            // A list that could not be read counts as one.
-            if (seen) seen->mvSetLastHasList(found != STG_E_FILENOTFOUND);
             scratch.children.clear();
             if (found != STG_E_FILENOTFOUND) {
                 if (FAILED(found)) return fail(ghMapCacheError(found));
@@ -364,10 +373,42 @@ HRESULT ReadLevelByName(CStorageChain& chain, std::span<const std::u16string_vie
     return S_OK;
 }
 
+// Notes what a tree's store into a cache that held nothing leaves there,
+// as the ordinary writes would: each item's record, and for an item checked
+// out here with fetched children their list; the mark of the file then.
+// Only items whose elements lie directly in the root storage are noted (a
+// store leaves out no other). Nothing is noted on a failure.
+void NoteTreeWritten(CStorageChain& chain, const ItemTree& tree, const GUID& viewID, CachedRecordsSeen& seen) {
+    seen.mvClear();
+    storage::ContentMark mark;
+    if (storage::MarkContent(chain.mpoRootStorage(), &mark) != S_OK) return;
+    try {
+        seen.mvReserve(tree.size());
+        std::u16string element;
+        std::vector<uint8_t> bytes;
+        for (const auto& [item, fetched] : tree) {
+            if (FAILED(ghItemRecordElement(item, element)) || element.size() > kElementPieceLength) continue;
+            bytes.clear();
+            gvEncodeItemRecord(*item, bytes);
+            seen.mvAddRecord(item->moFileName(), bytes);
+            if (!SameGuid(item->moLockViewID, viewID) || fetched.empty()) {
+                seen.mvSetLastWithoutList();
+                continue;
+            }
+            bytes.clear();
+            gvEncodeChildRecords(fetched, bytes);
+            seen.mvSetLastList(bytes);
+        }
+        seen.mvSetMark(mark);
+    } catch (const std::bad_alloc&) {
+        seen.mvClear();
+    }
+}
+
 }  // namespace
 
 HRESULT CItemCacheFile::mhWriteItemsWithChildren(CItemCacheLock& lock, const ItemTree& tree, const GUID& viewID,
-                                                 bool replaceLists, bool markMissing, const CachedRecordsSeen* seen) {
+                                                 bool replaceLists, bool markMissing, CachedRecordsSeen* seen) {
     CStorageChain* chain = gpoScopeChain(*this, lock);
     if (!chain) return E_FAIL;
     // One commit for the whole tree in a direct scope.
@@ -433,14 +474,28 @@ HRESULT CItemCacheFile::mhWriteItemsWithChildren(CItemCacheLock& lock, const Ite
             remember(mhAddChildren(lock, name, fetched));
     }
     remember(ghMapCacheError(batch.mhEnd()));
+    // Notes of a content the store changed tell nothing any more (its
+    // changes are still pending in a transacted scope).
+    if (seen) {
+        storage::ContentMark now;
+        if (!seen->mpoMark() || storage::MarkContent(chain->mpoRootStorage(), &now) != S_OK || !(now == *seen->mpoMark()))
+            seen->mvClear();
+    }
     return last;
 }
 
 HRESULT CItemCacheFile::mhWriteItemsWithChildrenInOwnScope(CItemCacheLock& lock, const ItemTree& tree,
                                                            const GUID& viewID, bool replaceLists, bool markMissing,
-                                                           const CachedRecordsSeen* seen) {
+                                                           CachedRecordsSeen* seen) {
     HRESULT hr = mhWriteTreeIntoEmptyCache(lock, tree, viewID);
-    if (hr == S_FALSE) hr = mhWriteItemsWithChildren(lock, tree, viewID, replaceLists, markMissing, seen);
+    if (hr == S_OK && seen) {
+        // The cache holds what the one pass wrote, and nothing else.
+        NoteTreeWritten(*gpoScopeChain(*this, lock), tree, viewID, *seen);
+    } else if (hr == S_FALSE) {
+        hr = mhWriteItemsWithChildren(lock, tree, viewID, replaceLists, markMissing, seen);
+    } else if (seen) {
+        seen->mvClear();
+    }
     if (FAILED(hr)) mhRevert(lock);
     return hr;
 }
@@ -470,10 +525,45 @@ HRESULT CItemCacheFile::mhReadItemTree(CItemCacheLock& lock, const std::vector<s
 
 namespace {
 
-// mhVisitItemTree's walk over the scope's chain, noting the records it reads
-// in `seen` when given.
+// Whether `seen` tells all that a read of `level` would: for each name
+// whether it is cached, its record and its list; `noted` then holds that,
+// by the level's index.
+bool NotedWhole(const CachedRecordsSeen& seen, std::span<const std::u16string_view> level,
+                std::vector<CachedRecordsSeen::Record>& noted) {
+    noted.clear();
+    for (const std::u16string_view name : level) {
+        const std::optional<CachedRecordsSeen::Record> record = seen.moFind(name);
+        if (!record || (record->cached && !record->listKnown)) return false;
+        noted.push_back(*record);
+    }
+    return true;
+}
+
+// Places a level's records as NotedWhole found them, as its read from the
+// file would: decoded in turn, the names not cached passed.
+HRESULT PlaceNoted(std::span<const std::u16string_view> level, std::span<const CachedRecordsSeen::Record> noted,
+                   RecordScratch& scratch, const PlaceRecord& place) {
+    for (size_t at = 0; at < level.size(); ++at) {
+        const CachedRecordsSeen::Record& record = noted[at];
+        if (!record.cached) continue;
+        HRESULT hr = scratch.mhDecodeRecord(record.stored);
+        if (FAILED(hr)) return hr;
+        scratch.children.clear();
+        if (record.hasList) {
+            hr = ghDecodeChildRecords(record.list, scratch.children, scratch.childTexts);
+            if (FAILED(hr)) return ghMapCacheError(hr);
+        }
+        hr = place(at, scratch.record, scratch.children);
+        if (FAILED(hr)) return hr;
+    }
+    return S_OK;
+}
+
+// mhVisitItemTree's walk over the scope's chain, noting what it reads in
+// `seen` when given; with `serve` the notes tell what the file holds, and a
+// level they tell whole is taken from them.
 HRESULT VisitTree(CStorageChain& chain, std::span<const std::u16string_view> names, uint32_t levelLimit,
-                  const CItemCacheFile::CachedItemVisit& visitItem, CachedRecordsSeen* seen) {
+                  const CItemCacheFile::CachedItemVisit& visitItem, CachedRecordsSeen* seen, bool serve) {
     try {
         if (seen) seen->mvReserve(names.size());
         // Every name visited, with the index of the record it was reached
@@ -539,12 +629,19 @@ HRESULT VisitTree(CStorageChain& chain, std::span<const std::u16string_view> nam
         std::u16string element;
         RootStreamNames streams;
         RecordScratch scratch;
+        std::vector<CachedRecordsSeen::Record> noted;
         while (!level.empty()) {
             next.clear();
-            HRESULT hr =
-                streams.Make(level) ? ReadLevelInOnePass(chain, level, streams, scratch, place, seen) : S_FALSE;
-            if (hr == S_FALSE) hr = ReadLevelByName(chain, level, element, scratch, place);
-            if (FAILED(hr)) return hr;
+            if (serve && NotedWhole(*seen, level, noted)) {
+                const HRESULT hr = PlaceNoted(level, noted, scratch, place);
+                if (FAILED(hr)) return hr;
+            } else {
+                HRESULT hr = streams.Make(level)
+                                 ? ReadLevelInOnePass(chain, level, streams, scratch, place, seen, serve)
+                                 : S_FALSE;
+                if (hr == S_FALSE) hr = ReadLevelByName(chain, level, element, scratch, place);
+                if (FAILED(hr)) return hr;
+            }
             ++levelsRead;
             if (levelLimit != 0 && levelsRead >= levelLimit) break;
             level.swap(next);
@@ -560,14 +657,25 @@ HRESULT VisitTree(CStorageChain& chain, std::span<const std::u16string_view> nam
 HRESULT CItemCacheFile::mhVisitItemTree(CItemCacheLock& lock, std::span<const std::u16string_view> names,
                                         uint32_t levelLimit, const CachedItemVisit& visitItem,
                                         CachedRecordsSeen* seen) {
-    if (seen) seen->mvClear();
     CStorageChain* chain = gpoScopeChain(*this, lock);
-    if (!chain) return E_FAIL;
-    // The records are noted only when the content they come from can be
-    // told again by the store: nothing pending in this scope.
+    if (!chain) {
+        if (seen) seen->mvClear();
+        return E_FAIL;
+    }
+    // Noted only what can be told again by what follows: the file's
+    // committed content, nothing pending in this scope. Notes of that very
+    // content serve the read, and it adds to them; others go.
     storage::ContentMark before;
-    if (seen && storage::MarkContent(chain->mpoRootStorage(), &before) != S_OK) seen = nullptr;
-    HRESULT hr = VisitTree(*chain, names, levelLimit, visitItem, seen);
+    bool serve = false;
+    if (seen && storage::MarkContent(chain->mpoRootStorage(), &before) != S_OK) {
+        seen->mvClear();
+        seen = nullptr;
+    }
+    if (seen) {
+        serve = seen->mpoMark() && *seen->mpoMark() == before;
+        if (!serve) seen->mvClear();
+    }
+    HRESULT hr = VisitTree(*chain, names, levelLimit, visitItem, seen, serve);
     if (seen) {
         // The walk changes nothing; should the content have changed all the
         // same, what was noted tells nothing.

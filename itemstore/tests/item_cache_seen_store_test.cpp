@@ -39,7 +39,7 @@ protected:
     }
 };
 
-TEST_F(SeenStoreTest, TheReadNotesEachRecordItTookWithItsListUnderTheNameItWasReadFor) {
+TEST_F(SeenStoreTest, TheReadNotesWhatItTookUnderTheNameItWasReadFor) {
     StoreItem(MakeItem(u"A.<item>", 1));
     StoreItem(MakeItem(u"B.<item>", 2));
     StoreChildren(u"B.<item>", {MakeChild(9)});
@@ -60,7 +60,9 @@ TEST_F(SeenStoreTest, TheReadNotesEachRecordItTookWithItsListUnderTheNameItWasRe
     std::vector<uint8_t> encoded;
     gvEncodeItemRecord(*MakeItem(u"A.<item>", 1), encoded);
     EXPECT_EQ(std::vector<uint8_t>(a->stored.begin(), a->stored.end()), encoded);
-    EXPECT_FALSE(seen.moFind(u"Uncached.<item>"));
+    const std::optional<CachedRecordsSeen::Record> uncached = seen.moFind(u"Uncached.<item>");
+    ASSERT_TRUE(uncached);
+    EXPECT_FALSE(uncached->cached);
     // A name of the same elements is not one the read was given.
     EXPECT_FALSE(seen.moFind(u"a.<item>"));
 
@@ -69,6 +71,54 @@ TEST_F(SeenStoreTest, TheReadNotesEachRecordItTookWithItsListUnderTheNameItWasRe
     CItemCacheLock lock(file_, kCacheLockTransacted);
     ASSERT_EQ(S_OK, file_->mhWriteItem(lock, MakeItem(u"C.<item>", 3)));
     ASSERT_EQ(S_OK, file_->mhVisitItemTree(lock, names, 1, VisitNothing, &seen));
+    EXPECT_EQ(nullptr, seen.mpoMark());
+    EXPECT_TRUE(seen.mbEmpty());
+}
+
+// The ids and list sizes a read of `names` hands over, in order.
+std::vector<std::pair<int32_t, size_t>> Visits(const RefPtr<CItemCacheFile>& file, const std::vector<std::u16string_view>& names,
+                                                CachedRecordsSeen* seen) {
+    std::vector<std::pair<int32_t, size_t>> visits;
+    CItemCacheLock lock(file, kCacheLockDirect);
+    EXPECT_EQ(S_OK, file->mhVisitItemTree(
+                        lock, names, 0,
+                        [&](const ItemRecordView& item, std::span<const ItemRecordView> children, size_t) {
+                            visits.emplace_back(item.mlObjectID, children.size());
+                            return S_OK;
+                        },
+                        seen));
+    return visits;
+}
+
+// Notes left by a read, or by a store into a new cache, serve the next
+// read while the file holds what it held; they never hide a change.
+TEST_F(SeenStoreTest, NotesServeTheNextReadOnlyWhileTheFileHoldsWhatTheyTell) {
+    RefPtr<ItemObject> checkedOut = MakeItem(u"B.<item>", 2);
+    checkedOut->mvSetPath(u"\\<items>\\Pumps\\B.<item>");
+    checkedOut->moLockViewID = kThisView;
+    const ItemTree tree{{MakeItem(u"A.<item>", 1), {}}, {checkedOut, {MakeChild(8), MakeChild(9)}}};
+    const std::vector<std::u16string_view> names{u"A.<item>", u"Uncached.<item>", u"B.<item>"};
+    const std::vector<std::pair<int32_t, size_t>> stored{{1, 0}, {2, 2}};
+    CachedRecordsSeen seen;
+    {
+        CItemCacheLock lock(file_, kCacheLockTransacted);
+        ASSERT_EQ(S_OK, file_->mhWriteItemsWithChildrenInOwnScope(lock, tree, kThisView, false, false, &seen));
+    }
+    ASSERT_NE(nullptr, seen.mpoMark());  // the store in one pass noted what it wrote
+    EXPECT_EQ(Visits(file_, names, &seen), stored);
+    EXPECT_EQ(Visits(file_, names, &seen), stored);
+    EXPECT_EQ(Visits(file_, names, nullptr), stored);
+
+    ASSERT_EQ(0, RunChild({"rewrite-item", "A.<item>", "5"}));
+    EXPECT_EQ(Visits(file_, names, &seen), (std::vector<std::pair<int32_t, size_t>>{{5, 1}, {2, 2}}));
+    StoreItem(MakeItem(u"Uncached.<item>", 3));
+    EXPECT_EQ(Visits(file_, names, &seen), (std::vector<std::pair<int32_t, size_t>>{{5, 1}, {3, 0}, {2, 2}}));
+
+    // A store that changes the file forgets what was noted.
+    {
+        CItemCacheLock lock(file_, kCacheLockDirect);
+        ASSERT_EQ(S_OK, file_->mhWriteItemsWithChildren(lock, tree, kThisView, false, false, &seen));
+    }
     EXPECT_EQ(nullptr, seen.mpoMark());
     EXPECT_TRUE(seen.mbEmpty());
 }

@@ -181,12 +181,12 @@ public:
     // LinkOp_Remove); without, they are merged in. Every pair is processed; the
     // last failure met is returned.
     //
-    // With `seen`, what a read of the cache saw before (in this scope or an
-    // earlier one; cached_records_seen.h), the store reads nothing again of
-    // the items it read, while the file holds what it held then; the file
+    // With `seen`, what is noted of the cache (cached_records_seen.h), the
+    // store reads nothing of the items noted while the file holds what it
+    // held then, and forgets the notes when it changes the file; the file
     // ends the same either way.
     HRESULT mhWriteItemsWithChildren(CItemCacheLock& lock, const ItemTree& tree, const GUID& viewID, bool replaceLists,
-                                     bool markMissing, const CachedRecordsSeen* seen = nullptr);
+                                     bool markMissing, CachedRecordsSeen* seen = nullptr);
     // mhWriteItemsWithChildren in a scope of the caller's own (the merge's),
     // which this store ends as a failure should: on a failure the scope's
     // changes are reverted (mhRevert). A cache that holds nothing but its
@@ -196,10 +196,11 @@ public:
     // when the scope ends.
     HRESULT mhWriteItemsWithChildrenInOwnScope(CItemCacheLock& lock, const ItemTree& tree, const GUID& viewID,
                                                bool replaceLists, bool markMissing);
-    // The same, given what a read of the cache saw before (see
-    // mhWriteItemsWithChildren); null: the same as without.
+    // The same with what is noted of the cache (see
+    // mhWriteItemsWithChildren; null: the same as without): a store in one
+    // pass notes what it wrote instead.
     HRESULT mhWriteItemsWithChildrenInOwnScope(CItemCacheLock& lock, const ItemTree& tree, const GUID& viewID,
-                                               bool replaceLists, bool markMissing, const CachedRecordsSeen* seen);
+                                               bool replaceLists, bool markMissing, CachedRecordsSeen* seen);
     // One cached item as a tree's read hands it over: its record and the
     // records of its children list (none without a list), decoded in place
     // from the file's bytes: the views are valid during the call only; and
@@ -214,9 +215,11 @@ public:
     // call) breadth first, `levelLimit` levels (0: all), and hands each
     // cached item to `visit` as it is read. Names not cached are skipped;
     // cycles stop; an item reached along two paths is visited twice.
-    // `seen`, when given, is cleared and then notes what the read took from
-    // the file, for a store that follows (mhWriteItemsWithChildren): nothing
-    // when the scope holds changes not committed, or the read fails.
+    // `seen`, when given, notes what the read took from the file, for the
+    // reads and stores that follow (cached_records_seen.h); notes of the
+    // very content the file holds serve the read where they tell a level
+    // whole. Nothing is left noted when the scope holds changes not
+    // committed, or the read fails.
     HRESULT mhVisitItemTree(CItemCacheLock& lock, std::span<const std::u16string_view> names, uint32_t levelLimit,
                             const CachedItemVisit& visit, CachedRecordsSeen* seen = nullptr);
     // The same as records of their own, appended to `tree` in the order read.

@@ -168,21 +168,21 @@ public:
             Tell(chain, tree, viewID, seen);
         } catch (const std::bad_alloc&) {
             // Every item left to the ordinary writes.
-            unchanged_.clear();
+            state_.clear();
         }
     }
     // Whether the store may leave tree[at] out.
-    bool mbUnchanged(size_t at) const {
-        if (at >= unchanged_.size() || !unchanged_[at]) return false;
-        return written_.empty() || !written_.contains(keyHashes_[at]);
-    }
+    bool mbUnchanged(size_t at) const { return At(at) == kUnchanged; }
+    // Whether the store may leave tree[at]'s record as it is (its list is
+    // the store's to look at).
+    bool mbRecordUnchanged(size_t at) const { return At(at) != kWritten; }
     // Notes that the store goes over the elements of the item of this name.
     void mvNoteWritten(std::u16string_view fileName) {
-        if (unchanged_.empty()) return;
+        if (state_.empty()) return;
         try {
             written_.insert(KeyHash(fileName));
         } catch (const std::bad_alloc&) {
-            unchanged_.clear();  // no item left out any more
+            state_.clear();  // no item left out any more
         }
     }
 
@@ -226,17 +226,20 @@ private:
         };
         for (size_t at = 0; at < tree.size(); ++at) {
             const RefPtr<ItemObject>& item = tree[at].first;
-            if (!item || SameGuid(item->moLockViewID, viewID)) continue;
+            if (!item) continue;
+            const bool checkedOutHere = SameGuid(item->moLockViewID, viewID);
             const std::u16string_view name = item->moFileName();
             if (seen && item->meObjectType == kObjectTypeItem && SUCCEEDED(ghCheckWritableItemKey(name))) {
                 if (const std::optional<CachedRecordsSeen::Record> record = seen->moFind(name)) {
                     // The same name: the same elements as noted. One not
-                    // cached is written whatever it would read.
-                    if (record->cached && !record->hasList && same(*item, record->stored))
-                        Mark(at, tree.size(), name);
+                    // cached is written whatever it would read; an item
+                    // checked out here keeps a list, which the store sees to.
+                    if (record->cached && same(*item, record->stored))
+                        Mark(at, tree.size(), name, checkedOutHere || record->hasList ? kRecordSame : kUnchanged);
                     continue;
                 }
             }
+            if (checkedOutHere) continue;
             if (FAILED(ghItemRecordElement(item, element)) || !streams.AddElement(element)) continue;
             read.push_back(at);
         }
@@ -259,22 +262,33 @@ private:
                                                 return S_OK;
                                             }
                                             if (cachedSame && found == STG_E_FILENOTFOUND)
-                                                Mark(at, tree.size(), tree[at].first->moFileName());
+                                                Mark(at, tree.size(), tree[at].first->moFileName(), kUnchanged);
                                             return S_OK;
                                         });
     }
 
-    void Mark(size_t at, size_t count, std::u16string_view fileName) {
-        if (unchanged_.empty()) {
-            unchanged_.assign(count, false);
+    // What a store may leave of an item as it is: nothing, its record, or
+    // its record and its (absent) list.
+    enum State : uint8_t { kWritten, kRecordSame, kUnchanged };
+
+    // The state of tree[at]: kWritten once the store went over its
+    // elements for an item before it.
+    State At(size_t at) const {
+        if (at >= state_.size() || state_[at] == kWritten) return kWritten;
+        return written_.empty() || !written_.contains(keyHashes_[at]) ? static_cast<State>(state_[at]) : kWritten;
+    }
+
+    void Mark(size_t at, size_t count, std::u16string_view fileName, State state) {
+        if (state_.empty()) {
+            state_.assign(count, kWritten);
             keyHashes_.resize(count);
         }
-        unchanged_[at] = true;
+        state_[at] = state;
         keyHashes_[at] = KeyHash(fileName);
     }
 
-    std::vector<bool> unchanged_;           // by index in the tree; empty: none
-    std::vector<uint64_t> keyHashes_;       // of the unchanged items' keys, by index in the tree
+    std::vector<uint8_t> state_;            // by index in the tree; empty: all kWritten
+    std::vector<uint64_t> keyHashes_;       // of the marked items' keys, by index in the tree
     std::unordered_set<uint64_t> written_;  // of the keys of the items the store went over
 };
 
@@ -384,10 +398,10 @@ void NoteTreeWritten(CStorageChain& chain, const ItemTree& tree, const GUID& vie
     if (storage::MarkContent(chain.mpoRootStorage(), &mark) != S_OK) return;
     try {
         seen.mvReserve(tree.size());
-        std::u16string element;
         std::vector<uint8_t> bytes;
         for (const auto& [item, fetched] : tree) {
-            if (FAILED(ghItemRecordElement(item, element)) || element.size() > kElementPieceLength) continue;
+            // Every item passed the store's checks (its elements made).
+            if (!item || !gbItemElementsAtRoot(item->moFileName())) continue;
             bytes.clear();
             gvEncodeItemRecord(*item, bytes);
             seen.mvAddRecord(item->moFileName(), bytes);
@@ -434,10 +448,15 @@ HRESULT CItemCacheFile::mhWriteItemsWithChildren(CItemCacheLock& lock, const Ite
             lastWasNew = false;
             continue;
         }
+        const bool recordSame = unchanged.mbRecordUnchanged(at) && chain->mbAtRoot();
         // Whatever is written below (a record, a list) lies in its elements.
         if (item) unchanged.mvNoteWritten(item->moFileName());
-        HRESULT hr = ghItemRecordElement(item, element);
-        if (SUCCEEDED(hr)) {
+        HRESULT hr = S_OK;
+        if (recordSame)
+            lastWasNew = false;
+        else
+            hr = ghItemRecordElement(item, element);
+        if (!recordSame && SUCCEEDED(hr)) {
             bytes.clear();
             try {
                 gvEncodeItemRecord(*item, bytes);
@@ -531,8 +550,12 @@ namespace {
 bool NotedWhole(const CachedRecordsSeen& seen, std::span<const std::u16string_view> level,
                 std::vector<CachedRecordsSeen::Record>& noted) {
     noted.clear();
-    for (const std::u16string_view name : level) {
-        const std::optional<CachedRecordsSeen::Record> record = seen.moFind(name);
+    for (size_t at = 0; at < level.size(); ++at) {
+        // The names lie about the heap (the input's strings), each a cache
+        // miss when read.
+        constexpr size_t kNamesAhead = 8;
+        if (at + kNamesAhead < level.size()) __builtin_prefetch(level[at + kNamesAhead].data());
+        const std::optional<CachedRecordsSeen::Record> record = seen.moFind(level[at]);
         if (!record || (record->cached && !record->listKnown)) return false;
         noted.push_back(*record);
     }

@@ -114,13 +114,19 @@ TEST_F(SeenStoreTest, NotesServeTheNextReadOnlyWhileTheFileHoldsWhatTheyTell) {
     StoreItem(MakeItem(u"Uncached.<item>", 3));
     EXPECT_EQ(Visits(file_, names, &seen), (std::vector<std::pair<int32_t, size_t>>{{5, 1}, {3, 0}, {2, 2}}));
 
-    // A store that changes the file forgets what was noted.
+    // A store after notes of what the file holds: the record of B (checked
+    // out here) left as it is, its list merged with what was fetched, A's
+    // record written again; a store that changes the file forgets the notes.
+    ASSERT_NE(nullptr, seen.mpoMark());
+    const ItemTree next{{MakeItem(u"A.<item>", 1), {}}, {checkedOut, {MakeChild(7)}}};
     {
         CItemCacheLock lock(file_, kCacheLockDirect);
-        ASSERT_EQ(S_OK, file_->mhWriteItemsWithChildren(lock, tree, kThisView, false, false, &seen));
+        ASSERT_EQ(S_OK, file_->mhWriteItemsWithChildren(lock, next, kThisView, false, false, &seen));
     }
     EXPECT_EQ(nullptr, seen.mpoMark());
     EXPECT_TRUE(seen.mbEmpty());
+    EXPECT_EQ(Visits(file_, names, nullptr), (std::vector<std::pair<int32_t, size_t>>{{1, 0}, {3, 0}, {2, 3}}));
+    EXPECT_EQ(StoredChildren(u"B.<item>"), (std::vector<std::string>{"7/-1/1", "8/-1/1", "9/-1/1"}));
 }
 
 // What happened to the file between the read and the store, or in the

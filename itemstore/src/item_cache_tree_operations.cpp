@@ -153,19 +153,24 @@ private:
 
 // The items of a tree that a store would leave exactly as they are: each
 // whose record the cache holds already (its stored stream starts with the
-// record's encoding), that is not checked out in this view (so the store's
-// one change would be the removal of its children list) and has no list.
-// Told before anything is written: from what is noted of the file
-// (`seen`), for the items noted, while the file holds what it held then;
-// the others read in one call of the storage, only those whose elements lie
-// directly in the root storage, and none past the first few when most of
-// them are not cached. An item named like one the store wrote before it (the
-// same element) no longer counts: that write changed what was read.
+// record's encoding) and whose list the store would leave too: none, for an
+// item not checked out in this view (the cache keeps lists only for those),
+// and for one checked out here the list its fetched children give. Told
+// before anything is written: from what is noted of the file (`seen`), for
+// the items noted, while the file holds what it held then (the notes also
+// tell the items whose record alone stays); the others (not checked out)
+// read in one call of the storage, only those whose elements lie directly in
+// the root storage, and none past the first few when most of them are not
+// cached. An item named like one the store went over before it (the same
+// element) no longer counts: that write changed what was read.
 class UnchangedItems {
 public:
-    UnchangedItems(CStorageChain& chain, const ItemTree& tree, const GUID& viewID, const CachedRecordsSeen* seen) {
+    // `markingMissing`: the store marks stored children missing from the
+    // fetched ones (its lists then never count as unchanged).
+    UnchangedItems(CStorageChain& chain, const ItemTree& tree, const GUID& viewID, const CachedRecordsSeen* seen,
+                   bool markingMissing) {
         try {
-            Tell(chain, tree, viewID, seen);
+            Tell(chain, tree, viewID, seen, markingMissing);
         } catch (const std::bad_alloc&) {
             // Every item left to the ordinary writes.
             state_.clear();
@@ -213,7 +218,8 @@ private:
         return storage::MarkContent(chain.mpoRootStorage(), &now) == S_OK && now == *seen->mpoMark();
     }
 
-    void Tell(CStorageChain& chain, const ItemTree& tree, const GUID& viewID, const CachedRecordsSeen* seen) {
+    void Tell(CStorageChain& chain, const ItemTree& tree, const GUID& viewID, const CachedRecordsSeen* seen,
+              bool markingMissing) {
         if (!StillHolds(chain, seen)) seen = nullptr;
         RootStreamNames streams;
         std::vector<size_t> read;
@@ -232,10 +238,12 @@ private:
             if (seen && item->meObjectType == kObjectTypeItem && SUCCEEDED(ghCheckWritableItemKey(name))) {
                 if (const std::optional<CachedRecordsSeen::Record> record = seen->moFind(name)) {
                     // The same name: the same elements as noted. One not
-                    // cached is written whatever it would read; an item
-                    // checked out here keeps a list, which the store sees to.
-                    if (record->cached && same(*item, record->stored))
-                        Mark(at, tree.size(), name, checkedOutHere || record->hasList ? kRecordSame : kUnchanged);
+                    // cached is written whatever it would read.
+                    if (!record->cached || !same(*item, record->stored)) continue;
+                    const bool listStays = checkedOutHere
+                                               ? !markingMissing && SameList(*record, tree[at].second, encoded)
+                                               : !record->hasList;
+                    Mark(at, tree.size(), name, listStays ? kUnchanged : kRecordSame);
                     continue;
                 }
             }
@@ -267,8 +275,21 @@ private:
                                         });
     }
 
+    // Whether the store leaves the noted list of an item checked out here
+    // as it is, given the fetched children: replaced by them or merged with
+    // them (every stored child matched by a fetched one, the list the same
+    // bytes again), or removed, when none were fetched. `encoded` is room.
+    static bool SameList(const CachedRecordsSeen::Record& record, const ChildList& fetched,
+                         std::vector<uint8_t>& encoded) {
+        if (fetched.empty()) return !record.hasList;
+        if (!record.hasList || !record.listKnown) return false;
+        encoded.clear();
+        gvEncodeChildRecords(fetched, encoded);
+        return std::ranges::equal(encoded, record.list);
+    }
+
     // What a store may leave of an item as it is: nothing, its record, or
-    // its record and its (absent) list.
+    // its record and its list.
     enum State : uint8_t { kWritten, kRecordSame, kUnchanged };
 
     // The state of tree[at]: kWritten once the store went over its
@@ -441,7 +462,7 @@ HRESULT CItemCacheFile::mhWriteItemsWithChildren(CItemCacheLock& lock, const Ite
     // (a fetch of what the cache holds writes nothing), and those the read
     // before saw no read at all - while the chain stands at the root, where
     // it would go for them and prune nothing.
-    UnchangedItems unchanged(*chain, tree, viewID, seen);
+    UnchangedItems unchanged(*chain, tree, viewID, seen, replaceLists && markMissing);
     for (size_t at = 0; at < tree.size(); ++at) {
         const auto& [item, fetched] = tree[at];
         if (unchanged.mbUnchanged(at) && chain->mbAtRoot()) {

@@ -137,6 +137,9 @@ TEST_F(SeenStoreTest, AStoreAfterAReadWritesWhatTheFileNeedsWhateverChangedInBet
     for (int32_t i = 0; i < 20; ++i)
         tree.emplace_back(MakeItem(u"Other " + std::u16string(1, u'A' + i) + u".<item>", 100 + i), ChildList{});
     tree.emplace_back(MakeItem(kPump, 1), ChildList{});
+    // One checked out here, its list stored and fetched the same.
+    tree[3].first->moLockViewID = kThisView;
+    tree[3].second = {MakeChild(5)};
     std::vector<std::u16string_view> names;
     for (const auto& [item, children] : tree) names.push_back(item->moFileName());
 
@@ -186,6 +189,9 @@ TEST_F(SeenStoreTest, AStoreAfterAReadWritesWhatTheFileNeedsWhateverChangedInBet
         EXPECT_EQ(1, read->mlObjectID);
         EXPECT_EQ(E_OXN_FILE_NOT_FOUND, file_->mhHasChildrenList(lock, kPump));
         EXPECT_EQ(S_OK, file_->mhItemExists(lock, u"Other T.<item>"));
+        ChildList list;
+        EXPECT_EQ(S_OK, file_->mhReadChildren(lock, u"Other D.<item>", list));
+        EXPECT_EQ(Describe(list), std::vector<std::string>{"5/-1/1"});
     }
 }
 

@@ -34,7 +34,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <new>
 #include <span>
 #include <string_view>
@@ -187,19 +186,18 @@ HRESULT CProxyTavroskAPI::mhFetchTrees(SAFEARRAY* input, LONG flags, LONG levels
         // library is called.
         com::OwnedSafeArray cached;
         // What the fetches came to know of the cache file: the read and the
-        // store read none of it again while the file holds what it held.
-        std::unique_ptr<CachedRecordsSeen> ownSeen;
-        if (mbCacheSeenInUse) ownSeen = std::make_unique<CachedRecordsSeen>();
-        CachedRecordsSeen& seen = ownSeen ? *ownSeen : moCacheSeen;
-        const bool usesKept = !ownSeen;
+        // store read none of it again while the file holds what it held. A
+        // fetch made within another one, which holds the kept notes, notes
+        // in a set of its own (empty: no memory until used).
+        CachedRecordsSeen nestedSeen;
+        const bool nested = mbCacheSeenInUse;
+        CachedRecordsSeen& seen = nested ? nestedSeen : moCacheSeen;
         mbCacheSeenInUse = true;
-        struct SeenRelease {
+        struct InUseUntilDone {
             bool& inUse;
-            bool release;
-            ~SeenRelease() {
-                if (release) inUse = false;
-            }
-        } seenRelease{mbCacheSeenInUse, usesKept};
+            bool before;
+            ~InUseUntilDone() { inUse = before; }
+        } inUse{mbCacheSeenInUse, nested};
         if (!(flags & Bgtf_IgnoreInputFromFileCache)) {
             SAFEARRAY* read = nullptr;
             HRESULT hr = S_OK;

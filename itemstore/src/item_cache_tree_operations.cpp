@@ -23,6 +23,7 @@
 #include <deque>
 #include <functional>
 #include <new>
+#include <optional>
 #include <span>
 #include <unordered_map>
 #include <unordered_set>

@@ -11,6 +11,7 @@
 #include "proxy.h"
 
 #include "com/ccom_ptr.h"
+#include "itemstore/cached_records_seen.h"
 
 #include <map>
 #include <string>
@@ -185,8 +186,11 @@ public:
     // The cached trees of the input's items down to `levels` (0: all), as a
     // new SAFEARRAY of ItmObjectData for the caller: the items' children,
     // then each input item's own record with the parent it was given under.
-    // *cached is null when the input holds no item.
-    HRESULT mhReadCachedTrees(CItemCacheLock& lock, SAFEARRAY* input, LONG levels, SAFEARRAY** cached);
+    // *cached is null when the input holds no item. `seen` notes what the
+    // read took from the cache file, for the store of the fetch
+    // (cached_records_seen.h).
+    HRESULT mhReadCachedTrees(CItemCacheLock& lock, SAFEARRAY* input, LONG levels, SAFEARRAY** cached,
+                              CachedRecordsSeen& seen);
     // In one cache transaction: removes the items named by `keysToRemove`,
     // then fetches the items of `itemsToFetch` (id, parent project id,
     // name) again into the cache. Any failure reverts the transaction and
@@ -284,4 +288,11 @@ protected:
     TavroskClientLib::ITavroskClient* mpoClient = nullptr;  // one reference
     DunmorrowLib::ILogin* mpoLogin = nullptr;               // one reference
     CProxyOxnInterface* mpoOxnInterface = nullptr;
+    // What the fetches' reads and stores came to know of the cache file,
+    // kept from one fetch to the next: a fetch of items the file holds
+    // unchanged since then reads them from here, not from the file
+    // (cached_records_seen.h). A fetch started while another one uses it
+    // (from within) notes in a set of its own.
+    CachedRecordsSeen moCacheSeen;
+    bool mbCacheSeenInUse = false;
 };

@@ -15,6 +15,7 @@
 #include "fetch_arrays.h"
 #include "item_object_conversion.h"
 #include "record_conversions.h"
+#include "itemstore/cached_records_seen.h"
 #include "itemstore/item_cache_file.h"
 #include "itemstore/item_cache_lock.h"
 #include "itemstore/itm_object_data.h"
@@ -184,18 +185,31 @@ HRESULT CProxyTavroskAPI::mhFetchTrees(SAFEARRAY* input, LONG flags, LONG levels
         // The input's cached trees, read in a scope that ends before the
         // library is called.
         com::OwnedSafeArray cached;
+        // What the fetches came to know of the cache file: the read and the
+        // store read none of it again while the file holds what it held. A
+        // fetch made within another one, which holds the kept notes, notes
+        // in a set of its own (empty: no memory until used).
+        CachedRecordsSeen nestedSeen;
+        const bool nested = mbCacheSeenInUse;
+        CachedRecordsSeen& seen = nested ? nestedSeen : moCacheSeen;
+        mbCacheSeenInUse = true;
+        struct InUseUntilDone {
+            bool& inUse;
+            bool before;
+            ~InUseUntilDone() { inUse = before; }
+        } inUse{mbCacheSeenInUse, nested};
         if (!(flags & Bgtf_IgnoreInputFromFileCache)) {
             SAFEARRAY* read = nullptr;
             HRESULT hr = S_OK;
             if (lock) {
-                hr = mhReadCachedTrees(*lock, input, levels, &read);
+                hr = mhReadCachedTrees(*lock, input, levels, &read, seen);
             } else if (CacheFileMissing(mpoCacheFile->mPath())) {
                 // Nothing is cached: the scope would make an empty cache file
                 // only to read nothing from it (the merge makes it when it
                 // stores what it fetched).
             } else {
                 CItemCacheLock scope(mpoCacheFile, kCacheLockDirect);
-                hr = mhReadCachedTrees(scope, input, levels, &read);
+                hr = mhReadCachedTrees(scope, input, levels, &read, seen);
             }
             cached.reset(read);
             if (FAILED(hr)) return hr;
@@ -228,6 +242,7 @@ HRESULT CProxyTavroskAPI::mhFetchTrees(SAFEARRAY* input, LONG flags, LONG levels
 
         CClientMergeBackEnd mergeBackEnd(*this);
         MergeNs::CMerge merge(input, fetched.get(), flags, moViewGUID, &mergeBackEnd, lock);
+        merge.mvSetCachedRecordsSeen(&seen);
         hr = merge.mhMerge(0);
         if (FAILED(hr)) return hr;
         if (results) {
@@ -240,7 +255,8 @@ HRESULT CProxyTavroskAPI::mhFetchTrees(SAFEARRAY* input, LONG flags, LONG levels
     });
 }
 
-HRESULT CProxyTavroskAPI::mhReadCachedTrees(CItemCacheLock& lock, SAFEARRAY* input, LONG levels, SAFEARRAY** cached) {
+HRESULT CProxyTavroskAPI::mhReadCachedTrees(CItemCacheLock& lock, SAFEARRAY* input, LONG levels, SAFEARRAY** cached,
+                                            CachedRecordsSeen& seen) {
     if (!cached) return E_POINTER;
     *cached = nullptr;
     return com::Boundary([&]() -> HRESULT {
@@ -347,7 +363,8 @@ HRESULT CProxyTavroskAPI::mhReadCachedTrees(CItemCacheLock& lock, SAFEARRAY* inp
                 } catch (const _com_error& error) {
                     return error.Error();
                 }
-            });
+            },
+            &seen);
         if (FAILED(hr)) return hr;
         sent.mvHandOut(cached);
         return S_OK;

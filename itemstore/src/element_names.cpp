@@ -79,6 +79,15 @@ HRESULT ghChildrenElementName(std::u16string_view fileName, std::u16string& name
     return ElementName(fileName, u'C', name);
 }
 
+bool gbItemElementsAtRoot(std::u16string_view fileName) {
+    // The key and the suffix, each escaped character taking two more.
+    const std::u16string_view key = KeyOf(fileName);
+    size_t units = key.size() + 1;
+    for (const char16_t c : key)
+        if (IsEscaped(c)) units += 2;
+    return units <= kElementPieceLength;
+}
+
 HRESULT ghCheckWritableItemKey(std::u16string_view fileName) {
     return fileName.size() > kItemExtensionLength ? S_OK : E_OXN_INVALID_NAME;
 }

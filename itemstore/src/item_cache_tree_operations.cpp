@@ -5,6 +5,7 @@
 
 #include "common/error_codes.h"
 #include "cache_errors.h"
+#include "itemstore/cached_records_seen.h"
 #include "itemstore/children_codec.h"
 #include "itemstore/element_names.h"
 #include "record_codec.h"
@@ -14,6 +15,7 @@
 #include "winapi/text.h"
 
 #include "storage/child_stream_reads.h"
+#include "storage/content_mark.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -21,6 +23,7 @@
 #include <deque>
 #include <functional>
 #include <new>
+#include <optional>
 #include <span>
 #include <unordered_map>
 #include <unordered_set>
@@ -151,38 +154,56 @@ private:
 
 // The items of a tree that a store would leave exactly as they are: each
 // whose record the cache holds already (its stored stream starts with the
-// record's encoding), that is not checked out in this view (so the store's
-// one change would be the removal of its children list) and has no list.
-// Read in one call of the storage before anything is written; only items
-// whose elements lie directly in the root storage count, and none past the
-// first few when most of them are not cached. An item named like one the
-// store wrote before it (the same element) no longer counts: that write
-// changed what was read.
+// record's encoding) and whose list the store would leave too: none, for an
+// item not checked out in this view (the cache keeps lists only for those),
+// and for one checked out here the list its fetched children give. Told
+// before anything is written: from what is noted of the file (`seen`), for
+// the items noted, while the file holds what it held then (the notes also
+// tell the items whose record alone stays); the others (not checked out)
+// read in one call of the storage, only those whose elements lie directly in
+// the root storage, and none past the first few when most of them are not
+// cached. An item named like one the store went over before it (the same
+// element) no longer counts: that write changed what was read.
 class UnchangedItems {
 public:
-    UnchangedItems(CStorageChain& chain, const ItemTree& tree, const GUID& viewID) {
+    // `markingMissing`: the store marks stored children missing from the
+    // fetched ones (its lists then never count as unchanged).
+    UnchangedItems(CStorageChain& chain, const ItemTree& tree, const GUID& viewID, const CachedRecordsSeen* seen,
+                   bool markingMissing) {
         try {
-            Read(chain, tree, viewID);
+            Tell(chain, tree, viewID, seen, markingMissing);
         } catch (const std::bad_alloc&) {
             // Every item left to the ordinary writes.
-            unchanged_.clear();
+            state_.clear();
         }
     }
     // Whether the store may leave tree[at] out.
-    bool mbUnchanged(size_t at) const {
-        if (at >= unchanged_.size() || !unchanged_[at]) return false;
-        return written_.empty() || !written_.contains(hashes_[at]);
-    }
-    // Notes that the store went over the elements of this record element's item.
-    void mvNoteWritten(std::u16string_view recordElement) {
-        if (!unchanged_.empty() && recordElement.size() <= kElementPieceLength) written_.insert(Hash(recordElement));
+    bool mbUnchanged(size_t at) const { return At(at) == kUnchanged; }
+    // Whether the store may leave tree[at]'s record as it is (its list is
+    // the store's to look at).
+    bool mbRecordUnchanged(size_t at) const { return At(at) != kWritten; }
+    // Notes that the store goes over the elements of the item of this name.
+    void mvNoteWritten(std::u16string_view fileName) {
+        if (state_.empty()) return;
+        try {
+            written_.insert(KeyHash(fileName));
+        } catch (const std::bad_alloc&) {
+            state_.clear();  // no item left out any more
+        }
     }
 
 private:
-    // A hash of the element name as the storage compares names (by upper case).
-    static uint64_t Hash(std::u16string_view element) {
+    // A hash of the item's key (its file name less the extension) as the
+    // storage compares element names, unit by unit in upper case. Two items
+    // share their elements exactly when their keys compare equal so: the
+    // escape (ghEscapeElementName) replaces each unit on its own, and only
+    // units that upper case leaves alone and no other unit's upper case is,
+    // by units that upper case leaves alone.
+    static uint64_t KeyHash(std::u16string_view fileName) {
+        const std::u16string_view key =
+            fileName.substr(0, fileName.size() > kItemExtensionLength ? fileName.size() - kItemExtensionLength : 0);
         uint64_t hash = 1469598103934665603ull;
-        for (const char16_t unit : element) {
+        for (const char16_t unit : key) {
             const char16_t upper =
                 unit < 128 ? (unit >= u'a' && unit <= u'z' ? unit - 32 : unit) : winapi::ToUpper(unit);
             hash = (hash ^ upper) * 1099511628211ull;
@@ -190,59 +211,120 @@ private:
         return hash;
     }
 
-    void Read(CStorageChain& chain, const ItemTree& tree, const GUID& viewID) {
+    // Whether `seen` tells what the file holds now: what it held when read,
+    // nothing changed in this scope since.
+    static bool StillHolds(CStorageChain& chain, const CachedRecordsSeen* seen) {
+        if (!seen || seen->mbEmpty() || !seen->mpoMark()) return false;
+        storage::ContentMark now;
+        return storage::MarkContent(chain.mpoRootStorage(), &now) == S_OK && now == *seen->mpoMark();
+    }
+
+    void Tell(CStorageChain& chain, const ItemTree& tree, const GUID& viewID, const CachedRecordsSeen* seen,
+              bool markingMissing) {
+        if (!StillHolds(chain, seen)) seen = nullptr;
         RootStreamNames streams;
         std::vector<size_t> read;
         std::u16string element;
+        std::vector<uint8_t> encoded;
+        auto same = [&](const ItemObject& item, std::span<const uint8_t> stored) {
+            encoded.clear();
+            gvEncodeItemRecord(item, encoded);
+            return stored.size() >= encoded.size() && std::equal(encoded.begin(), encoded.end(), stored.begin());
+        };
         for (size_t at = 0; at < tree.size(); ++at) {
             const RefPtr<ItemObject>& item = tree[at].first;
-            if (!item || SameGuid(item->moLockViewID, viewID)) continue;
+            if (!item) continue;
+            const bool checkedOutHere = SameGuid(item->moLockViewID, viewID);
+            const std::u16string_view name = item->moFileName();
+            if (seen && item->meObjectType == kObjectTypeItem && SUCCEEDED(ghCheckWritableItemKey(name))) {
+                if (const std::optional<CachedRecordsSeen::Record> record = seen->moFind(name)) {
+                    // The same name: the same elements as noted. One not
+                    // cached is written whatever it would read.
+                    if (!record->cached || !same(*item, record->stored)) continue;
+                    const bool listStays = checkedOutHere
+                                               ? !markingMissing && SameList(*record, tree[at].second, encoded)
+                                               : !record->hasList;
+                    Mark(at, tree.size(), name, listStays ? kUnchanged : kRecordSame);
+                    continue;
+                }
+            }
+            if (checkedOutHere) continue;
             if (FAILED(ghItemRecordElement(item, element)) || !streams.AddElement(element)) continue;
-            if (hashes_.empty()) hashes_.resize(tree.size());
-            hashes_[at] = Hash(element);
             read.push_back(at);
         }
         if (read.empty()) return;
         streams.Finish();
 
-        unchanged_.assign(tree.size(), false);
-        std::vector<uint8_t> encoded;
-        bool same = false;
+        bool cachedSame = false;
         size_t cached = 0, missing = 0;
         chain.mvReleaseStream();
         (void)storage::ReadChildStreams(chain.mpoRootStorage(), streams.Names(),
                                         [&](size_t index, HRESULT found, std::span<const uint8_t> bytes) -> HRESULT {
                                             const size_t at = read[index / 2];
                                             if (index % 2 == 0) {
-                                                same = false;
+                                                cachedSame = false;
                                                 if (found == STG_E_FILENOTFOUND && ++missing > 64 && missing > cached)
                                                     return E_ABORT;
                                                 if (found != S_OK) return S_FALSE;  // changed: its list does not matter
                                                 ++cached;
-                                                encoded.clear();
-                                                gvEncodeItemRecord(*tree[at].first, encoded);
-                                                same = bytes.size() >= encoded.size() &&
-                                                       std::equal(encoded.begin(), encoded.end(), bytes.begin());
+                                                cachedSame = same(*tree[at].first, bytes);
                                                 return S_OK;
                                             }
-                                            unchanged_[at] = same && found == STG_E_FILENOTFOUND;
+                                            if (cachedSame && found == STG_E_FILENOTFOUND)
+                                                Mark(at, tree.size(), tree[at].first->moFileName(), kUnchanged);
                                             return S_OK;
                                         });
     }
 
-    std::vector<bool> unchanged_;           // by index in the tree; empty: none
-    std::vector<uint64_t> hashes_;          // of the record elements read, by index in the tree
-    std::unordered_set<uint64_t> written_;  // of the record elements the store went over
+    // Whether the store leaves the noted list of an item checked out here
+    // as it is, given the fetched children: replaced by them or merged with
+    // them (every stored child matched by a fetched one, the list the same
+    // bytes again), or removed, when none were fetched. `encoded` is room.
+    static bool SameList(const CachedRecordsSeen::Record& record, const ChildList& fetched,
+                         std::vector<uint8_t>& encoded) {
+        if (fetched.empty()) return !record.hasList;
+        if (!record.hasList || !record.listKnown) return false;
+        encoded.clear();
+        gvEncodeChildRecords(fetched, encoded);
+        return std::ranges::equal(encoded, record.list);
+    }
+
+    // What a store may leave of an item as it is: nothing, its record, or
+    // its record and its list.
+    enum State : uint8_t { kWritten, kRecordSame, kUnchanged };
+
+    // The state of tree[at]: kWritten once the store went over its
+    // elements for an item before it.
+    State At(size_t at) const {
+        if (at >= state_.size() || state_[at] == kWritten) return kWritten;
+        return written_.empty() || !written_.contains(keyHashes_[at]) ? static_cast<State>(state_[at]) : kWritten;
+    }
+
+    void Mark(size_t at, size_t count, std::u16string_view fileName, State state) {
+        if (state_.empty()) {
+            state_.assign(count, kWritten);
+            keyHashes_.resize(count);
+        }
+        state_[at] = state;
+        keyHashes_[at] = KeyHash(fileName);
+    }
+
+    std::vector<uint8_t> state_;            // by index in the tree; empty: all kWritten
+    std::vector<uint64_t> keyHashes_;       // of the marked items' keys, by index in the tree
+    std::unordered_set<uint64_t> written_;  // of the keys of the items the store went over
 };
 
 // Reads a level's records and lists in one call of the storage (no stream
 // object made for each, the next lookups started ahead): the results and
 // failures of the reads name by name. S_FALSE when the storage cannot read
-// so (nothing read).
-HRESULT ReadLevelInOnePass(CStorageChain& chain, const RootStreamNames& streams, RecordScratch& scratch,
-                           const PlaceRecord& place) {
+// so (nothing read). What is read of each name is noted in `seen`, when
+// given (with `notedOnly` only for a name not noted yet).
+HRESULT ReadLevelInOnePass(CStorageChain& chain, std::span<const std::u16string_view> level,
+                           const RootStreamNames& streams, RecordScratch& scratch, const PlaceRecord& place,
+                           CachedRecordsSeen* seen, bool notedOnly) {
     chain.mvReleaseStream();
     bool cached = false;
+    bool noteList = false;  // the record read last was noted
     HRESULT failure = S_OK;
     auto fail = [&failure](HRESULT hr) {
         failure = hr;
@@ -251,17 +333,32 @@ HRESULT ReadLevelInOnePass(CStorageChain& chain, const RootStreamNames& streams,
     const HRESULT hr = storage::ReadChildStreams(
         chain.mpoRootStorage(), streams.Names(),
         [&](size_t index, HRESULT found, std::span<const uint8_t> bytes) -> HRESULT {
-            if (index % 2 == 0) {
-                cached = false;
-                if (found == STG_E_FILENOTFOUND) return S_FALSE;  // not cached: its list is not read
-                if (found == STG_E_INSUFFICIENTMEMORY) return fail(E_OUTOFMEMORY);
-                if (FAILED(found)) return fail(ghMapCacheError(found));
-                const HRESULT decoded = scratch.mhDecodeRecord(bytes);
-                if (FAILED(decoded)) return fail(decoded);
-                cached = true;
-                return S_OK;
+            const std::u16string_view name = level[index / 2];
+            try {
+                if (index % 2 == 0) {
+                    cached = false;
+                    noteList = false;
+                    const bool note = seen && (!notedOnly || !seen->moFind(name));
+                    if (found == STG_E_FILENOTFOUND) {
+                        if (note) seen->mvAddMissing(name);
+                        return S_FALSE;  // not cached: its list is not read
+                    }
+                    if (found == STG_E_INSUFFICIENTMEMORY) return fail(E_OUTOFMEMORY);
+                    if (FAILED(found)) return fail(ghMapCacheError(found));
+                    const HRESULT decoded = scratch.mhDecodeRecord(bytes);
+                    if (FAILED(decoded)) return fail(decoded);
+                    noteList = note;
+                    if (note) seen->mvAddRecord(name, bytes);
+                    cached = true;
+                    return S_OK;
+                }
+                if (!cached) return S_OK;
+                // A list that could not be read counts as one.
+                if (noteList && found == STG_E_FILENOTFOUND) seen->mvSetLastWithoutList();
+                if (noteList && found == S_OK) seen->mvSetLastList(bytes);
+            } catch (const std::bad_alloc&) {
+                return fail(E_OUTOFMEMORY);
             }
-            if (!cached) return S_OK;
             scratch.children.clear();
             if (found != STG_E_FILENOTFOUND) {
                 if (FAILED(found)) return fail(ghMapCacheError(found));
@@ -312,10 +409,42 @@ HRESULT ReadLevelByName(CStorageChain& chain, std::span<const std::u16string_vie
     return S_OK;
 }
 
+// Notes what a tree's store into a cache that held nothing leaves there,
+// as the ordinary writes would: each item's record, and for an item checked
+// out here with fetched children their list; the mark of the file then.
+// Only items whose elements lie directly in the root storage are noted (a
+// store leaves out no other). Nothing is noted on a failure.
+void NoteTreeWritten(CStorageChain& chain, const ItemTree& tree, const GUID& viewID, CachedRecordsSeen& seen) {
+    seen.mvClear();
+    storage::ContentMark mark;
+    if (storage::MarkContent(chain.mpoRootStorage(), &mark) != S_OK) return;
+    try {
+        seen.mvReserve(tree.size());
+        std::vector<uint8_t> bytes;
+        for (const auto& [item, fetched] : tree) {
+            // Every item passed the store's checks (its elements made).
+            if (!item || !gbItemElementsAtRoot(item->moFileName())) continue;
+            bytes.clear();
+            gvEncodeItemRecord(*item, bytes);
+            seen.mvAddRecord(item->moFileName(), bytes);
+            if (!SameGuid(item->moLockViewID, viewID) || fetched.empty()) {
+                seen.mvSetLastWithoutList();
+                continue;
+            }
+            bytes.clear();
+            gvEncodeChildRecords(fetched, bytes);
+            seen.mvSetLastList(bytes);
+        }
+        seen.mvSetMark(mark);
+    } catch (const std::bad_alloc&) {
+        seen.mvClear();
+    }
+}
+
 }  // namespace
 
 HRESULT CItemCacheFile::mhWriteItemsWithChildren(CItemCacheLock& lock, const ItemTree& tree, const GUID& viewID,
-                                                 bool replaceLists, bool markMissing) {
+                                                 bool replaceLists, bool markMissing, CachedRecordsSeen* seen) {
     CStorageChain* chain = gpoScopeChain(*this, lock);
     if (!chain) return E_FAIL;
     // One commit for the whole tree in a direct scope.
@@ -331,18 +460,25 @@ HRESULT CItemCacheFile::mhWriteItemsWithChildren(CItemCacheLock& lock, const Ite
     // straight away rather than looked for first.
     bool lastWasNew = false;
     // The items a write would leave as they are cost no lookup of their own
-    // (a fetch of what the cache holds writes nothing) - while the chain
-    // stands at the root, where it would go for them and prune nothing.
-    UnchangedItems unchanged(*chain, tree, viewID);
+    // (a fetch of what the cache holds writes nothing), and those the read
+    // before saw no read at all - while the chain stands at the root, where
+    // it would go for them and prune nothing.
+    UnchangedItems unchanged(*chain, tree, viewID, seen, replaceLists && markMissing);
     for (size_t at = 0; at < tree.size(); ++at) {
         const auto& [item, fetched] = tree[at];
         if (unchanged.mbUnchanged(at) && chain->mbAtRoot()) {
             lastWasNew = false;
             continue;
         }
-        HRESULT hr = ghItemRecordElement(item, element);
-        if (SUCCEEDED(hr)) {
-            unchanged.mvNoteWritten(element);
+        const bool recordSame = unchanged.mbRecordUnchanged(at) && chain->mbAtRoot();
+        // Whatever is written below (a record, a list) lies in its elements.
+        if (item) unchanged.mvNoteWritten(item->moFileName());
+        HRESULT hr = S_OK;
+        if (recordSame)
+            lastWasNew = false;
+        else
+            hr = ghItemRecordElement(item, element);
+        if (!recordSame && SUCCEEDED(hr)) {
             bytes.clear();
             try {
                 gvEncodeItemRecord(*item, bytes);
@@ -379,7 +515,30 @@ HRESULT CItemCacheFile::mhWriteItemsWithChildren(CItemCacheLock& lock, const Ite
             remember(mhAddChildren(lock, name, fetched));
     }
     remember(ghMapCacheError(batch.mhEnd()));
+    // Notes of a content the store changed tell nothing any more (its
+    // changes are still pending in a transacted scope).
+    if (seen) {
+        storage::ContentMark now;
+        if (!seen->mpoMark() || storage::MarkContent(chain->mpoRootStorage(), &now) != S_OK || !(now == *seen->mpoMark()))
+            seen->mvClear();
+    }
     return last;
+}
+
+HRESULT CItemCacheFile::mhWriteItemsWithChildrenInOwnScope(CItemCacheLock& lock, const ItemTree& tree,
+                                                           const GUID& viewID, bool replaceLists, bool markMissing,
+                                                           CachedRecordsSeen* seen) {
+    HRESULT hr = mhWriteTreeIntoEmptyCache(lock, tree, viewID);
+    if (hr == S_OK && seen) {
+        // The cache holds what the one pass wrote, and nothing else.
+        NoteTreeWritten(*gpoScopeChain(*this, lock), tree, viewID, *seen);
+    } else if (hr == S_FALSE) {
+        hr = mhWriteItemsWithChildren(lock, tree, viewID, replaceLists, markMissing, seen);
+    } else if (seen) {
+        seen->mvClear();
+    }
+    if (FAILED(hr)) mhRevert(lock);
+    return hr;
 }
 
 HRESULT CItemCacheFile::mhReadItemTree(CItemCacheLock& lock, const std::vector<std::u16string>& names,
@@ -405,11 +564,53 @@ HRESULT CItemCacheFile::mhReadItemTree(CItemCacheLock& lock, const std::vector<s
     }
 }
 
-HRESULT CItemCacheFile::mhVisitItemTree(CItemCacheLock& lock, std::span<const std::u16string_view> names,
-                                        uint32_t levelLimit, const CachedItemVisit& visitItem) {
-    CStorageChain* chain = gpoScopeChain(*this, lock);
-    if (!chain) return E_FAIL;
+namespace {
+
+// Whether `seen` tells all that a read of `level` would: for each name
+// whether it is cached, its record and its list; `noted` then holds that,
+// by the level's index.
+bool NotedWhole(const CachedRecordsSeen& seen, std::span<const std::u16string_view> level,
+                std::vector<CachedRecordsSeen::Record>& noted) {
+    noted.clear();
+    for (size_t at = 0; at < level.size(); ++at) {
+        // The names lie about the heap (the input's strings), each a cache
+        // miss when read.
+        constexpr size_t kNamesAhead = 8;
+        if (at + kNamesAhead < level.size()) __builtin_prefetch(level[at + kNamesAhead].data());
+        const std::optional<CachedRecordsSeen::Record> record = seen.moFind(level[at]);
+        if (!record || (record->cached && !record->listKnown)) return false;
+        noted.push_back(*record);
+    }
+    return true;
+}
+
+// Places a level's records as NotedWhole found them, as its read from the
+// file would: decoded in turn, the names not cached passed.
+HRESULT PlaceNoted(std::span<const std::u16string_view> level, std::span<const CachedRecordsSeen::Record> noted,
+                   RecordScratch& scratch, const PlaceRecord& place) {
+    for (size_t at = 0; at < level.size(); ++at) {
+        const CachedRecordsSeen::Record& record = noted[at];
+        if (!record.cached) continue;
+        HRESULT hr = scratch.mhDecodeRecord(record.stored);
+        if (FAILED(hr)) return hr;
+        scratch.children.clear();
+        if (record.hasList) {
+            hr = ghDecodeChildRecords(record.list, scratch.children, scratch.childTexts);
+            if (FAILED(hr)) return ghMapCacheError(hr);
+        }
+        hr = place(at, scratch.record, scratch.children);
+        if (FAILED(hr)) return hr;
+    }
+    return S_OK;
+}
+
+// mhVisitItemTree's walk over the scope's chain, noting what it reads in
+// `seen` when given; with `serve` the notes tell what the file holds, and a
+// level they tell whole is taken from them.
+HRESULT VisitTree(CStorageChain& chain, std::span<const std::u16string_view> names, uint32_t levelLimit,
+                  const CItemCacheFile::CachedItemVisit& visitItem, CachedRecordsSeen* seen, bool serve) {
     try {
+        if (seen) seen->mvReserve(names.size());
         // Every name visited, with the index of the record it was reached
         // from (-1 for the given names): the walk up finds cycles. The names
         // are views: of `names`, or of the child items' names kept below.
@@ -467,17 +668,25 @@ HRESULT CItemCacheFile::mhVisitItemTree(CItemCacheLock& lock, std::span<const st
             } catch (const std::bad_alloc&) {
                 return E_OUTOFMEMORY;
             }
-            return visitItem(record, children, levelsRead == 0 ? at : kBelowGivenNames);
+            return visitItem(record, children, levelsRead == 0 ? at : CItemCacheFile::kBelowGivenNames);
         };
 
         std::u16string element;
         RootStreamNames streams;
         RecordScratch scratch;
+        std::vector<CachedRecordsSeen::Record> noted;
         while (!level.empty()) {
             next.clear();
-            HRESULT hr = streams.Make(level) ? ReadLevelInOnePass(*chain, streams, scratch, place) : S_FALSE;
-            if (hr == S_FALSE) hr = ReadLevelByName(*chain, level, element, scratch, place);
-            if (FAILED(hr)) return hr;
+            if (serve && NotedWhole(*seen, level, noted)) {
+                const HRESULT hr = PlaceNoted(level, noted, scratch, place);
+                if (FAILED(hr)) return hr;
+            } else {
+                HRESULT hr = streams.Make(level)
+                                 ? ReadLevelInOnePass(chain, level, streams, scratch, place, seen, serve)
+                                 : S_FALSE;
+                if (hr == S_FALSE) hr = ReadLevelByName(chain, level, element, scratch, place);
+                if (FAILED(hr)) return hr;
+            }
             ++levelsRead;
             if (levelLimit != 0 && levelsRead >= levelLimit) break;
             level.swap(next);
@@ -486,6 +695,42 @@ HRESULT CItemCacheFile::mhVisitItemTree(CItemCacheLock& lock, std::span<const st
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
+}
+
+}  // namespace
+
+HRESULT CItemCacheFile::mhVisitItemTree(CItemCacheLock& lock, std::span<const std::u16string_view> names,
+                                        uint32_t levelLimit, const CachedItemVisit& visitItem,
+                                        CachedRecordsSeen* seen) {
+    CStorageChain* chain = gpoScopeChain(*this, lock);
+    if (!chain) {
+        if (seen) seen->mvClear();
+        return E_FAIL;
+    }
+    // Noted only what can be told again by what follows: the file's
+    // committed content, nothing pending in this scope. Notes of that very
+    // content serve the read, and it adds to them; others go.
+    storage::ContentMark before;
+    bool serve = false;
+    if (seen && storage::MarkContent(chain->mpoRootStorage(), &before) != S_OK) {
+        seen->mvClear();
+        seen = nullptr;
+    }
+    if (seen) {
+        serve = seen->mpoMark() && *seen->mpoMark() == before;
+        if (!serve) seen->mvClear();
+    }
+    HRESULT hr = VisitTree(*chain, names, levelLimit, visitItem, seen, serve);
+    if (seen) {
+        // The walk changes nothing; should the content have changed all the
+        // same, what was noted tells nothing.
+        storage::ContentMark after;
+        if (SUCCEEDED(hr) && storage::MarkContent(chain->mpoRootStorage(), &after) == S_OK && after == before)
+            seen->mvSetMark(before);
+        else
+            seen->mvClear();
+    }
+    return hr;
 }
 
 HRESULT CItemCacheFile::mhRenameItem(CItemCacheLock& lock, std::u16string_view oldName, std::u16string_view newName) {

@@ -75,13 +75,14 @@ HRESULT CMerge::mhStoreInCache() {
     if (!cacheFile) return E_POINTER;
     const bool replaceLists = (mlFlags & Bgtf_IgnoreInputFromFileCache) != 0;
     const bool markMissing = (mlFlags & Bgtf_MarkMissingChildrenRemoved) != 0;
-    if (mpoLock) return cacheFile->mhWriteItemsWithChildren(*mpoLock, tree, moViewGUID, replaceLists, markMissing);
+    if (mpoLock)
+        return cacheFile->mhWriteItemsWithChildren(*mpoLock, tree, moViewGUID, replaceLists, markMissing, mpoSeen);
 
     // A scope of our own stores all or nothing: the store goes on past a
     // failed item, so a failure reverts what the others wrote rather than
     // leaving part of the fetch in the cache. A new cache is written in one pass.
     CItemCacheLock lock(cacheFile, kCacheLockTransacted);
-    return cacheFile->mhWriteItemsWithChildrenInOwnScope(lock, tree, moViewGUID, replaceLists, markMissing);
+    return cacheFile->mhWriteItemsWithChildrenInOwnScope(lock, tree, moViewGUID, replaceLists, markMissing, mpoSeen);
 }
 
 }  // namespace MergeNs

@@ -7,7 +7,12 @@
 //       killed.
 //   item_cache_lock_child <file> open
 //       exit 0 when a direct scope opens the file.
+//   item_cache_lock_child <file> rewrite-item <name> <id>
+//       writes the item <name> with object id <id> (its path as the cache
+//       tests make it) and a children list of one file, in a direct scope;
+//       exit 0 when both are written.
 #include "itemstore/item_cache_lock.h"
+#include "itemstore/item_object.h"
 
 #include "cache_file_probe.h"
 
@@ -48,6 +53,21 @@ int main(int argc, char** argv) {
         if (!lock.mpoChain() || FAILED(WriteThroughChain(*lock.mpoChain(), u"held" + Wide(argv[3])))) return 1;
         testsupport::Announce("inside");
         Sleep(INFINITE);
+    }
+    if (command == "rewrite-item" && argc == 5) {
+        const std::u16string name = Wide(argv[3]);
+        RefPtr<ItemObject> item(new ItemObject);
+        item->mvSetFileName(name);
+        item->mvSetPath(u"\\<items>\\Pumps\\" + name);
+        item->mlObjectID = std::atoi(argv[4]);
+        item->meObjectType = kObjectTypeItem;
+        item->mdModifiedDate = 45000.5;
+        RefPtr<ChildWithLink> child(new ChildWithLink);
+        child->mlObjectID = 9;
+        child->meObjectType = kObjectTypeFile;
+        CItemCacheLock lock(file, kCacheLockDirect);
+        if (FAILED(file->mhWriteItem(lock, item)) || FAILED(file->mhWriteChildren(lock, name, {child}))) return 1;
+        return 0;
     }
     if (command == "open") {
         CItemCacheLock lock(file, kCacheLockDirect);

@@ -31,6 +31,10 @@ HRESULT ghChildrenElementName(std::u16string_view fileName, std::u16string& name
 // children list's: the two differ in their last unit only, the suffix, which
 // escaping leaves as it is.
 inline void gvItemToChildrenElementName(std::u16string& name) { name.back() = u'C'; }
+// Whether the elements of the item `fileName` lie directly in the root
+// storage: its escaped element names (ghItemElementName's) fit one piece of
+// kElementPieceLength units. Made without the names.
+bool gbItemElementsAtRoot(std::u16string_view fileName);
 // Writers refuse an item whose key is empty (a file name of 7 characters
 // or fewer): all such items would share the elements "IS" and "CS" and
 // overwrite each other. E_OXN_INVALID_NAME for those, else

@@ -30,6 +30,7 @@
 #include <vector>
 
 class CItemCacheLock;
+class CachedRecordsSeen;
 
 // Lock modes: 4 opens a transacted scope, every other value a direct one
 // (callers pass 2 or 3).
@@ -179,8 +180,13 @@ public:
     // (with `markMissing` stored children missing from it stay, marked
     // LinkOp_Remove); without, they are merged in. Every pair is processed; the
     // last failure met is returned.
+    //
+    // With `seen`, what is noted of the cache (cached_records_seen.h), the
+    // store reads nothing of the items noted while the file holds what it
+    // held then, and forgets the notes when it changes the file; the file
+    // ends the same either way.
     HRESULT mhWriteItemsWithChildren(CItemCacheLock& lock, const ItemTree& tree, const GUID& viewID, bool replaceLists,
-                                     bool markMissing);
+                                     bool markMissing, CachedRecordsSeen* seen = nullptr);
     // mhWriteItemsWithChildren in a scope of the caller's own (the merge's),
     // which this store ends as a failure should: on a failure the scope's
     // changes are reverted (mhRevert). A cache that holds nothing but its
@@ -190,6 +196,11 @@ public:
     // when the scope ends.
     HRESULT mhWriteItemsWithChildrenInOwnScope(CItemCacheLock& lock, const ItemTree& tree, const GUID& viewID,
                                                bool replaceLists, bool markMissing);
+    // The same with what is noted of the cache (see
+    // mhWriteItemsWithChildren; null: the same as without): a store in one
+    // pass notes what it wrote instead.
+    HRESULT mhWriteItemsWithChildrenInOwnScope(CItemCacheLock& lock, const ItemTree& tree, const GUID& viewID,
+                                               bool replaceLists, bool markMissing, CachedRecordsSeen* seen);
     // One cached item as a tree's read hands it over: its record and the
     // records of its children list (none without a list), decoded in place
     // from the file's bytes: the views are valid during the call only; and
@@ -204,8 +215,13 @@ public:
     // call) breadth first, `levelLimit` levels (0: all), and hands each
     // cached item to `visit` as it is read. Names not cached are skipped;
     // cycles stop; an item reached along two paths is visited twice.
+    // `seen`, when given, notes what the read took from the file, for the
+    // reads and stores that follow (cached_records_seen.h); notes of the
+    // very content the file holds serve the read where they tell a level
+    // whole. Nothing is left noted when the scope holds changes not
+    // committed, or the read fails.
     HRESULT mhVisitItemTree(CItemCacheLock& lock, std::span<const std::u16string_view> names, uint32_t levelLimit,
-                            const CachedItemVisit& visit);
+                            const CachedItemVisit& visit, CachedRecordsSeen* seen = nullptr);
     // The same as records of their own, appended to `tree` in the order read.
     HRESULT mhReadItemTree(CItemCacheLock& lock, const std::vector<std::u16string>& names, uint32_t levelLimit,
                            ItemTree& tree);

@@ -32,6 +32,7 @@
 
 class CItemCacheFile;
 class CItemCacheLock;
+class CachedRecordsSeen;
 
 namespace MergeNs {
 
@@ -144,6 +145,12 @@ public:
     CMerge(const CMerge&) = delete;
     CMerge& operator=(const CMerge&) = delete;
 
+    // What is noted of the cache file (cached_records_seen.h; not owned,
+    // outlives the merge), for the store: it reads nothing of what is noted
+    // while the file holds what it held then, and keeps the notes up to
+    // date or forgets them. Null: none.
+    void mvSetCachedRecordsSeen(CachedRecordsSeen* seen) { mpoSeen = seen; }
+
     // Merges (mode 0; mode 1 leaves the item objects' links alone, folders
     // still get theirs), then, with Bgtf_UpdateFileCache, stores the input
     // items and their fetched children in the cache and returns the store's
@@ -207,6 +214,7 @@ private:
     GUID moViewGUID;
     IMergeBackEnd* mpoBackEnd;
     CItemCacheLock* mpoLock;
+    CachedRecordsSeen* mpoSeen = nullptr;
 
     // Flat sets of ids (the numbers unused): every fetched record asks
     // whether it was given, so a list would cost the fetch of n items n

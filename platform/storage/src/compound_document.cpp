@@ -139,13 +139,17 @@ CompoundDocument::~CompoundDocument() {
 }
 
 void CompoundDocument::RetainTreeForReopening() {
-    // Only a tree that is exactly the file's content: none with changes
-    // left uncommitted or a commit that failed.
-    if (tree_->Layout() == nullptr || tree_->Root().HasChanges()) return;
+    // Only a tree that is exactly the file's content.
     FileState state;
-    if (!StateOfFile(file_->Descriptor(), &state)) return;
+    if (!CommittedFileState(&state)) return;
     file_->Close();
     RetainTree(state, file_, std::move(tree_));
+}
+
+bool CompoundDocument::CommittedFileState(FileState* state) const {
+    // None with changes left uncommitted or a commit that failed.
+    if (tree_->Layout() == nullptr || tree_->Root().HasChanges()) return false;
+    return StateOfFile(file_->Descriptor(), state);
 }
 
 bool CompoundDocument::Transacted() const { return (mode_ & STGM_TRANSACTED) != 0; }

@@ -26,6 +26,8 @@
 
 namespace storage {
 
+struct FileState;
+
 class CompoundDocument {
 public:
     // Creates the file at `path` (POSIX) holding an empty root storage of
@@ -60,6 +62,12 @@ public:
 
     // Records that the tree differs from the file.
     void NoteChange() { changed_ = true; }
+
+    // The file's state (retained_trees.h) when the tree is exactly the
+    // file's committed content: no change left uncommitted, no failed commit
+    // that left it not knowing where its content lies. False otherwise, or
+    // when the state cannot be told.
+    bool CommittedFileState(FileState* state) const;
 
     // Writes the tree as the file's new content when it changed; nothing
     // otherwise. Atomic: after a failure (STG_E_MEDIUMFULL, STG_E_WRITEFAULT,

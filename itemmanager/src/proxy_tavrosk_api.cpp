@@ -77,6 +77,10 @@ HRESULT CProxyTavroskAPI::Login2(BSTR vaultName, BSTR user, BSTR password, BSTR 
 }
 
 HRESULT CProxyTavroskAPI::LogOut() {
+    // The notes of the cache file serve only this login's fetches (not one
+    // still running, as when a log-out comes from a message its progress
+    // window pumps: it still reads them).
+    if (!mbCacheSeenInUse) moCacheSeen.mvRelease();
     if (!mpoClient || FAILED(mpoClient->Logout())) return E_OXN_NULL_VALUE;
     // Only a failed Init leaves a client object without a login object.
     if (!mpoLogin) return E_OXN_NOT_INITIALIZED;

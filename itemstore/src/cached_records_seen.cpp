@@ -24,6 +24,12 @@ void CachedRecordsSeen::mvClear() {
     indexed_ = false;
 }
 
+void CachedRecordsSeen::mvRelease() {
+    mvClear();
+    entries_ = std::vector<Entry>();
+    blocks_ = std::vector<std::unique_ptr<uint8_t[]>>();
+}
+
 void CachedRecordsSeen::mvSetMark(const storage::ContentMark& mark) {
     mark_ = mark;
     hasMark_ = true;
@@ -68,8 +74,8 @@ void CachedRecordsSeen::mvAddRecord(std::u16string_view name, std::span<const ui
     if (nameBytes != 0) std::memcpy(room, name.data(), nameBytes);
     if (byteCount != 0) std::memcpy(room + nameBytes, stored.data(), byteCount);
     // The list is not known yet: as good as one that could not be read.
-    mvAdd(Entry{reinterpret_cast<const char16_t*>(room), room + nameBytes, nullptr,
-                static_cast<uint32_t>(name.size()), static_cast<uint32_t>(byteCount), 0, kNoEntry, true, true, false});
+    mvAdd(Entry{reinterpret_cast<const char16_t*>(room), room + nameBytes, nullptr, static_cast<uint32_t>(name.size()),
+                static_cast<uint32_t>(byteCount), 0, kNoEntry, true, true, false});
     lastNoted_ = true;
 }
 

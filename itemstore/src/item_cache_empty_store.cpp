@@ -102,14 +102,6 @@ private:
 
 }  // namespace
 
-HRESULT CItemCacheFile::mhWriteItemsWithChildrenInOwnScope(CItemCacheLock& lock, const ItemTree& tree,
-                                                           const GUID& viewID, bool replaceLists, bool markMissing) {
-    HRESULT hr = mhWriteTreeIntoEmptyCache(lock, tree, viewID);
-    if (hr == S_FALSE) hr = mhWriteItemsWithChildren(lock, tree, viewID, replaceLists, markMissing);
-    if (FAILED(hr)) mhRevert(lock);
-    return hr;
-}
-
 HRESULT CItemCacheFile::mhWriteTreeIntoEmptyCache(CItemCacheLock& lock, const ItemTree& tree, const GUID& viewID) {
     CStorageChain* chain = gpoScopeChain(*this, lock);
     if (!chain) return E_FAIL;

@@ -41,6 +41,8 @@ public:
     // --- Noting -----------------------------------------------------------------------
     // Forgets everything (the mark too), keeping the memory for what comes.
     void mvClear();
+    // Forgets everything and gives the memory back.
+    void mvRelease();
     // The content the notes tell of; nothing counts without it.
     void mvSetMark(const storage::ContentMark& mark);
     // Room for `records` more entries (their bytes grow as they come).

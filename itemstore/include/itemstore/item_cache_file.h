@@ -193,14 +193,10 @@ public:
     // header (a new one) is written whole in one pass and committed with the
     // scope's transaction, the same elements and bytes as the ordinary
     // writes would leave; any other is written the ordinary way, committed
-    // when the scope ends.
+    // when the scope ends. `seen` as for mhWriteItemsWithChildren; a store in
+    // one pass notes what it wrote instead.
     HRESULT mhWriteItemsWithChildrenInOwnScope(CItemCacheLock& lock, const ItemTree& tree, const GUID& viewID,
-                                               bool replaceLists, bool markMissing);
-    // The same with what is noted of the cache (see
-    // mhWriteItemsWithChildren; null: the same as without): a store in one
-    // pass notes what it wrote instead.
-    HRESULT mhWriteItemsWithChildrenInOwnScope(CItemCacheLock& lock, const ItemTree& tree, const GUID& viewID,
-                                               bool replaceLists, bool markMissing, CachedRecordsSeen* seen);
+                                               bool replaceLists, bool markMissing, CachedRecordsSeen* seen = nullptr);
     // One cached item as a tree's read hands it over: its record and the
     // records of its children list (none without a list), decoded in place
     // from the file's bytes: the views are valid during the call only; and

@@ -106,7 +106,7 @@ HRESULT CompoundDocument::Open(const std::u16string& displayPath, const std::str
     const int descriptor = locked.Release();
     std::shared_ptr<format::File> file;
     std::unique_ptr<format::Tree> tree;
-    FileState state;
+    ContentMark state;
     if (StateOfFile(descriptor, &state) && TakeRetainedTree(state, &file, &tree)) {
         file->Reattach(descriptor);
     } else {
@@ -140,13 +140,13 @@ CompoundDocument::~CompoundDocument() {
 
 void CompoundDocument::RetainTreeForReopening() {
     // Only a tree that is exactly the file's content.
-    FileState state;
+    ContentMark state;
     if (!CommittedFileState(&state)) return;
     file_->Close();
     RetainTree(state, file_, std::move(tree_));
 }
 
-bool CompoundDocument::CommittedFileState(FileState* state) const {
+bool CompoundDocument::CommittedFileState(ContentMark* state) const {
     // None with changes left uncommitted or a commit that failed.
     if (tree_->Layout() == nullptr || tree_->Root().HasChanges()) return false;
     return StateOfFile(file_->Descriptor(), state);

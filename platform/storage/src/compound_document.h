@@ -26,7 +26,7 @@
 
 namespace storage {
 
-struct FileState;
+struct ContentMark;
 
 class CompoundDocument {
 public:
@@ -67,7 +67,7 @@ public:
     // file's committed content: no change left uncommitted, no failed commit
     // that left it not knowing where its content lies. False otherwise, or
     // when the state cannot be told.
-    bool CommittedFileState(FileState* state) const;
+    bool CommittedFileState(ContentMark* state) const;
 
     // Writes the tree as the file's new content when it changed; nothing
     // otherwise. Atomic: after a failure (STG_E_MEDIUMFULL, STG_E_WRITEFAULT,

@@ -19,11 +19,9 @@ HRESULT MarkContent(IStorage* root, ContentMark* mark) {
         const format::Element* element = access->ValidElement();
         if (element == nullptr) return STG_E_REVERTED;
         if (document == nullptr || element != &document->Root()) return E_NOINTERFACE;
-        FileState state;
+        ContentMark state;
         if (!document->CommittedFileState(&state)) return S_FALSE;
-        *mark = ContentMark{static_cast<uint64_t>(state.device), static_cast<uint64_t>(state.inode),
-                            static_cast<int64_t>(state.size),  state.modifiedNanoseconds,
-                            state.changedNanoseconds,          state.commits};
+        *mark = state;
         return S_OK;
     });
 }

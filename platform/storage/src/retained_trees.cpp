@@ -17,7 +17,7 @@ namespace {
 constexpr size_t kMaxRetained = 4;
 
 struct Retained {
-    FileState state;
+    ContentMark state;
     std::shared_ptr<format::File> file;
     std::unique_ptr<format::Tree> tree;
 };
@@ -34,7 +34,7 @@ RetainedList& Kept() {
 
 }  // namespace
 
-bool StateOfFile(int descriptor, FileState* state) {
+bool StateOfFile(int descriptor, ContentMark* state) {
     struct stat status {};
     if (::fstat(descriptor, &status) != 0) return false;
     std::optional<uint64_t> commits = CommitCount(status.st_dev, status.st_ino);
@@ -48,7 +48,7 @@ bool StateOfFile(int descriptor, FileState* state) {
     return true;
 }
 
-void RetainTree(const FileState& state, std::shared_ptr<format::File> file, std::unique_ptr<format::Tree> tree) {
+void RetainTree(const ContentMark& state, std::shared_ptr<format::File> file, std::unique_ptr<format::Tree> tree) {
     RetainedList& kept = Kept();
     std::unique_ptr<format::Tree> dropped;  // Freed outside the lock.
     std::lock_guard<std::mutex> hold(kept.lock);
@@ -63,7 +63,7 @@ void RetainTree(const FileState& state, std::shared_ptr<format::File> file, std:
     if (kept.trees.size() > kMaxRetained) kept.trees.pop_back();
 }
 
-bool TakeRetainedTree(const FileState& state, std::shared_ptr<format::File>* file,
+bool TakeRetainedTree(const ContentMark& state, std::shared_ptr<format::File>* file,
                       std::unique_ptr<format::Tree>* tree) {
     RetainedList& kept = Kept();
     std::lock_guard<std::mutex> hold(kept.lock);

@@ -136,6 +136,28 @@ protected:
         for (const auto& [key, child] : tree->Root().Children()) names.push_back(interop::Utf8(child->Name()));
         return names;
     }
+
+    // A new file whose kept header is committed, then changed: the change
+    // goes with the next commit. `pending` is what the open root holds.
+    com::ComPtr<IStorage> FileWithHeaderChangePending(const fs::path& file, Tree& pending) {
+        auto root = NewFile(file, 4096, true, true);
+        if (root == nullptr) return root;
+        EXPECT_EQ(S_OK, storage_test::PutStream(root, "header", kHeaderBytes + " changed"));
+        pending = HeaderOnly();
+        pending["header"].bytes = kHeaderBytes + " changed";
+        return root;
+    }
+
+    // After a failed commit into such a file: it holds its committed header
+    // alone, whole, and the open root still holds the change not committed.
+    void ExpectHeaderAloneOnDiskAndChangePending(const fs::path& file, IStorage* root, const Tree& pending) {
+        EXPECT_EQ(std::vector<std::string>{"header"}, NamesOnDisk(file));
+        HRESULT read = S_OK;
+        auto onDisk = storage_test::ReadOnDisk(file, &read);
+        ASSERT_TRUE(onDisk != nullptr);
+        EXPECT_EQ(kHeaderBytes, storage_test::StreamOnDisk(*onDisk, "header"));
+        interop::ExpectSameTree(pending, interop::ReadTree(root));
+    }
 };
 
 struct Layout {
@@ -278,11 +300,9 @@ TEST_F(EmptyFileCommitTest, AFailedWriteAtAnyPointLeavesTheCommittedFileAndTheOp
     // Large enough that the one pass takes several writes before the header's.
     Streams streams(60, 400000);
     const fs::path file = machine_.root() / "file.cfb";
-    auto root = NewFile(file, 4096, true, true);
+    Tree pending;
+    auto root = FileWithHeaderChangePending(file, pending);
     ASSERT_TRUE(root != nullptr);
-    ASSERT_EQ(S_OK, storage_test::PutStream(root, "header", kHeaderBytes + " changed"));
-    Tree pending = HeaderOnly();
-    pending["header"].bytes = kHeaderBytes + " changed";
 
     int failing = 1;
     for (;; ++failing) {
@@ -298,14 +318,7 @@ TEST_F(EmptyFileCommitTest, AFailedWriteAtAnyPointLeavesTheCommittedFileAndTheOp
             break;
         }
         EXPECT_EQ(error == ENOSPC ? STG_E_MEDIUMFULL : STG_E_WRITEFAULT, hr);
-        // The file holds its committed header alone, whole; the open tree
-        // still holds the change not committed.
-        EXPECT_EQ(std::vector<std::string>{"header"}, NamesOnDisk(file));
-        HRESULT read = S_OK;
-        auto onDisk = storage_test::ReadOnDisk(file, &read);
-        ASSERT_TRUE(onDisk != nullptr);
-        EXPECT_EQ(kHeaderBytes, storage_test::StreamOnDisk(*onDisk, "header"));
-        interop::ExpectSameTree(pending, interop::ReadTree(root));
+        ExpectHeaderAloneOnDiskAndChangePending(file, root, pending);
     }
     EXPECT_GT(failing, 3);  // the pass really took several writes
     root = nullptr;
@@ -335,11 +348,9 @@ TEST_F(EmptyFileCommitTest, AFailureToGiveAStreamsBytesEndsTheCommitWithItAndLea
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const fs::path file = machine_.root() / ("case" + std::to_string(++round) + ".cfb");
-        auto root = NewFile(file, 4096, true, true);
+        Tree pending;
+        auto root = FileWithHeaderChangePending(file, pending);
         ASSERT_TRUE(root != nullptr);
-        ASSERT_EQ(S_OK, storage_test::PutStream(root, "header", kHeaderBytes + " changed"));
-        Tree pending = HeaderOnly();
-        pending["header"].bytes = kHeaderBytes + " changed";
 
         size_t calls = 0;
         int writes = 0;
@@ -362,14 +373,8 @@ TEST_F(EmptyFileCommitTest, AFailureToGiveAStreamsBytesEndsTheCommitWithItAndLea
             EXPECT_GE(writes, 2);  // the failure came after writes
         }
 
-        // The file holds its committed header alone, whole; the open tree
-        // still holds the change not committed, and commits it in one pass.
-        EXPECT_EQ(std::vector<std::string>{"header"}, NamesOnDisk(file));
-        HRESULT read = S_OK;
-        auto onDisk = storage_test::ReadOnDisk(file, &read);
-        ASSERT_TRUE(onDisk != nullptr);
-        EXPECT_EQ(kHeaderBytes, storage_test::StreamOnDisk(*onDisk, "header"));
-        interop::ExpectSameTree(pending, interop::ReadTree(root));
+        // The open tree commits its change in one pass then.
+        ExpectHeaderAloneOnDiskAndChangePending(file, root, pending);
         ASSERT_EQ(S_OK, storage::CommitStreamsIntoEmptyRoot(root, streams.Describe(), streams.Writer(), kKept));
         root = nullptr;
         root = interop::OpenCompoundFile(file, STGM_READ | STGM_SHARE_EXCLUSIVE);

@@ -96,15 +96,27 @@ void CachedRecordsSeen::mvSetLastWithoutList() {
 }
 
 void CachedRecordsSeen::mvSetLastList(std::span<const uint8_t> list) {
-    if (!lastNoted_) return;
-    Entry& last = entries_.back();
-    last.hasList = true;
+    if (lastNoted_) mvSetList(entries_.back(), list);
+}
+
+void CachedRecordsSeen::mvSetListOf(std::u16string_view name, std::span<const uint8_t> list) {
+    // Most lists follow their records straight away.
+    if (lastNoted_ && Name(entries_.back()) == name) {
+        mvSetList(entries_.back(), list);
+        return;
+    }
+    if (const Entry* found = mpoFindEntry(name); found && found->cached)
+        mvSetList(entries_[static_cast<size_t>(found - entries_.data())], list);
+}
+
+void CachedRecordsSeen::mvSetList(Entry& entry, std::span<const uint8_t> list) {
+    entry.hasList = true;
     if (list.size() > kBlockBytes) return;  // its bytes not known
     uint8_t* room = mpoRoom(list.size());
     if (!list.empty()) std::memcpy(room, list.data(), list.size());
-    last.list = room;
-    last.listCount = static_cast<uint32_t>(list.size());
-    last.listKnown = true;
+    entry.list = room;
+    entry.listCount = static_cast<uint32_t>(list.size());
+    entry.listKnown = true;
 }
 
 void CachedRecordsSeen::mvIndexEntry(uint32_t at) const {

@@ -409,38 +409,6 @@ HRESULT ReadLevelByName(CStorageChain& chain, std::span<const std::u16string_vie
     return S_OK;
 }
 
-// Notes what a tree's store into a cache that held nothing leaves there,
-// as the ordinary writes would: each item's record, and for an item checked
-// out here with fetched children their list; the mark of the file then.
-// Only items whose elements lie directly in the root storage are noted (a
-// store leaves out no other). Nothing is noted on a failure.
-void NoteTreeWritten(CStorageChain& chain, const ItemTree& tree, const GUID& viewID, CachedRecordsSeen& seen) {
-    seen.mvClear();
-    storage::ContentMark mark;
-    if (storage::MarkContent(chain.mpoRootStorage(), &mark) != S_OK) return;
-    try {
-        seen.mvReserve(tree.size());
-        std::vector<uint8_t> bytes;
-        for (const auto& [item, fetched] : tree) {
-            // Every item passed the store's checks (its elements made).
-            if (!item || !gbItemElementsAtRoot(item->moFileName())) continue;
-            bytes.clear();
-            gvEncodeItemRecord(*item, bytes);
-            seen.mvAddRecord(item->moFileName(), bytes);
-            if (!SameGuid(item->moLockViewID, viewID) || fetched.empty()) {
-                seen.mvSetLastWithoutList();
-                continue;
-            }
-            bytes.clear();
-            gvEncodeChildRecords(fetched, bytes);
-            seen.mvSetLastList(bytes);
-        }
-        seen.mvSetMark(mark);
-    } catch (const std::bad_alloc&) {
-        seen.mvClear();
-    }
-}
-
 }  // namespace
 
 HRESULT CItemCacheFile::mhWriteItemsWithChildren(CItemCacheLock& lock, const ItemTree& tree, const GUID& viewID,
@@ -519,7 +487,8 @@ HRESULT CItemCacheFile::mhWriteItemsWithChildren(CItemCacheLock& lock, const Ite
     // changes are still pending in a transacted scope).
     if (seen) {
         storage::ContentMark now;
-        if (!seen->mpoMark() || storage::MarkContent(chain->mpoRootStorage(), &now) != S_OK || !(now == *seen->mpoMark()))
+        if (!seen->mpoMark() || storage::MarkContent(chain->mpoRootStorage(), &now) != S_OK ||
+            !(now == *seen->mpoMark()))
             seen->mvClear();
     }
     return last;
@@ -528,15 +497,9 @@ HRESULT CItemCacheFile::mhWriteItemsWithChildren(CItemCacheLock& lock, const Ite
 HRESULT CItemCacheFile::mhWriteItemsWithChildrenInOwnScope(CItemCacheLock& lock, const ItemTree& tree,
                                                            const GUID& viewID, bool replaceLists, bool markMissing,
                                                            CachedRecordsSeen* seen) {
-    HRESULT hr = mhWriteTreeIntoEmptyCache(lock, tree, viewID);
-    if (hr == S_OK && seen) {
-        // The cache holds what the one pass wrote, and nothing else.
-        NoteTreeWritten(*gpoScopeChain(*this, lock), tree, viewID, *seen);
-    } else if (hr == S_FALSE) {
-        hr = mhWriteItemsWithChildren(lock, tree, viewID, replaceLists, markMissing, seen);
-    } else if (seen) {
-        seen->mvClear();
-    }
+    // The one pass notes what it wrote, and only that.
+    HRESULT hr = mhWriteTreeIntoEmptyCache(lock, tree, viewID, seen);
+    if (hr == S_FALSE) hr = mhWriteItemsWithChildren(lock, tree, viewID, replaceLists, markMissing, seen);
     if (FAILED(hr)) mhRevert(lock);
     return hr;
 }

@@ -7,6 +7,7 @@
 #include "record_codec.h"
 
 #include "testsupport/child_process.h"
+#include "winapi/text.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -76,8 +77,8 @@ TEST_F(SeenStoreTest, TheReadNotesWhatItTookUnderTheNameItWasReadFor) {
 }
 
 // The ids and list sizes a read of `names` hands over, in order.
-std::vector<std::pair<int32_t, size_t>> Visits(const RefPtr<CItemCacheFile>& file, const std::vector<std::u16string_view>& names,
-                                                CachedRecordsSeen* seen) {
+std::vector<std::pair<int32_t, size_t>> Visits(const RefPtr<CItemCacheFile>& file,
+                                               const std::vector<std::u16string_view>& names, CachedRecordsSeen* seen) {
     std::vector<std::pair<int32_t, size_t>> visits;
     CItemCacheLock lock(file, kCacheLockDirect);
     EXPECT_EQ(S_OK, file->mhVisitItemTree(
@@ -129,6 +130,45 @@ TEST_F(SeenStoreTest, NotesServeTheNextReadOnlyWhileTheFileHoldsWhatTheyTell) {
     EXPECT_EQ(StoredChildren(u"B.<item>"), (std::vector<std::string>{"7/-1/1", "8/-1/1", "9/-1/1"}));
 }
 
+// A store into a new cache notes each record and list as it writes them,
+// whatever order the file takes them in: a list too large for the file's
+// small streams is written after every record.
+TEST_F(SeenStoreTest, AStoreIntoANewCacheNotesEachRecordAndListItWrote) {
+    auto checkedOut = [](const std::u16string& name, int32_t id, int children) {
+        RefPtr<ItemObject> item = MakeItem(name, id);
+        item->moLockViewID = kThisView;
+        ChildList list;
+        for (int32_t child = 0; child < children; ++child) list.push_back(MakeChild(1000 + child));
+        return std::make_pair(item, list);
+    };
+    const ItemTree tree{checkedOut(u"Large.<item>", 1, 100),
+                        {MakeItem(u"Plain.<item>", 2), {}},
+                        checkedOut(u"Small.<item>", 3, 2),
+                        checkedOut(u"Bare.<item>", 4, 0)};
+    CachedRecordsSeen seen;
+    {
+        CItemCacheLock lock(file_, kCacheLockTransacted);
+        ASSERT_EQ(S_OK, file_->mhWriteItemsWithChildrenInOwnScope(lock, tree, kThisView, false, false, &seen));
+    }
+    ASSERT_NE(nullptr, seen.mpoMark());
+    std::vector<uint8_t> encoded;
+    for (const auto& [item, children] : tree) {
+        SCOPED_TRACE(winapi::ToUtf8(item->moFileName()));
+        const std::optional<CachedRecordsSeen::Record> noted = seen.moFind(item->moFileName());
+        ASSERT_TRUE(noted);
+        EXPECT_TRUE(noted->cached);
+        encoded.clear();
+        gvEncodeItemRecord(*item, encoded);
+        EXPECT_EQ(std::vector<uint8_t>(noted->stored.begin(), noted->stored.end()), encoded);
+        EXPECT_TRUE(noted->listKnown);
+        EXPECT_EQ(noted->hasList, !children.empty());
+        encoded.clear();
+        if (!children.empty()) gvEncodeChildRecords(children, encoded);
+        EXPECT_EQ(std::vector<uint8_t>(noted->list.begin(), noted->list.end()), encoded);
+    }
+    EXPECT_GT(seen.moFind(u"Large.<item>")->list.size(), 4096u);  // past the small streams' cut-off
+}
+
 // What happened to the file between the read and the store, or in the
 // store's scope before it, is never masked by what the read saw: the store
 // writes what the writes in turn would write.
@@ -152,8 +192,12 @@ TEST_F(SeenStoreTest, AStoreAfterAReadWritesWhatTheFileNeedsWhateverChangedInBet
     const Case cases[] = {
         {"nothing", [] {}, false, true},
         {"another process rewrote the record and added a list",
-         [&] { ASSERT_EQ(0, RunChild({"rewrite-item", NarrowName(kPump), "2"})); }, false, false},
-        {"another scope of this process did", [&] {
+         [&] {
+             ASSERT_EQ(0, RunChild({"rewrite-item", NarrowName(kPump), "2"}));
+         },
+         false, false},
+        {"another scope of this process did",
+         [&] {
              StoreItem(MakeItem(kPump, 2));
              StoreChildren(kPump, {MakeChild(9)});
          },
@@ -177,8 +221,7 @@ TEST_F(SeenStoreTest, AStoreAfterAReadWritesWhatTheFileNeedsWhateverChangedInBet
                 ASSERT_EQ(S_OK, file_->mhWriteItem(lock, MakeItem(kPump, 2)));
                 ASSERT_EQ(S_OK, file_->mhWriteChildren(lock, kPump, {MakeChild(9)}));
             }
-            ASSERT_EQ(S_OK,
-                      file_->mhWriteItemsWithChildrenInOwnScope(lock, tree, kThisView, false, false, &seen));
+            ASSERT_EQ(S_OK, file_->mhWriteItemsWithChildrenInOwnScope(lock, tree, kThisView, false, false, &seen));
         }
         if (c.unchanged) {
             EXPECT_EQ(FileBytes(), before);

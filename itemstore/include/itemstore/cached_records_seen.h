@@ -59,6 +59,9 @@ public:
     // known). Raises std::bad_alloc.
     void mvSetLastWithoutList();
     void mvSetLastList(std::span<const uint8_t> list);
+    // The same for the record noted under exactly `name`, noted before in
+    // any order (nothing when none is). Raises std::bad_alloc.
+    void mvSetListOf(std::u16string_view name, std::span<const uint8_t> list);
 
     // --- Asking -----------------------------------------------------------------------
     // The mark of the content the notes tell of; null when none.
@@ -101,6 +104,8 @@ private:
     uint8_t* mpoRoom(size_t bytes);
     // Adds an entry (and to the index, once there is one).
     void mvAdd(const Entry& entry);
+    // Gives `entry` the list `list`.
+    void mvSetList(Entry& entry, std::span<const uint8_t> list);
     // The index of the entries by their names' hashes, made at the first
     // look-up that the order does not answer.
     void mvIndex() const;

@@ -237,8 +237,10 @@ private:
     // The one pass of mhWriteItemsWithChildrenInOwnScope: S_FALSE, with
     // nothing done, when the cache holds more than its header or the tree
     // is not one the one pass writes (an item the ordinary writes refuse, two
-    // items of one element).
-    HRESULT mhWriteTreeIntoEmptyCache(CItemCacheLock& lock, const ItemTree& tree, const GUID& viewID);
+    // items of one element). `seen`, when given, ends noting what the pass
+    // wrote, with the file's new mark (nothing when it fails).
+    HRESULT mhWriteTreeIntoEmptyCache(CItemCacheLock& lock, const ItemTree& tree, const GUID& viewID,
+                                      CachedRecordsSeen* seen);
     // Sets the damaged file aside and makes a new cache in its place; the
     // open's result. `refused` is the open's failure, reported (mapped) when
     // the file cannot be moved.

@@ -8,20 +8,6 @@
 #include <cstring>
 #include <vector>
 
-// Sets `items` from --items=N; false (the reason printed) for any other
-// argument or a count that is not positive.
-inline bool TakeItemCountArgument(int argc, char** argv, int& items) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--items=", 8) == 0) {
-            items = std::atoi(argv[i] + 8);
-        } else {
-            std::fprintf(stderr, "unknown argument: %s\n", argv[i]);
-            return false;
-        }
-    }
-    return items > 0;
-}
-
 // Sets `counts` from --items=N,M,... (left as it is without the argument);
 // false (the reason printed) for any other argument, a count that is not
 // positive or a count given twice.
@@ -51,4 +37,18 @@ inline bool TakeItemCountsArgument(int argc, char** argv, std::vector<int>& coun
         }
     }
     return !counts.empty();
+}
+
+// Sets `items` from --items=N (left as it is without the argument); false
+// (the reason printed) for any other argument, a count that is not
+// positive, or more than one count.
+inline bool TakeItemCountArgument(int argc, char** argv, int& items) {
+    std::vector<int> counts{items};
+    if (!TakeItemCountsArgument(argc, argv, counts)) return false;
+    if (counts.size() != 1) {
+        std::fprintf(stderr, "this benchmark takes one item count\n");
+        return false;
+    }
+    items = counts.front();
+    return true;
 }

@@ -523,6 +523,14 @@ LRESULT CItemFolderView::OnItemNameEdited(WPARAM wParam, LPARAM lParam) {
     return result;
 }
 
+void CItemFolderView::mvFocusRecord(CReportRecord* record) {
+    CXTPReportControl* control = mpoGetReportControl();
+    CXTPReportRow* row = control && record ? control->GetRows()->Find(record) : nullptr;
+    if (!row) return;
+    control->SetFocusedRow(row, FALSE);
+    control->EnsureVisible(row);
+}
+
 LRESULT CItemFolderView::OnRemoveRow(WPARAM, LPARAM lParam) {
     std::unique_ptr<RemovedRowRecord> removed = ui::TakePostedRecord<RemovedRowRecord>(lParam);
     CXTPReportControl* control = mpoGetReportControl();

@@ -84,6 +84,11 @@ public:
     // placeholder until its children are loaded.
     void mvAddVaultRows();
 
+    // Makes `record`'s row the focused row and scrolls it into view (the
+    // navigation's last step after a walk of a path). Nothing when the record
+    // has no row (a collapsed parent).
+    void mvFocusRecord(CReportRecord* record);
+
     // The order of the rows under one parent: item folders before items
     // (an object whose type cannot be read counts as neither), then by name
     // (ordinal); the vaults keep the order they were added in.

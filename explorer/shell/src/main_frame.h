@@ -28,6 +28,7 @@
 #include "explorer/data/refresh.h"
 
 #include "com/com_ptr.h"
+#include "com/cstring.h"
 #include "com/unknown.h"
 #include "ui/toolkit/caption.h"
 #include "ui/toolkit/docking_pane_manager.h"
@@ -39,6 +40,7 @@
 #include <string>
 #include <vector>
 
+class CItemFolderView;
 class CXTPCommandBar;
 class CXTPToolBar;
 
@@ -119,26 +121,36 @@ public:
 
     // FrameNavigation: the document's vault list and vault; the rows,
     // selections and focus of the item-folder view go through the views
-    // (nothing without them).
+    // (nothing without them; main_frame_selection.cpp). A path is one in a
+    // vault's view folder (goFolderViewRowPath).
     RefPtr<CVaultManager> mpoGetVaultManager() override;
     void mvSetCurrentVault(const GUID& viewId) override;
     HRESULT mhAttachVault(const GUID& viewId) override;
-    bool mbHasVaultRow(CVaultNode& /*vault*/) override { return false; }
-    bool mbVaultRowChildrenLoaded(CVaultNode& /*vault*/) override { return false; }
-    HRESULT mhLoadVaultRowChildren(CVaultNode& /*vault*/) override { return E_FAIL; }
-    void mvFocusVaultRow(CVaultNode& /*vault*/) override {}
-    // The folder's row at `path` selected in the item-folder view (opened
-    // on the way, its level asked anew once when it lacks the folder), so
-    // that the action pane lists it; then exactly the items `ids` selected
-    // there, the command bars and preview following, and the focus on the
-    // action pane. Nothing without the two views or when the path leads to
-    // no row.
+    // The vault's row among the item-folder view's top-level rows; its
+    // children loaded when its placeholder has given way to their rows
+    // (loading them opens the row); focusing it selects it alone, so that
+    // the action pane lists the vault, and scrolls it into view.
+    bool mbHasVaultRow(CVaultNode& vault) override;
+    bool mbVaultRowChildrenLoaded(CVaultNode& vault) override;
+    HRESULT mhLoadVaultRowChildren(CVaultNode& vault) override;
+    void mvFocusVaultRow(CVaultNode& vault) override;
+    // The folder's row at `path` walked to in the item-folder view (opened
+    // on the way, a level asked anew once when it lacks a name), listed
+    // anew and selected, so that the action pane lists it; the selection
+    // refreshed from the item server, then the action pane selects exactly
+    // the items `ids` (a CGUIAPVSelectItems update of the document's views:
+    // the last one focused, the command bars and preview following).
+    // Nothing without the views or when the path does not lead to the
+    // folder.
     void mvSelectItems(const std::u16string& path, const std::set<LONG>& ids) override;
-    void mvSelectPathAndFocusRow(const std::u16string& /*path*/) override {}
+    // The walk as for mvSelectItems; the row it leads to - the deepest one
+    // found when a name is missing - is selected and focused.
+    void mvSelectPathAndFocusRow(const std::u16string& path) override;
     // kFocusActionPane: the keyboard focus to the action pane; otherwise
     // the item-folder view becomes the active view and takes the focus.
     void mvFocus(int mode) override;
-    void mvFocusActionPaneFirstRow() override {}
+    // The action pane's first row focused as if it had been clicked.
+    void mvFocusActionPaneFirstRow() override;
 
     // The parts the frame made (for its views and tests).
     CXTPStatusBar& GetStatusBar() { return moStatusBar; }
@@ -212,6 +224,10 @@ private:
     // The vault of the command view's document (else the frame's); empty
     // when there is none.
     RefPtr<CVaultNode> mpoSelectionVault();
+    // The item-folder view as the navigation walks it; null when none.
+    CItemFolderView* mpoNavigationFolderView();
+    // `path` (in a vault's view folder) as the folder view's rows are walked.
+    CString moFolderViewRowPath(const std::u16string& path);
 
     std::u16string moStylesFolder;
     CXTPSplitterWndEx moSplitter;

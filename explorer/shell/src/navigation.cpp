@@ -42,6 +42,15 @@ RefPtr<CVaultNode> FindVault(FrameNavigation& frame, const GUID& viewId) {
     return node;
 }
 
+// Whether `path` names a local folder from its root: on a drive ("X:", as
+// the vault client writes view folders) or from the Linux root ("/home/..."),
+// where view folders lie here. Network ("\\server\share", "//server") and
+// relative paths name no view folder.
+bool IsLocalRootedPath(const std::u16string& path) {
+    if (PathGetDriveNumberW(path.c_str()) != -1) return true;
+    return !path.empty() && path[0] == u'/' && (path.size() == 1 || (path[1] != u'/' && path[1] != u'\\'));
+}
+
 }  // namespace
 
 void gvNavigateToVaultFolder(FrameNavigation& frame, const GUID& viewId, bool& found, LONG folderId,
@@ -76,7 +85,7 @@ void gvNavigateToVaultFolder(FrameNavigation& frame, const GUID& viewId, bool& f
 }
 
 void gvNavigateToPath(FrameNavigation& frame, const std::u16string& path) {
-    if (PathGetDriveNumberW(path.c_str()) == -1) return;
+    if (!IsLocalRootedPath(path)) return;
     // The first "<items>", in any case, as the file system compares names.
     const WCHAR* items = StrStrIW(path.c_str(), u"<items>");
     if (!items) return;

@@ -16,6 +16,8 @@
 void gvNavigateToVaultFolder(FrameNavigation& frame, const GUID& viewId, bool& found, LONG folderId,
                              const std::set<LONG>& itemIds);
 
-// `path` is a path in a vault's view folder ("C:\View\<items>\Parts"); the
-// view is found by the "ViewID" of the folder before "<items>".
+// `path` is a path in a vault's view folder, on a drive or from the Linux
+// root, '\' or '/' between its names ("C:\View\<items>\Parts",
+// "/home/ann/view/<items>/Parts"); the view is found by the "ViewID" of the
+// folder before "<items>".
 void gvNavigateToPath(FrameNavigation& frame, const std::u16string& path);

@@ -224,9 +224,15 @@ TEST_F(NavigationTest, EachLineNavigatesWhereItSays) {
           u"focus first row"}},
         {u"prog /ITEMPATH \"C:\\Ansicht Übersicht\\<ITEMS>\\A\"",
          {u"current Demo", u"attach", u"select C:\\Ansicht Übersicht\\<ITEMS>\\A", u"focus 2", u"focus first row"}},
-        {u"prog /itempath \"<view>\\<items>\\A\"", {}},  // no drive
-        // Paths that are no vault's: without a drive, without "<items>", outside the view folder.
+        // The view folder where it lies, from the Linux root, with either separator.
+        {u"prog /itempath \"<view>\\<items>\\A\"",
+         {u"current Demo", u"attach", u"select <view>\\<items>\\A", u"focus 2", u"focus first row"}},
+        {u"prog /itempath \"<view>/<items>/A/B\"",
+         {u"current Demo", u"attach", u"select <view>/<items>/A/B", u"focus 2", u"focus first row"}},
+        // Paths that are no vault's: network, relative, without "<items>", outside the view folder.
         {u"prog /itempath \\\\server\\view\\<items>\\A", {}},
+        {u"prog /itempath //server/view/<items>/A", {}},
+        {u"prog /itempath view/<items>/A", {}},
         {u"prog /itempath \"<view>\\Parts\"", {}},
         {u"prog /itempath \"C:\\Elsewhere\\<items>\\A\"", {}},
     };

@@ -18,7 +18,7 @@ class FrameSelectionTest : public main_frame_testing::MainFrameSessionTest {};
 
 // The folder is found from the vault's row down, opened on the way; the
 // action pane then lists it with exactly the given items selected - not the
-// folder's other items. A path that leads nowhere changes nothing.
+// folder's other items -, the last of their rows focused. A path that leads nowhere changes nothing.
 TEST_F(FrameSelectionTest, TheFolderIsShownWithExactlyTheGivenItemsSelected) {
     const LONG folder = Number(
         "SELECT folder_id FROM documents WHERE doc_type = 4 AND deleted = 0 GROUP BY folder_id "
@@ -41,6 +41,15 @@ TEST_F(FrameSelectionTest, TheFolderIsShownWithExactlyTheGivenItemsSelected) {
     EXPECT_EQ(pane->mpoGetShownNode()->moCacheObj->moInner->mlID, folder) << winapi::ToUtf8(path);
     EXPECT_EQ(SelectedItems(frame_->mpoGetItemFolderView()), std::set<LONG>{folder});
     EXPECT_EQ(SelectedItems(pane), wanted);
+    // The last of their rows is the focused one.
+    CXTPReportControl* rows = ControlOf(pane);
+    CXTPReportRow* last = nullptr;
+    for (int index = 0; index < rows->GetRows()->GetCount(); ++index)
+        if (const CCacheObjInner* object = ObjectOf(rows->GetRows()->GetAt(index));
+            object && wanted.count(object->mlID))
+            last = rows->GetRows()->GetAt(index);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(rows->GetFocusedRow(), last);
 
     // The folder shown already is listed anew, with the other item selected.
     frame_->mvSelectItems(path, {inFolder[1]});
@@ -68,7 +77,8 @@ TEST_F(FrameSelectionTest, ItemsMadeAfterTheFolderWasListedAreSelected) {
 
     // Made in the vault, not taken into the explorer's cache.
     ASSERT_EQ(pane->mpoGetDocument()->mhCreateNewItem(pane->mpoGetShownNode()), S_OK);
-    const LONG made = Number("SELECT MAX(id) FROM documents WHERE doc_type = 4 AND folder_id = " + std::to_string(folder));
+    const LONG made =
+        Number("SELECT MAX(id) FROM documents WHERE doc_type = 4 AND folder_id = " + std::to_string(folder));
     frame_->mvSelectItems(path, {made});
     ui::PumpWaitingMessages();
     EXPECT_EQ(SelectedItems(pane), std::set<LONG>{made});

@@ -80,7 +80,7 @@ protected:
     static const CCacheObjInner* ObjectOf(CXTPReportRow* row) {
         auto* record = row ? DYNAMIC_DOWNCAST(CReportRecord, row->GetRecord()) : nullptr;
         return record && record->moNode && record->moNode->moCacheObj ? record->moNode->moCacheObj->moInner.get()
-                                                                       : nullptr;
+                                                                      : nullptr;
     }
     // The item ids of the rows selected in `view`'s report.
     static std::set<LONG> SelectedItems(CView* view) {

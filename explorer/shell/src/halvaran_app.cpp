@@ -21,10 +21,9 @@
 #include "explorer/views/rename_command.h"
 
 #include "explorer/interaction/clipboard_container_check.h"
+#include "explorer/interaction/drag_drop_container.h"
 #include "explorer/interaction/paste_container_commands.h"
 #include "explorer/interaction/paste_link_commands.h"
-
-#include "explorer/interaction/drag_drop_container.h"
 
 #include "explorer/commands/check_out_commands.h"
 #include "explorer/commands/command_ids.h"

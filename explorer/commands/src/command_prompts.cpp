@@ -26,6 +26,7 @@ constexpr ui::StringTableRow kPrompts[] = {
     {kCmdSearch, u"Search"},
     {kCmdViewFile, u"File viewer"},
     {kCmdInbox, u"Inbox"},
+    {kCmdFileNew, u"Create a new frame\nNew Frame"},
 };
 
 }  // namespace

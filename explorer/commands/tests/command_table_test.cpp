@@ -135,16 +135,32 @@ TEST(CommandPromptsTest, TheStringTableHoldsThePromptOfEachCommandBarEntry) {
         UINT id;
         const char16_t* text;
     } kPrompts[] = {
-        {32775, u"New Item Folder"}, {32776, u"New Item"},          {32777, u"Check out"},
-        {32778, u"Check in"},        {32779, u"Notification"},      {32780, u"Undo check out"},
-        {32788, u"Cut"},             {32789, u"Copy"},              {32790, u"Paste"},
-        {32792, u"Remove"},          {32793, u"Change State"},      {32794, u"Increment Revision"},
-        {32796, u"New Item"},        {32798, u"Add File"},          {32801, u"Remove File/Link"},
-        {32802, u"Hide Files"},      {32803, u"Administrations Tool"}, {32804, u"Card Editor"},
-        {32805, u"Search"},          {32808, u"File viewer"},       {32809, u"Inbox"},
+        {32775, u"New Item Folder"},
+        {32776, u"New Item"},
+        {32777, u"Check out"},
+        {32778, u"Check in"},
+        {32779, u"Notification"},
+        {32780, u"Undo check out"},
+        {32788, u"Cut"},
+        {32789, u"Copy"},
+        {32790, u"Paste"},
+        {32792, u"Remove"},
+        {32793, u"Change State"},
+        {32794, u"Increment Revision"},
+        {32796, u"New Item"},
+        {32798, u"Add File"},
+        {32801, u"Remove File/Link"},
+        {32802, u"Hide Files"},
+        {32803, u"Administrations Tool"},
+        {32804, u"Card Editor"},
+        {32805, u"Search"},
+        {32808, u"File viewer"},
+        {32809, u"Inbox"},
+        {57613, u"Create a new frame\nNew Frame"},
     };
     EXPECT_EQ(goCommandPrompts().size(), std::size(kPrompts));
-    for (const auto& prompt : kPrompts) EXPECT_EQ(ui::LookupString(prompt.id), std::u16string(prompt.text)) << prompt.id;
+    for (const auto& prompt : kPrompts)
+        EXPECT_EQ(ui::LookupString(prompt.id), std::u16string(prompt.text)) << prompt.id;
 }
 
 TEST(ItmMenuContextTest, AResetContextHasEmptyTextsNotNullOnesAndNoArgument) {

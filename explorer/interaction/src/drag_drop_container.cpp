@@ -86,6 +86,18 @@ void CDragDropContainer::mvFinish(MasterViewLink* view) {
     mvComputeKindFlags();
 }
 
+void CDragDropContainer::mvEmpty() {
+    mlOperation = kPayloadNone;
+    mlSourceViewKind = 0;
+    mlTargetViewKind = 0;
+    mpoTargetView = nullptr;
+    moNodes.clear();
+    moPaths.clear();
+    mpoTargetRecord = nullptr;
+    mlKindFlags = kKindFlagsNotComputed;
+    mlPasteMark = 0;
+}
+
 void CDragDropContainer::mvComputeKindFlags() {
     if (mlKindFlags != kKindFlagsNotComputed) return;
     if (moNodes.empty()) {

@@ -107,17 +107,22 @@ HRESULT ApplicationRefresh::mhRegisterView(const std::vector<std::u16string>& na
     CViewServerEventHandler* handler = GetViewServerEventHandler();
     if (!handler) return 0;
     if (!handler->mpoViewServer) return E_UNEXPECTED;
+    // A name the view server refuses leaves the others registered.
+    HRESULT result = S_OK;
     for (const std::u16string& name : names) {
         CComBSTR text(name.c_str());
         if (!text) return E_OUTOFMEMORY;
         LONG id = 0;
         const HRESULT hr = handler->mpoViewServer->RegisterView(text, handler, &id);
-        if (FAILED(hr)) return hr;
+        if (FAILED(hr)) {
+            if (SUCCEEDED(result)) result = hr;
+            continue;
+        }
         handler->moViews.insert(id);
         moRegisteredViews[id] = frame;
         if (viewId) *viewId = id;
     }
-    return S_OK;
+    return result;
 }
 
 HRESULT ApplicationRefresh::mhUnregisterViews(const std::vector<LONG>& viewIds) {

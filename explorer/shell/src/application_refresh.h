@@ -88,9 +88,9 @@ public:
     // Registers each of `names` with the view server for `frame`, through the
     // view-server handler: each id given is recorded in the handler's set and
     // in the registered views, and the last one is put in `*viewId`. 0 (and
-    // nothing registered) without a handler; the first failing
-    // registration's HRESULT ends it. E_OUTOFMEMORY when a name cannot be
-    // copied.
+    // nothing registered) without a handler. A refused name is passed over:
+    // the others are still registered, and the first refusal's HRESULT is
+    // the result. E_OUTOFMEMORY when a name cannot be copied.
     HRESULT mhRegisterView(const std::vector<std::u16string>& names, ViewFrameLink* frame, LONG* viewId) override;
     // Unregisters each id (those the handler holds) and forgets it: the last
     // result; 0 without a handler.

@@ -21,16 +21,20 @@
 #include "explorer/views/rename_command.h"
 
 #include "explorer/interaction/clipboard_container_check.h"
+#include "explorer/interaction/drag_drop_container.h"
 #include "explorer/interaction/paste_container_commands.h"
 #include "explorer/interaction/paste_link_commands.h"
 
 #include "explorer/commands/check_out_commands.h"
+#include "explorer/commands/command_ids.h"
 #include "explorer/commands/delete_revision_commands.h"
 #include "explorer/commands/get_version_commands.h"
 #include "explorer/commands/link_change_commands.h"
 #include "explorer/commands/object_info_commands.h"
 
 #include "explorer/document/halvaran_doc.h"
+#include "explorer/document/report_record.h"
+#include "explorer/data/cache.h"
 #include "explorer/data/view_server_event_handler.h"
 #include "explorer/support/localised_text.h"
 
@@ -69,6 +73,11 @@ constexpr char16_t kOleInitFailedText[] =
 // How the first window is shown, whatever the launch asked for.
 constexpr int kShowFirstWindow = 5;  // SW_SHOW
 
+// The walk down the folder tree to a node's row: every row on the way
+// opened, the deepest row found when a name is missing, and a level that
+// lacks the name asked anew once.
+constexpr UINT kWalkToNodeRow = 7;
+
 RECT moWindowRectOf(HWND window) {
     RECT rect{};
     if (window) GetWindowRect(window, &rect);
@@ -96,6 +105,7 @@ bool gbCloseAllWindows() {
 
 BEGIN_MESSAGE_MAP(CHalvaranApp, CWinApp)
 ON_COMMAND(ID_FILE_NEW, &CHalvaranApp::mvOnFileNew)
+ON_COMMAND(kCmdFileNew, &CHalvaranApp::mvOnNewFrame)
 ON_COMMAND(ID_FILE_OPEN, &CWinApp::OnFileOpen)
 ON_COMMAND(ID_APP_ABOUT, &CHalvaranApp::mvOnAppAbout)
 ON_COMMAND(kHelpContentsCommand, &CHalvaranApp::mvOnHelpContents)
@@ -279,6 +289,31 @@ void CHalvaranApp::mvOpenCommandLineInNewWindow(const std::u16string& text) {
     // freed whether or not it does.
     ui::PostOwnedMessage(frame->m_hWnd, kForwardedLineMessage, 0,
                          std::make_unique<ForwardedLineRecord>(ForwardedLineRecord{text}));
+}
+
+void CHalvaranApp::mvOpenNodeInNewWindow(RefPtr<CTreeNode> node) {
+    CFrameWnd* frame = mpoOpenNewFrame();
+    if (!frame || !node || !node->moCacheObj || !node->moCacheObj->moInner) return;
+    auto* document = DYNAMIC_DOWNCAST(CHalvaranDoc, frame->GetActiveDocument());
+    const CCache* nodeCache = node->moCacheObj->moInner->mpoCache;
+    if (!document || !nodeCache) return;
+    const GUID viewId = nodeCache->moViewID;
+    document->mvSetCurrentVault(viewId);
+    CCache* cache = document->GetVaultCache(viewId);
+    if (!cache) return;
+    const CString path = cache->GetFolderPath(node->moCacheObj);
+    if (path.IsEmpty()) return;
+    auto* mainFrame = dynamic_cast<CMainFrame*>(frame);
+    auto* folderView = mainFrame ? dynamic_cast<CItemFolderView*>(mainFrame->mpoGetItemFolderView()) : nullptr;
+    if (!folderView) return;
+    CReportRecord* record = nullptr;
+    if (SUCCEEDED(folderView->mhSelectPath(path, &record, kWalkToNodeRow)) && record) folderView->mvFocusRecord(record);
+}
+
+void CHalvaranApp::mvSetDragDropContainer(RefPtr<CDragDropContainer> payload) {
+    // The same payload again stays as it is.
+    if (moPayload && moPayload != payload) moPayload->mvEmpty();
+    moPayload = std::move(payload);
 }
 
 void CHalvaranApp::mvOnFileNew() {

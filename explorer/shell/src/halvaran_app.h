@@ -19,6 +19,8 @@
 
 #include "explorer/interaction/application_payload.h"
 
+#include "explorer/commands/application_windows.h"
+
 #include "explorer/data/vault_manager.h"
 
 #include "explorer/support/icons_manager.h"
@@ -38,7 +40,7 @@ class CViewServerEventHandler;
 class ForwardedLineQueue;
 class HalvaranSingleInstance;
 
-class CHalvaranApp : public CWinApp, public ApplicationRefresh, public ApplicationPayload {
+class CHalvaranApp : public CWinApp, public ApplicationRefresh, public ApplicationPayload, public ApplicationWindows {
 public:
     CHalvaranApp();
     ~CHalvaranApp() override;
@@ -51,6 +53,14 @@ public:
     // the line. Message 61700 when no window could be made (the line is
     // dropped then).
     void mvOpenCommandLineInNewWindow(const std::u16string& text);
+    // ApplicationWindows: Open In New Window (32879) and, with an empty
+    // node, New Frame. A new document and frame from the template where the
+    // last one opened (message 61700 when none could be made); for a node,
+    // the new document works on the node's vault and the new frame's
+    // folder tree is opened down to the node's row, which gets the focus.
+    void mvOpenNodeInNewWindow(RefPtr<CTreeNode> node) override;
+    // New Frame (57613): a new, empty window.
+    void mvOnNewFrame() { mvOpenNodeInNewWindow(nullptr); }
     // New (57600): resets the active frame's document in place when it may
     // be; without an active frame or document, a new document and frame.
     void mvOnFileNew();
@@ -67,8 +77,10 @@ public:
     CViewServerEventHandler* GetViewServerEventHandler() override;
 
     // ApplicationPayload: the one payload of the last cut, copy, drag or
-    // outside drop, which every frame pastes or drops from.
-    void mvSetDragDropContainer(RefPtr<CDragDropContainer> payload) override { moPayload = std::move(payload); }
+    // outside drop, which every frame pastes or drops from. The payload it
+    // replaces is emptied first, so that whoever still holds it (a drag
+    // that was dropped, a paste that used it up) finds nothing in it.
+    void mvSetDragDropContainer(RefPtr<CDragDropContainer> payload) override;
     RefPtr<CDragDropContainer> mpoGetDragDropContainer() const override { return moPayload; }
 
     IconsManager& moGetIconsManager() { return *moIcons; }
@@ -82,8 +94,9 @@ private:
     // Steps of InitInstance after the single-instance check.
     BOOL mbStartRuntime();
     void mvConnectViewServer();
-    // The new document and frame of mvOpenCommandLineInNewWindow; null
-    // (message 61700 shown) when either could not be made.
+    // The new document and frame of mvOpenCommandLineInNewWindow and
+    // mvOpenNodeInNewWindow; null (message 61700 shown) when either could
+    // not be made.
     CFrameWnd* mpoOpenNewFrame();
 
     CMultiDocTemplate* mpoDocTemplate = nullptr;  // Not owned: the framework owns the templates.

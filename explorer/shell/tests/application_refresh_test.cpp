@@ -347,10 +347,15 @@ TEST_F(ApplicationRefreshTest, RegisteredViewsAreMirroredInTheHandlerAndTheAppli
     EXPECT_EQ(handler->moViews, (std::set<LONG>{100, 101}));
     EXPECT_EQ(app_->mpoFindRegisteredView(100), &frame);
     EXPECT_EQ(app_->mpoFindRegisteredView(101), &frame);
-    EXPECT_EQ(app_->mhRegisterView({u"refused"}, &frame, &id), E_INVALIDARG);
+    // A refused name does not stop the names after it.
+    EXPECT_EQ(app_->mhRegisterView({u"refused", u"Lager"}, &frame, &id), E_INVALIDARG);
+    EXPECT_EQ(id, 102);
+    EXPECT_EQ(app_->mpoFindRegisteredView(102), &frame);
+    EXPECT_EQ(app_->mhUnregisterViews({102}), S_OK);
 
     EXPECT_EQ(app_->mhUnregisterViews({100, 555}), 0) << "the last id's result: unknown, nothing called";
-    EXPECT_EQ(server.calls, (std::vector<std::string>{"register Demo", "register Gerät", "unregister 100"}));
+    EXPECT_EQ(server.calls, (std::vector<std::string>{"register Demo", "register Gerät", "register Lager",
+                                                      "unregister 102", "unregister 100"}));
     EXPECT_EQ(handler->moViews, std::set<LONG>{101});
     EXPECT_EQ(app_->mpoFindRegisteredView(100), nullptr);
     EXPECT_EQ(app_->mpoFindRegisteredView(101), &frame);

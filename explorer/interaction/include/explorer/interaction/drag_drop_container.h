@@ -69,6 +69,10 @@ public:
     CDragDropContainer(std::vector<std::u16string> paths, LONG operation, CReportRecord* targetRecord,
                        MasterViewLink* targetView);
 
+    // Nothing held any more, for every holder: no operation, no views, no
+    // nodes or paths, no target, the kind flags not computed (and no paste
+    // under way).
+    void mvEmpty();
     // The kind flags, unless computed already.
     void mvComputeKindFlags();
     // The held nodes' local paths (empty ones skipped) when no path is held

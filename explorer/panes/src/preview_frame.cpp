@@ -3,6 +3,7 @@
 #include "skellan/preview_library.h"
 
 #include "ui/framework/message_map.h"
+#include "ui/window_functions.h"
 #include "ui/window_messages.h"
 #include "ui/window_styles.h"
 #include "winapi/log.h"
@@ -110,3 +111,15 @@ void PreviewFrame::SetViewMode(LONG mode) {
 }
 
 BOOL PreviewFrame::ShowFile(const WCHAR* path) { return mpoPreview ? mpoPreview->ShowFile(path) : FALSE; }
+
+void PreviewFrame::ShowCardPreview(BOOL show) {
+    mbCardPreviewShown = show != FALSE;
+    if (mpoPreview) mpoPreview->ShowCardPreview(show);
+}
+
+void PreviewFrame::ApplyLayout() {
+    if (mpoPreview) mpoPreview->ApplyLayout();
+    // The splitter of the items-and-preview frame gives a hidden pane's
+    // room to the others, and lays the pane out again when it is shown.
+    if (GetSafeHwnd()) ShowWindow(mbCardPreviewShown ? SW_SHOWNA : SW_HIDE);
+}

@@ -83,6 +83,8 @@ public:
         calls.push_back("file " + winapi::ToUtf8(whole.substr(whole.find_last_of(u"\\/") + 1)));
         return TRUE;
     }
+    void ShowCardPreview(BOOL show) override { calls.push_back("card preview " + std::to_string(show)); }
+    void ApplyLayout() override { calls.push_back("layout"); }
 
     std::vector<std::string> calls;
 };

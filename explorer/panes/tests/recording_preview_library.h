@@ -39,6 +39,8 @@ public:
         calls_.push_back("ShowFile");
         return TRUE;
     }
+    void ShowCardPreview(BOOL show) override { calls_.push_back("ShowCardPreview " + std::to_string(show)); }
+    void ApplyLayout() override { calls_.push_back("ApplyLayout"); }
 
     HWND createdIn = nullptr;
 

@@ -38,6 +38,8 @@ void CExplorerItemsArea::mvRefreshPreview(CVaultNode& /*vault*/) {
     pane->mvOnSelectionChanged(false, true);
 }
 
+SkellanLib::IPreviewFrame* CExplorerItemsArea::mpoGetCardPreview() { return mpoGetPreviewFrame(); }
+
 void CExplorerItemsArea::mvUpdatePaneCommandBars(CView* pane, int kind, bool fallBackOnShownFolder) {
     auto* frame = dynamic_cast<CMainFrame*>(GetParentFrame());
     if (!frame || !pane) return;

@@ -23,6 +23,8 @@ public:
     void mvShowNoPreview() override;
     // Shows the pane's selected row again, read anew.
     void mvRefreshPreview(CVaultNode& vault) override;
+    // The preview frame below the action pane.
+    SkellanLib::IPreviewFrame* mpoGetCardPreview() override;
 
     // ActionPaneHostLink: through the main frame this area lives in. While a
     // command or an attach runs, the update waits for its end (the pane is

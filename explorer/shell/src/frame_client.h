@@ -14,6 +14,10 @@ class CDocument;
 class CVaultNode;
 class CView;
 
+namespace SkellanLib {
+class IPreviewFrame;
+}
+
 // What the frame asks of the window in its client area's lower row (the
 // items-and-preview frame), found there by this base.
 class FrameItemsArea {
@@ -25,6 +29,9 @@ public:
     virtual bool mbHasPreview() = 0;
     virtual void mvShowNoPreview() = 0;
     virtual void mvRefreshPreview(CVaultNode& vault) = 0;
+    // The area's card preview, which the frame's Card Preview switch hides
+    // and shows; null when the area has none.
+    virtual SkellanLib::IPreviewFrame* mpoGetCardPreview() = 0;
 
 protected:
     ~FrameItemsArea() = default;

@@ -37,6 +37,7 @@
 #include "explorer/data/cache.h"
 #include "explorer/data/view_server_event_handler.h"
 #include "explorer/support/localised_text.h"
+#include "explorer/support/shell_settings.h"
 
 #include "explorer/shell/halvaran_program.h"
 
@@ -149,6 +150,8 @@ BOOL CHalvaranApp::InitInstance() {
     moForwardedLines->mvBeginInitialising();
 
     if (!mbStartRuntime()) return FALSE;
+    // Whether the views show file names with their extensions, for the run.
+    gvReadShellSettings();
 
     gvRegisterMainFrameResources();
     // The dispatcher's check of the application's payload (codes 26, 27).

@@ -256,7 +256,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
     if (CXTPDockingPane* pane = moPaneManager.FindPane(kFolderPaneId))
         pane->SetTitle(goLocalisedText(12, u"Namespace", u"Folders", u"Notification Editor").c_str());
     mvTranslateMenuCaptions();
-    // The preview library has no say yet: the card preview starts shown.
+    // The card preview starts shown, as the preview library shows it.
     mbCardPreviewVisible = true;
 
     // Only a frame that was made joins the list (a failed one is destroyed
@@ -616,7 +616,8 @@ void CMainFrame::OnInbox() {
 }
 
 void CMainFrame::OnCardPreview() {
-    if (auto* preview = dynamic_cast<IPreviewFrame*>(mpoItemsAreaWindow)) {
+    FrameItemsArea* area = mpoItemsArea();
+    if (SkellanLib::IPreviewFrame* preview = area ? area->mpoGetCardPreview() : nullptr) {
         CToolLauncher::mvToggleCardPreview(mbCardPreviewVisible, *preview);
         return;
     }

@@ -38,10 +38,10 @@ void CToolLauncher::LaunchSearchTool() {
 
 void CToolLauncher::mvLaunchInbox() { mvLaunch(u"Wendrimar.exe", {}); }
 
-void CToolLauncher::mvToggleCardPreview(bool& frameFlag, IPreviewFrame& preview) {
+void CToolLauncher::mvToggleCardPreview(bool& frameFlag, SkellanLib::IPreviewFrame& preview) {
     frameFlag = !frameFlag;
-    preview.mvShowCardPreview(frameFlag);
-    preview.mvApplyLayout();
+    preview.ShowCardPreview(frameFlag ? TRUE : FALSE);
+    preview.ApplyLayout();
 }
 
 void CToolLauncher::ShowLaunchError(const WCHAR* name, DWORD) {

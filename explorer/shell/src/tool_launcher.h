@@ -8,21 +8,14 @@
 
 #include "explorer/support/process_launcher.h"
 
+#include "skellan/api/preview_frame.h"
+
 #include "common/ref_ptr.h"
 #include "ui/window_types.h"
 #include "winapi/types.h"
 
 #include <string>
 #include <vector>
-
-// The items-and-preview frame's preview, as the card-preview switch uses it.
-class IPreviewFrame {
-public:
-    virtual ~IPreviewFrame() = default;
-    virtual void mvShowCardPreview(bool show) = 0;
-    // Lays the frame out again after a change.
-    virtual void mvApplyLayout() = 0;
-};
 
 // A file to view, as the command's node gives it.
 struct ViewedFile {
@@ -47,8 +40,9 @@ public:
     void LaunchSearchTool();
     // The inbox program "Wendrimar.exe", without arguments.
     void mvLaunchInbox();
-    // Flips `frameFlag`, then shows or hides the card preview and applies it.
-    static void mvToggleCardPreview(bool& frameFlag, IPreviewFrame& preview);
+    // Flips `frameFlag`, then tells the items-and-preview frame's preview to
+    // show or hide the card preview accordingly and to apply the change.
+    static void mvToggleCardPreview(bool& frameFlag, SkellanLib::IPreviewFrame& preview);
     // Opens the file with the desktop's default application (vault and
     // item-folder levels are no files: nothing); a program that cannot start
     // is told.

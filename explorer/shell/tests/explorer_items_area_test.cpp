@@ -1,7 +1,8 @@
 // The main frame's items area as the program makes it: the items-and-preview
 // frame with the action pane above the card preview, inside the frame (not a
-// window of its own), handing the frame its action pane and clearing the
-// preview for it.
+// window of its own), handing the frame its action pane, clearing the
+// preview for it and hiding and showing the preview for its Card Preview
+// switch.
 #include "explorer_items_area.h"
 #include "frame_client.h"
 #include "main_frame.h"
@@ -14,6 +15,8 @@
 #include "explorer/views/item_folder_view.h"
 #include "explorer/views/master_view.h"
 
+#include "explorer/commands/command_ids.h"
+
 #include "explorer/data/command_in_progress.h"
 
 #include "explorer/document/halvaran_doc.h"
@@ -23,12 +26,14 @@
 #include "ui/framework/win_app.h"
 #include "ui/message_queue.h"
 #include "ui/string_table.h"
+#include "ui/window_functions.h"
 #include "ui_testing/ui_test.h"
 
 #include <QWidget>
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -43,6 +48,37 @@ public:
 
     RefPtr<CVaultManager> vaults;
 };
+
+// A CCmdUI that keeps the check mark the update handler set.
+class CheckProbe : public CCmdUI {
+public:
+    explicit CheckProbe(UINT id) { m_nID = id; }
+    void SetCheck(int check) override { checked = check; }
+    int checked = -1;
+};
+
+// The windows made as children of `parent` itself.
+std::vector<HWND> ChildWindowsOf(HWND parent) {
+    struct Search {
+        HWND parent;
+        std::vector<HWND> found;
+    } search{parent, {}};
+    EnumChildWindows(
+        parent,
+        [](HWND child, LPARAM lParam) -> BOOL {
+            auto* state = reinterpret_cast<Search*>(lParam);
+            if (GetParent(child) == state->parent) state->found.push_back(child);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+int HeightOf(HWND window) {
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    return rect.bottom - rect.top;
+}
 
 class ExplorerItemsAreaTest : public ui_testing::UiTest {
 protected:
@@ -109,6 +145,56 @@ TEST_F(ExplorerItemsAreaTest, TheFramesItemsAreaIsTheActionPaneAboveThePreview) 
     EXPECT_EQ(area->mpoGetIconsManager(), nullptr);
 }
 
+// View > Card Preview hides the card preview of the preview library, the
+// action pane taking the whole items area, and shows it again below the
+// pane as it was; the menu's check mark follows.
+TEST_F(ExplorerItemsAreaTest, CardPreviewHidesThePreviewForTheActionPaneAndShowsItAgain) {
+    CMainFrame* frame = OpenFrame();
+    ASSERT_NE(frame, nullptr);
+    CView* pane = frame->mpoGetActionPaneView();
+    ASSERT_NE(pane, nullptr);
+    auto* area = DYNAMIC_DOWNCAST(CExplorerItemsArea, pane->GetParentFrame());
+    ASSERT_NE(area, nullptr);
+    ASSERT_TRUE(area->mbHasPreview());
+    const HWND previewFrame = area->mpoGetPreviewFrame()->GetSafeHwnd();
+    const std::vector<HWND> previewWindows = ChildWindowsOf(previewFrame);
+    ASSERT_EQ(previewWindows.size(), 1u) << "the library's preview window in the frame";
+    const HWND preview = previewWindows.front();
+    const auto checkMark = [frame] {
+        CheckProbe probe(kCmdCardPreview);
+        frame->OnCmdMsg(kCmdCardPreview, CN_UPDATE_COMMAND_UI, &probe, nullptr);
+        return probe.checked;
+    };
+    const auto cardPreviewCommand = [frame] {
+        frame->SendMessage(WM_COMMAND, MAKEWPARAM(kCmdCardPreview, 0), 0);
+        ui::PumpWaitingMessages();
+    };
+    RECT areaClient{};
+    GetClientRect(area->GetSafeHwnd(), &areaClient);
+    const int areaHeight = areaClient.bottom - areaClient.top;
+
+    EXPECT_TRUE(IsWindowVisible(preview));
+    EXPECT_EQ(checkMark(), 1);
+    const int paneHeight = HeightOf(pane->GetSafeHwnd());
+    ASSERT_LT(paneHeight, areaHeight - 50) << "the preview has its room below the pane";
+    const int previewHeight = HeightOf(previewFrame);
+
+    cardPreviewCommand();
+    EXPECT_FALSE(IsWindowVisible(preview));
+    EXPECT_FALSE(IsWindowVisible(previewFrame));
+    EXPECT_EQ(HeightOf(pane->GetSafeHwnd()), areaHeight);
+    EXPECT_EQ(checkMark(), 0);
+    EXPECT_FALSE(frame->GetCardPreviewVisible());
+
+    cardPreviewCommand();
+    EXPECT_TRUE(IsWindowVisible(preview));
+    EXPECT_EQ(HeightOf(pane->GetSafeHwnd()), paneHeight);
+    EXPECT_EQ(HeightOf(previewFrame), previewHeight);
+    EXPECT_EQ(HeightOf(preview), previewHeight) << "the library's window fills its frame";
+    EXPECT_EQ(checkMark(), 1);
+    EXPECT_TRUE(frame->GetCardPreviewVisible());
+}
+
 // While a command runs, the pane's command-bar updates wait for its end:
 // the vault may be inside a transaction of the command. The pane is asked
 // once to post its update again when the command has ended.
@@ -122,8 +208,8 @@ TEST_F(ExplorerItemsAreaTest, APaneUpdateDuringACommandIsPostedAgainOnceItHasEnd
     const auto postedUpdates = [&] {
         int count = 0;
         MSG message{};
-        while (PeekMessageW(&message, pane->GetSafeHwnd(), kCommandBarUpdateMessage, kCommandBarUpdateMessage,
-                            PM_REMOVE))
+        while (
+            PeekMessageW(&message, pane->GetSafeHwnd(), kCommandBarUpdateMessage, kCommandBarUpdateMessage, PM_REMOVE))
             ++count;
         return count;
     };

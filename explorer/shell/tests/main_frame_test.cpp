@@ -92,6 +92,7 @@ public:
     bool mbHasPreview() override { return true; }
     void mvShowNoPreview() override { ViewLog().push_back("preview shows nothing"); }
     void mvRefreshPreview(CVaultNode&) override { ViewLog().push_back("preview refreshed"); }
+    SkellanLib::IPreviewFrame* mpoGetCardPreview() override { return nullptr; }
 
 protected:
     void OnDraw(CDC*) override {}

@@ -34,10 +34,17 @@ public:
     std::optional<DWORD> failure;
 };
 
-class FakePreview : public IPreviewFrame {
+// A preview that records the card-preview switch's calls.
+class FakePreview : public SkellanLib::IPreviewFrame {
 public:
-    void mvShowCardPreview(bool show) override { calls.push_back(show ? "show" : "hide"); }
-    void mvApplyLayout() override { calls.push_back("apply"); }
+    void ShowText(const WCHAR*, LONG, LONG) override {}
+    void SetBomViewCallback(SkellanLib::IBomViewCallback*, LONG) override {}
+    BOOL CreatePreviewWindow(CCreateContext*, HWND) override { return FALSE; }
+    void Resize(UINT, int, int) override {}
+    void SetViewMode(LONG) override {}
+    BOOL ShowFile(const WCHAR*) override { return FALSE; }
+    void ShowCardPreview(BOOL show) override { calls.push_back(show ? "show" : "hide"); }
+    void ApplyLayout() override { calls.push_back("apply"); }
     std::vector<std::string> calls;
 };
 

@@ -41,6 +41,22 @@ void PreviewObject::Resize(UINT, int cx, int cy) {
     if (window_.Exists()) MoveWindow(window_.Handle(), 0, 0, std::max(cx, 0), std::max(cy, 0), TRUE);
 }
 
+void PreviewObject::ShowCardPreview(BOOL show) { cardPreviewShown_ = show != FALSE; }
+
+void PreviewObject::ApplyLayout() {
+    if (!window_.Exists()) return;
+    HWND window = window_.Handle();
+    if (!cardPreviewShown_) {
+        ShowWindow(window, SW_HIDE);
+        return;
+    }
+    // The frame may have changed its size while the preview was hidden.
+    RECT client{};
+    if (HWND frame = GetParent(window)) GetClientRect(frame, &client);
+    MoveWindow(window, 0, 0, client.right - client.left, client.bottom - client.top, TRUE);
+    ShowWindow(window, SW_SHOWNA);
+}
+
 void PreviewObject::ShowText(const WCHAR* text, LONG, LONG) {
     if (PreviewWidget* widget = Widget()) widget->ShowText(ToQString(text));
 }

@@ -22,6 +22,8 @@ public:
     void Resize(UINT type, int cx, int cy) override;
     void SetViewMode(LONG mode) override;
     BOOL ShowFile(const WCHAR* path) override;
+    void ShowCardPreview(BOOL show) override;
+    void ApplyLayout() override;
 
     // The preview's window (null before CreatePreviewWindow and once it is
     // gone) and widget, for the library's tests.
@@ -31,6 +33,7 @@ public:
 private:
     ui::Window window_;
     LONG viewMode_ = SkellanLib::kViewModeFull;
+    bool cardPreviewShown_ = true;  // ShowCardPreview's choice, applied by ApplyLayout
     com::ComPtr<SkellanLib::IBomViewCallback> callback_;
 };
 

@@ -4,6 +4,10 @@
 // frame's size on, and forwards every operation of the preview interface
 // to the object.
 //
+// The frame is shown while its card preview is: hidden with it (the
+// frame's own switch, ShowCardPreview then ApplyLayout), it leaves its room
+// in the items-and-preview frame to the action pane.
+//
 // Without a preview object (the library made none) the frame still works:
 // its pane stays empty, every operation does nothing (FALSE where it
 // answers), and the lack is logged once per process.
@@ -48,6 +52,9 @@ public:
     void Resize(UINT type, int cx, int cy) override;
     void SetViewMode(LONG mode) override;
     BOOL ShowFile(const WCHAR* path) override;
+    void ShowCardPreview(BOOL show) override;
+    // The preview's layout, then the frame shown or hidden with it.
+    void ApplyLayout() override;
 
 protected:
     // Clips its children and siblings, and has no sunken edge of its own.
@@ -67,5 +74,6 @@ private:
     // The library's object, given back through PreviewLibrary::destroy
     // (never deleted here); null once given back or when none was made.
     SkellanLib::IPreviewFrame* mpoPreview = nullptr;
-    PreviewLibrary moLibrary;  // the library the object came from
+    PreviewLibrary moLibrary;        // the library the object came from
+    bool mbCardPreviewShown = true;  // the last ShowCardPreview, applied by ApplyLayout
 };

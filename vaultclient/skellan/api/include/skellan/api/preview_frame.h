@@ -12,6 +12,9 @@
 //    24  CreatePreviewWindow 25  Resize
 //    28  SetViewMode
 //
+// The card preview is shown from the start; a program's switch hides and
+// shows it again with ShowCardPreview, then ApplyLayout.
+//
 // GUI thread only.
 #pragma once
 
@@ -48,6 +51,13 @@ public:
     // else a text that names the file. FALSE when the file is missing or
     // cannot be rendered (the preview then says so).
     virtual BOOL ShowFile(const WCHAR* path) = 0;
+    // Whether the card preview is to be shown; the change takes effect at
+    // the next ApplyLayout. What the preview is told meanwhile (ShowText,
+    // ShowFile) it keeps, and shows once it is shown again.
+    virtual void ShowCardPreview(BOOL show) = 0;
+    // Lays the preview out after a change: its window shown, filling the
+    // frame, or hidden.
+    virtual void ApplyLayout() = 0;
 
 protected:
     // Destroyed through gvDestroyIPreviewFrame only.

@@ -77,21 +77,16 @@ HRESULT ReadObjectIdentity(IItmObject* item, CacheObjKey& key) {
 HRESULT MakeCacheObj(IItmObject* item, CCache* cache, RefPtr<CCacheObj>& out) {
     out = nullptr;
     if (!item || !cache) return E_POINTER;
-    BSTR name = nullptr;
-    LONG id = 0;
+    // A failed read is the item's own failure, raised with its description:
+    // the caller's boundary reports what went wrong with the object.
     ItmObjectType type = ItmObjectType_Undefined;
-    // The item's own description of a failed read does not describe
-    // E_ITEM_INVALID_OBJECT: it is dropped.
-    if (FAILED(item->get_Name(&name))) {
-        SetErrorInfo(0, nullptr);
-        return E_ITEM_INVALID_OBJECT;
-    }
+    gvCheckCall(item->get_Type(&type), item);
+    LONG id = 0;
+    gvCheckCall(item->get_ID(&id), item);
+    BSTR name = nullptr;
+    gvCheckCall(item->get_Name(&name), item);
     std::u16string text = com::BstrText(name);
     SysFreeString(name);
-    if (FAILED(item->get_ID(&id)) || FAILED(item->get_Type(&type))) {
-        SetErrorInfo(0, nullptr);
-        return E_ITEM_INVALID_OBJECT;
-    }
     RefPtr<CCacheObjInner> inner(new CCacheObjInner(cache, type, id, item, std::move(text)));
     out = RefPtr<CCacheObj>(new CCacheObj(inner));
     return S_OK;
@@ -172,7 +167,7 @@ bool IsItemFilePath(std::u16string_view path) {
 
 LONG glNodeType(const RefPtr<CTreeNode>& node) {
     return node && node->moCacheObj && node->moCacheObj->moInner ? node->moCacheObj->moInner->meType
-                                                                  : ItmObjectType_Undefined;
+                                                                 : ItmObjectType_Undefined;
 }
 
 LONG glGetNodeChildState(const RefPtr<CCacheObj>& object) {

@@ -59,17 +59,19 @@ template <class Call>
 HRESULT RefreshItemCollection::mhCallChild(Call call) {
     // Every receiver taking part gets the change, whatever the ones before
     // it answered: one frame's failure must not leave another frame stale.
-    HRESULT first = S_OK;
+    // A failure stays with its receiver's entry; the producer only learns
+    // that not every receiver took the change.
+    bool allTook = true;
     for (auto& entry : moEntries) {
         if (entry->mbDone) continue;
         const HRESULT hr = call(*entry->moReceiver);
         if (FAILED(hr)) {
             entry->mbDone = 1;
             entry->mhFailure = hr;
-            if (SUCCEEDED(first)) first = hr;
+            allTook = false;
         }
     }
-    return FAILED(first) ? first : 1;
+    return allTook ? 1 : 0;
 }
 
 HRESULT RefreshItemCollection::mhChildAdded(const ItemPathIterator& record) {

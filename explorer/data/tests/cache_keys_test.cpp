@@ -202,8 +202,16 @@ TEST_F(CacheObjectsTest, TheMakerReadsNameIdAndType) {
     EXPECT_EQ(MakeCacheObj(nullptr, nullptr, made), E_POINTER);
     CComPtr<IItmObject> file = File(61, 5, 2, u"pump.part");
     EXPECT_EQ(MakeCacheObj(file, nullptr, made), E_POINTER);  // no vault cache
-    EXPECT_EQ(MakeCacheObj(Unloaded(CLSID_ItmFile), reinterpret_cast<CCache*>(this), made), E_ITEM_INVALID_OBJECT);
+    // An object that cannot tell its identity: its own failure is raised,
+    // not turned into another code, and nothing is made.
+    try {
+        MakeCacheObj(Unloaded(CLSID_ItmFile), reinterpret_cast<CCache*>(this), made);
+        ADD_FAILURE() << "no raise";
+    } catch (const _com_error& e) {
+        EXPECT_EQ(e.Error(), E_POINTER);
+    }
     EXPECT_FALSE(made);
+    SetErrorInfo(0, nullptr);
 
     auto* cache = reinterpret_cast<CCache*>(this);  // only kept, never used
     ASSERT_EQ(MakeCacheObj(file, cache, made), S_OK);

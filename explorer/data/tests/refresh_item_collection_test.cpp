@@ -106,9 +106,9 @@ TEST_F(RefreshItemCollectionTest, AFailingReceiverIsCutOffButStillResetMarkedAnd
 
     const ItemPathIterator item = Record(4, 1, u"I");
     collection->mbBeginObject(item);
-    // The receivers after a failing one still get the change; the first
-    // failure is returned.
-    EXPECT_EQ(collection->mhChildAdded(Record(6, 0, u"I")), E_FAIL);
+    // The receivers after a failing one still get the change; the failure
+    // stays with the collection (0), only the all-succeeded answer is 1.
+    EXPECT_EQ(collection->mhChildAdded(Record(6, 0, u"I")), 0);
     EXPECT_EQ(collection->mhChildAdded(Record(6, 0, u"I")), 1);
     collection->mvEndObject(item, 0);
     collection->mbBeginObject(Record(4, 1, u"J"));

@@ -1,6 +1,9 @@
 #include "explorer/support/shell_namespace.h"
 
 #include "com/hresults.h"
+#include "winapi/sync.h"
+
+#include <new>
 
 // ShellMalloc
 
@@ -77,12 +80,74 @@ void ItemIdList::Free() {
     mpoPidl = nullptr;
 }
 
+// ShellItem::Guts
+
+ShellItem::Guts::Guts(Guts* parent) noexcept : mpoParent(parent), mpoFolder(nullptr), mlReferences(0) {
+    if (mpoParent) AddRef(mpoParent);
+}
+
+ShellItem::Guts::~Guts() {
+    if (mpoFolder) mpoFolder->Release();
+    if (mpoParent) Release(mpoParent);
+    moPidl.Free();
+}
+
+void ShellItem::Guts::AddRef(Guts* guts) noexcept { InterlockedIncrement(&guts->mlReferences); }
+
+void ShellItem::Guts::Release(Guts* guts) noexcept {
+    if (InterlockedDecrement(&guts->mlReferences) < 1) delete guts;
+}
+
 // ShellItem
 
+ShellItem::~ShellItem() { mvDropGuts(); }
+
+void ShellItem::mvDropGuts() noexcept {
+    if (mpoGuts) Guts::Release(mpoGuts);
+    mpoGuts = nullptr;
+}
+
+IShellFolder* ShellItem::mpoGetFolder() const noexcept { return mpoGuts ? mpoGuts->mpoFolder : nullptr; }
+
 bool ShellItem::mbBindToFolder(const ShellItem* parent, LPCITEMIDLIST pidl) {
-    // Binding starts from the parent's shell folder, or from the desktop
-    // folder without a parent; neither exists on this platform.
-    static_cast<void>(parent);
-    static_cast<void>(pidl);
-    return false;
+    mvDropGuts();
+    const bool emptyList = !pidl || pidl->mkid.cb == 0;
+
+    Guts* parentGuts = nullptr;  // one reference held here
+    if (parent) {
+        if (!parent->mpoGuts || !parent->mpoGuts->mpoFolder) return false;
+        parentGuts = parent->mpoGuts;
+        Guts::AddRef(parentGuts);
+    } else {
+        IShellFolder* desktop = nullptr;
+        if (FAILED(SHGetDesktopFolder(&desktop)) || !desktop) return false;
+        // Guts of the desktop's own: the parent of the item bound below it,
+        // or, binding no list, the item itself.
+        parentGuts = new (std::nothrow) Guts(nullptr);
+        if (!parentGuts) {
+            desktop->Release();
+            return false;
+        }
+        parentGuts->mpoFolder = desktop;
+        Guts::AddRef(parentGuts);
+        if (emptyList) {
+            mpoGuts = parentGuts;
+            return true;
+        }
+    }
+
+    bool bound = false;
+    if (Guts* guts = new (std::nothrow) Guts(parentGuts)) {
+        const HRESULT hr = parentGuts->mpoFolder->BindToObject(pidl, nullptr, IID_IShellFolder,
+                                                               reinterpret_cast<void**>(&guts->mpoFolder));
+        bound = SUCCEEDED(hr) && guts->mpoFolder;
+        Guts::AddRef(guts);  // the item's, or the one that deletes them
+        if (bound) {
+            mpoGuts = guts;
+        } else {
+            Guts::Release(guts);
+        }
+    }
+    Guts::Release(parentGuts);
+    return bound;
 }

@@ -62,8 +62,11 @@ HICON WorkflowIconLibrary::mhLoadWorkflowIcon(int id, int width, int height) {
 }
 
 std::u16string WorkflowIconLibraryPath() {
+    // Without an install folder the bare name is loaded: the module layer
+    // looks for it beside the program and on PLATFORM_LIBRARY_PATH only,
+    // never in the current folder, and hands the loader a full path.
     const std::u16string folder = SettingsLight().goGetLocation(kInstallLocation);
-    return folder.empty() ? std::u16string() : folder + pelliwick::kLibraryName;
+    return folder + pelliwick::kLibraryName;
 }
 
 WorkflowIconLibrary& ProcessWorkflowIconLibrary() {

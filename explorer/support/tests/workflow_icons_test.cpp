@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -76,9 +77,9 @@ TEST_F(WorkflowIconsTest, IdsFrom400To950ArePngIconsAndOthersIconsById) {
 }
 
 TEST_F(WorkflowIconsTest, TheLibraryLiesInTheWholeInstallFolder) {
-    EXPECT_EQ(WorkflowIconLibraryPath(), u"");  // no "Location": no library, not one found by its bare name
+    EXPECT_EQ(WorkflowIconLibraryPath(), u"Pelliwick.dll");  // no "Location": the bare name
     testsupport::WriteText(HKEY_LOCAL_MACHINE, kProductKeyPath, u"Location", u"");
-    EXPECT_EQ(WorkflowIconLibraryPath(), u"");
+    EXPECT_EQ(WorkflowIconLibraryPath(), u"Pelliwick.dll");
     struct Case {
         std::u16string location;
         std::u16string path;
@@ -92,6 +93,23 @@ TEST_F(WorkflowIconsTest, TheLibraryLiesInTheWholeInstallFolder) {
         testsupport::WriteText(HKEY_LOCAL_MACHINE, kProductKeyPath, u"Location", c.location);
         EXPECT_EQ(WorkflowIconLibraryPath(), c.path);
     }
+}
+
+// Without an install folder the bare name finds the library beside the
+// program (the build's own), not a library of that name in the current
+// folder.
+TEST_F(WorkflowIconsTest, WithoutAnInstallFolderTheLibraryBesideTheProgramLoadsNeverOneInTheCurrentFolder) {
+    const std::u16string planted = FakeFolder("full") + u"Pelliwick.dll";
+    CallLog log(planted);
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(winapi::ToPosixPath(FakeFolder("full")));
+    WorkflowIconLibrary library(WorkflowIconLibraryPath());
+    HICON icon = library.mhLoadPngIconAsPerDpi(u"PNG_WORKFLOW", 3);
+    std::filesystem::current_path(before);
+    EXPECT_NE(icon, nullptr);
+    EXPECT_TRUE(library.mbIsLoaded());
+    EXPECT_EQ(log.Take(), "");  // the planted library was never asked
+    DestroyIcon(icon);
 }
 
 TEST_F(WorkflowIconsTest, NoLibraryGivesNoIcon) {

@@ -48,35 +48,12 @@ void CopyToPathBuffer(const std::u16string& text, LPWSTR buffer) {
     buffer[text.size()] = 0;
 }
 
-// The item list's layout: one item (size, path, terminator), then the zero
-// size that ends the list.
-ITEMIDLIST* NewIdList(const std::u16string& path) {
-    const size_t itemSize = sizeof(USHORT) + (path.size() + 1) * sizeof(char16_t);
-    auto* block = static_cast<BYTE*>(std::malloc(itemSize + sizeof(USHORT)));
-    if (!block) return nullptr;
-    const USHORT cb = static_cast<USHORT>(itemSize);
-    const USHORT end = 0;
-    std::memcpy(block, &cb, sizeof cb);
-    std::memcpy(block + sizeof(USHORT), path.c_str(), (path.size() + 1) * sizeof(char16_t));
-    std::memcpy(block + itemSize, &end, sizeof end);
-    return reinterpret_cast<ITEMIDLIST*>(block);
-}
-
 bool PathOfIdList(const ITEMIDLIST* pidl, std::u16string* path) {
-    if (!pidl) return false;
-    const auto* block = reinterpret_cast<const BYTE*>(pidl);
-    USHORT cb = 0;
-    std::memcpy(&cb, block, sizeof cb);
-    const size_t textBytes = cb > sizeof(USHORT) ? cb - sizeof(USHORT) : 0;
-    if (textBytes < sizeof(char16_t) || textBytes % sizeof(char16_t) != 0) return false;
-    path->resize(textBytes / sizeof(char16_t));
-    std::memcpy(path->data(), block + sizeof(USHORT), textBytes);
-    USHORT next = 1;
-    std::memcpy(&next, block + cb, sizeof next);
-    // Exactly one item, ending in its terminator, is a list this layer made.
-    if (path->back() != 0 || next != 0) return false;
-    path->pop_back();
-    return path->find(u'\0') == std::u16string::npos && path->size() < MAX_PATH;
+    std::vector<std::u16string> items;
+    // Exactly one item, a path, is a list of a special folder.
+    if (!IdListItems(pidl, &items) || items.size() != 1) return false;
+    *path = std::move(items.front());
+    return path->size() < MAX_PATH;
 }
 
 template <class Function>
@@ -96,6 +73,49 @@ const bool kShellExportsRegistered = [] {
 }  // namespace
 
 void FreeIdList(ITEMIDLIST* pidl) { std::free(pidl); }
+
+ITEMIDLIST* NewIdList(const std::vector<std::u16string>& items, void* (*allocate)(size_t)) {
+    size_t total = sizeof(USHORT);
+    for (const std::u16string& text : items) {
+        const size_t itemSize = sizeof(USHORT) + (text.size() + 1) * sizeof(char16_t);
+        if (itemSize > 0xFFFF) return nullptr;
+        total += itemSize;
+    }
+    auto* block = static_cast<BYTE*>(allocate(total));
+    if (!block) return nullptr;
+    BYTE* at = block;
+    for (const std::u16string& text : items) {
+        const USHORT cb = static_cast<USHORT>(sizeof(USHORT) + (text.size() + 1) * sizeof(char16_t));
+        std::memcpy(at, &cb, sizeof cb);
+        std::memcpy(at + sizeof(USHORT), text.c_str(), (text.size() + 1) * sizeof(char16_t));
+        at += cb;
+    }
+    const USHORT end = 0;
+    std::memcpy(at, &end, sizeof end);
+    return reinterpret_cast<ITEMIDLIST*>(block);
+}
+
+bool IdListItems(const ITEMIDLIST* pidl, std::vector<std::u16string>* items) {
+    items->clear();
+    if (!pidl) return false;
+    const auto* at = reinterpret_cast<const BYTE*>(pidl);
+    for (;;) {
+        USHORT cb = 0;
+        std::memcpy(&cb, at, sizeof cb);
+        if (cb == 0) return true;
+        const size_t textBytes = cb > sizeof(USHORT) ? cb - sizeof(USHORT) : 0;
+        std::u16string text(textBytes / sizeof(char16_t), u'\0');
+        std::memcpy(text.data(), at + sizeof(USHORT), text.size() * sizeof(char16_t));
+        if (textBytes < sizeof(char16_t) || textBytes % sizeof(char16_t) != 0 || text.back() != 0 ||
+            text.find(u'\0') != text.size() - 1) {
+            items->clear();
+            return false;
+        }
+        text.pop_back();
+        items->push_back(std::move(text));
+        at += cb;
+    }
+}
 
 std::string SpecialFolderPath(int csidl) {
     std::filesystem::path folder = FolderFor(csidl);
@@ -141,7 +161,7 @@ HRESULT WINAPI SHGetSpecialFolderLocation(HWND, int csidl, PIDLIST_ABSOLUTE* pid
     DWORD error = LookUpFolder(csidl, &folder);
     if (error == ERROR_INVALID_PARAMETER) return E_INVALIDARG;
     if (error != ERROR_SUCCESS) return HRESULT_FROM_WIN32(error);
-    *pidl = NewIdList(folder);
+    *pidl = NewIdList({folder});
     return *pidl ? S_OK : E_OUTOFMEMORY;
 }
 

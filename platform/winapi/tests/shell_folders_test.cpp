@@ -73,6 +73,34 @@ TEST_F(SpecialFoldersTest, ItemListHoldsThePathUntilFreed) {
     EXPECT_FALSE(SHGetPathFromIDListW(reinterpret_cast<PCIDLIST_ABSOLUTE>(malformed), path));
 }
 
+TEST(ItemIdListTest, ItemsComeBackAsMadeAndMalformedListsAreRefused) {
+    const std::vector<std::u16string> texts{u"C:\\Vault", u"Parts", u"Bracket \u00e9"};
+    ITEMIDLIST* pidl = winapi::NewIdList(texts);
+    ASSERT_NE(pidl, nullptr);
+    std::vector<std::u16string> items;
+    EXPECT_TRUE(winapi::IdListItems(pidl, &items));
+    EXPECT_EQ(items, texts);
+    WCHAR path[MAX_PATH];
+    EXPECT_FALSE(SHGetPathFromIDListW(pidl, path));  // a folder's list has one item
+    ILFree(pidl);
+
+    ITEMIDLIST* empty = winapi::NewIdList({});
+    ASSERT_NE(empty, nullptr);
+    EXPECT_TRUE(winapi::IdListItems(empty, &items));
+    EXPECT_TRUE(items.empty());
+    ILFree(empty);
+
+    EXPECT_EQ(winapi::NewIdList({std::u16string(40000, u'a')}), nullptr);  // too long for an item
+    EXPECT_FALSE(winapi::IdListItems(nullptr, &items));
+    // An item without its terminator, and one with a null inside.
+    const USHORT unterminated[] = {6, u'a', u'b', 0};
+    const USHORT innerNull[] = {8, u'a', 0, 0, 0};
+    items = {u"stale"};
+    EXPECT_FALSE(winapi::IdListItems(reinterpret_cast<const ITEMIDLIST*>(unterminated), &items));
+    EXPECT_TRUE(items.empty());
+    EXPECT_FALSE(winapi::IdListItems(reinterpret_cast<const ITEMIDLIST*>(innerNull), &items));
+}
+
 TEST_F(SpecialFoldersTest, FoundByNameInShell32AsTheSystemLooksItUp) {
     HMODULE shell = LoadLibraryW(u"Shell32.dll");
     ASSERT_NE(shell, nullptr);

@@ -13,10 +13,13 @@
 // asked for, whether or not the caller asked to create it. Paths come back
 // as winapi::FromPosixPath gives them, without a trailing separator.
 //
-// An item list (PIDL) here is a single item holding the folder's path, in
-// one block from malloc: the item's size, the path in UTF-16 with its
-// terminator, then the zero size that ends the list. Free it with ILFree or
+// An item list (PIDL) here is a list of items that each hold one text, in
+// one block: each item's size, its text in UTF-16 with its terminator, then
+// the zero size that ends the list. A special folder's list is a single item
+// holding the folder's path, from malloc; free it with ILFree or
 // winapi::FreeIdList, or through the task allocator, which frees with free().
+// The shell folders of the component layer (com/shell_folder.h) make lists
+// of the same layout whose items are names below a folder.
 //
 // Shell32's functions among these are also the built-in exports of
 // "Shell32.dll" (winapi/modules.h), for callers that look them up by name.
@@ -25,7 +28,9 @@
 #include "winapi/errors.h"
 #include "winapi/types.h"
 
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #define CSIDL_PERSONAL 0x0005
 #define CSIDL_APPDATA 0x001a
@@ -76,6 +81,15 @@ namespace winapi {
 // Frees an item list made by this layer: the one place that knows how they
 // are allocated, for ILFree and the task allocator's Free.
 void FreeIdList(ITEMIDLIST* pidl);
+
+// A new item list of `items`, one item per text, in one block from
+// `allocate` (the heap the receiver frees it to); null when out of memory or
+// when a text is too long for an item (32,766 characters).
+ITEMIDLIST* NewIdList(const std::vector<std::u16string>& items, void* (*allocate)(size_t) = std::malloc);
+// The texts of the items of a list of this layout (none for an empty list);
+// false, and no texts, for null or for an item that is no text with its
+// terminator (no terminator, or a null inside).
+bool IdListItems(const ITEMIDLIST* pidl, std::vector<std::u16string>* items);
 
 // The POSIX path of a special folder (flags ignored), made when missing;
 // empty for an unknown folder number.

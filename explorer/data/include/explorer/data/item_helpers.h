@@ -28,8 +28,8 @@ HRESULT ReadObjectIdentity(BellquistLib::IItmObject* item, CacheObjKey& key);
 
 // A new cached object of `cache` for `item`: a CCacheObjInner of the item's
 // type, id and name (get_Type, get_ID, get_Name) in its folder occurrence (a
-// CCacheObj of parent type 3). E_POINTER without an item or cache;
-// E_ITEM_INVALID_OBJECT when the name, id or type cannot be read.
+// CCacheObj of parent type 3). E_POINTER without an item or cache; a failed
+// read raises the item's failure as a COM error with IItmObject's IID.
 HRESULT MakeCacheObj(BellquistLib::IItmObject* item, CCache* cache, RefPtr<CCacheObj>& out);
 
 // The kinds of the type mask (by the cached object's type).

@@ -32,8 +32,8 @@ public:
     LONG mbBeginObject(const ItemPathIterator& record) override;
     void mvEndObject(const ItemPathIterator& record, BYTE reEnabled) override;
     // Every receiver taking part gets the child call. 1 when all succeeded;
-    // else the first failure (a failing receiver sits out the rest of the
-    // refresh's child calls).
+    // else 0: a failure is kept in its receiver's entry, not handed on, and
+    // that receiver sits out the rest of the refresh's child calls.
     HRESULT mhChildAdded(const ItemPathIterator& record) override;
     HRESULT mhChildRemoved(const ItemPathIterator& record) override;
     HRESULT mhChildrenChanged(const ItemPathIterator& record, LONG flags) override;

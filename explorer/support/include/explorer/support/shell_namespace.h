@@ -1,13 +1,13 @@
-// Owners of shell-namespace objects, for handing a file to the shell (its
-// Properties): the shell's allocator, an item id list freed with it, and a
-// shell item bound to its folder. They release every shell object with the
-// right allocator and reference count.
+// Owners of shell-namespace objects, for handing a file to the shell: the
+// shell's allocator, an item id list freed with it, and a shell item bound
+// to its folder. They release every shell object with the right allocator
+// and reference count.
 //
-// This platform has no shell namespace (no desktop folder, no shell folders
-// to bind), so binding a ShellItem always fails and the explorer's callers
-// show nothing; the allocator and the item id list are the task memory's.
+// The namespace is the file system's (com/shell_folder.h): the desktop at
+// its root, a folder over each directory bound below it.
 #pragma once
 
+#include "com/shell_folder.h"
 #include "com/task_memory.h"
 #include "com/unknown.h"
 #include "winapi/shell_folders.h"
@@ -60,22 +60,64 @@ private:
     LPITEMIDLIST mpoPidl;
 };
 
-// A shell item bound to its shell folder. Where the shell has a namespace
-// the item holds its id list relative to its parent, the parent and its own
-// shell folder; here nothing can be bound, so an item never holds any.
+// A shell item bound to its shell folder: a handle to shared, counted guts
+// that hold the item's folder and a reference on its parent's guts, so that
+// a parent stays alive while any item bound below it does. GUI thread only:
+// the count is changed with interlocked operations, but the test for the
+// last reference follows the decrement.
 class ShellItem {
 public:
     ShellItem() noexcept = default;
-    virtual ~ShellItem() = default;
+    // Drops the item's guts (and with the last reference its folder, its
+    // parent's reference and its id list).
+    virtual ~ShellItem();
     ShellItem(const ShellItem&) = delete;
     ShellItem& operator=(const ShellItem&) = delete;
 
-    // Binds the item to the folder `pidl` names below `parent` (below the
-    // desktop when null); false leaves the item empty. Always false on this
-    // platform: there is no desktop folder to start from, and so no bound
-    // parent either.
+    // Binds the item to the folder `pidl` names below `parent`'s folder, or
+    // below the desktop when `parent` is null; with neither parent nor
+    // `pidl` (null or an empty list), to the desktop itself. The item's
+    // former guts are dropped first. False, and the item empty, when the
+    // parent is empty, the desktop cannot be had or the parent's folder does
+    // not bind the list (it names no directory).
     bool mbBindToFolder(const ShellItem* parent, LPCITEMIDLIST pidl);
+
+    bool mbIsEmpty() const noexcept { return mpoGuts == nullptr; }
+    // The item's shell folder (not AddRef'd: the item's), or null when empty.
+    IShellFolder* mpoGetFolder() const noexcept;
+
+    // What an item shares with the items bound below it.
+    class Guts {
+    public:
+        // Empty id list, no folder, count 0; takes a reference on `parent`
+        // (null: none, as for the desktop).
+        explicit Guts(Guts* parent) noexcept;
+        Guts(const Guts&) = delete;
+        Guts& operator=(const Guts&) = delete;
+
+        // One more holder, and one fewer: the last deletes the guts.
+        static void AddRef(Guts* guts) noexcept;
+        static void Release(Guts* guts) noexcept;
+
+        ItemIdList moPidl;        // relative to the parent; empty for a folder reached by binding
+        Guts* mpoParent;          // One reference held; null for the desktop.
+        IShellFolder* mpoFolder;  // One reference held.
+        LONG mlReferences;
+
+    private:
+        // Releases the folder, drops the reference on the parent (deleting it
+        // with its last one) and frees the id list.
+        virtual ~Guts();
+    };
+
+private:
+    void mvDropGuts() noexcept;
+
+    Guts* mpoGuts = nullptr;  // One reference held; null when empty.
 };
 
 // A shell item that is a folder.
-class ShellFolder : public ShellItem {};
+class ShellFolder : public ShellItem {
+public:
+    ~ShellFolder() override = default;
+};

@@ -48,9 +48,10 @@ private:
 };
 
 // The library's path: the machine's install folder ("Location", the whole
-// value, with a backslash added when it lacks one) and "Pelliwick.dll";
-// empty when "Location" is missing or empty, so that the library is never
-// looked for by its bare name.
+// value, with a backslash added when it lacks one) and "Pelliwick.dll"; the
+// bare "Pelliwick.dll" when "Location" is missing or empty, which
+// LoadLibraryW finds beside the running program or on PLATFORM_LIBRARY_PATH
+// (winapi/modules.h), never in the current folder.
 std::u16string WorkflowIconLibraryPath();
 
 // The process's library, from WorkflowIconLibraryPath at the first call;

@@ -307,6 +307,25 @@ TEST_F(ActionPaneViewTest, OpeningAnItemRefreshesFromTheServerOnlyForAFirstLoadW
     }
 }
 
+// A first load that fails is still followed by the refresh the setting asks
+// for; the row gets no children.
+TEST_F(ActionPaneViewTest, AFailedFirstLoadIsRefreshedAllTheSameWithTheSettingOn) {
+    SetRefreshOnExpand(1);
+    ShowFolder(kAssembliesFolder);
+    CReportRecord* assembly = TopRow("ITM-00010.<item>");
+    ASSERT_TRUE(assembly);
+    // The item goes from the vault before the user opens its row.
+    {
+        auto database = vaultadmin::OpenRegisteredVault(kVault);
+        std::unique_ptr<vaultdb::Statement> remove;
+        ASSERT_EQ(database->Prepare("DELETE FROM documents WHERE name = 'ITM-00010.<item>'", remove), S_OK);
+        remove->Step();
+    }
+    Open(assembly);
+    EXPECT_FALSE(assembly->HasChildren()) << "nothing loaded";
+    EXPECT_EQ(host_->refreshes, 1);
+}
+
 TEST_F(ActionPaneViewTest, AnItemWithoutChildrenGetsNoExpandButton) {
     // ITM-00001 loses its links before the explorer reads it.
     {
@@ -504,6 +523,18 @@ TEST_F(ActionPaneViewTest, ColumnStatesOutliveThePaneAndTheApplicationsIconsTheC
     EXPECT_EQ(control_->GetColumns()->Find(kPaneColumnName)->GetWidth(), 333);
     EXPECT_EQ(control_->GetColumns()->GetAt(0)->GetItemIndex(), kPaneColumnState);
     EXPECT_EQ(control_->GetColumns()->GetCount(), kPaneColumnCount);
+}
+
+// The card preview beneath outlives the pane: the pane leaves it empty.
+TEST_F(ActionPaneViewTest, ThePaneLeavesThePreviewEmptyWhenItGoes) {
+    ShowFolder(kAssembliesFolder);
+    CReportRecord* assembly = TopRow("ITM-00010.<item>");
+    ASSERT_TRUE(assembly);
+    Select({assembly});
+    ASSERT_FALSE(preview_.calls.empty());
+    preview_.calls.clear();
+    DestroyPane();
+    EXPECT_EQ(preview_.calls, (std::vector<std::string>{"text \"\" 1 1"}));
 }
 
 TEST_F(ActionPaneViewTest, TheWheelOverThePreviewTurnsThePreview) {

@@ -314,12 +314,12 @@ TEST_F(ActionPaneViewTest, AFailedFirstLoadIsRefreshedAllTheSameWithTheSettingOn
     ShowFolder(kAssembliesFolder);
     CReportRecord* assembly = TopRow("ITM-00010.<item>");
     ASSERT_TRUE(assembly);
-    // The item goes from the vault before the user opens its row.
+    // The vault can no longer read links when the user opens the row.
     {
         auto database = vaultadmin::OpenRegisteredVault(kVault);
-        std::unique_ptr<vaultdb::Statement> remove;
-        ASSERT_EQ(database->Prepare("DELETE FROM documents WHERE name = 'ITM-00010.<item>'", remove), S_OK);
-        remove->Step();
+        std::unique_ptr<vaultdb::Statement> lose;
+        ASSERT_EQ(database->Prepare("ALTER TABLE links RENAME TO links_lost", lose), S_OK);
+        lose->Step();
     }
     Open(assembly);
     EXPECT_FALSE(assembly->HasChildren()) << "nothing loaded";

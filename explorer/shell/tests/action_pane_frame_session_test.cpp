@@ -205,24 +205,31 @@ TEST_F(ActionPaneFrameTest, AnItemRenamedInThePaneShowsItsFoldersRowInTheTreeAga
               winapi::ToUtf8(InnerOf(tree_->mpoGetReportControl()->GetSelectedRows()->GetAt(0)->GetRecord())->moName));
 }
 
-// New Item in the pane: the item is made in the folder; the refresh that
-// offers the folder to the views names the frame as its sender, so that
-// only other frames take it (this frame's views show the new row already).
+// New Item in the pane: the item is made in the folder and the pane lists
+// it on its focused row; the refresh that offers the folder to the views
+// names the frame as its sender, so that only other frames take it (this
+// frame's views show the new row already).
 TEST_F(ActionPaneFrameTest, ANewItemsRefreshNamesItsFrameAsTheSender) {
     ShowFolder({});
-    const size_t before = Numbers("SELECT id FROM documents WHERE doc_type = 4 AND deleted = 0 AND folder_id = " +
-                                  std::to_string(folder_))
-                              .size();
+    const std::vector<LONG> before = Numbers(
+        "SELECT id FROM documents WHERE doc_type = 4 AND deleted = 0 AND folder_id = " + std::to_string(folder_));
     app_->log.clear();
 
     ItmMenuContext context(static_cast<LONG>(kCmdNewItem));
     EXPECT_EQ(CCommandManager(pane_, &context).ExecuteCommand(), S_OK);
     ui::PumpWaitingMessages();
 
-    EXPECT_EQ(Numbers("SELECT id FROM documents WHERE doc_type = 4 AND deleted = 0 AND folder_id = " +
-                      std::to_string(folder_))
-                  .size(),
-              before + 1);
+    const std::vector<LONG> after = Numbers(
+        "SELECT id FROM documents WHERE doc_type = 4 AND deleted = 0 AND folder_id = " + std::to_string(folder_));
+    ASSERT_EQ(after.size(), before.size() + 1);
+    LONG made = 0;
+    for (LONG id : after)
+        if (std::find(before.begin(), before.end(), id) == before.end()) made = id;
+    // This frame shows the new item by the update alone: its pane lists it,
+    // on the focused row.
+    CXTPReportRow* row = ItemRow(pane_, made);
+    ASSERT_TRUE(row) << "the pane lists the new item";
+    EXPECT_EQ(pane_->mpoGetReportControl()->GetFocusedRow(), row);
     const std::string fromFrame =
         "refresh " + std::to_string(reinterpret_cast<UINT_PTR>(frame_->GetSafeHwnd())) + " cache";
     EXPECT_NE(std::find(app_->log.begin(), app_->log.end(), fromFrame), app_->log.end())

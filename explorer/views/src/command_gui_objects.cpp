@@ -48,11 +48,13 @@ CXTPReportRow* RowOf(CXTPReportControl* control, const CXTPReportRecord* record)
     return control && record && control->GetRows() ? control->GetRows()->Find(record) : nullptr;
 }
 
-// Selects the record's row, shows it and starts editing its name with the
+// Selects the record's row as a click does (the view reacts to its new
+// selection: the folder view's makes the action pane list the row's folder
+// with the row focused), shows it and starts editing its name with the
 // whole text selected; false when it has no row or cannot be edited.
 bool SelectAndEdit(CXTPReportControl* control, CXTPReportRow* row, CXTPReportColumn* nameColumn) {
     if (!control || !row) return false;
-    control->GetSelectedRows()->Select(row);
+    control->SetFocusedRow(row, FALSE);
     control->EnsureVisible(row);
     if (!control->EditItem(row, nameColumn)) return false;
     if (CWnd* edit = control->GetInplaceEdit()) SendMessageW(edit->m_hWnd, EM_SETSEL, 0, -1);

@@ -580,12 +580,15 @@ LRESULT CActionPaneView::OnItemEdited(WPARAM wParam, LPARAM lParam) {
         if (m_folderNode && m_folderNode->mpoLastRecord) tree->mvAlignSelection(m_folderNode->mpoLastRecord);
     CXTPReportControl* control = mpoGetReportControl();
     CXTPReportRow* row = control && held.In(control) ? control->GetRows()->Find(held) : nullptr;
-    // The rename may have listed the folder anew: the row of the same object.
+    // The rename may have listed the folder anew: the row of the same object,
+    // whose selection the pane then shows (the preview, the command bars).
     const auto* edited = DYNAMIC_DOWNCAST(CReportRecord, static_cast<CXTPReportRecord*>(held));
+    const bool listedAnew = !row;
     if (!row && control && edited && edited->moNode) row = RowOfObject(control, edited->moNode->moCacheObj);
     if (row) {
         control->GetSelectedRows()->Select(row);
         control->SetFocusedRow(row, FALSE);
+        if (listedAnew) mvOnSelectionChanged(true, true);
     }
     return 1;
 }

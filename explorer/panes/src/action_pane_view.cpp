@@ -22,6 +22,7 @@
 #include "explorer/support/localised_text.h"
 
 #include "bellquist/enums.h"
+#include "castavy/dpi_helper.h"
 #include "com/bstr.h"
 #include "com/ccom_ptr.h"
 #include "com/com_error.h"
@@ -89,8 +90,13 @@ constexpr RowIcon kItemIcon{501, u"PNG_ITEM", 0};
 constexpr RowIcon kItemRefreshIcon{901, u"PNG_ITEM_REFRESH", 2};
 constexpr RowIcon kCutListIcon{483, u"PNG_WELDMENT_CUT_LIST", 4};
 constexpr RowIcon kBomIcon{145, u"PNG_SAVE_BOM", 8};
-// The size code of the icons (16 pixels at 96 DPI).
-constexpr int kRowIconSizeCode = 3;
+// The size kind of the row icons (the small icon size).
+constexpr int kRowIconSizeKind = 3;
+
+// The size code the workflow-icon library loads the row icons at: 3 (its
+// 16-pixel pictures) on a 96-DPI screen, 1 (pictures it scales to the
+// screen) on any other.
+int RowIconSizeCode() { return CDPIHelper::dpiX() == 96 ? 3 : 1; }
 
 constexpr COLORREF kFirstPaintColour = RGB(85, 170, 255);
 constexpr COLORREF kSecondPaintColour = RGB(251, 200, 79);
@@ -135,6 +141,16 @@ int KindOfShownFolder(LONG type) {
     default:
         return kKindOther;
     }
+}
+
+// The first row that shows `object`; null when none does.
+CXTPReportRow* RowOfObject(CXTPReportControl* control, const RefPtr<CCacheObj>& object) {
+    CXTPReportRows* rows = control->GetRows();
+    for (int index = 0; object && rows && index < rows->GetCount(); ++index) {
+        auto* record = DYNAMIC_DOWNCAST(CReportRecord, rows->GetAt(index)->GetRecord());
+        if (record && record->moNode && record->moNode->moCacheObj.get() == object.get()) return rows->GetAt(index);
+    }
+    return nullptr;
 }
 
 // Whether the item's links are all in the cache already.
@@ -228,7 +244,8 @@ void CActionPaneView::mvCreateColumns() {
 
 void CActionPaneView::mvLoadIcons() {
     CXTPReportControl* control = mpoGetReportControl();
-    const int size = glDesiredIconSize(kRowIconSizeCode);
+    const int size = glDesiredIconSize(kRowIconSizeKind);
+    const int sizeCode = RowIconSizeCode();
     auto* host = dynamic_cast<ActionPaneHostLink*>(GetParentFrame());
     IconsManager* icons = host ? host->mpoGetIconsManager() : nullptr;
     // Without the application's icons the pane loads its own once; the
@@ -239,7 +256,7 @@ void CActionPaneView::mvLoadIcons() {
         icons = own.get();
     }
     auto add = [&](const RowIcon& icon) {
-        return m_iconCache.mlAddIcon(icons->GetIcon(icon.id, icon.name, kRowIconSizeCode), icon.key, size);
+        return m_iconCache.mlAddIcon(icons->GetIcon(icon.id, icon.name, sizeCode), icon.key, size);
     };
     itemIcon = add(kItemIcon);
     itemRefreshIcon = add(kItemRefreshIcon);
@@ -250,6 +267,9 @@ void CActionPaneView::mvLoadIcons() {
 
 void CActionPaneView::OnDestroy() {
     mvSaveColumnStates();
+    // The card preview beneath outlives the pane: it is left empty, as the
+    // preview manager's end leaves it, while it is surely still there.
+    if (SkellanLib::IPreviewFrame* preview = moPreviewManager.mpoGetPreview()) preview->ShowText(u"", 1, 1);
     moPreviewManager.mvSetPreview(nullptr, nullptr);
     mpoPreviewFrame = nullptr;
     CMasterView::OnDestroy();
@@ -284,9 +304,10 @@ void CActionPaneView::mvSetShown(LONG folderId, const CString& path, bool showsI
     if (path.IsEmpty()) m_folderNode = RefPtr<CTreeNode>();
 }
 
-bool CActionPaneView::mbBuildRows(const RefPtr<CCacheObj>& folder) {
+bool CActionPaneView::mbBuildRows(const RefPtr<CTreeNode>& folderNode) {
+    const RefPtr<CCacheObj> folder = folderNode ? folderNode->moCacheObj : RefPtr<CCacheObj>();
     if (!folder || !folder->moInner || !folder->moInner->mpoCache) return false;
-    m_folderNode = RefPtr<CTreeNode>(new CTreeNode(RefPtr<CCacheObj>(folder)));
+    m_folderNode = folderNode;
     CCache* cache = folder->moInner->mpoCache;
     std::vector<RefPtr<CCacheObj>> children;
     cache->mvGetChildren(*folder->moInner, children);
@@ -417,8 +438,15 @@ void CActionPaneView::mvReplacePlaceholder(CReportRecord* record, CReportRecord*
         if (ChildrenLoaded(inner)) {
             hr = LoadItemLinks(record->moNode, cache, loaded);
         } else {
-            hr = ExpandCacheObject(vault, record->moNode, cache, loaded);
-            if (SUCCEEDED(hr) && mbRefreshOnExpand())
+            try {
+                hr = ExpandCacheObject(vault, record->moNode, cache, loaded);
+            } catch (const _com_error& error) {
+                hr = error.Error();
+            }
+            // The user's setting: a first load is followed by a refresh from
+            // the item server, also when the load failed (the refresh shows
+            // the item as the server has it now).
+            if (mbRefreshOnExpand())
                 if (auto* frame = dynamic_cast<ViewFrameLink*>(GetTopLevelFrame())) frame->mhRefreshSelection(true);
         }
     } catch (const _com_error& error) {
@@ -496,7 +524,7 @@ int CActionPaneView::mlOnNodeRefreshed(const RefPtr<CTreeNode>& node) {
         const int index = m_iconCache.mlGetFileIconIndex(fileName.c_str(), nullptr);
         // A new type's icon may have grown the list.
         if (CXTPReportControl* control = mpoGetReportControl())
-            if (auto list = m_iconCache.mpoGetImageList(glDesiredIconSize(kRowIconSizeCode)))
+            if (auto list = m_iconCache.mpoGetImageList(glDesiredIconSize(kRowIconSizeKind)))
                 control->SetImageList(list->GetSafeHandle());
         return index;
     }
@@ -551,9 +579,16 @@ LRESULT CActionPaneView::OnItemEdited(WPARAM wParam, LPARAM lParam) {
     if (auto* tree = dynamic_cast<ItemFolderUpdateLink*>(document ? document->mpoGetItemFolderView() : nullptr))
         if (m_folderNode && m_folderNode->mpoLastRecord) tree->mvAlignSelection(m_folderNode->mpoLastRecord);
     CXTPReportControl* control = mpoGetReportControl();
-    if (CXTPReportRow* row = control && held.In(control) ? control->GetRows()->Find(held) : nullptr) {
+    CXTPReportRow* row = control && held.In(control) ? control->GetRows()->Find(held) : nullptr;
+    // The rename may have listed the folder anew: the row of the same object,
+    // whose selection the pane then shows (the preview, the command bars).
+    const auto* edited = DYNAMIC_DOWNCAST(CReportRecord, static_cast<CXTPReportRecord*>(held));
+    const bool listedAnew = !row;
+    if (!row && control && edited && edited->moNode) row = RowOfObject(control, edited->moNode->moCacheObj);
+    if (row) {
         control->GetSelectedRows()->Select(row);
         control->SetFocusedRow(row, FALSE);
+        if (listedAnew) mvOnSelectionChanged(true, true);
     }
     return 1;
 }

@@ -309,6 +309,25 @@ TEST_F(ActionPaneViewTest, OpeningAnItemRefreshesFromTheServerOnlyForAFirstLoadW
     }
 }
 
+// A first load that fails is still followed by the refresh the setting asks
+// for; the row gets no children.
+TEST_F(ActionPaneViewTest, AFailedFirstLoadIsRefreshedAllTheSameWithTheSettingOn) {
+    SetRefreshOnExpand(1);
+    ShowFolder(kAssembliesFolder);
+    CReportRecord* assembly = TopRow("ITM-00010.<item>");
+    ASSERT_TRUE(assembly);
+    // The vault can no longer read links when the user opens the row.
+    {
+        auto database = vaultadmin::OpenRegisteredVault(kVault);
+        std::unique_ptr<vaultdb::Statement> lose;
+        ASSERT_EQ(database->Prepare("ALTER TABLE links RENAME TO links_lost", lose), S_OK);
+        lose->Step();
+    }
+    Open(assembly);
+    EXPECT_FALSE(assembly->HasChildren()) << "nothing loaded";
+    EXPECT_EQ(host_->refreshes, 1);
+}
+
 TEST_F(ActionPaneViewTest, AnItemWithoutChildrenGetsNoExpandButton) {
     // ITM-00001 loses its links before the explorer reads it.
     {
@@ -506,6 +525,18 @@ TEST_F(ActionPaneViewTest, ColumnStatesOutliveThePaneAndTheApplicationsIconsTheC
     EXPECT_EQ(control_->GetColumns()->Find(kPaneColumnName)->GetWidth(), 333);
     EXPECT_EQ(control_->GetColumns()->GetAt(0)->GetItemIndex(), kPaneColumnState);
     EXPECT_EQ(control_->GetColumns()->GetCount(), kPaneColumnCount);
+}
+
+// The card preview beneath outlives the pane: the pane leaves it empty.
+TEST_F(ActionPaneViewTest, ThePaneLeavesThePreviewEmptyWhenItGoes) {
+    ShowFolder(kAssembliesFolder);
+    CReportRecord* assembly = TopRow("ITM-00010.<item>");
+    ASSERT_TRUE(assembly);
+    Select({assembly});
+    ASSERT_FALSE(preview_.calls.empty());
+    preview_.calls.clear();
+    DestroyPane();
+    EXPECT_EQ(preview_.calls, (std::vector<std::string>{"text \"\" 1 1"}));
 }
 
 TEST_F(ActionPaneViewTest, TheWheelOverThePreviewTurnsThePreview) {

@@ -32,8 +32,7 @@ IMPLEMENT_DYNAMIC(CGUIAPVSelectItems, CCommandGUIObject)
 namespace {
 
 CCacheObjInner* InnerOf(const CReportRecord* record) {
-    return record && record->moNode && record->moNode->moCacheObj ? record->moNode->moCacheObj->moInner.get()
-                                                                   : nullptr;
+    return record && record->moNode && record->moNode->moCacheObj ? record->moNode->moCacheObj->moInner.get() : nullptr;
 }
 
 LONG TypeOf(const CReportRecord* record) {
@@ -49,11 +48,13 @@ CXTPReportRow* RowOf(CXTPReportControl* control, const CXTPReportRecord* record)
     return control && record && control->GetRows() ? control->GetRows()->Find(record) : nullptr;
 }
 
-// Selects the record's row, shows it and starts editing its name with the
+// Selects the record's row as a click does (the view reacts to its new
+// selection: the folder view's makes the action pane list the row's folder
+// with the row focused), shows it and starts editing its name with the
 // whole text selected; false when it has no row or cannot be edited.
 bool SelectAndEdit(CXTPReportControl* control, CXTPReportRow* row, CXTPReportColumn* nameColumn) {
     if (!control || !row) return false;
-    control->GetSelectedRows()->Select(row);
+    control->SetFocusedRow(row, FALSE);
     control->EnsureVisible(row);
     if (!control->EditItem(row, nameColumn)) return false;
     if (CWnd* edit = control->GetInplaceEdit()) SendMessageW(edit->m_hWnd, EM_SETSEL, 0, -1);
@@ -63,6 +64,16 @@ bool SelectAndEdit(CXTPReportControl* control, CXTPReportRow* row, CXTPReportCol
 void EnsureSelectionVisible(CXTPReportControl* control) {
     CXTPReportSelectedRows* selected = control->GetSelectedRows();
     if (selected && selected->GetCount() > 0) control->EnsureVisible(selected->GetAt(0));
+}
+
+// The node of `folder` as the view that holds `record` knows it: the node of
+// the row of `folder` above the record, else a node of its own.
+RefPtr<CTreeNode> FolderNodeAbove(CReportRecord* record, const RefPtr<CCacheObj>& folder) {
+    for (CXTPReportRecord* above = record->GetParentRecord(); above; above = above->GetParentRecord()) {
+        auto* row = DYNAMIC_DOWNCAST(CReportRecord, above);
+        if (row && row->moNode && row->moNode->moCacheObj.get() == folder.get()) return row->moNode;
+    }
+    return RefPtr<CTreeNode>(new CTreeNode(RefPtr<CCacheObj>(folder)));
 }
 
 bool SelectedRowHoldsItem(CXTPReportControl* control) {
@@ -91,18 +102,20 @@ bool CGUIIFVSelChange::mbApplyToActionPane(ActionPaneUpdateLink& pane) {
     CXTPReportControl* control = pane.mpoGetReportControl();
     if (!control || !mpoCache || !InnerOf(mpoRecord)) return false;
     RefPtr<CCacheObj> folder = mpoRecord->moNode->moCacheObj;
+    RefPtr<CTreeNode> folderNode = mpoRecord->moNode;
     bool showsItem = false;
     if (!IsFolderType(TypeOf(mpoRecord))) {
         RefPtr<CCacheObj> parent;
         if (!mpoCache->mbGetParentFolder(folder, parent) || !parent) return false;
         folder = parent;
+        folderNode = FolderNodeAbove(mpoRecord, folder);
         showsItem = true;
     }
     const LONG folderType = folder->moInner ? folder->moInner->meType : -1;
     pane.mvSetShown(IsFolderType(folderType) ? folder->moInner->mlID : 0, mpoCache->GetFolderPath(folder), showsItem);
     control->BeginUpdate();
     control->ResetContent(FALSE);
-    const bool built = pane.mbBuildRows(folder);
+    const bool built = pane.mbBuildRows(folderNode);
     control->Populate();
     control->EndUpdate();
     // A folder shown anew starts without a selection; an item's folder keeps
@@ -148,7 +161,8 @@ bool CGUINewItem::mbApplyToItemFolderView(ItemFolderUpdateLink& view) {
     // folder view of the document would put a second row under it.
     const bool showsParent = !mpoParent || mpoParent->GetControl() == control;
     if (control && moObject && showsParent) {
-        CReportRecord* record = view.mpoAddNodeRecord(mpoParent, RefPtr<CTreeNode>(new CTreeNode(RefPtr<CCacheObj>(moObject))));
+        CReportRecord* record =
+            view.mpoAddNodeRecord(mpoParent, RefPtr<CTreeNode>(new CTreeNode(RefPtr<CCacheObj>(moObject))));
         control->Populate();
         control->RedrawControl();
         EnsureSelectionVisible(control);
@@ -179,6 +193,9 @@ bool CGUINewItem::mbApplyToActionPane(ActionPaneUpdateLink& pane) {
 // ---- CGUIRename, CGUITriggerRenameComplete --------------------------------
 
 bool CGUIRename::mbApplyToItemFolderView(ItemFolderUpdateLink& view) {
+    // The row to show again (the folder of an item renamed in the action
+    // pane): selected here, and the pane lists its folder anew.
+    if (mpoReselect) moHelper.mbSelectRecord(view, mpoReselect);
     moHelper.mbForwardToItemFolderView(view);
     if (CXTPReportControl* control = view.mpoGetReportControl()) {
         control->RedrawControl();

@@ -127,8 +127,10 @@ HRESULT ghNewItemFromFile(CCommandManager& command) {
     const GUID viewId = *current;
     const CMasterViewHelper helper(view);
 
+    // An item chosen is no file to generate from: the files the user picks
+    // go into the current folder instead.
     CReportRecord* target = helper.GetSelectedRecords();
-    if (!target) target = RecordOf(helper.mpoGetFolderRow());
+    if (!target || glNodeType(target->moNode) == ItmObjectType_Item) target = RecordOf(helper.mpoGetFolderRow());
     if (!target || !target->moNode || !target->moNode->moCacheObj) return S_OK;
     if (IsFolderTarget(glNodeType(target->moNode))) return GenerateIntoFolder(command, helper, target, viewId);
     return GenerateFromObject(command, helper, target, viewId);
@@ -156,10 +158,13 @@ HRESULT ghNewItem(CCommandManager& command) {
 
     CGUINewItem shown(cache, folderRecord, created);
     document->UpdateAllViews(nullptr, 0, &shown);
-    // Every view that shows the folder elsewhere is offered its paths.
+    // Every view that shows the folder elsewhere is offered its paths; the
+    // commanding frame's own views show the new row already.
     if (RefreshNs::RefreshIF* application = GetApplicationRefresh()) {
+        CFrameWnd* frame = command.mpoGetFrame();
+        const UINT_PTR sender = frame ? reinterpret_cast<UINT_PTR>(frame->GetSafeHwnd()) : 0;
         RefreshNs::RefreshItemI* made = nullptr;
-        if (application->Refresh(0, cache, &made) == 1) {
+        if (application->Refresh(sender, cache, &made) == 1) {
             RefreshNs::RefreshItemPtr step(made);
             ItemPathIterator paths;
             paths.Init(cache, folderRecord->moNode->moCacheObj);

@@ -1,7 +1,9 @@
 #include "explorer/views/rename_command.h"
 
 #include "explorer/views/command_gui_objects.h"
+#include "explorer/views/master_view_helper.h"
 
+#include "explorer/interaction/master_view_link.h"
 #include "explorer/interaction/user_permissions.h"
 
 #include "explorer/commands/command_ids.h"
@@ -25,6 +27,8 @@
 #include "bellquist/item_names.h"
 #include "com/bstr.h"
 #include "ui/framework/afx_message_box.h"
+#include "ui/framework/view.h"
+#include "ui/toolkit/report/report_row.h"
 #include "winapi/text.h"
 #include "winapi/wide_format.h"
 
@@ -131,7 +135,13 @@ HRESULT ghRename(CCommandManager& command, CReportRecord* record) {
     if (inner.meType == ItmObjectType_Vault || inner.meType == ItmObjectType_ItemFolder)
         cache->mvUpdateChildPaths(inner.mpoItem);
 
-    CGUIRename rename(cache, nullptr, record ? record : node->mpoLastRecord, CString(requested.c_str()));
+    // An item renamed in the action pane: its folder's row is shown again.
+    CReportRecord* reselect = nullptr;
+    if (inner.meType == ItmObjectType_Item && command.mbInActionPane())
+        if (CXTPReportRow* folderRow =
+                CMasterViewHelper(dynamic_cast<MasterViewLink*>(command.mpoGetView())).mpoGetFolderRow())
+            reselect = DYNAMIC_DOWNCAST(CReportRecord, folderRow->GetRecord());
+    CGUIRename rename(cache, reselect, record ? record : node->mpoLastRecord, CString(requested.c_str()));
     document->UpdateAllViews(nullptr, 0, &rename);
 
     // The views are offered the object at each of its paths, beside the path

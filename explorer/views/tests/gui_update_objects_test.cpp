@@ -123,7 +123,8 @@ public:
                        (showsItem ? " for an item" : ""));
     }
     // The cached objects of the folder, by id.
-    bool mbBuildRows(const RefPtr<CCacheObj>& folder) override {
+    bool mbBuildRows(const RefPtr<CTreeNode>& folderNode) override {
+        const RefPtr<CCacheObj>& folder = folderNode->moCacheObj;
         CCache* cache = folder->moInner->mpoCache;
         std::vector<RefPtr<CCacheObj>> children;
         cache->GetObjectsInFolder(folder->moInner->mlID, children);

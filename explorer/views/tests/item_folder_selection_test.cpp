@@ -37,7 +37,8 @@ public:
         shownPath = path;
         showsItem = showsItemNow;
     }
-    bool mbBuildRows(const RefPtr<CCacheObj>& folder) override {
+    bool mbBuildRows(const RefPtr<CTreeNode>& folderNode) override {
+        const RefPtr<CCacheObj>& folder = folderNode->moCacheObj;
         std::vector<RefPtr<CCacheObj>> children;
         folder->moInner->mpoCache->mvGetChildren(*folder->moInner, children);
         for (RefPtr<CCacheObj>& child : children)

@@ -257,11 +257,11 @@ TEST_F(NewItemSessionTest, ACancelledPickerMakesNothing) {
     EXPECT_TRUE(frame_->selections.empty());
 }
 
-// With an item or file selected, items are generated from it into the
-// current folder row's folder: no file is picked, no folder is shown. The
-// part file of an item makes the file-reference dialog come up; the item
-// itself is no document of the reference tree, which the item server says.
-TEST_F(NewItemSessionTest, WithAnObjectSelectedItemsAreGeneratedFromIt) {
+// With a file selected, items are generated from it into the current folder
+// row's folder: no file is picked, no folder is shown; the part file of an
+// item makes the file-reference dialog come up. An item selected is no file
+// to generate from: the files picked go into the current folder instead.
+TEST_F(NewItemSessionTest, WithAFileSelectedItemsAreGeneratedFromItAndWithAnItemFromPickedFiles) {
     const RefPtr<CTreeNode> item = ItemNode(kItem);
     ASSERT_TRUE(item);
     std::vector<RefPtr<CCacheObj>> linked;
@@ -282,16 +282,34 @@ TEST_F(NewItemSessionTest, WithAnObjectSelectedItemsAreGeneratedFromIt) {
     EXPECT_TRUE(asked);
     EXPECT_TRUE(fromPart == S_OK || fromPart == S_FALSE || fromPart == E_OXN_CANCELLED_BY_USER) << std::hex << fromPart;
 
-    pane_->Show({new CReportRecord(item, doc_.get())}, 1);
-    EXPECT_EQ(Run(kCmdNewItemFromFile), E_OXN_FILE_NOT_FOUND);
     EXPECT_TRUE(frame_->selections.empty()) << "no folder generation";
+
+    pane_->Show({new CReportRecord(item, doc_.get())}, 1);
+    const std::set<LONG> before = ItemsOfFolder();
+    prompter_.ChooseFiles({GearboxAssembly()});
+    prompter_.DriveDialog(castavy::kDialogName,
+                          [](ui::PromptedDialog& dialog) { EXPECT_TRUE(dialog.PressButton(IDOK)); });
+    EXPECT_EQ(Run(kCmdNewItemFromFile), S_OK);
+    std::set<LONG> made;
+    for (LONG id : ItemsOfFolder())
+        if (!before.contains(id)) made.insert(id);
+    EXPECT_FALSE(made.empty());
+    ASSERT_EQ(frame_->selections.size(), 1u);
+    EXPECT_EQ(frame_->selections.front().first, FolderPath());
+    EXPECT_EQ(frame_->selections.front().second, made);
 }
 
 // New Item makes one item in the current folder (the folder view's selected
 // folder), which the vault then holds, checked out to the user.
 TEST_F(NewItemSessionTest, NewItemMakesOneItemInTheCurrentFolder) {
     const std::set<LONG> before = ItemsOfFolder();
+    app_->log.clear();
     EXPECT_EQ(Run(kCmdNewItem), S_OK);
+    // The other frames are offered the folder; this one, its sender, shows
+    // the new row already.
+    ASSERT_FALSE(app_->log.empty());
+    EXPECT_EQ(app_->log.front(),
+              "refresh " + std::to_string(reinterpret_cast<UINT_PTR>(frame_->GetSafeHwnd())) + " cache");
     const std::set<LONG> after = ItemsOfFolder();
     ASSERT_EQ(after.size(), before.size() + 1);
     for (LONG id : after)

@@ -11,12 +11,23 @@ public:
     static int scaleY(int pixels) { return Scaled(pixels, LOGPIXELSY); }
     // The same across.
     static int scaleX(int pixels) { return Scaled(pixels, LOGPIXELSX); }
+    // The screen's resolution across in dots per inch; 96 when the screen
+    // cannot say.
+    static int dpiX() {
+        const int dpi = ScreenDpi(LOGPIXELSX);
+        return dpi > 0 ? dpi : 96;
+    }
 
 private:
-    static int Scaled(int pixels, int axis) {
+    // 0 when the screen cannot say.
+    static int ScreenDpi(int axis) {
         HDC screen = GetDC(nullptr);
         const int dpi = screen ? GetDeviceCaps(screen, axis) : 0;
         if (screen) ReleaseDC(nullptr, screen);
+        return dpi;
+    }
+    static int Scaled(int pixels, int axis) {
+        const int dpi = ScreenDpi(axis);
         if (dpi <= 0) return pixels;
         const long long scaled = static_cast<long long>(pixels) * dpi;
         return static_cast<int>(scaled >= 0 ? (scaled + 48) / 96 : -((-scaled + 48) / 96));

@@ -80,7 +80,7 @@ public:
     // ActionPaneUpdateLink.
     CXTPReportColumn* mpoGetNameColumn() const override;
     void mvSetShown(LONG folderId, const CString& path, bool showsItem) override;
-    bool mbBuildRows(const RefPtr<CCacheObj>& folder) override;
+    bool mbBuildRows(const RefPtr<CTreeNode>& folderNode) override;
     CReportRecord* mpoAddNodeRow(RefPtr<CTreeNode> node) override { return mpoAddNodeRecord(std::move(node), nullptr); }
     void mvOnSelectionChanged() override { mvOnSelectionChanged(true, true); }
     void mvReset() override;

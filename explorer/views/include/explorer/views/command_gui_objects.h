@@ -85,6 +85,8 @@ public:
 };
 
 // A record was renamed: both views redraw and show their selection again.
+// A record to re-select is selected in the folder view, and the action pane
+// then lists its folder anew.
 class CGUIRename : public CCommandGUIObject {
     DECLARE_DYNAMIC(CGUIRename)
 public:

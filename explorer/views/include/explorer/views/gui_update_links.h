@@ -45,10 +45,12 @@ public:
     // or item folder; else 0), its path, and whether an item chosen in the
     // tree is shown rather than the folder.
     virtual void mvSetShown(LONG folderId, const CString& path, bool showsItem) = 0;
-    // Adds the rows of `folder`'s children to the emptied control (one per
-    // child for which gbIsActionPaneRow holds), not populated; false when
-    // building them failed.
-    virtual bool mbBuildRows(const RefPtr<CCacheObj>& folder) = 0;
+    // Adds the rows of the children of `folder`'s object to the emptied
+    // control (one per child for which gbIsActionPaneRow holds), not
+    // populated; false when building them failed. `folder` becomes the
+    // pane's shown node: the folder view's own node of the folder where it
+    // has a row for it, so that the pane finds that row again.
+    virtual bool mbBuildRows(const RefPtr<CTreeNode>& folder) = 0;
     // Adds a row of `node` at the top level; its record, or null.
     virtual CReportRecord* mpoAddNodeRow(RefPtr<CTreeNode> node) = 0;
     // The pane's reaction to its selection (preview, command bars).

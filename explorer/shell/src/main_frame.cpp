@@ -12,6 +12,7 @@
 #include "explorer/views/master_view_helper.h"
 
 #include "explorer/interaction/master_view_link.h"
+#include "explorer/interaction/user_permissions.h"
 
 #include "explorer/data/cache.h"
 #include "explorer/data/command_in_progress.h"
@@ -361,6 +362,20 @@ void CMainFrame::mvOnViewSelectionChanged(CView* view) {
     }
     std::unique_ptr<CommandPermissions> permissions = goPermissionsOf(view->GetDocument(), view);
     mvUpdateCommandBars(kind, *permissions);
+}
+
+void CMainFrame::mvUpdateItemCommandBar(int kind, const UserPermissions& permissions) {
+    // The view's rights rules as the bar asks them.
+    class Asked final : public CommandPermissions {
+    public:
+        explicit Asked(const UserPermissions& rules) : rules_(rules) {}
+        bool HasPermission(UINT id) const override { return rules_.HasPermission(id); }
+        bool mbHasSystemRight(ULONG right) const override { return rules_.mbHasSystemRight(right); }
+
+    private:
+        const UserPermissions& rules_;
+    };
+    mvUpdateCommandBars(kind, Asked(permissions));
 }
 
 HRESULT CMainFrame::mhAddItemServerCommands(IUnknown* menuInfo) {

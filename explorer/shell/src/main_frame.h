@@ -114,6 +114,9 @@ public:
     // MasterViewFrameLink: the item-command bar for the view's selection
     // (its kind and the user's permissions on it).
     void mvOnViewSelectionChanged(CView* view) override;
+    // MasterViewFrameLink: the item-command bar for `kind` with the
+    // permissions a view built for one of its rows.
+    void mvUpdateItemCommandBar(int kind, const UserPermissions& permissions) override;
 
     // BroadcastFrame.
     HWND mhGetFrameWindow() const override;

@@ -5,15 +5,19 @@
 #include "explorer/views/fake_record.h"
 #include "explorer/views/gui_update_links.h"
 #include "explorer/views/item_folder_item.h"
+#include "explorer/views/master_view_frame_link.h"
+#include "explorer/views/master_view_helper.h"
 #include "explorer/views/item_folder_report_record.h"
 #include "explorer/views/placeholder_record.h"
 
 #include "refresh_gui.h"
 
 #include "explorer/interaction/master_view_link.h"
+#include "explorer/interaction/user_permissions.h"
 
 #include "explorer/data/application_link.h"
 #include "explorer/data/cache.h"
+#include "explorer/data/command_in_progress.h"
 #include "explorer/data/item_path_iterator.h"
 #include "explorer/data/vault_manager.h"
 #include "explorer/document/drop_path_checks.h"
@@ -42,6 +46,7 @@
 #include "ui/toolkit/report/report_row.h"
 #include "ui/toolkit/report/report_rows.h"
 #include "ui/toolkit/report/report_notify.h"
+#include "ui/toolkit/report/report_paint_manager.h"
 #include "ui/toolkit/report/report_selected_rows.h"
 #include "ui/message_queue.h"
 #include "viewserver/interfaces.h"
@@ -80,6 +85,34 @@ namespace {
 constexpr const WCHAR* kRowIcons[] = {u"PNG_TAVROSK", u"PNG_ITEM_FOLDER", u"PNG_ITEM", u"PNG_ITEM_REFRESH"};
 constexpr int kRowIconSize = 16;
 constexpr int kRowIconSizeCode = 3;
+
+// The selected row: light blue with white text while the tree has the
+// focus, amber while it does not (the action pane's colours).
+constexpr COLORREF kFocusedSelectionColour = RGB(85, 170, 255);
+constexpr COLORREF kUnfocusedSelectionColour = RGB(251, 200, 79);
+constexpr COLORREF kFocusedSelectionTextColour = RGB(255, 255, 255);
+
+// The kind of the frame's item-command bar for an object of `type`: 1 an
+// item, 2 a vault or item folder, 0 for any other (no bar of its own).
+int CommandBarKindOf(LONG type) {
+    if (type == ItmObjectType_Item) return 1;
+    if (type == ItmObjectType_Vault || type == ItmObjectType_ItemFolder) return 2;
+    return 0;
+}
+
+// The item-folder record of `inner`'s object among `records` and their
+// children, depth first; null when none.
+CReportRecord* FindRecordOfObject(CXTPReportRecords* records, const CCacheObjInner* inner) {
+    for (int index = 0; records && index < records->GetCount(); ++index) {
+        auto* record = DYNAMIC_DOWNCAST(CReportRecord, records->GetAt(index));
+        if (!record || record->mlKind != kRecordKindFolderTree) continue;
+        if (record->moNode && record->moNode->moCacheObj && record->moNode->moCacheObj->moInner.get() == inner)
+            return record;
+        if (record->HasChildren())
+            if (CReportRecord* found = FindRecordOfObject(record->GetChilds(), inner)) return found;
+    }
+    return nullptr;
+}
 
 const CCacheObjInner* InnerOfRecord(const CXTPReportRecord* record) {
     const auto* own = DYNAMIC_DOWNCAST(CReportRecord, const_cast<CXTPReportRecord*>(record));
@@ -181,6 +214,11 @@ void CItemFolderView::OnInitialUpdate() {
         control->SetTreeIndent(10);
         control->ShowHeader(FALSE);
         control->SetRowsCompareFunc(&CItemFolderView::mlCompareRows);
+        CXTPReportPaintManager* paint = control->GetPaintManager();
+        paint->SetColumnStyle(xtpReportColumnFlat);
+        paint->m_clrHighlight = kFocusedSelectionColour;
+        paint->m_clrSelectedRow = kUnfocusedSelectionColour;
+        paint->m_clrHighlightText = kFocusedSelectionTextColour;
         mhImages = ImageList_Create(kRowIconSize, kRowIconSize, ILC_COLOR32 | ILC_MASK, 5, 0);
         for (const WCHAR* name : kRowIcons) {
             HICON icon = LoadWfPngIconAsPerDpi(name, kRowIconSizeCode);
@@ -274,18 +312,7 @@ CReportRecord* CItemFolderView::mpoMakeChildRecord(CReportRecord* parent, RefPtr
     return mpoAddNodeRecord(parent, std::move(node));
 }
 
-void CItemFolderView::mvAlignSelection(CReportRecord* record) {
-    CXTPReportControl* control = mpoGetReportControl();
-    if (!control || !record) return;
-    CXTPReportRow* row = control->GetRows()->Find(record);
-    if (!row || (row->IsSelected() && row->IsFocused())) return;
-    mbAligning = true;
-    control->SetFocusedRow(row, FALSE);
-    mbAligning = false;
-}
-
 void CItemFolderView::mvOnSelectionChanged() {
-    if (mbAligning) return;
     CXTPReportControl* control = mpoGetReportControl();
     CHalvaranDoc* document = mpoGetDocument();
     CXTPReportSelectedRows* selected = control ? control->GetSelectedRows() : nullptr;
@@ -306,7 +333,8 @@ void CItemFolderView::mvOnSelectionChanged() {
         // by a selection a refresh puts back) has its items loaded into the
         // cache for the pane, the row left closed; a vault only once it is
         // attached (its login comes with a click or an open).
-        const bool attached = inner->meType != ItmObjectType_Vault || (vault && document->GetVaultCache(vault->moViewID));
+        const bool attached =
+            inner->meType != ItmObjectType_Vault || (vault && document->GetVaultCache(vault->moViewID));
         if (IsFolderObject(inner->meType) && !inner->mbEnumerated && attached) {
             mbTellOncePerVault(document->mhLoadNodeChildren(node), node);
             SetErrorInfo(0, nullptr);
@@ -317,13 +345,32 @@ void CItemFolderView::mvOnSelectionChanged() {
         // The user's setting: an item chosen here is first brought up to date
         // from the item server, so that the pane lists it as it is now.
         if (pane && isItem && IsNodeVaultConnected(node, document) && gbReadRefreshOnExpand()) mhRefreshNode(node);
-        // The other views follow: the action pane lists the folder.
-        CGUIIFVSelChange change(node->moCacheObj->moInner->mpoCache, record, false);
+        // The other views follow: the action pane lists the folder. This
+        // view is not told its own selection: the command bars follow it
+        // through the update posted below, once.
+        CGUIIFVSelChange change(node->moCacheObj->moInner->mpoCache, record, true);
         document->UpdateAllViews(this, 0, &change);
         if (pane && isItem) mvSelectPaneRowOf(*pane, node);
         mvBroadcastView();
+    } else if (!record && selected && selected->GetCount() == 0) {
+        // No row selected (the selected one went): the folder the action
+        // pane lists is chosen again, so that the tree and the pane agree.
+        CReportRecord* shown = mpoShownFolderRecord();
+        if (shown && control->GetRows()->Find(shown)) {
+            mvSelectRecord(shown);  // its selection announces itself
+            return;
+        }
     }
     CMasterView::mvOnSelectionChanged();
+}
+
+CReportRecord* CItemFolderView::mpoShownFolderRecord() const {
+    CHalvaranDoc* document = mpoGetDocument();
+    CXTPReportControl* control = mpoGetReportControl();
+    auto* pane = document ? dynamic_cast<MasterViewLink*>(document->mpoGetActionPaneView()) : nullptr;
+    const RefPtr<CTreeNode> shown = pane ? pane->mpoGetShownNode() : RefPtr<CTreeNode>();
+    if (!control || !shown || !shown->moCacheObj || !shown->moCacheObj->moInner) return nullptr;
+    return FindRecordOfObject(control->GetRecords(), shown->moCacheObj->moInner.get());
 }
 
 void CItemFolderView::mvSelectPaneRowOf(ActionPaneUpdateLink& pane, const RefPtr<CTreeNode>& node) {
@@ -394,23 +441,59 @@ void CItemFolderView::OnRowExpanded(NMHDR* pNMHDR, LRESULT* pResult) {
     if (!mbExpandHandling || !notify->row || !notify->row->IsExpanded()) return;
     CReportRecord* record = DYNAMIC_DOWNCAST(CReportRecord, notify->row->GetRecord());
     CHalvaranDoc* document = mpoGetDocument();
-    if (!record || !record->moNode) return;
+    CXTPReportControl* control = mpoGetReportControl();
+    if (!record || !record->moNode || !document || !control) return;
     RefPtr<CVaultNode> vault;
-    if (document && document->mbFindNodeVault(record->moNode, &vault)) document->mvSetCurrentVault(vault->moViewID);
-    if (!gbHasPlaceholderChild(record)) return;
+    if (document->mbFindNodeVault(record->moNode, &vault)) document->mvSetCurrentVault(vault->moViewID);
     const ui::ReportRecordRef held = record;
-    const HRESULT hr = mhLoadRowChildren(record);
+    if (gbHasPlaceholderChild(record)) {
+        const HRESULT hr = mhLoadRowChildren(record);
+        if (FAILED(hr)) {
+            // The placeholder stays: the next open tries again. The failure
+            // is shown (but for a cancel): the user would not know otherwise
+            // why the row does not open.
+            if (CXTPReportRow* row = control->GetRows()->Find(record)) row->SetExpanded(FALSE);
+            ShowHResultError(hr);
+            // The bars: for the row, or for nothing when its vault could
+            // not be logged in to.
+            if (held.In(control)) mvUpdateCommandsForRecord(record);
+            return;
+        }
+        if (!held.In(control)) return;
+    }
+    const GUID* current = document->mpoGetCurrentVault();
+    if (CCache* cache = current ? document->GetVaultCache(*current) : nullptr) {
+        // Every view learns of the opened row, this one too: its command bar
+        // follows the row (CGUIExpand asks for nothing more of it here).
+        CGUIExpand expand(cache, record);
+        document->UpdateAllViews(nullptr, 0, &expand);
+        return;
+    }
+    // The vault is not logged in: the bars offer what needs no selection.
+    mvUpdateCommandsForRecord(record);
+}
+
+void CItemFolderView::mvReplacePlaceholder(CReportRecord* parent, CReportRecord* /*placeholder*/) {
+    CXTPReportControl* control = mpoGetReportControl();
+    CHalvaranDoc* document = mpoGetDocument();
+    if (!control || !document || !parent || !parent->moNode) return;
+    const ui::ReportRecordRef held = parent;
+    // mhLoadChildRows takes the placeholder out only once the children are
+    // there: a row that lost it without them could never be opened again.
+    const HRESULT hr = mhLoadRowChildren(parent);
     if (FAILED(hr)) {
-        // The placeholder stays: the next open tries again.
-        if (CXTPReportRow* row = mpoGetReportControl()->GetRows()->Find(record)) row->SetExpanded(FALSE);
+        if (held.In(control)) {
+            if (CXTPReportRow* row = control->GetRows()->Find(parent))
+                row->SetExpanded(FALSE);
+            else
+                parent->SetExpanded(FALSE);
+        }
         ShowHResultError(hr);
         return;
     }
-    // The other views learn of the rows now loaded.
-    if (document && held.In(mpoGetReportControl())) {
-        CGUIExpand expand(CacheOf(record), record);
-        document->UpdateAllViews(this, 0, &expand);
-    }
+    if (!held.In(control)) return;
+    CGUIExpand expand(CacheOf(parent), parent);
+    document->UpdateAllViews(nullptr, 0, &expand);
 }
 
 void CItemFolderView::mvCommitLabelEdit(CReportRecord* record, const CString& text) {
@@ -521,6 +604,52 @@ LRESULT CItemFolderView::OnItemNameEdited(WPARAM wParam, LPARAM lParam) {
     // The renamed row, when it is still shown, is the one selected.
     if (result == 1 && held.In(mpoGetReportControl())) mvSelectRecordRow(DYNAMIC_DOWNCAST(CReportRecord, record));
     return result;
+}
+
+void CItemFolderView::mvSelectRecord(CReportRecord* record) {
+    CXTPReportControl* control = mpoGetReportControl();
+    if (!control || !DYNAMIC_DOWNCAST(CItemFolderReportRecord, record)) return;
+    if (CXTPReportRow* row = control->GetRows()->Find(record)) mvSelectRow(row);
+}
+
+void CItemFolderView::mvSelectRow(CXTPReportRow* row) {
+    CXTPReportControl* control = mpoGetReportControl();
+    if (!control || !row || control->GetSelectedRows()->GetCount() >= 2) return;
+    const ui::ReportRecordRef held = row->GetRecord();
+    control->SetFocusedRow(row, FALSE);
+    // The selection's own announcement may have rebuilt the rows.
+    CXTPReportRecord* record = held.In(control);
+    if (CXTPReportRow* live = record ? control->GetRows()->Find(record) : nullptr)
+        control->SendMessageToParent(live, nullptr, nullptr, NM_CLICK);
+}
+
+CReportRecord* CItemFolderView::mpoFindNodeRecord(const std::u16string& name) {
+    CXTPReportColumn* column = nullptr;
+    CXTPReportRecords* records = nullptr;
+    return mbGetChildRecords(nullptr, &column, &records) ? mpoFindRecordByName(column, records, name) : nullptr;
+}
+
+void CItemFolderView::mvUpdateCommandsForRecord(CReportRecord* record) {
+    CXTPReportControl* control = mpoGetReportControl();
+    CHalvaranDoc* document = mpoGetDocument();
+    const CCacheObjInner* inner = InnerOfRecord(record);
+    auto* frame = dynamic_cast<MasterViewFrameLink*>(GetTopLevelFrame());
+    if (!control || !document || !inner || !frame || GetFocus() != control->GetSafeHwnd()) return;
+    const int kind = CommandBarKindOf(inner->meType);
+    if (kind == 0) return;
+    // The rights are asked of the current vault: only a row of that vault
+    // can be asked about.
+    const GUID* current = document->mpoGetCurrentVault();
+    const bool loggedIn = current && inner->mpoCache && inner->mpoCache->moViewID == *current &&
+                          document->moVaultManager && document->moVaultManager->IsVaultLoggedIn(*current);
+    // While a command or an attach runs the vault may be inside its
+    // transaction, on which the rights' query would wait: nothing selected.
+    std::vector<RefPtr<CTreeNode>> nodes;
+    if (loggedIn && !gbMustDeferVaultWork()) nodes.push_back(record->moNode);
+    CMasterViewHelper helper(this);
+    const UserPermissions permissions(
+        document, RefPtr<SelectionHelper>(new SelectionHelper(&helper, nodes.begin(), nodes.end())));
+    frame->mvUpdateItemCommandBar(kind, permissions);
 }
 
 void CItemFolderView::mvFocusRecord(CReportRecord* record) {

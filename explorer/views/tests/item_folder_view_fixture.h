@@ -7,6 +7,9 @@
 
 #include "explorer/views/master_view_frame_link.h"
 
+#include "explorer/commands/command_ids.h"
+#include "explorer/interaction/user_permissions.h"
+
 #include "explorer/document/halvaran_doc.h"
 #include "explorer/document/report_record.h"
 
@@ -15,11 +18,13 @@
 
 #include "ui/framework/create_context.h"
 #include "ui/input.h"
+#include "ui/message_queue.h"
 #include "ui/toolkit/report/report_control.h"
 #include "ui/toolkit/report/report_records.h"
 #include "ui/toolkit/report/report_row.h"
 #include "ui/toolkit/report/report_rows.h"
 #include "ui/toolkit/report/report_selected_rows.h"
+#include "ui/window_functions.h"
 #include "ui/window_styles.h"
 #include "winapi/text.h"
 
@@ -94,6 +99,16 @@ protected:
         ASSERT_TRUE(row) << NameOf(record);
         row->SetExpanded(TRUE);
     }
+    // The frame shown and active, the tree with the keyboard focus (the
+    // frame's bar follows the tree only then; a drag finds its rows only on
+    // a shown window).
+    void FocusTree() {
+        frame_->ShowWindow(SW_SHOW);
+        SetActiveWindow(frame_->GetSafeHwnd());
+        ui::PumpWaitingMessages();
+        control_->SetFocus();
+        ASSERT_EQ(GetFocus(), control_->GetSafeHwnd());
+    }
     void Select(CXTPReportRecord* record) {
         CXTPReportRow* row = control_->GetRows()->Find(record);
         ASSERT_TRUE(row) << NameOf(record);
@@ -108,11 +123,22 @@ protected:
         return names;
     }
 
-    // The frame, which also records the views whose selection it followed.
+    // The frame, which also records the views whose selection it followed
+    // and the item-command bars a view asked for one of its rows: the kind,
+    // and whether New Item Folder was permitted (it needs a folder selected).
     class SelectionFrame : public command_testing::RecordingFrame, public MasterViewFrameLink {
     public:
         void mvOnViewSelectionChanged(CView* view) override { followed.push_back(view); }
+        void mvUpdateItemCommandBar(int kind, const UserPermissions& permissions) override {
+            bars.push_back({kind, permissions.HasPermission(kCmdNewItemFolder)});
+        }
+        struct Bar {
+            int kind = 0;
+            bool newFolder = false;
+            bool operator==(const Bar& other) const { return kind == other.kind && newFolder == other.newFolder; }
+        };
         std::vector<CView*> followed;
+        std::vector<Bar> bars;
     };
     SelectionFrame* frame_ = nullptr;  // deletes itself with its window
     CItemFolderView* view_ = nullptr;  // deleted with its window

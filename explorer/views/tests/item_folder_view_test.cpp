@@ -192,4 +192,66 @@ TEST_F(ItemFolderViewTest, ItemCommandsGoThroughTheOneEntryAndAFailureIsShownOnc
     EXPECT_TRUE(CMasterView::mbIsViewCommand(kCmdCheckOut));
 }
 
+// A vault that could not be logged in to when its row was opened: the row
+// closes, and while the tree has the focus the frame's bar offers what
+// needs no selection (a folder's bar, nothing permitted on the row).
+TEST_F(ItemFolderViewTest, ARowWhoseVaultCouldNotBeLoggedInToShowsTheBarForNothingSelected) {
+    using Bar = SelectionFrame::Bar;
+    CXTPReportRecord* vault = control_->GetRecords()->GetAt(0);
+    FocusTree();
+    prompter_.DriveDialog(pruvane::kLoginDialogId, [](ui::PromptedDialog& dialog) { dialog.PressButton(IDCANCEL); });
+    Open(vault);
+    EXPECT_FALSE(node_->mbIsLoggedIn());
+    EXPECT_FALSE(control_->GetRows()->Find(vault)->IsExpanded());
+    EXPECT_EQ(frame_->bars, (std::vector<Bar>{Bar{2, false}}));
+}
+
+// The children of a row a drag rests on (the control opens the row, then
+// asks the view for them): a failed load closes the row again and keeps its
+// placeholder, so a later try loads them; a load announces the row to every
+// view, the tree's bar showing the folder's commands.
+TEST_F(ItemFolderViewTest, APlaceholderGivesWayToTheLoadedChildrenOrTheRowClosesAgain) {
+    using Bar = SelectionFrame::Bar;
+    auto* vault = DYNAMIC_DOWNCAST(CReportRecord, control_->GetRecords()->GetAt(0));
+    ASSERT_TRUE(vault && gbHasPlaceholderChild(vault));
+    MasterViewControlLink& link = *view_;
+    FocusTree();
+    // The vault the user works in (a drag starts from a row of it).
+    doc_->mvSetCurrentVault(vault_.viewId);
+
+    prompter_.DriveDialog(pruvane::kLoginDialogId, [](ui::PromptedDialog& dialog) { dialog.PressButton(IDCANCEL); });
+    vault->SetExpanded(TRUE);
+    link.mvReplacePlaceholder(vault, DYNAMIC_DOWNCAST(CReportRecord, vault->GetChilds()->GetAt(0)));
+    EXPECT_FALSE(node_->mbIsLoggedIn());
+    EXPECT_FALSE(vault->IsExpanded());
+    EXPECT_TRUE(gbHasPlaceholderChild(vault));
+    EXPECT_TRUE(frame_->bars.empty());
+
+    ExpectLoginDialog();
+    vault->SetExpanded(TRUE);
+    link.mvReplacePlaceholder(vault, DYNAMIC_DOWNCAST(CReportRecord, vault->GetChilds()->GetAt(0)));
+    EXPECT_TRUE(node_->mbIsLoggedIn());
+    EXPECT_FALSE(gbHasPlaceholderChild(vault));
+    EXPECT_TRUE(control_->GetRows()->Find(vault)->IsExpanded());
+    EXPECT_FALSE(ShownChildNames(vault).empty());
+    EXPECT_EQ(frame_->bars, (std::vector<Bar>{Bar{2, true}}));
+}
+
+// The rows the tree chooses as a click would: a vault's row attaches its
+// vault (the login), the row selected; a vault row found by its name
+// without regard to case.
+TEST_F(ItemFolderViewTest, ARowChosenByTheViewIsClickedAndVaultRowsAreFoundByName) {
+    EXPECT_EQ(view_->mpoFindNodeRecord(u"dEMO"), control_->GetRecords()->GetAt(0));
+    EXPECT_EQ(view_->mpoFindNodeRecord(u"Elsewhere"), nullptr);
+
+    auto* vault = DYNAMIC_DOWNCAST(CReportRecord, control_->GetRecords()->GetAt(0));
+    ASSERT_TRUE(vault);
+    ExpectLoginDialog();
+    view_->mvSelectRecord(vault);
+    EXPECT_TRUE(node_->mbIsLoggedIn()) << "attached as by a click";
+    ASSERT_EQ(control_->GetSelectedRows()->GetCount(), 1);
+    EXPECT_EQ(control_->GetSelectedRows()->GetAt(0)->GetRecord(), vault);
+    EXPECT_EQ(control_->GetFocusedRow()->GetRecord(), vault);
+}
+
 }  // namespace

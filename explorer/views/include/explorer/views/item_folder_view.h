@@ -25,6 +25,7 @@
 #include "com/cstring.h"
 
 #include <set>
+#include <string>
 
 class CXTPReportColumn;
 
@@ -45,11 +46,39 @@ public:
     CXTPReportControl* mpoGetReportControl() const override { return CMasterView::mpoGetReportControl(); }
     // ItemFolderUpdateLink.
     CXTPReportColumn* mpoGetNameColumn() const override { return mpoNameColumn; }
-    void mvAlignSelection(CReportRecord* record) override;
+    // A selection or expansion that an update announces: the frame's
+    // item-command bar shows the commands of `record`
+    // (mvUpdateCommandsForRecord); the view's selection stays as it is.
+    void mvAlignSelection(CReportRecord* record) override { mvUpdateCommandsForRecord(record); }
     // A record of `node` (CItemFolderReportRecord); an item's gets the
     // placeholder its link manager asks for.
     CReportRecord* mpoAddNodeRecord(CReportRecord* parent, RefPtr<CTreeNode> node) override;
     void mvSetExpandHandling(bool on) override { mbExpandHandling = on; }
+
+    // MasterViewControlLink. The placeholder under `parent` (a row a drag
+    // rests on, or one opened) gives way to the parent's children, loaded
+    // when they are not; a failed load closes the row again and keeps the
+    // placeholder, so that a later open tries again (the failure is shown
+    // but for a cancel; the lack of item generation once per vault). After
+    // a load the views learn of the rows (CGUIExpand).
+    void mvReplacePlaceholder(CReportRecord* parent, CReportRecord* placeholder) override;
+    // An item-folder record's row (when shown) is focused and reported as
+    // clicked (mvSelectRow); other records: nothing.
+    void mvSelectRecord(CReportRecord* record) override;
+    // While fewer than two rows are selected, `row` becomes the focused,
+    // selected row and the control reports a click on it (NM_CLICK): a
+    // vault's row attaches its vault, and the other views follow.
+    void mvSelectRow(CXTPReportRow* row) override;
+
+    // The top-level record (a vault's row) named `name`, without regard to
+    // case; null when none.
+    CReportRecord* mpoFindNodeRecord(const std::u16string& name);
+    // The frame's item-command bar for `record`'s object, when the control
+    // has the focus: the commands of an item (kind 1) or of a vault or item
+    // folder (kind 2) - none for another object - that the user may run on
+    // that one node, or on nothing while the current vault is not logged in
+    // (or while a command or an attach runs: the vault is not asked then).
+    void mvUpdateCommandsForRecord(CReportRecord* record);
 
     // RefreshIF: a receiver over this view and the frame's action pane
     // (RefreshGUI) when the frame shows the vault of `cache` - its row with
@@ -125,6 +154,9 @@ private:
     // mhLoadChildRows; E_ITEM_NO_ITEM_GEN_DEFINED told once per vault and
     // then counted as done (S_FALSE).
     HRESULT mhLoadRowChildren(CReportRecord* record);
+    // The record of the folder the action pane shows, from the tree's
+    // records (null when the pane shows none or the tree has no row for it).
+    CReportRecord* mpoShownFolderRecord() const;
     // After an item was chosen here: the pane's row of that item (else its
     // first row) becomes its one selected, focused row, and the pane
     // reacts to it (preview, command bars). Nothing when the pane is empty.
@@ -136,8 +168,6 @@ private:
     bool mbInitialised = false;
     bool mbVaultsListed = false;
     bool mbExpandHandling = true;
-    // Set while the view aligns its own selection (no new announcement).
-    bool mbAligning = false;
     // The view-server registrations this view made.
     std::set<LONG> moRegisteredViews;
 };

@@ -86,6 +86,8 @@ public:
     void mvReplacePlaceholder(CReportRecord* parent, CReportRecord* placeholder) override;
     void mvSelectRecord(CReportRecord* record) override;
     void mvPostCommandBarUpdate() override;
+    // Makes `row` the view's selected row as a click would. Here: nothing.
+    virtual void mvSelectRow(CXTPReportRow* /*row*/) {}
 
     // OutsideDropLink: the drop target's drops of outside files.
     HRESULT mhDropFilesOnItem(const std::vector<std::u16string>& paths, CXTPReportRow* row) override {

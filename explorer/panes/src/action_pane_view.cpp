@@ -573,11 +573,14 @@ LRESULT CActionPaneView::OnItemEdited(WPARAM wParam, LPARAM lParam) {
     const ui::ReportRecordRef held = DYNAMIC_DOWNCAST(CReportRecord, reinterpret_cast<CXTPReportRecord*>(wParam));
     const LRESULT started = OnItemNameEdited(wParam, lParam);
     if (started != 1) return started;
-    // The tree keeps the shown folder selected; the edited row stays
-    // selected here.
+    // The tree shows the shown folder selected again, quietly: its row is
+    // what the pane lists already. The edited row stays selected here.
     CHalvaranDoc* document = mpoGetDocument();
-    if (auto* tree = dynamic_cast<ItemFolderUpdateLink*>(document ? document->mpoGetItemFolderView() : nullptr))
-        if (m_folderNode && m_folderNode->mpoLastRecord) tree->mvAlignSelection(m_folderNode->mpoLastRecord);
+    auto* tree = dynamic_cast<ItemFolderUpdateLink*>(document ? document->mpoGetItemFolderView() : nullptr);
+    if (CXTPReportControl* treeControl = tree ? tree->mpoGetReportControl() : nullptr;
+        treeControl && m_folderNode && m_folderNode->mpoLastRecord)
+        if (CXTPReportRow* folderRow = treeControl->GetRows()->Find(m_folderNode->mpoLastRecord))
+            treeControl->GetSelectedRows()->Select(folderRow);
     CXTPReportControl* control = mpoGetReportControl();
     CXTPReportRow* row = control && held.In(control) ? control->GetRows()->Find(held) : nullptr;
     // The rename may have listed the folder anew: the row of the same object,

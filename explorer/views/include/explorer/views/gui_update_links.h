@@ -22,8 +22,8 @@ public:
     virtual CXTPReportControl* mpoGetReportControl() const = 0;
     // The column a row's name is edited in. Not owned.
     virtual CXTPReportColumn* mpoGetNameColumn() const = 0;
-    // Brings the view's selection in line with `record` (its own selection
-    // change: the action pane follows).
+    // Brings the view in line with `record` after an update selected or
+    // opened it: the frame's item-command bar for that row.
     virtual void mvAlignSelection(CReportRecord* record) = 0;
     // Adds a new record of `node` under `parent` (a root folder, vault or
     // item folder; elsewhere at the top level); the record, or null when

@@ -734,7 +734,12 @@ bool CMainFrame::mbIsDynamicPopup(CXTPCommandBar& bar) {
 
 LRESULT CMainFrame::OnForwardedLine(WPARAM /*wParam*/, LPARAM lParam) {
     std::unique_ptr<ForwardedLineRecord> record = ui::TakePostedRecord<ForwardedLineRecord>(lParam);
-    if (record) gvApplyCommandLine(record->moText.c_str(), *this);
+    if (!record) return 0;
+    gvApplyCommandLine(record->moText.c_str(), *this);
+    // The login the navigation may ask for is owned by the main window, which
+    // comes to the front with it: the window the line was opened in is the
+    // one the user asked for, so it comes back to the front.
+    if (IsWindow(m_hWnd)) ::SetActiveWindow(m_hWnd);
     return 0;
 }
 

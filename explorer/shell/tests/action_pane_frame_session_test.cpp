@@ -4,13 +4,7 @@
 // pane shows its folder's row in the tree again; a new item made in the
 // pane offers its folder to the other frames only, the commanding frame's
 // own views showing it already.
-#include "explorer_items_area.h"
-#include "frame_client.h"
-#include "main_frame.h"
-#include "main_frame_resources.h"
-
-#include "explorer/panes/action_pane_view.h"
-#include "explorer/panes/items_and_preview_frame.h"
+#include "main_frame_session_fixture.h"
 
 #include "explorer/views/item_folder_item.h"
 #include "explorer/views/item_folder_view.h"
@@ -25,9 +19,7 @@
 #include "explorer_testing/demo_document.h"
 
 #include "bellquist/enums.h"
-#include "ui/framework/doc_template.h"
 #include "ui/message_queue.h"
-#include "ui/string_table.h"
 #include "ui/toolkit/report/report_control.h"
 #include "ui/toolkit/report/report_record.h"
 #include "ui/toolkit/report/report_records.h"
@@ -47,33 +39,15 @@ namespace {
 
 using BellquistLib::ItmObjectType_Item;
 
-class ActionPaneFrameTest : public explorer_testing::DemoDocumentTest {
+class ActionPaneFrameTest : public main_frame_testing::MainFrameSessionTest {
 protected:
     // The cases share one seeded vault, put back before each.
     static void SetUpTestSuite() { SeedOncePerSuite(); }
     static void TearDownTestSuite() { DropSuiteSeed(); }
-    // The frame's document attaches the vault at the first open of its row.
-    ActionPaneFrameTest() { attachInSetUp_ = false; }
 
     void SetUp() override {
-        DemoDocumentTest::SetUp();
+        MainFrameSessionTest::SetUp();
         if (HasFatalFailure()) return;
-        gvRegisterMainFrameResources();
-        ui::RegisterString(kMainFrameResource, u"Halvaran\n\nHalvaran\n\n\nHalvaran.Document\nHalvaran.Document");
-        previousPane_ = CItemsAndPreviewFrame::SetActionPaneClass(RUNTIME_CLASS(CActionPaneView));
-        gvSetMainFrameViewClasses({nullptr, RUNTIME_CLASS(CExplorerItemsArea)});
-        template_ = new CMultiDocTemplate(kMainFrameResource, RUNTIME_CLASS(CHalvaranDoc), RUNTIME_CLASS(CMainFrame),
-                                          RUNTIME_CLASS(CItemFolderView));
-        app_->AddDocTemplate(template_);
-        CDocument* document = template_->CreateNewDocument();
-        ASSERT_NE(document, nullptr);
-        CFrameWnd* frame = template_->CreateNewFrame(document, nullptr);
-        ASSERT_NE(frame, nullptr);
-        document->OnNewDocument();
-        template_->InitialUpdateFrame(frame, document, TRUE);
-        ui::PumpWaitingMessages();
-        frame_ = DYNAMIC_DOWNCAST(CMainFrame, frame);
-        ASSERT_NE(frame_, nullptr);
         pane_ = dynamic_cast<CActionPaneView*>(frame_->mpoGetActionPaneView());
         tree_ = dynamic_cast<MasterViewLink*>(frame_->mpoGetItemFolderView());
         ASSERT_TRUE(pane_ && tree_);
@@ -91,26 +65,16 @@ protected:
         for (CommandHandler family :
              {CommandHandler::kRename, CommandHandler::kNewItem, CommandHandler::kNewItemFromFile})
             gvSetItemCommandHandler(family, nullptr);
-        if (template_) template_->CloseAllDocuments(TRUE);
-        ui::PumpWaitingMessages();
-        MSG quit{};
-        PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
-        gvSetMainFrameViewClasses({});
-        CItemsAndPreviewFrame::SetActionPaneClass(previousPane_);
-        DemoDocumentTest::TearDown();
+        MainFrameSessionTest::TearDown();
     }
 
     // The frame shows the folder (the vault logged in to on the way) with
     // `items` selected in the pane.
     void ShowFolder(const std::set<LONG>& items) {
-        auto database = vaultadmin::OpenRegisteredVault(kVault);
-        std::unique_ptr<vaultdb::Statement> row;
-        ASSERT_EQ(database->Prepare("SELECT vault_path FROM folders WHERE id = " + std::to_string(folder_), row), S_OK);
-        ASSERT_EQ(row->Step(), S_OK);
-        std::u16string root = node_->moRootPath;
-        while (!root.empty() && root.back() == u'\\') root.pop_back();
+        const std::u16string path = FolderPath(folder_);
+        ASSERT_FALSE(path.empty());
         ExpectLoginDialog();
-        frame_->mvSelectItems(root + row->ColumnText(0), items);
+        frame_->mvSelectItems(path, items);
         ui::PumpWaitingMessages();
         ASSERT_TRUE(pane_->mpoGetShownNode()) << "the pane lists the folder";
         ASSERT_EQ(Selected(tree_), std::set<LONG>{folder_});
@@ -143,11 +107,8 @@ protected:
         return row && row->Step() == S_OK ? row->ColumnText(0) : u"";
     }
 
-    CMultiDocTemplate* template_ = nullptr;
-    CMainFrame* frame_ = nullptr;
     CActionPaneView* pane_ = nullptr;  // the frame's
     MasterViewLink* tree_ = nullptr;   // the frame's item-folder view
-    CRuntimeClass* previousPane_ = nullptr;
     LONG folder_ = 0;
     std::vector<LONG> items_;  // the folder's items, by name
 };

@@ -205,7 +205,7 @@ void CItemFolderView::OnInitialUpdate() {
     if (!mbInitialised && mpoGetReportControl()) {
         mbInitialised = true;
         CXTPReportControl* control = mpoGetReportControl();
-        const std::u16string caption = goLocalisedText(3, nullptr, u"Item Folders");
+        const std::u16string caption = goLocalisedText(3, nullptr, u"Item Folder View");
         mpoNameColumn = control->AddColumn(new CXTPReportColumn(0, caption.c_str(), 20, TRUE));
         mpoNameColumn->SetTreeColumn(TRUE);
         mpoNameColumn->SetSortable(TRUE);

@@ -25,6 +25,8 @@
 #include "ui/framework/create_context.h"
 #include "ui/input.h"
 #include "ui/message_queue.h"
+#include "ui/toolkit/report/report_column.h"
+#include "ui/toolkit/report/report_columns.h"
 #include "ui/toolkit/report/report_control.h"
 #include "ui/toolkit/report/report_records.h"
 #include "ui/toolkit/report/report_row.h"
@@ -47,8 +49,11 @@ namespace {
 using namespace item_folder_view_testing;
 
 TEST_F(ItemFolderViewTest, TheTreeShowsTheVaultItsFoldersAndItemsLoadedOnce) {
-    // The first update: the vault, not attached yet, with children to open.
+    // The first update: the vault, not attached yet, with children to open,
+    // in the one tree column (its header hidden, its caption the view's).
     ASSERT_EQ(ChildNames(nullptr), std::vector<std::string>{"Demo"});
+    ASSERT_EQ(control_->GetColumns()->GetCount(), 1);
+    EXPECT_EQ(std::u16string(control_->GetColumns()->GetAt(0)->GetCaption().GetString()), u"Item Folder View");
     CXTPReportRecord* vault = control_->GetRecords()->GetAt(0);
     EXPECT_TRUE(gbHasPlaceholderChild(vault));
     EXPECT_FALSE(node_->mbIsLoggedIn());

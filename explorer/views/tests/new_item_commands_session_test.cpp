@@ -164,6 +164,23 @@ protected:
         }
         return assembly;
     }
+    // New Item From File run with the gearbox's assembly picked and the
+    // generation dialog confirmed: the items it made in the folder, and the
+    // one selection the frame was asked for (the folder and those items).
+    void ExpectItemsGeneratedFromTheGearboxAndSelected() {
+        const std::set<LONG> before = ItemsOfFolder();
+        prompter_.ChooseFiles({GearboxAssembly()});
+        prompter_.DriveDialog(castavy::kDialogName,
+                              [](ui::PromptedDialog& dialog) { EXPECT_TRUE(dialog.PressButton(IDOK)); });
+        EXPECT_EQ(Run(kCmdNewItemFromFile), S_OK);
+        std::set<LONG> made;
+        for (LONG id : ItemsOfFolder())
+            if (!before.contains(id)) made.insert(id);
+        EXPECT_FALSE(made.empty());
+        ASSERT_EQ(frame_->selections.size(), 1u);
+        EXPECT_EQ(frame_->selections.front().first, FolderPath());
+        EXPECT_EQ(frame_->selections.front().second, made);
+    }
     std::u16string GearboxFolder() {
         return winapi::FromPosixPath(
             (std::filesystem::path(winapi::ToPosixPath(node_->moRootPath)) / "Projects" / "Gearbox").string());
@@ -234,19 +251,7 @@ TEST_F(NewItemSessionTest, ItemsGeneratedFromPickedFilesGoIntoTheCurrentFolderAn
 TEST_F(NewItemSessionTest, ItemsGeneratedIntoAFolderSelectedInThePaneAreShownThereWhateverTheFolderViewShows) {
     folderView_->report.GetSelectedRows()->Clear();
     pane_->Show({new CReportRecord(folder_, doc_.get())}, 1);
-    const std::set<LONG> before = ItemsOfFolder();
-    prompter_.ChooseFiles({GearboxAssembly()});
-    prompter_.DriveDialog(castavy::kDialogName,
-                          [](ui::PromptedDialog& dialog) { EXPECT_TRUE(dialog.PressButton(IDOK)); });
-
-    EXPECT_EQ(Run(kCmdNewItemFromFile), S_OK);
-    std::set<LONG> made;
-    for (LONG id : ItemsOfFolder())
-        if (!before.contains(id)) made.insert(id);
-    EXPECT_FALSE(made.empty());
-    ASSERT_EQ(frame_->selections.size(), 1u);
-    EXPECT_EQ(frame_->selections.front().first, FolderPath());
-    EXPECT_EQ(frame_->selections.front().second, made);
+    ExpectItemsGeneratedFromTheGearboxAndSelected();
 }
 
 TEST_F(NewItemSessionTest, ACancelledPickerMakesNothing) {
@@ -285,18 +290,7 @@ TEST_F(NewItemSessionTest, WithAFileSelectedItemsAreGeneratedFromItAndWithAnItem
     EXPECT_TRUE(frame_->selections.empty()) << "no folder generation";
 
     pane_->Show({new CReportRecord(item, doc_.get())}, 1);
-    const std::set<LONG> before = ItemsOfFolder();
-    prompter_.ChooseFiles({GearboxAssembly()});
-    prompter_.DriveDialog(castavy::kDialogName,
-                          [](ui::PromptedDialog& dialog) { EXPECT_TRUE(dialog.PressButton(IDOK)); });
-    EXPECT_EQ(Run(kCmdNewItemFromFile), S_OK);
-    std::set<LONG> made;
-    for (LONG id : ItemsOfFolder())
-        if (!before.contains(id)) made.insert(id);
-    EXPECT_FALSE(made.empty());
-    ASSERT_EQ(frame_->selections.size(), 1u);
-    EXPECT_EQ(frame_->selections.front().first, FolderPath());
-    EXPECT_EQ(frame_->selections.front().second, made);
+    ExpectItemsGeneratedFromTheGearboxAndSelected();
 }
 
 // New Item makes one item in the current folder (the folder view's selected

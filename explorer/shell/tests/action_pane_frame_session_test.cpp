@@ -199,4 +199,30 @@ TEST_F(ActionPaneFrameTest, ANewItemsRefreshNamesItsFrameAsTheSender) {
         << ::testing::PrintToString(app_->log);
 }
 
+// A new item is checked out to its maker in this view: the maker names it
+// (the rename its row's editor runs) without being refused.
+TEST_F(ActionPaneFrameTest, ANewItemIsNamedByItsMaker) {
+    ShowFolder({});
+    const std::vector<LONG> before = Numbers(
+        "SELECT id FROM documents WHERE doc_type = 4 AND deleted = 0 AND folder_id = " + std::to_string(folder_));
+    ItmMenuContext make(static_cast<LONG>(kCmdNewItem));
+    ASSERT_EQ(CCommandManager(pane_, &make).ExecuteCommand(), S_OK);
+    ui::PumpWaitingMessages();
+    LONG made = 0;
+    for (LONG id : Numbers("SELECT id FROM documents WHERE doc_type = 4 AND deleted = 0 AND folder_id = " +
+                           std::to_string(folder_)))
+        if (std::find(before.begin(), before.end(), id) == before.end()) made = id;
+    ASSERT_NE(made, 0);
+    CXTPReportRow* row = ItemRow(pane_, made);
+    ASSERT_TRUE(row);
+    pane_->mpoGetReportControl()->GetSelectedRows()->Select(row);
+
+    ItmMenuContext name(static_cast<LONG>(kCmdRename));
+    name.moNewName = u"Conveyor frame";
+    EXPECT_EQ(CCommandManager(pane_, &name).ExecuteCommand(), S_OK);
+    ui::PumpWaitingMessages();
+
+    EXPECT_EQ(NameInVault(made), u"Conveyor frame.<item>");
+}
+
 }  // namespace

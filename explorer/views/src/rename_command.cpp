@@ -95,7 +95,10 @@ HRESULT ghRename(CCommandManager& command, CReportRecord* record) {
     CHalvaranDoc* document = command.mpoGetDocument();
     if (!document || !document->mpoGetCurrentVault()) return S_FALSE;
 
-    RefPtr<SelectionHelper> selection(new SelectionHelper(nullptr, &node, &node + 1));
+    // The selection of the view: its vault tells an object checked out here.
+    auto* view = dynamic_cast<MasterViewLink*>(command.mpoGetView());
+    CMasterViewHelper helper(view);
+    RefPtr<SelectionHelper> selection(new SelectionHelper(view ? &helper : nullptr, &node, &node + 1));
     MenuRights rights;
     if (FAILED(ghQueryMenuRights(document, selection, rights))) return E_OXN_PERMISSION_DENIED;
     if (!UserPermissions(document, selection, std::move(rights)).HasPermission(kCmdRename)) {

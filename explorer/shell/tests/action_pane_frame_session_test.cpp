@@ -79,6 +79,22 @@ protected:
         ASSERT_TRUE(pane_->mpoGetShownNode()) << "the pane lists the folder";
         ASSERT_EQ(Selected(tree_), std::set<LONG>{folder_});
     }
+    // Runs New Item from the pane; the id of the one item it made in the
+    // folder.
+    LONG RunNewItem() {
+        const std::string inFolder =
+            "SELECT id FROM documents WHERE doc_type = 4 AND deleted = 0 AND folder_id = " + std::to_string(folder_);
+        const std::vector<LONG> before = Numbers(inFolder);
+        ItmMenuContext context(static_cast<LONG>(kCmdNewItem));
+        EXPECT_EQ(CCommandManager(pane_, &context).ExecuteCommand(), S_OK);
+        ui::PumpWaitingMessages();
+        const std::vector<LONG> after = Numbers(inFolder);
+        EXPECT_EQ(after.size(), before.size() + 1);
+        for (LONG id : after)
+            if (std::find(before.begin(), before.end(), id) == before.end()) return id;
+        ADD_FAILURE() << "no item made";
+        return 0;
+    }
     // The ids of the objects of the rows selected in `view`'s report.
     static std::set<LONG> Selected(MasterViewLink* view) {
         std::set<LONG> ids;
@@ -172,20 +188,9 @@ TEST_F(ActionPaneFrameTest, AnItemRenamedInThePaneShowsItsFoldersRowInTheTreeAga
 // frame's views show the new row already).
 TEST_F(ActionPaneFrameTest, ANewItemsRefreshNamesItsFrameAsTheSender) {
     ShowFolder({});
-    const std::vector<LONG> before = Numbers(
-        "SELECT id FROM documents WHERE doc_type = 4 AND deleted = 0 AND folder_id = " + std::to_string(folder_));
     app_->log.clear();
-
-    ItmMenuContext context(static_cast<LONG>(kCmdNewItem));
-    EXPECT_EQ(CCommandManager(pane_, &context).ExecuteCommand(), S_OK);
-    ui::PumpWaitingMessages();
-
-    const std::vector<LONG> after = Numbers(
-        "SELECT id FROM documents WHERE doc_type = 4 AND deleted = 0 AND folder_id = " + std::to_string(folder_));
-    ASSERT_EQ(after.size(), before.size() + 1);
-    LONG made = 0;
-    for (LONG id : after)
-        if (std::find(before.begin(), before.end(), id) == before.end()) made = id;
+    const LONG made = RunNewItem();
+    ASSERT_NE(made, 0);
     // This frame shows the new item by the update alone: its pane lists it,
     // on the focused row.
     CXTPReportRow* row = ItemRow(pane_, made);
@@ -203,15 +208,7 @@ TEST_F(ActionPaneFrameTest, ANewItemsRefreshNamesItsFrameAsTheSender) {
 // (the rename its row's editor runs) without being refused.
 TEST_F(ActionPaneFrameTest, ANewItemIsNamedByItsMaker) {
     ShowFolder({});
-    const std::vector<LONG> before = Numbers(
-        "SELECT id FROM documents WHERE doc_type = 4 AND deleted = 0 AND folder_id = " + std::to_string(folder_));
-    ItmMenuContext make(static_cast<LONG>(kCmdNewItem));
-    ASSERT_EQ(CCommandManager(pane_, &make).ExecuteCommand(), S_OK);
-    ui::PumpWaitingMessages();
-    LONG made = 0;
-    for (LONG id : Numbers("SELECT id FROM documents WHERE doc_type = 4 AND deleted = 0 AND folder_id = " +
-                           std::to_string(folder_)))
-        if (std::find(before.begin(), before.end(), id) == before.end()) made = id;
+    const LONG made = RunNewItem();
     ASSERT_NE(made, 0);
     CXTPReportRow* row = ItemRow(pane_, made);
     ASSERT_TRUE(row);

@@ -173,6 +173,11 @@ protected:
         prompter_.DriveDialog(castavy::kDialogName,
                               [](ui::PromptedDialog& dialog) { EXPECT_TRUE(dialog.PressButton(IDOK)); });
         EXPECT_EQ(Run(kCmdNewItemFromFile), S_OK);
+        ExpectTheFrameSelectsTheItemsMadeSince(before);
+    }
+    // Items were made in the folder since `before`, and the frame was asked
+    // once to select exactly them in it.
+    void ExpectTheFrameSelectsTheItemsMadeSince(const std::set<LONG>& before) {
         std::set<LONG> made;
         for (LONG id : ItemsOfFolder())
             if (!before.contains(id)) made.insert(id);
@@ -233,14 +238,7 @@ TEST_F(NewItemSessionTest, ItemsGeneratedFromPickedFilesGoIntoTheCurrentFolderAn
     });
 
     EXPECT_EQ(Run(kCmdNewItemFromFile), S_OK);
-
-    std::set<LONG> made;
-    for (LONG id : ItemsOfFolder())
-        if (!before.contains(id)) made.insert(id);
-    EXPECT_FALSE(made.empty());
-    ASSERT_EQ(frame_->selections.size(), 1u);
-    EXPECT_EQ(frame_->selections.front().first, FolderPath());
-    EXPECT_EQ(frame_->selections.front().second, made);
+    ExpectTheFrameSelectsTheItemsMadeSince(before);
     EXPECT_EQ(GetClipboardContainer(), pending) << "the user's copy is kept";
 }
 

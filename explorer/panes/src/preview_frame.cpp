@@ -8,6 +8,9 @@
 #include "ui/window_styles.h"
 #include "winapi/log.h"
 
+#include <QWidget>
+
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -111,6 +114,15 @@ void PreviewFrame::SetViewMode(LONG mode) {
 }
 
 BOOL PreviewFrame::ShowFile(const WCHAR* path) { return mpoPreview ? mpoPreview->ShowFile(path) : FALSE; }
+
+bool PreviewFrame::mbRendering() const {
+    const QWidget* widget = Widget();
+    if (!mpoPreview || !widget) return false;
+    const QList<QWidget*> inside = widget->findChildren<QWidget*>();
+    return std::any_of(inside.begin(), inside.end(), [](const QWidget* child) {
+        return child->property(SkellanLib::kPreviewRenderingProperty).toBool();
+    });
+}
 
 void PreviewFrame::ShowCardPreview(BOOL show) {
     mbCardPreviewShown = show != FALSE;

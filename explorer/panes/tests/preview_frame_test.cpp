@@ -12,6 +12,7 @@
 #include "ui_testing/ui_test.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -167,6 +168,12 @@ TEST_F(PreviewFrameTest, TheLibrarysPreviewShowsAPictureFillingTheFrame) {
     EXPECT_EQ(inside.bottom, frameClient.bottom);
 
     EXPECT_TRUE(frame->ShowFile(path.toStdU16String().c_str()));
+    // The picture comes from the renderer process.
+    QElapsedTimer waited;
+    waited.start();
+    while (frame->mbRendering() && waited.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    ASSERT_FALSE(frame->mbRendering());
     const QImage shown = frame->Widget()->grab().toImage();
     EXPECT_EQ(shown.pixelColor(shown.width() / 2, shown.height() / 2), QColor(200, 130, 1));
     EXPECT_FALSE(frame->ShowFile((path + ".gone").toStdU16String().c_str()));

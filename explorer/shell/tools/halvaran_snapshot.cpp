@@ -74,6 +74,9 @@ int SnapshotPreview(const char* file, const char* out, int width, int height) {
     frame->SetViewMode(SkellanLib::kViewModeFull);
     const std::u16string path = winapi::FromPosixPath(file);
     if (!frame->ShowFile(path.c_str())) std::fprintf(stderr, "halvaran_snapshot: %s is not rendered\n", file);
+    // The picture comes from the preview's renderer process, within its
+    // time limit.
+    while (frame->mbRendering()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     const bool saved = Save(frame->Widget(), out);
     host->DestroyWindow();
     return saved ? 0 : 1;

@@ -1,7 +1,5 @@
 #include "pdf_page.h"
 
-#include "preview_content.h"
-
 #ifdef SKELLAN_HAS_QT_PDF
 #include <QPainter>
 #include <QPdfDocument>
@@ -43,13 +41,9 @@ std::unique_ptr<PdfPage> PdfPage::Open(const QString& posixPath) {
     return page;
 }
 
-bool PdfRenderingAvailable() { return true; }
-
 #else
 
 std::unique_ptr<PdfPage> PdfPage::Open(const QString&) { return nullptr; }
-
-bool PdfRenderingAvailable() { return false; }
 
 #endif
 

@@ -1,4 +1,5 @@
-// The first page of a PDF document, rendered at a size (Qt's PDF module).
+// The first page of a PDF document, rendered at a size (Qt's PDF module);
+// the renderer program's (skellan_render.cpp), never the program's window's.
 #pragma once
 
 #include <QImage>

@@ -20,6 +20,14 @@ PreviewKind ChoosePreviewKind(const QString& posixPath, bool pdfRenderable) {
     return PreviewKind::UnknownType;
 }
 
+bool PdfRenderingAvailable() {
+#ifdef SKELLAN_HAS_QT_PDF
+    return true;
+#else
+    return false;
+#endif
+}
+
 QSize FitInside(QSize content, QSize box, bool mayEnlarge) {
     if (content.isEmpty() || box.isEmpty()) return {};
     if (!mayEnlarge && content.width() <= box.width() && content.height() <= box.height()) return content;
@@ -34,9 +42,12 @@ QString PlaceholderText(PreviewKind kind, const QString& fileName) {
         return QStringLiteral("%1\nThe file is not there.").arg(fileName);
     case PreviewKind::UnknownType:
         return QStringLiteral("%1\nNo preview for this type of file.").arg(fileName);
-    case PreviewKind::Unreadable:
     case PreviewKind::Image:
     case PreviewKind::Pdf:
+        return QStringLiteral("%1\nThe preview is being made.").arg(fileName);
+    case PreviewKind::NoPreview:
+        return QStringLiteral("%1\nThe preview could not be made.").arg(fileName);
+    case PreviewKind::Unreadable:
         break;
     }
     return QStringLiteral("%1\nThe file is damaged or cannot be read.").arg(fileName);

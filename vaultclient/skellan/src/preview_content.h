@@ -14,6 +14,7 @@ enum class PreviewKind {
     MissingFile,  // nothing (or no regular file) at the path
     UnknownType,  // a file of a type the preview does not render
     Unreadable,   // a picture or PDF that does not decode
+    NoPreview,    // a picture or PDF whose render ran out of time or memory, or crashed
 };
 
 // The renderer for the file at `posixPath`. A file whose contents are a
@@ -22,7 +23,8 @@ enum class PreviewKind {
 // UnknownType.
 PreviewKind ChoosePreviewKind(const QString& posixPath, bool pdfRenderable);
 
-// True when this build renders PDF documents.
+// True when this build renders PDF documents (its renderer has the PDF
+// module).
 bool PdfRenderingAvailable();
 
 // The largest size with `content`'s proportions inside `box`; never larger
@@ -30,7 +32,8 @@ bool PdfRenderingAvailable();
 // picture only up to its own). Empty when either is empty.
 QSize FitInside(QSize content, QSize box, bool mayEnlarge);
 
-// The text shown in place of a file that is not rendered: its name and why.
+// The text shown in place of a file that is not rendered: its name and why
+// (for a picture or PDF: that its preview is being made).
 QString PlaceholderText(PreviewKind kind, const QString& fileName);
 
 }  // namespace skellan

@@ -71,7 +71,8 @@ BOOL PreviewObject::ShowFile(const WCHAR* path) {
     const QString posix = QString::fromStdString(winapi::ToPosixPath(path));
     const PreviewKind kind =
         widget->ShowFile(posix, QFileInfo(posix).fileName(), viewMode_ == SkellanLib::kViewModeFull);
-    return kind != PreviewKind::MissingFile && (widget->ShowsRendering() || viewMode_ != SkellanLib::kViewModeFull);
+    const bool rendered = kind == PreviewKind::Image || kind == PreviewKind::Pdf;
+    return kind != PreviewKind::MissingFile && (rendered || viewMode_ != SkellanLib::kViewModeFull);
 }
 
 }  // namespace skellan

@@ -1,8 +1,7 @@
 #include "preview_widget.h"
 
-#include "pdf_page.h"
+#include "skellan/api/preview_frame.h"
 
-#include <QImageReader>
 #include <QPainter>
 #include <QResizeEvent>
 
@@ -10,22 +9,35 @@ namespace skellan {
 
 namespace {
 
-constexpr int kMargin = 8;  // around the picture or page, so its edge shows
+constexpr int kMargin = 8;            // around the picture or page, so its edge shows
+constexpr int kResizeSettleMs = 150;  // a size that stays this long is rendered
 
 }  // namespace
 
 PreviewWidget::PreviewWidget(QWidget* parent) : QWidget(parent) {
     setAutoFillBackground(false);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setProperty(SkellanLib::kPreviewRenderingProperty, false);
+    resizeRender_.setSingleShot(true);
+    QObject::connect(&resizeRender_, &QTimer::timeout, this, [this] { StartRender(); });
 }
 
 PreviewWidget::~PreviewWidget() = default;
 
 void PreviewWidget::Clear() {
+    job_.reset();
+    resizeRender_.stop();
+    SetRendering(false);
     text_.clear();
+    path_.clear();
+    name_.clear();
+    contentSize_ = QSize();
     picture_ = QImage();
-    pdf_.reset();
-    pageImage_ = QImage();
+}
+
+void PreviewWidget::SetRendering(bool rendering) {
+    if (property(SkellanLib::kPreviewRenderingProperty).toBool() != rendering)
+        setProperty(SkellanLib::kPreviewRenderingProperty, rendering);
 }
 
 void PreviewWidget::ShowText(const QString& text) {
@@ -39,19 +51,51 @@ PreviewKind PreviewWidget::ShowFile(const QString& posixPath, const QString& nam
     Clear();
     kind_ = ChoosePreviewKind(posixPath, PdfRenderingAvailable());
     if (!renderFiles && kind_ != PreviewKind::MissingFile) kind_ = PreviewKind::UnknownType;
-    if (kind_ == PreviewKind::Image) {
-        QImageReader reader(posixPath);
-        reader.setDecideFormatFromContent(true);
-        reader.setAutoTransform(true);
-        picture_ = reader.read();
-        if (picture_.isNull()) kind_ = PreviewKind::Unreadable;
-    } else if (kind_ == PreviewKind::Pdf) {
-        pdf_ = PdfPage::Open(posixPath);
-        if (!pdf_) kind_ = PreviewKind::Unreadable;
+    text_ = PlaceholderText(kind_, name);
+    if (kind_ == PreviewKind::Image || kind_ == PreviewKind::Pdf) {
+        path_ = posixPath;
+        name_ = name;
+        SetRendering(true);
+        StartRender();
     }
-    if (!ShowsRendering()) text_ = PlaceholderText(kind_, name);
     update();
     return kind_;
+}
+
+void PreviewWidget::StartRender() {
+    job_.reset();
+    if (path_.isEmpty()) return;
+    const QSize box = ContentBox();
+    if (box.isEmpty()) {
+        // Nothing to draw into yet (a hidden preview): the first size
+        // renders it.
+        SetRendering(false);
+        return;
+    }
+    SetRendering(true);
+    job_ =
+        std::make_unique<RenderJob>(kind_, path_, box, [this](RenderResult result) { RenderEnded(std::move(result)); });
+}
+
+void PreviewWidget::RenderEnded(RenderResult result) {
+    job_.reset();
+    SetRendering(false);
+    switch (result.outcome) {
+    case RenderOutcome::Picture:
+        contentSize_ = result.contentSize;
+        picture_ = std::move(result.image);
+        break;
+    case RenderOutcome::Unreadable:
+    case RenderOutcome::NoPreview:
+        kind_ = result.outcome == RenderOutcome::Unreadable ? PreviewKind::Unreadable : PreviewKind::NoPreview;
+        text_ = PlaceholderText(kind_, name_);
+        path_.clear();
+        contentSize_ = QSize();
+        picture_ = QImage();
+        break;
+    }
+    update();
+    if (renderEnded_) renderEnded_();
 }
 
 QSize PreviewWidget::ContentBox() const {
@@ -59,18 +103,20 @@ QSize PreviewWidget::ContentBox() const {
 }
 
 QRect PreviewWidget::RenderedRect() const {
-    QSize fitted;
-    if (!picture_.isNull())
-        fitted = FitInside(picture_.size(), ContentBox(), false);
-    else if (pdf_)
-        fitted = FitInside(pdf_->PointSize().toSize(), ContentBox(), true);
+    if (picture_.isNull()) return {};
+    const QSize fitted = FitInside(contentSize_, ContentBox(), kind_ == PreviewKind::Pdf);
     if (fitted.isEmpty()) return {};
     return QRect(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
 }
 
 void PreviewWidget::resizeEvent(QResizeEvent* event) {
-    pageImage_ = QImage();  // rendered again at the new size
     QWidget::resizeEvent(event);
+    if (path_.isEmpty()) return;
+    // A picture already at its size for the new box stays as it is.
+    if (!job_ && !picture_.isNull() && RenderedRect().size() == picture_.size()) return;
+    if (job_ && job_->Box() == ContentBox()) return;
+    SetRendering(true);
+    resizeRender_.start(kResizeSettleMs);
 }
 
 void PreviewWidget::paintEvent(QPaintEvent*) {
@@ -79,15 +125,13 @@ void PreviewWidget::paintEvent(QPaintEvent*) {
     const QRect target = RenderedRect();
     if (!target.isEmpty()) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        if (pdf_) {
-            if (pageImage_.size() != target.size()) pageImage_ = pdf_->Render(target.size());
+        if (kind_ == PreviewKind::Pdf) {
             // A page is paper: a thin edge sets it off from the pane.
             painter.setPen(palette().color(QPalette::Mid));
             painter.drawRect(target.adjusted(-1, -1, 0, 0));
-            painter.drawImage(target, pageImage_);
-        } else {
-            painter.drawImage(target, picture_);
         }
+        // Until a new size is rendered, the last picture scaled.
+        painter.drawImage(target, picture_);
         return;
     }
     if (text_.isEmpty()) return;

@@ -1,7 +1,7 @@
 // The card preview's choice of renderer and its sizes.
-#include "pdf_page.h"
 #include "preview_content.h"
 #include "preview_widget.h"
+#include "render_waits.h"
 
 #include "ui_testing/ui_test.h"
 
@@ -106,11 +106,13 @@ TEST_F(PreviewContentTest, TheWidgetDrawsPicturesAndPagesCentredAndNamesWhatItCa
     widget.resize(316, 216);  // 300 x 200 inside the margins
 
     EXPECT_EQ(widget.ShowFile(WritePng("wide.png", {600, 100}), "wide.png", true), PreviewKind::Image);
+    ASSERT_TRUE(WaitForRender(widget));
     EXPECT_TRUE(widget.ShowsRendering());
     EXPECT_EQ(widget.RenderedRect(), QRect(8, 83, 300, 50));
 
     ASSERT_TRUE(PdfRenderingAvailable()) << "this build renders PDF pages (qt6-pdf-dev)";
     EXPECT_EQ(widget.ShowFile(WritePdf("sheet.pdf"), "sheet.pdf", true), PreviewKind::Pdf);
+    ASSERT_TRUE(WaitForRender(widget));
     EXPECT_TRUE(widget.ShowsRendering());
     // A4 landscape (842 x 595 points) in 300 x 200: the height decides, and
     // the page is centred across.
@@ -131,18 +133,30 @@ TEST_F(PreviewContentTest, TheWidgetDrawsPicturesAndPagesCentredAndNamesWhatItCa
     EXPECT_EQ(widget.ShowFile(Path("gone.pdf"), "gone.pdf", true), PreviewKind::MissingFile);
     EXPECT_EQ(widget.Text(), "gone.pdf\nThe file is not there.");
 
-    // A picture that does not decode is named, not drawn. (A damaged PDF
-    // takes the same way; Qt 6.4's PDF module leaks a little on a failed
-    // load, so the leak-checked tests leave that case out.)
+    // A picture or PDF that does not decode is named, not drawn: its
+    // renderer says so.
     QByteArray cutShort;
     {
         QFile png(WritePng("whole.png", {64, 64}));
         ASSERT_TRUE(png.open(QIODevice::ReadOnly));
         cutShort = png.read(40);
     }
-    EXPECT_EQ(widget.ShowFile(WriteText("broken.png", cutShort), "broken.png", true), PreviewKind::Unreadable);
-    EXPECT_FALSE(widget.ShowsRendering());
-    EXPECT_EQ(widget.Text(), "broken.png\nThe file is damaged or cannot be read.");
+    const struct {
+        QString name;
+        QByteArray bytes;
+        PreviewKind kind;
+    } damaged[] = {
+        {"broken.png", cutShort, PreviewKind::Image},
+        {"broken.pdf", "%PDF-1.4\n1 0 obj\n<< /Type /Catalog\n", PreviewKind::Pdf},
+    };
+    for (const auto& file : damaged) {
+        EXPECT_EQ(widget.ShowFile(WriteText(file.name, file.bytes), file.name, true), file.kind)
+            << file.name.toStdString();
+        ASSERT_TRUE(WaitForRender(widget));
+        EXPECT_EQ(widget.Kind(), PreviewKind::Unreadable);
+        EXPECT_FALSE(widget.ShowsRendering());
+        EXPECT_EQ(widget.Text(), file.name + "\nThe file is damaged or cannot be read.");
+    }
 
     widget.ShowText("Several rows are selected.");
     EXPECT_EQ(widget.Text(), "Several rows are selected.");

@@ -40,6 +40,9 @@ public:
 
     // True while the frame holds a preview object.
     bool mbHasPreview() const { return mpoPreview != nullptr; }
+    // True while the preview renders a file in the background (what a
+    // picture of the frame waits for).
+    bool mbRendering() const;
 
     // Gives the preview object back to the library (which destroys its
     // window and the object), then destroys the frame.

@@ -27,6 +27,10 @@ struct CCreateContext;
 
 namespace SkellanLib {
 
+// A widget in the preview's window has this property true while a render
+// is out (for a host that takes a picture of the preview).
+inline constexpr char kPreviewRenderingProperty[] = "skellanRendering";
+
 // SetViewMode's modes.
 inline constexpr LONG kViewModeText = 1;  // texts only: files show as their names
 inline constexpr LONG kViewModeFull = 2;  // files are rendered where the library can
@@ -48,8 +52,11 @@ public:
     virtual void SetViewMode(LONG mode) = 0;
     // Shows the local file `path` (a path of the system's form or a POSIX
     // one): rendered when it is an image or a PDF the library can render,
-    // else a text that names the file. FALSE when the file is missing or
-    // cannot be rendered (the preview then says so).
+    // else a text that names the file. The render runs in a process of its
+    // own and never holds up the caller: the preview names the file until
+    // the picture comes, or says that the preview could not be made (a
+    // damaged file, a render out of time or memory). FALSE when the file is
+    // missing or of a kind not rendered (the preview then says so).
     virtual BOOL ShowFile(const WCHAR* path) = 0;
     // Whether the card preview is to be shown; the change takes effect at
     // the next ApplyLayout. What the preview is told meanwhile (ShowText,

@@ -10,8 +10,10 @@
 #include <QFileInfo>
 #include <QProcess>
 
-#include <string>
+#include <csignal>
+#include <iterator>
 
+#include <sys/prctl.h>
 #include <sys/resource.h>
 
 namespace skellan {
@@ -31,6 +33,7 @@ void LogRender(const QString& what) { winapi::Log(("card preview: " + what).toSt
 // The limits, set in the renderer's process between fork and exec: only
 // async-signal-safe calls here.
 void LimitChild(rlim_t cpuSeconds, rlim_t addressBytes) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);            // a renderer never outlives the program
     const rlimit cpu{cpuSeconds, cpuSeconds + 1};  // SIGXCPU, then SIGKILL
     ::setrlimit(RLIMIT_CPU, &cpu);
     if (addressBytes != 0) {

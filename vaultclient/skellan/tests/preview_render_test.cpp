@@ -3,6 +3,7 @@
 // made", good files still arrive, and renderers that are ended are reaped.
 #include "preview_object.h"
 #include "preview_widget.h"
+#include "render_protocol.h"
 #include "render_waits.h"
 
 #include "skellan/preview_library.h"
@@ -255,6 +256,33 @@ TEST_F(PreviewRenderTest, ARenderOutIsEndedByTheNextFileAndByTheEndOfThePreviewA
     EXPECT_TRUE(WaitUntilReaped(third));
     // Nothing of the ended renders stays behind.
     EXPECT_TRUE(QCoreApplication::instance()->findChildren<QProcess*>().isEmpty());
+}
+
+TEST(RenderedPictureAnswer, OnlyAWholeAnswerThatFitsTheBoxIsTaken) {
+    QImage image(30, 20, QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(10, 120, 200));
+    const QByteArray answer = EncodeRenderedPicture(QSize(300, 200), image);
+    const std::optional<RenderedPicture> taken = DecodeRenderedPicture(answer, QSize(30, 40));
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(taken->contentSize, QSize(300, 200));
+    EXPECT_EQ(taken->image, image);
+    EXPECT_LE(answer.size(), MaxRenderedBytes(QSize(30, 20)));
+
+    QByteArray otherMark = answer;
+    otherMark[0] = 'X';
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        QSize box;
+    } refused[] = {
+        {"cut short", answer.left(answer.size() - 1), QSize(30, 40)},
+        {"longer than its header says", answer + "x", QSize(30, 40)},
+        {"wider than the box", answer, QSize(29, 40)},
+        {"taller than the box", answer, QSize(30, 19)},
+        {"another mark", otherMark, QSize(30, 40)},
+        {"nothing", QByteArray(), QSize(30, 40)},
+    };
+    for (const auto& c : refused) EXPECT_FALSE(DecodeRenderedPicture(c.bytes, c.box)) << c.what;
 }
 
 }  // namespace

@@ -112,9 +112,14 @@ QRect PreviewWidget::RenderedRect() const {
 void PreviewWidget::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (path_.isEmpty()) return;
-    // A picture already at its size for the new box stays as it is.
-    if (!job_ && !picture_.isNull() && RenderedRect().size() == picture_.size()) return;
-    if (job_ && job_->Box() == ContentBox()) return;
+    // A picture already at its size for the new box stays as it is, and so
+    // does a render out for this box.
+    const bool pictureFits = !job_ && !picture_.isNull() && RenderedRect().size() == picture_.size();
+    if (pictureFits || (job_ && job_->Box() == ContentBox())) {
+        resizeRender_.stop();
+        SetRendering(job_ != nullptr);
+        return;
+    }
     SetRendering(true);
     resizeRender_.start(kResizeSettleMs);
 }

@@ -117,13 +117,13 @@ int WriteReadOnlyView(const std::u16string& name) {
     return 0;
 }
 
-// open-as-user UID NAME: as the user UID, tries to open the mutex NAME of the
-// machine's user (PLATFORM_USER names it) and its object file directly.
-int OpenAsUser(uid_t uid, const std::u16string& name, const std::string& fileName) {
+// open-as-user UID NAME FILE: as the user UID, tries to open the mutex NAME
+// and the object file FILE of another user directly.
+int OpenAsUser(uid_t uid, const std::u16string& name, const std::string& file) {
     if (::setgid(uid) != 0 || ::setuid(uid) != 0) return Failed("setuid");
     HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, name.c_str());
     Announce(mutex ? "opened" : "open error " + std::to_string(GetLastError()));
-    int fd = ::open((winapi::KernelObjectDir() / fileName).c_str(), O_RDONLY);
+    int fd = ::open(file.c_str(), O_RDONLY);
     Announce(fd >= 0 ? "file opened" : "file error " + std::string(std::strerror(errno)));
     return 0;
 }

@@ -189,6 +189,54 @@ TEST_F(LoginTableProcessesTest, StartingTheServerFromTheSharedFolderMakesTheTabl
     EXPECT_TRUE(WaitForTable(false)) << "the table lives while the server runs";
 }
 
+// The bytes of `text` as the table holds it (UTF-16LE).
+std::string TableBytesOf(const std::u16string& text) {
+    std::string bytes;
+    for (char16_t unit : text) {
+        bytes.push_back(static_cast<char>(unit & 0xFF));
+        bytes.push_back(static_cast<char>(unit >> 8));
+    }
+    return bytes;
+}
+
+std::string ReadAllFrom(int fd) {
+    std::string bytes;
+    char buffer[4096];
+    ssize_t got;
+    for (off_t at = 0; (got = ::pread(fd, buffer, sizeof buffer, at)) > 0; at += got) bytes.append(buffer, got);
+    return bytes;
+}
+
+// A server killed outright cannot take its table with it: what the table
+// held - passwords in clear - is dropped when the name is next made or
+// looked for, at the latest when the next server starts, also for anyone
+// of the user who still has the table's file open.
+TEST_F(LoginTableProcessesTest, WhatATableOfAKilledServerHeldIsGoneWhenTheNextServerStarts) {
+    const std::u16string secret = u"secret-of-a-killed-server";
+    auto server = std::make_unique<ChildProcess>(ServerProgram(), std::vector<std::string>{});
+    ASSERT_TRUE(WaitForTable(true));
+    LoginSyncObjects objects = OpenLoginSyncObjects();
+    ASSERT_TRUE(OpenLoginTableMapping(objects));
+    EXPECT_TRUE(AddLoginTableEntry(objects, u"DBHOST", u"Vault", u"ann", secret.c_str(), 1, 2, u"dbuser", u"dbpass", 3,
+                                   kLoginProgramType, u"C:\\Vaults\\Vault\\"));
+    CloseLoginSyncObjects(objects);
+    // The name has no character that its file name would encode.
+    const winapi::UniqueFd kept(
+        ::open((winapi::KernelObjectDir() / "5F21BFC3-2968-11d3-9634-0004AC962A49").c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_TRUE(kept.IsOpen());
+    ASSERT_NE(ReadAllFrom(kept.Get()).find(TableBytesOf(secret)), std::string::npos);
+
+    server->Kill();
+    server->Wait(kGuard);
+    server = std::make_unique<ChildProcess>(ServerProgram(), std::vector<std::string>{});
+    ASSERT_TRUE(WaitForTable(true));
+    EXPECT_TRUE(TableIsEmptyAndZero()) << "the new server's table is a fresh one";
+    EXPECT_EQ(ReadAllFrom(kept.Get()).find(TableBytesOf(secret)), std::string::npos)
+        << "the killed server's table still holds the password";
+    ASSERT_EQ(kill(server->pid(), SIGTERM), 0);
+    EXPECT_EQ(server->Wait(kGuard), 0);
+}
+
 // --- Users of one machine state ---------------------------------------------------
 
 constexpr uid_t kOtherUser = 65534;

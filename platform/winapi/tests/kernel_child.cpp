@@ -80,6 +80,22 @@ int HoldMapping(const std::u16string& name, const std::string& text) {
     return 0;
 }
 
+// keep-view NAME: maps a view of the mapping, closes its handle and says
+// "closed"; once the event "NAME-reread" is set, reports the text at the
+// start of the view ("text ...").
+int KeepView(const std::u16string& name) {
+    HANDLE reread = CreateEventW(nullptr, TRUE, FALSE, (name + u"-reread").c_str());
+    HANDLE mapping = OpenFileMappingW(FILE_MAP_READ, FALSE, name.c_str());
+    if (!reread || !mapping) return Failed("open");
+    const char* view = static_cast<const char*>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0));
+    if (!view) return Failed("map");
+    CloseHandle(mapping);
+    Announce("closed");
+    if (WaitForSingleObject(reread, INFINITE) != WAIT_OBJECT_0) return Failed("wait");
+    Announce(std::string("text ") + view);
+    return 0;
+}
+
 // read-mapping NAME: reports the text at the start of the mapping, read
 // through a read-only handle and view.
 int ReadMapping(const std::u16string& name) {
@@ -139,6 +155,7 @@ int main(int argc, char** argv) {
     if (command == "wait-event") return WaitEvent(name, static_cast<DWORD>(std::stoul(extra)));
     if (command == "hold-mapping") return HoldMapping(name, extra);
     if (command == "read-mapping") return ReadMapping(name);
+    if (command == "keep-view") return KeepView(name);
     if (command == "write-mapping") return WriteMapping(name, extra);
     if (command == "write-read-only-view") return WriteReadOnlyView(name);
     if (command == "open-as-user" && argc > 4)

@@ -38,14 +38,15 @@ end_machine_processes() {
 }
 
 # The folder in memory that holds the named objects (mutexes, mappings, the
-# program's single-instance socket) of the machine folder $1: /dev/shm's
-# "zentraviko-kernel-" and the FNV-1a hash of the folder's path.
+# program's single-instance socket) of the machine folder $1 for this user:
+# /dev/shm's "zentraviko-kernel-", the FNV-1a hash of the folder's path and
+# the user id.
 kernel_namespace() {
-  python3 -c 'import sys
+  python3 -c 'import os, sys
 h = 1469598103934665603
 for c in sys.argv[1].encode():
     h = ((h ^ c) * 1099511628211) & 0xFFFFFFFFFFFFFFFF
-print("/dev/shm/zentraviko-kernel-%016x" % h)' "$1"
+print("/dev/shm/zentraviko-kernel-%016x-%d" % (h, os.geteuid()))' "$1"
 }
 
 # ---- outside the virtual display: packages, machine, then start it ---------

@@ -2,6 +2,8 @@
 // what it does; it reports on stdout, one line at a time, for WaitForLine.
 #include "login/table/login_table.h"
 
+#include "login_table_test_support.h"
+
 #include "testsupport/child_process.h"
 
 #include "winapi/handles.h"
@@ -10,6 +12,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -69,6 +72,40 @@ int WaitAdd(const std::string& vault) {
     return 0;
 }
 
+// login VAULT SECRET: what a dialog login of VAULT with password SECRET
+// needs of the table, as the login object does it: the session's table,
+// the server program started and waited for when there is none, and the
+// login stored. Says "sees V1 V2 ..." (the vaults the table then holds),
+// or "no table"; exit code 0 when the login was stored.
+int Login(const std::string& vault, const std::string& secret) {
+    LoginSyncObjects objects = OpenLoginSyncObjects();
+    bool open = OpenLoginTableMapping(objects);
+    if (!open && StartServerProcess()) {
+        // The server program is not waited for: its table is looked for.
+        const auto deadline = std::chrono::steady_clock::now() + tabletest::kGuard;
+        while (!(open = OpenLoginTableMapping(objects)) && std::chrono::steady_clock::now() < deadline) Sleep(10);
+    }
+    if (!open) {
+        Announce("no table");
+        CloseLoginSyncObjects(objects);
+        return 2;
+    }
+    const std::u16string name = Wide(vault);
+    bool stored = false;
+    AddLoginTableEntry(objects, u"DBHOST", name.c_str(), u"ann", Wide(secret).c_str(), 1, 2, u"dbuser", u"dbpass",
+                       0x1234, kLoginProgramType, u"C:\\Vaults\\", &stored);
+    LoginTableView view;
+    std::string seen = "sees";
+    if (MapLoginTableView(objects.mapping, FILE_MAP_READ, view)) {
+        for (const LoginTableEntry& entry : tabletest::ReadTable(view).entries)
+            seen += " " + winapi::ToUtf8(entry.moVaultName);
+        UnmapLoginTableView(view);
+    }
+    CloseLoginSyncObjects(objects);
+    Announce(seen);
+    return stored ? 0 : 3;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -76,6 +113,7 @@ int main(int argc, char** argv) {
     if (command == "add" && argc == 4) return Add(argv[2], std::atoi(argv[3]));
     if (command == "hold-mutex") return HoldMutex();
     if (command == "wait-add" && argc == 3) return WaitAdd(argv[2]);
-    Announce("usage: login_table_child add VAULT TIMES | hold-mutex | wait-add VAULT");
+    if (command == "login" && argc == 4) return Login(argv[2], argv[3]);
+    Announce("usage: login_table_child add VAULT TIMES | hold-mutex | wait-add VAULT | login VAULT SECRET");
     return 64;
 }

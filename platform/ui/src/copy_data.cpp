@@ -7,15 +7,15 @@
 #include "ui/window.h"
 #include "ui/window_messages.h"
 #include "winapi/errors.h"
+#include "winapi/log.h"
+#include "winapi/private_folder.h"
 #include "winapi/state_root.h"
 #include "winapi/unique_fd.h"
 
 #include <QSocketNotifier>
 
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -48,10 +48,24 @@ struct WireHeader {
 };
 static_assert(sizeof(WireHeader) == 16);
 
-// <kernel object folder>/windows/<class>-<hash>.sock: the class name made
-// safe for a file name, and a hash of the case-folded name so that names
-// differing only in dropped characters do not meet.
-std::filesystem::path SocketPathFor(const std::u16string& className) {
+constexpr char kFolderName[] = "windows";
+
+// The folder of published windows in the user's kernel object folder
+// `userFolder` (KernelObjectDir(), or what it was when a window was found),
+// opened from the namespace root down and refused (with a line in the log)
+// when another user made it or may reach it: every socket in it is then
+// reached through this descriptor, never again by path, and the folder's
+// mode alone keeps other users out.
+winapi::UniqueFd OpenWindowsFolder(const std::filesystem::path& userFolder) {
+    winapi::UniqueFd user = winapi::OpenKernelObjectDir(userFolder);
+    if (!user) return user;
+    return winapi::OpenPrivateFolderAt(user.Get(), kFolderName, userFolder / kFolderName);
+}
+
+// <class>-<hash>.sock: the class name made safe for a file name, and a hash
+// of the case-folded name so that names differing only in dropped
+// characters do not meet.
+std::string SocketNameFor(const std::u16string& className) {
     std::u16string folded = detail::FromQString(detail::ToQString(className).toCaseFolded());
     uint64_t hash = 1469598103934665603ull;  // FNV-1a
     std::string safe;
@@ -62,35 +76,19 @@ std::filesystem::path SocketPathFor(const std::u16string& className) {
     }
     char hex[17];
     std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
-    return winapi::KernelObjectDir() / "windows" / (safe + "-" + hex + ".sock");
+    return safe + "-" + hex + ".sock";
 }
 
-// The address of the socket file at `path`. A socket address holds at most
-// 107 bytes of path, less than a long state root needs: such a path is
-// reached through its folder, held open here, as "/proc/self/fd/N/<name>",
-// which names the same file.
-class SocketAddress {
-public:
-    bool Resolve(const std::filesystem::path& path) {
-        std::memset(&address_, 0, sizeof address_);
-        address_.sun_family = AF_UNIX;
-        std::string text = path.native();
-        if (text.size() >= sizeof address_.sun_path) {
-            folder_.Reset(::open(path.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-            if (!folder_) return false;
-            text = "/proc/self/fd/" + std::to_string(folder_.Get()) + "/" + path.filename().native();
-            if (text.size() >= sizeof address_.sun_path) return false;
-        }
-        std::memcpy(address_.sun_path, text.c_str(), text.size() + 1);
-        return true;
-    }
-    const sockaddr* Get() const { return reinterpret_cast<const sockaddr*>(&address_); }
-    socklen_t Size() const { return sizeof address_; }
-
-private:
-    sockaddr_un address_{};
-    winapi::UniqueFd folder_;
-};
+// The address of socket `name` in the folder open as `folderFd`, reached
+// through the descriptor ("/proc/self/fd/N/<name>").
+bool AddressOf(int folderFd, const std::string& name, sockaddr_un& address) {
+    std::memset(&address, 0, sizeof address);
+    address.sun_family = AF_UNIX;
+    const std::string text = "/proc/self/fd/" + std::to_string(folderFd) + "/" + name;
+    if (text.size() >= sizeof address.sun_path) return false;
+    std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
+    return true;
+}
 
 // Only a process of this user may talk to our windows (the folder is
 // private already; this also guards a socket met at a reused path).
@@ -100,22 +98,23 @@ bool PeerIsThisUser(int fd) {
     return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0 && credentials.uid == ::geteuid();
 }
 
-// A connected socket to the window published at `path`, or -1 with the
-// reason in *error (ECONNREFUSED or ENOENT: no process listens there). A
-// listener that takes no connections (its process hangs) fills its backlog,
-// where a connect would wait for ever: it gives up after kReadTimeout.
-int ConnectTo(const std::filesystem::path& path, int* error = nullptr) {
+// A connected socket to the window published as `name` in the folder open
+// as `folderFd`, or -1 with the reason in *error (ECONNREFUSED or ENOENT: no
+// process listens there). A listener that takes no connections (its
+// process hangs) fills its backlog, where a connect would wait for ever: it
+// gives up after kReadTimeout.
+int ConnectTo(int folderFd, const std::string& name, int* error = nullptr) {
     int ignored = 0;
     int& reason = error ? *error : ignored;
     reason = EINVAL;
-    SocketAddress address;
-    if (!address.Resolve(path)) return -1;
+    sockaddr_un address;
+    if (!AddressOf(folderFd, name, address)) return -1;
     winapi::UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (fd.Get() < 0) return -1;
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(kReadTimeout).count();
     timeval limit{static_cast<time_t>(seconds), 0};
     ::setsockopt(fd.Get(), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
-    if (::connect(fd.Get(), address.Get(), address.Size()) != 0) {
+    if (::connect(fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         reason = errno;
         return -1;
     }
@@ -172,7 +171,8 @@ bool WriteAll(int fd, const void* data, size_t size, Clock::time_point deadline)
 // and its WindowProc carries WM_COPYDATA over the socket.
 class RemoteWindow : public Window {
 public:
-    explicit RemoteWindow(std::filesystem::path path) : path_(std::move(path)) {}
+    RemoteWindow(std::filesystem::path userFolder, std::string name)
+        : userFolder_(std::move(userFolder)), name_(std::move(name)) {}
 
     HWND Open(const std::u16string& className) {
         return Exists() ? Handle() : Attach(nullptr, nullptr, false, className);
@@ -185,7 +185,8 @@ public:
             SetLastError(ERROR_INVALID_PARAMETER);
             return 0;
         }
-        winapi::UniqueFd fd(ConnectTo(path_));
+        winapi::UniqueFd folder = OpenWindowsFolder(userFolder_);
+        winapi::UniqueFd fd(folder ? ConnectTo(folder.Get(), name_) : -1);
         if (fd.Get() < 0) {
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return 0;
@@ -204,7 +205,8 @@ public:
     }
 
 private:
-    std::filesystem::path path_;
+    std::filesystem::path userFolder_;  // the kernel object folder it was found in
+    std::string name_;                  // in that folder's folder of published windows
 };
 
 }  // namespace
@@ -213,10 +215,11 @@ std::chrono::milliseconds SetCopyDataReplyTimeout(std::chrono::milliseconds time
     return std::chrono::milliseconds(gReplyTimeoutMs.exchange(timeout.count()));
 }
 
-CopyDataListener::CopyDataListener(HWND hwnd, int fd, std::filesystem::path path)
+CopyDataListener::CopyDataListener(HWND hwnd, winapi::UniqueFd folderFd, int fd, std::string name)
     : hwnd_(hwnd),
+      folderFd_(std::move(folderFd)),
       fd_(fd),
-      path_(std::move(path)),
+      name_(std::move(name)),
       notifier_(std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read)) {
     QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { AcceptOne(); });
 }
@@ -227,64 +230,77 @@ CopyDataListener::~CopyDataListener() {
     notifier_->setEnabled(false);
     notifier_.release()->deleteLater();
     ::close(fd_);
-    std::error_code ignored;
-    std::filesystem::remove(path_, ignored);
+    ::unlinkat(folderFd_.Get(), name_.c_str(), 0);
 }
 
 namespace {
 
-// A name beside `path`, private to this listener, where its socket is bound
-// before it is published under `path`.
-std::filesystem::path UnpublishedPathBeside(const std::filesystem::path& path) {
+// A name in the folder, private to this listener, where its socket is bound
+// before it is published under the class's name.
+std::string UnpublishedName() {
     static std::atomic<unsigned> made{0};
-    return path.parent_path() / (std::to_string(::getpid()) + "-" + std::to_string(++made) + ".unpublished");
+    return std::to_string(::getpid()) + "-" + std::to_string(++made) + ".unpublished";
 }
 
 }  // namespace
 
 // The socket is bound to a private name, listens, and only then is linked
-// under the class's path, so that the path exists only while a window
-// listens there. Bound at the path itself, a window was found refusing
+// under the class's name, so that the name exists only while a window
+// listens there. Bound at the name itself, a window was found refusing
 // between its bind and its listen: a start in that moment ran as a first
-// instance, or took the name over as a dead window's. link() fails on a name
-// that is taken; only a refused connect there means a file left over from a
-// process that died.
+// instance, or took the name over as a dead window's. linkat() fails on a
+// name that is taken; only a refused connect there means a file left over
+// from a process that died. Nothing is changed by path: the private folder,
+// held open, is what keeps other users away from the socket.
 std::unique_ptr<CopyDataListener> CopyDataListener::Listen(HWND hwnd, const std::u16string& className) {
-    std::filesystem::path path = SocketPathFor(className);
-    const std::filesystem::path unpublished = UnpublishedPathBeside(path);
-    SocketAddress address;
-    if (!winapi::EnsureDirectory(path.parent_path(), 0700) || !address.Resolve(unpublished)) {
+    const std::filesystem::path userFolder = winapi::KernelObjectDir();
+    winapi::UniqueFd folder = OpenWindowsFolder(userFolder);
+    if (!folder) {
+        const DWORD error = GetLastError();
+        winapi::Log("a window was not published to other processes: the folder " + (userFolder / kFolderName).string() +
+                    " cannot be used");
+        SetLastError(error);
+        return nullptr;
+    }
+    const std::string name = SocketNameFor(className);
+    const std::string unpublished = UnpublishedName();
+    sockaddr_un address;
+    if (!AddressOf(folder.Get(), unpublished, address)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     winapi::UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    if (fd.Get() < 0 || ::bind(fd.Get(), address.Get(), address.Size()) != 0) return nullptr;
+    if (fd.Get() < 0 || ::bind(fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        winapi::SetLastErrorFromErrno(errno);
+        return nullptr;
+    }
     // The private name goes whatever happens next; a published socket lives
-    // on under its class's path.
+    // on under its class's name.
     struct RemovedAtEnd {
-        const std::filesystem::path& name;
-        ~RemovedAtEnd() { ::unlink(name.c_str()); }
-    } removed{unpublished};
-    ::chmod(unpublished.c_str(), 0600);
+        int folder;
+        const std::string& name;
+        ~RemovedAtEnd() { ::unlinkat(folder, name.c_str(), 0); }
+    } removed{folder.Get(), unpublished};
     if (::listen(fd.Get(), 16) != 0) return nullptr;
-    if (::link(unpublished.c_str(), path.c_str()) != 0) {
+    if (::linkat(folder.Get(), unpublished.c_str(), folder.Get(), name.c_str(), 0) != 0) {
         if (errno != EEXIST) return nullptr;
-        // A live window answers at the path, or at least keeps it (a hung
+        // A live window answers at the name, or at least keeps it (a hung
         // one lets the connect time out): the name is taken.
         int error = 0;
-        winapi::UniqueFd probe(ConnectTo(path, &error));
+        winapi::UniqueFd probe(ConnectTo(folder.Get(), name, &error));
         if (probe.Get() >= 0 || (error != ECONNREFUSED && error != ENOENT)) {
             SetLastError(ERROR_CLASS_ALREADY_EXISTS);
             return nullptr;
         }
-        ::unlink(path.c_str());
-        if (::link(unpublished.c_str(), path.c_str()) != 0) {
+        ::unlinkat(folder.Get(), name.c_str(), 0);
+        if (::linkat(folder.Get(), unpublished.c_str(), folder.Get(), name.c_str(), 0) != 0) {
             // Another start published its window meanwhile.
             if (errno == EEXIST) SetLastError(ERROR_CLASS_ALREADY_EXISTS);
             return nullptr;
         }
     }
-    return std::unique_ptr<CopyDataListener>(new CopyDataListener(hwnd, fd.Release(), std::move(path)));
+    const int listening = fd.Release();
+    return std::unique_ptr<CopyDataListener>(new CopyDataListener(hwnd, std::move(folder), listening, name));
 }
 
 void CopyDataListener::AcceptOne() {
@@ -316,12 +332,17 @@ bool Window::PublishToOtherProcesses() {
 namespace detail {
 
 HWND FindWindowOfOtherProcess(const std::u16string& className) {
-    std::filesystem::path path = SocketPathFor(className);
-    winapi::UniqueFd probe(ConnectTo(path));
+    const std::filesystem::path userFolder = winapi::KernelObjectDir();
+    winapi::UniqueFd folder = OpenWindowsFolder(userFolder);
+    if (!folder) return nullptr;
+    const std::string name = SocketNameFor(className);
+    winapi::UniqueFd probe(ConnectTo(folder.Get(), name));
     if (probe.Get() < 0) return nullptr;
+    // By folder and name: a process whose state root changes (tests do)
+    // finds that root's windows as handles of their own.
     static std::map<std::filesystem::path, std::unique_ptr<RemoteWindow>> remotes;
-    auto& remote = remotes[path];
-    if (!remote) remote = std::make_unique<RemoteWindow>(path);
+    auto& remote = remotes[userFolder / kFolderName / name];
+    if (!remote) remote = std::make_unique<RemoteWindow>(userFolder, name);
     return remote->Open(className);
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ui/window_types.h"
+#include "winapi/unique_fd.h"
 
 #include <filesystem>
 #include <memory>
@@ -15,20 +16,22 @@ namespace ui {
 // Accepts WM_COPYDATA for one published window on its local socket.
 class CopyDataListener {
 public:
-    // Null when the socket cannot be made or a live window of another
-    // process holds the class name.
+    // Null when the socket cannot be made, the folder of published windows
+    // is not this user's alone (ERROR_ACCESS_DENIED, and a line in the log),
+    // or a live window of another process holds the class name.
     static std::unique_ptr<CopyDataListener> Listen(HWND hwnd, const std::u16string& className);
     ~CopyDataListener();
     CopyDataListener(const CopyDataListener&) = delete;
     CopyDataListener& operator=(const CopyDataListener&) = delete;
 
 private:
-    CopyDataListener(HWND hwnd, int fd, std::filesystem::path path);
+    CopyDataListener(HWND hwnd, winapi::UniqueFd folderFd, int fd, std::string name);
     void AcceptOne();
 
     HWND hwnd_;
+    winapi::UniqueFd folderFd_;  // the folder of published windows, held open
     int fd_;
-    std::filesystem::path path_;
+    std::string name_;  // the published socket's name in it
     std::unique_ptr<QSocketNotifier> notifier_;
 };
 

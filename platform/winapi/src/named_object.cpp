@@ -57,6 +57,39 @@ int FlockRetrying(int fd, int operation) {
     return rc;
 }
 
+// Every description of an object file that a handle maps from carries a
+// shared open-file-description lock on its first byte. Unlike the handles'
+// flock, that lock lives on in every view mapped from the description
+// after its handle is closed, until the last view goes: it tells whether
+// any process still sees the object's data.
+bool MarkDataInUse(int fd) {
+    struct flock range {};
+    range.l_type = F_RDLCK;
+    range.l_whence = SEEK_SET;
+    range.l_start = 0;
+    range.l_len = 1;
+    return ::fcntl(fd, F_OFD_SETLK, &range) == 0 || FailErrno(errno);
+}
+
+// Drops the data of the object file `fileName`, which no handle holds any
+// more, when no view of it is left in any process either: what a file
+// mapping held (the login table's passwords) then goes at once, also from
+// a descriptor someone else still has open on the file. A view that is left
+// keeps its memory. Call under the namespace lock, before the file is
+// removed.
+void WipeUnusedData(int dirFd, const std::string& fileName) {
+    UniqueFd fd(::openat(dirFd, fileName.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW));
+    if (!fd) return;
+    struct flock range {};
+    range.l_type = F_WRLCK;
+    range.l_whence = SEEK_SET;
+    range.l_start = 0;
+    range.l_len = 1;
+    struct stat info {};
+    if (::fcntl(fd.Get(), F_OFD_SETLK, &range) != 0 || ::fstat(fd.Get(), &info) != 0) return;
+    if (info.st_size > static_cast<off_t>(kDataOffset)) ::ftruncate(fd.Get(), static_cast<off_t>(kDataOffset));
+}
+
 uint64_t FileSizeFor(const ObjectHeader& header) {
     uint64_t dataPages = (header.dataSize + kPageSize - 1) / kPageSize;
     return kDataOffset + dataPages * kPageSize;
@@ -98,6 +131,8 @@ Lookup FindObject(const LockedNamespace& ns, const std::string& fileName, Unique
         return Lookup::Failed;
     }
     if (FlockRetrying(hold->Get(), LOCK_EX | LOCK_NB) == 0) {
+        // Left by holders that died.
+        WipeUnusedData(ns.dir(), fileName);
         ::unlinkat(ns.dir(), fileName.c_str(), 0);
         hold->Reset();
         return Lookup::Absent;
@@ -109,7 +144,7 @@ Lookup FindObject(const LockedNamespace& ns, const std::string& fileName, Unique
         return Lookup::Failed;
     }
     data->Reset(::openat(ns.dir(), fileName.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW));
-    if (!data->IsOpen()) {
+    if (!data->IsOpen() || !MarkDataInUse(data->Get())) {
         SetLastErrorFromErrno(errno);
         return Lookup::Failed;
     }
@@ -144,7 +179,7 @@ std::unique_ptr<ObjectFile> CreateNamedObjectFile(const LockedNamespace& ns, con
     UniqueFd data(::openat(ns.dir(), kCreatingFileName, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (!data.IsOpen()) return NoObjectErrno(errno);
     UniqueFd hold(::openat(ns.dir(), kCreatingFileName, O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-    if (!hold.IsOpen() || !PrepareObjectFile(data.Get(), header, initialise)) {
+    if (!hold.IsOpen() || !MarkDataInUse(data.Get()) || !PrepareObjectFile(data.Get(), header, initialise)) {
         if (!hold.IsOpen()) SetLastErrorFromErrno(errno);
         ::unlinkat(ns.dir(), kCreatingFileName, 0);
         return nullptr;
@@ -182,6 +217,7 @@ ObjectFile::~ObjectFile() {
     if (!locked) return;
     UniqueFd probe(::openat(ns.dir(), fileName_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
     if (probe.IsOpen() && FlockRetrying(probe.Get(), LOCK_EX | LOCK_NB) == 0) {
+        WipeUnusedData(ns.dir(), fileName_);
         ::unlinkat(ns.dir(), fileName_.c_str(), 0);
     }
 }

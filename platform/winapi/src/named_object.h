@@ -9,6 +9,9 @@
 // belongs to no living handle: the last handle to close removes it, and one
 // left by a process that died is stale, removed by the next create or open
 // of the name. The namespace folder lies in memory (winapi/state_root.h).
+// A file that goes so loses its data first (a file mapping's pages) unless
+// a view of it is still mapped somewhere: views keep the memory, not the
+// name, and a lock of their own tells whether any is left.
 #pragma once
 
 #include "winapi/types.h"

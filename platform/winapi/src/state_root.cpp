@@ -90,20 +90,25 @@ std::filesystem::path UserHivePath() { return StateRoot() / "registry" / "users"
 
 std::filesystem::path UserProfileDir() { return StateRoot() / "users" / CurrentUserName(); }
 
-std::filesystem::path KernelNamespaceRoot() {
+std::filesystem::path KernelNamespaceRoot() { return KernelNamespaceRoot(::geteuid()); }
+
+std::filesystem::path KernelNamespaceRoot(uid_t user) {
     // In memory (tmpfs), so that what named objects hold - the login table's
     // passwords among them - never rests on a disk; one folder per state
-    // root, as the state root keeps machines apart. Each user's folder in it
-    // is private (and checked to be the user's own before any use).
+    // root, as the state root keeps machines apart, and per user id: named
+    // objects are private to their user, and a root shared by the users of
+    // a machine would be private to whoever made it first. The folder is
+    // checked to be the user's own before any use.
     std::error_code ec;
+    const std::string id = std::to_string(user);
     const std::filesystem::path memory = "/dev/shm";
-    if (!std::filesystem::is_directory(memory, ec)) return StateRoot() / "kernel";
+    if (!std::filesystem::is_directory(memory, ec)) return StateRoot() / ("kernel-" + id);
     uint64_t hash = 1469598103934665603ull;  // FNV-1a of the root's path
     const std::string root = StateRoot().native();
     for (unsigned char c : root) hash = (hash ^ c) * 1099511628211ull;
     char name[64];
-    std::snprintf(name, sizeof name, "zentraviko-kernel-%016llx", static_cast<unsigned long long>(hash));
-    return memory / name;
+    std::snprintf(name, sizeof name, "zentraviko-kernel-%016llx-", static_cast<unsigned long long>(hash));
+    return memory / (name + id);
 }
 
 std::filesystem::path KernelObjectDir() { return KernelNamespaceRoot() / CurrentUserName(); }

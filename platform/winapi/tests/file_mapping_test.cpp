@@ -95,6 +95,26 @@ TEST_F(FileMappingTest, AMappingsBytesNeverRestOnDiskAndGoWithItsLastHolder) {
     EXPECT_TRUE(objectFiles().empty()) << "the dead holder's file went at the next open";
 }
 
+// A view keeps the memory when its handle is closed: the name goes with the
+// last holder, killed, and the data that is dropped then stays for the
+// view that is left.
+TEST_F(FileMappingTest, AViewLeftInAnotherProcessKeepsItsDataWhenTheDeadHoldersNameGoes) {
+    ChildProcess holder(synctest::KernelChild(), {"hold-mapping", kLoginTable, "kept"});
+    ASSERT_TRUE(holder.WaitForLine("created", kGuard));
+    ChildProcess viewer(synctest::KernelChild(), {"keep-view", kLoginTable});
+    ASSERT_TRUE(viewer.WaitForLine("closed", kGuard));
+    holder.Kill();
+    holder.Wait(kGuard);
+    EXPECT_EQ(OpenFileMappingW(FILE_MAP_READ, FALSE, kLoginTableName.c_str()), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND)) << "the dead holder's name went";
+    HANDLE reread = OpenEventW(EVENT_MODIFY_STATE, FALSE, (kLoginTableName + u"-reread").c_str());
+    ASSERT_NE(reread, nullptr);
+    SetEvent(reread);
+    EXPECT_TRUE(viewer.WaitForLine("text kept", kGuard));
+    EXPECT_EQ(viewer.Wait(kGuard), 0);
+    CloseHandle(reread);
+}
+
 TEST_F(FileMappingTest, ReadOnlyViewCannotBeWritten) {
     HANDLE mapping =
         CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, kLoginTableName.c_str());

@@ -80,6 +80,22 @@ int HoldMapping(const std::u16string& name, const std::string& text) {
     return 0;
 }
 
+// keep-view NAME: maps a view of the mapping, closes its handle and says
+// "closed"; once the event "NAME-reread" is set, reports the text at the
+// start of the view ("text ...").
+int KeepView(const std::u16string& name) {
+    HANDLE reread = CreateEventW(nullptr, TRUE, FALSE, (name + u"-reread").c_str());
+    HANDLE mapping = OpenFileMappingW(FILE_MAP_READ, FALSE, name.c_str());
+    if (!reread || !mapping) return Failed("open");
+    const char* view = static_cast<const char*>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0));
+    if (!view) return Failed("map");
+    CloseHandle(mapping);
+    Announce("closed");
+    if (WaitForSingleObject(reread, INFINITE) != WAIT_OBJECT_0) return Failed("wait");
+    Announce(std::string("text ") + view);
+    return 0;
+}
+
 // read-mapping NAME: reports the text at the start of the mapping, read
 // through a read-only handle and view.
 int ReadMapping(const std::u16string& name) {
@@ -117,13 +133,13 @@ int WriteReadOnlyView(const std::u16string& name) {
     return 0;
 }
 
-// open-as-user UID NAME: as the user UID, tries to open the mutex NAME of the
-// machine's user (PLATFORM_USER names it) and its object file directly.
-int OpenAsUser(uid_t uid, const std::u16string& name, const std::string& fileName) {
+// open-as-user UID NAME FILE: as the user UID, tries to open the mutex NAME
+// and the object file FILE of another user directly.
+int OpenAsUser(uid_t uid, const std::u16string& name, const std::string& file) {
     if (::setgid(uid) != 0 || ::setuid(uid) != 0) return Failed("setuid");
     HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, name.c_str());
     Announce(mutex ? "opened" : "open error " + std::to_string(GetLastError()));
-    int fd = ::open((winapi::KernelObjectDir() / fileName).c_str(), O_RDONLY);
+    int fd = ::open(file.c_str(), O_RDONLY);
     Announce(fd >= 0 ? "file opened" : "file error " + std::string(std::strerror(errno)));
     return 0;
 }
@@ -139,6 +155,7 @@ int main(int argc, char** argv) {
     if (command == "wait-event") return WaitEvent(name, static_cast<DWORD>(std::stoul(extra)));
     if (command == "hold-mapping") return HoldMapping(name, extra);
     if (command == "read-mapping") return ReadMapping(name);
+    if (command == "keep-view") return KeepView(name);
     if (command == "write-mapping") return WriteMapping(name, extra);
     if (command == "write-read-only-view") return WriteReadOnlyView(name);
     if (command == "open-as-user" && argc > 4)

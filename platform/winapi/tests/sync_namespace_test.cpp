@@ -138,10 +138,17 @@ TEST_F(NamespaceTest, ObjectsArePrivateToTheUser) {
     // Let the other user reach the folder, so that only its own bits guard it.
     std::filesystem::permissions(machine_.root(), std::filesystem::perms(0755));
     std::filesystem::permissions(winapi::KernelNamespaceRoot(), std::filesystem::perms(0755));
-    setenv(winapi::kUserNameVariable, winapi::CurrentUserName().c_str(), 1);  // the same folder
-    ChildProcess other(synctest::KernelChild(), {"open-as-user", "65534", "private", "private"});
-    EXPECT_TRUE(other.WaitForLine("open error " + std::to_string(ERROR_ACCESS_DENIED), kGuard));
-    EXPECT_TRUE(other.WaitForLine("file error Permission denied", kGuard));
+    setenv(winapi::kUserNameVariable, winapi::CurrentUserName().c_str(), 1);  // the same user name
+    {
+        // The name leads the other user to a namespace of their own, and
+        // the object's file stays closed to them.
+        ChildProcess other(synctest::KernelChild(),
+                           {"open-as-user", "65534", "private", (winapi::KernelObjectDir() / "private").string()});
+        EXPECT_TRUE(other.WaitForLine("open error " + std::to_string(ERROR_FILE_NOT_FOUND), kGuard));
+        EXPECT_TRUE(other.WaitForLine("file error Permission denied", kGuard));
+        EXPECT_EQ(other.Wait(kGuard), 0);
+    }
+    std::filesystem::remove_all(winapi::KernelNamespaceRoot(65534));
     unsetenv(winapi::kUserNameVariable);
     CloseHandle(mutex);
 }

@@ -2,8 +2,9 @@
 // another process.
 //
 // A window made findable with ui::Window::PublishToOtherProcesses listens
-// on a local socket named after its class, in the user's private kernel
-// object folder (mode 0700, socket 0600) below the machine's state root.
+// on a local socket named after its class, in a folder of the user's
+// private kernel object folder (both 0700, refused when another user made
+// them or may reach them; winapi/private_folder.h).
 // FindWindowW in another process connects there; SendMessageW(WM_COPYDATA)
 // to that handle sends the bytes, waits for the receiver's WindowProc to
 // handle them and returns its result. Within the process, SendMessageW

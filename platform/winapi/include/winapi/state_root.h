@@ -12,6 +12,8 @@
 // between cases, and child processes inherit it.
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <string>
 
@@ -35,11 +37,15 @@ std::filesystem::path UserHivePath();
 // <root>/users/<user>: holds AppData/Local, AppData/Roaming, Temp.
 std::filesystem::path UserProfileDir();
 // The session namespace of named kernel objects, private to the user (mode
-// 0700): <namespace root>/<user>. The namespace root lies in memory
-// (/dev/shm/zentraviko-kernel-<hash of the state root>), so that what
-// named objects hold never rests on a disk; <root>/kernel where the machine
-// has no /dev/shm.
+// 0700): <namespace root>/<user>. The namespace root is the user id's own
+// and lies in memory (/dev/shm/zentraviko-kernel-<hash of the state
+// root>-<user id>), so that what named objects hold never rests on a disk;
+// <root>/kernel-<user id> where the machine has no /dev/shm. Each user of a
+// machine state has a root of their own: what one user made is never in
+// another's way.
 std::filesystem::path KernelNamespaceRoot();
+// The namespace root of user id `user` (the effective user id's above).
+std::filesystem::path KernelNamespaceRoot(uid_t user);
 std::filesystem::path KernelObjectDir();
 // <root>/drives/<letter>: where a path such as "C:\Data" lands.
 std::filesystem::path DriveRoot(char letter);

@@ -6,6 +6,7 @@
 #include "ui/message_box.h"
 #include "ui/window_value.h"
 #include "winapi/errors.h"
+#include "winapi/visible_text.h"
 #include "winapi/wide_format.h"
 
 #include <cstdint>
@@ -107,6 +108,7 @@ HRESULT SimpleTavroskFeedback::ConfirmReplace(BSTR bsFilePath, VARIANT_BOOL* pbR
         // The name stays in UTF-16: no character is lost to a code page.
         std::u16string name(com::BstrView(bsFilePath));
         if (name.ends_with(kItemExtension)) name.resize(name.size() - kItemExtension.size());
+        name = winapi::VisibleText(name);
         // A translated format may hold more inserts than the one name.
         std::u16string message = winapi::FormatTexts(format, {name.c_str()});
 

@@ -8,8 +8,10 @@
 #include "com/server/com_object.h"
 #include "tesspur/tesspur.h"
 #include "winapi/errors.h"
+#include "winapi/visible_text.h"
 #include "winapi/wide_format.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 using BellquistLib::kItemExtension;
@@ -66,8 +68,12 @@ struct AskedQuestion {
 // The question of `kind` on the file shown as `file`; false for a kind
 // without one. `first` and `second` are the detail's texts ("" without).
 bool MakeQuestion(LONG kind, const WCHAR* file, const UnlockQuestionDetail* detail, AskedQuestion& question) {
-    const WCHAR* first = detail && detail->first ? detail->first : u"";
-    const WCHAR* second = detail && detail->second ? detail->second : u"";
+    // The detail's texts come from the vault (user, computer and variable
+    // names) or the system: shown with their formatting characters as marks.
+    const std::u16string firstShown = winapi::VisibleText(detail && detail->first ? detail->first : u"");
+    const std::u16string secondShown = winapi::VisibleText(detail && detail->second ? detail->second : u"");
+    const WCHAR* first = firstShown.c_str();
+    const WCHAR* second = secondShown.c_str();
     // Kinds 1 and 2 name the variable when the detail gives one, and its
     // configuration when that is not the file as a whole.
     const bool withConfiguration = detail && *first;
@@ -108,9 +114,16 @@ bool MakeQuestion(LONG kind, const WCHAR* file, const UnlockQuestionDetail* deta
         question.buttons = kButtonsOkCancel;
         return true;
     case kQuestionUnknownFormat:
-        question.text = winapi::FormatTexts(
-            NameSpaceText(24, u"The file format of file '%s' is not recognized.\nDo you want to unlock it anyway?"),
-            {file});
+        // A copy that cannot be read is told apart from one read but not
+        // understood (an empty one): the reason is the system's.
+        if (detail && *first) {
+            question.text = winapi::FormatTexts(u"The file '%s' cannot be read: %s\nDo you want to unlock it anyway?",
+                                                {file, first});
+        } else {
+            question.text = winapi::FormatTexts(
+                NameSpaceText(24, u"The file format of file '%s' is not recognized.\nDo you want to unlock it anyway?"),
+                {file});
+        }
         return true;
     case kQuestionElsewhereUndo:
         question.caption = NameSpaceText(316, u"Undo Check Out");
@@ -169,9 +182,17 @@ std::u16string UnlockOpCallback::moFileText(std::u16string_view path) {
         erased = EraseAll(text, u"<items>");
         erased = EraseAll(text, kItemExtension) || erased;
     }
-    // Removing "<items>" leaves two backslashes side by side.
-    for (size_t at = text.find(u"\\\\"); at != std::u16string::npos; at = text.find(u"\\\\", at)) text.erase(at, 1);
-    return text;
+    // The vault's part of the path is joined with '\' to the view folder,
+    // which may be a Linux one written with '/': the path is shown in the
+    // kind it starts with.
+    const size_t first = text.find_first_of(u"\\/");
+    const char16_t separator = first == std::u16string::npos ? u'\\' : text[first];
+    const char16_t other = separator == u'\\' ? u'/' : u'\\';
+    std::replace(text.begin(), text.end(), other, separator);
+    // Removing "<items>" leaves two separators side by side.
+    const std::u16string doubled(2, separator);
+    for (size_t at = text.find(doubled); at != std::u16string::npos; at = text.find(doubled, at)) text.erase(at, 1);
+    return winapi::VisibleText(text);
 }
 
 std::vector<std::u16string> UnlockOpCallback::ProcessedItemNames() const {

@@ -34,7 +34,10 @@ public:
     static HRESULT mhCreate(IItmProgress* progress, UnlockOpCallback** callback);
 
     // A file's path as the user sees it: without "<items>" and the item
-    // extension, and with no doubled backslash left.
+    // extension, in one kind of separator - the one it starts with ('/' for
+    // a view folder on the Linux root, "/home/ann/Views/Demo\Parts\x.prt";
+    // '\' for a drive's) -, with no doubled separator left, and its
+    // formatting characters as visible marks (winapi::VisibleText).
     static std::u16string moFileText(std::u16string_view path);
 
     // The item files of the run that the user did not ask to leave alone:
@@ -57,9 +60,11 @@ public:
     // Slot 6: the bar goes back to its start while the window is open. S_OK.
     HRESULT STDMETHODCALLTYPE Reset(LONG lChanged, LONG lLeft, LONG lTotal) override;
     // Slot 7: asks the user through the progress object's message box (the
-    // client library's texts) and gives the command's reply: kind 1 Yes 10,
-    // No 0; kind 2 OK 0; kinds 3, 5 and 8 Yes 0, No 11 (and the file is no
-    // longer among ProcessedItemNames); else 1 (stop). A kind it does not
+    // client library's texts; kind 3 with a detail whose first text is the
+    // reason the file cannot be read says that it cannot be read, and why)
+    // and gives the command's reply: kind 1 Yes 10, No 0; kind 2 OK 0;
+    // kinds 3, 5 and 8 Yes 0, No 11 (and the file is no longer among
+    // ProcessedItemNames); else 1 (stop). A kind it does not
     // know gets -1 without a question. A box that cannot be shown counts as
     // Cancel. S_OK; E_POINTER for a null plReply or without a progress
     // object.

@@ -91,6 +91,13 @@ TEST_F(UnlockOpCallbackTest, FileTextDropsTheItemMarkersAndDoubledBackslashes) {
         {u"C:\\View\\Docs\\drawing.pdf", u"C:\\View\\Docs\\drawing.pdf"},
         {u"C:\\View\\Docs\\a.<item>.txt", u"C:\\View\\Docs\\a.txt"},
         {u"", u""},
+        // A view folder on the Linux root: shown in its own separator.
+        {u"/home/ann/Views/Demo\\<items>\\Parts\\Bracket.<item>", u"/home/ann/Views/Demo/Parts/Bracket"},
+        {u"/home/ann/Views/Demo/\\Cad\\sealed.prt", u"/home/ann/Views/Demo/Cad/sealed.prt"},
+        {u"C:\\View/Docs\\drawing.pdf", u"C:\\View\\Docs\\drawing.pdf"},
+        // Names never format the text they are shown in.
+        {u"C:\\View\\<items>\\ITM-\u202Egpj.exe.<item>", u"C:\\View\\ITM-<U+202E>gpj.exe"},
+        {u"/v\\two\nlines.prt", u"/v/two\u240Alines.prt"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(winapi::ToUtf8(c.path));
@@ -99,6 +106,9 @@ TEST_F(UnlockOpCallbackTest, FileTextDropsTheItemMarkersAndDoubledBackslashes) {
         EXPECT_EQ(text.find(u"<items>"), std::u16string::npos);
         EXPECT_EQ(text.find(u".<item>"), std::u16string::npos);
         EXPECT_EQ(text.find(u"\\\\", 1), std::u16string::npos);
+        EXPECT_EQ(text.find(u"//"), std::u16string::npos);
+        // One kind of separator.
+        EXPECT_TRUE(text.find(u'/') == std::u16string::npos || text.find(u'\\') == std::u16string::npos);
     }
 }
 
@@ -110,6 +120,9 @@ TEST_F(UnlockOpCallbackTest, QuestionsAskWithTheirTextsAndReplyToEachAnswer) {
     UnlockQuestionDetail wholeFile{kQuestionDuplicatedUnique, 0, u"", u"PartNo"};
     UnlockQuestionDetail nullTexts{kQuestionDuplicatedUnique, 0, nullptr, nullptr};
     UnlockQuestionDetail elsewhere{kQuestionElsewhereUndo, 0, u"anna", u"WS-07"};
+    UnlockQuestionDetail unreadable{kQuestionUnknownFormat, 0, u"Access is denied.", u""};
+    UnlockQuestionDetail noReason{kQuestionUnknownFormat, 0, u"", u""};
+    UnlockQuestionDetail spoofing{kQuestionElsewhereUndo, 0, u"an\u202Ena", u"WS\n07"};
     const std::u16string duplicated = u"The file 'C:\\View\\Parts\\Bracket' has\na duplicated value for ";
     const std::u16string missing = u"The file 'C:\\View\\Parts\\Bracket' does\nnot have a value for ";
     const std::u16string clear = u"\n\nDo you want to clear it?";
@@ -118,6 +131,12 @@ TEST_F(UnlockOpCallbackTest, QuestionsAskWithTheirTextsAndReplyToEachAnswer) {
     const std::u16string undo =
         u"The file 'C:\\View\\Parts\\Bracket' is\nchecked out on computer 'WS-07' by user "
         u"'anna'.\n\nAre you sure you want to undo check out anyway?";
+    // A copy that cannot be read says so and why; the question stays.
+    const std::u16string cannotRead =
+        u"The file 'C:\\View\\Parts\\Bracket' cannot be read: Access is denied.\nDo you want to unlock it anyway?";
+    const std::u16string undoSpoofed =
+        u"The file 'C:\\View\\Parts\\Bracket' is\nchecked out on computer 'WS\u240A07' by user "
+        u"'an<U+202E>na'.\n\nAre you sure you want to undo check out anyway?";
     const std::u16string other =
         u"The file 'C:\\View\\Parts\\Bracket' is\nchecked out by user 'anna'.\n\nAre you "
         u"sure you want to check it in anyway?";
@@ -143,6 +162,10 @@ TEST_F(UnlockOpCallbackTest, QuestionsAskWithTheirTextsAndReplyToEachAnswer) {
         {3, nullptr, ItmProgBtn_Yes, u"Check In", unrecognised, 26, 0, true},
         {3, nullptr, ItmProgBtn_No, u"Check In", unrecognised, 26, 11, false},
         {3, nullptr, ItmProgBtn_Cancel, u"Check In", unrecognised, 26, 1, true},
+        {3, &unreadable, ItmProgBtn_Yes, u"Check In", cannotRead, 26, 0, true},
+        {3, &unreadable, ItmProgBtn_No, u"Check In", cannotRead, 26, 11, false},
+        {3, &noReason, ItmProgBtn_Yes, u"Check In", unrecognised, 26, 0, true},
+        {5, &spoofing, ItmProgBtn_Yes, u"Undo Check Out", undoSpoofed, 26, 0, true},
         {5, &elsewhere, ItmProgBtn_Yes, u"Undo Check Out", undo, 26, 0, true},
         {5, &elsewhere, ItmProgBtn_No, u"Undo Check Out", undo, 26, 11, false},
         {8, &elsewhere, ItmProgBtn_Yes, u"Check In", other, 26, 0, true},

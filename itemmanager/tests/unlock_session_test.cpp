@@ -29,12 +29,16 @@
 #include "ui/window_functions.h"
 #include "castavy/dialog_script.h"
 #include "ui/window_messages.h"
+#include "testsupport/without_read_override.h"
 #include "ui_testing/scripted_prompter.h"
 #include "vaultdb/archive.h"
 #include "vaultdb/schema.h"
 #include "winapi/errors.h"
+#include "winapi/path_mapping.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <map>
@@ -255,6 +259,34 @@ TEST_F(UnlockSessionTest, UndoCheckOutRestoresTheFileAndReleasesTheLock) {
     EXPECT_EQ(LockHolder(housing.item), 0);
     EXPECT_EQ(History(vaultdb::kHistoryUndoCheckOut, housing.item), 1);
     EXPECT_EQ(History(vaultdb::kHistoryCheckIn, housing.part), 0);
+}
+
+// A checked-out copy the user may not read (mode 0000) is not called a file
+// of an unknown format: the question says it cannot be read and why, names
+// the file in the view folder's own separator, and still offers to unlock
+// it; left alone, it stays checked out.
+TEST_F(UnlockSessionTest, ACopyThatCannotBeReadIsNamedWithTheSystemsReason) {
+    const Seeded housing = Seed(kHousing);
+    CComPtr<IItmObject> object = VaultItemObject(housing.item);
+    ObjectList items({object});
+    ASSERT_EQ(manager_->CheckOut(items.get(), VARIANT_TRUE), S_OK);
+    WriteLocal(PartInView(kHousing), "housing with a new flange\n");
+    ASSERT_EQ(::chmod(PartInView(kHousing).c_str(), 0), 0);
+
+    ui_testing::ScriptedPrompter prompter;
+    Confirm(prompter, u"Flange");
+    std::u16string asked;
+    prompter.AnswerMessageBox(IDNO, [&asked](const ui::MessageBoxQuestion& question) { asked = question.text; });
+    {
+        testsupport::WithoutReadOverride unprivileged;
+        EXPECT_EQ(manager_->CheckIn(items.get(), 0), S_OK) << winapi::ToUtf8(com_testing::TakePendingDescription());
+    }
+    ::chmod(PartInView(kHousing).c_str(), 0600);
+
+    EXPECT_EQ(asked, u"The file '" + winapi::FromPosixPath(PartInView(kHousing).string()) +
+                         u"' cannot be read: Access is denied.\nDo you want to unlock it anyway?");
+    EXPECT_EQ(LatestVersion(housing.part), housing.partVersion);
+    EXPECT_EQ(LockHolder(housing.item), userId_);
 }
 
 // A cancel in the progress window midway through a check-in of three items

@@ -19,6 +19,7 @@
 #include "skellan/api/preview_frame.h"
 #include "ui/input.h"
 #include "winapi/registry.h"
+#include "winapi/visible_text.h"
 
 #include <map>
 #include <utility>
@@ -39,8 +40,7 @@ std::map<std::pair<std::u16string, std::u16string>, LONG>& CardModes() {
 }
 
 LONG ReadCardMode(const std::u16string& vaultName, const std::u16string& userName) {
-    const std::u16string key =
-        std::u16string(kProductKeyPath) + u"\\Vaults\\" + vaultName + u"\\Settings\\" + userName;
+    const std::u16string key = std::u16string(kProductKeyPath) + u"\\Vaults\\" + vaultName + u"\\Settings\\" + userName;
     Registry settings;
     std::u16string value;
     if (settings.mbOpen(HKEY_CURRENT_USER, key.c_str(), KEY_READ | KEY_WRITE, 1) &&
@@ -52,7 +52,7 @@ LONG ReadCardMode(const std::u16string& vaultName, const std::u16string& userNam
 // Everything the preview is handed for one object.
 struct PreviewShow {
     LONG type = 0;
-    LONG cardMode = 0;        // files: 1 or 2; items and BOMs: 0
+    LONG cardMode = 0;         // files: 1 or 2; items and BOMs: 0
     std::u16string localPath;  // files: the local copy in the vault's view
     CString recordPath;        // items: the row's path; BOMs: its owner's
     std::u16string name;       // the object's cached name
@@ -67,9 +67,12 @@ void Show(SkellanLib::IPreviewFrame& preview, const PreviewShow& show) {
         preview.ShowFile(show.localPath.c_str());
         return;
     }
-    std::u16string text = show.name;
+    // The name on the first line, where it stands on the second: each shown
+    // with its formatting characters as marks, so that neither reorders
+    // itself or breaks into more lines.
+    std::u16string text = winapi::VisibleText(show.name);
     const std::u16string place = static_cast<const WCHAR*>(show.recordPath);
-    if (!place.empty()) text += u"\n" + place;
+    if (!place.empty()) text += u"\n" + winapi::VisibleText(place);
     preview.ShowText(text.c_str(), 1, 0);
 }
 
@@ -110,8 +113,7 @@ bool CPreviewManager::mbSameRequest(const CReportRecord* record) const {
     PreviewRequest now = moRequest;
     gvGetPreviewRequest(now, record);
     return now.type == moRequest.type && now.id == moRequest.id && now.localVersion == moRequest.localVersion &&
-           now.modified == moRequest.modified && now.lockViewId == moRequest.lockViewId &&
-           now.name == moRequest.name;
+           now.modified == moRequest.modified && now.lockViewId == moRequest.lockViewId && now.name == moRequest.name;
 }
 
 LONG CPreviewManager::mbUpdatePreview(CReportRecord* record) {

@@ -404,6 +404,23 @@ TEST_F(ActionPaneViewTest, TheSelectionCountDecidesThePreviewAndTheCommandBars) 
     EXPECT_TRUE(host_->bars.empty());
 }
 
+// An item's name on the card shows its formatting characters as marks: a
+// right-to-left override cannot reorder it, a line feed cannot push where it
+// stands off the card's second line.
+TEST_F(ActionPaneViewTest, TheCardShowsFormattingCharactersOfANameAsMarks) {
+    const LONG item = DocumentId(u"ITM-00010.<item>");
+    ASSERT_NE(item, 0);
+    Number("UPDATE documents SET name = ?1, name_key = lower(?1) WHERE id = " + std::to_string(item),
+           u"ITM-\u202Egpj\nexe.<item>");
+    ShowFolder(kAssembliesFolder);
+    CReportRecord* assembly = TopRow(winapi::ToUtf8(u"ITM-\u202Egpj\nexe.<item>"));
+    ASSERT_TRUE(assembly);
+    Select({assembly});
+    ASSERT_FALSE(preview_.calls.empty());
+    const std::string shown = winapi::ToUtf8(u"text \"ITM-<U+202E>gpj\u240Aexe.<item>\n");
+    EXPECT_EQ(preview_.calls.front().substr(0, shown.size()), shown) << preview_.calls.front();
+}
+
 TEST_F(ActionPaneViewTest, TheSameObjectVersionIsShownOnceAndAChangeShowsItAgain) {
     ShowFolder(kAssembliesFolder);
     CReportRecord* assembly = TopRow("ITM-00010.<item>");

@@ -51,6 +51,7 @@
 #include "ui/message_queue.h"
 #include "viewserver/interfaces.h"
 #include "winapi/text.h"
+#include "winapi/visible_text.h"
 #include "winapi/wide_format.h"
 
 #include <algorithm>
@@ -504,7 +505,8 @@ void CItemFolderView::mvCommitLabelEdit(CReportRecord* record, const CString& te
     if (!name.empty() && !winapi::EqualsIgnoreCase(name, u"<items>") && hasBackslash) {
         const std::u16string format =
             goLocalisedText(35, nullptr, u"\"%s\" is not a valid Item Folder Name.\nThe name may not contain: \"%s\"!");
-        AfxMessageBox(winapi::FormatTexts(format.c_str(), {name.c_str(), u"\\"}).c_str(), MB_ICONEXCLAMATION | MB_OK);
+        const std::u16string shown = winapi::VisibleText(name);
+        AfxMessageBox(winapi::FormatTexts(format.c_str(), {shown.c_str(), u"\\"}).c_str(), MB_ICONEXCLAMATION | MB_OK);
     }
     auto* folderRecord = DYNAMIC_DOWNCAST(CItemFolderReportRecord, record);
     if (folderRecord && folderRecord->newFolder) {

@@ -30,6 +30,7 @@
 #include "ui/framework/view.h"
 #include "ui/toolkit/report/report_row.h"
 #include "winapi/text.h"
+#include "winapi/visible_text.h"
 #include "winapi/wide_format.h"
 
 #include <string>
@@ -55,7 +56,8 @@ std::u16string Trimmed(std::u16string_view text) {
 void ShowRefusedName(const std::u16string& name, const WCHAR* refused) {
     const std::u16string format =
         goLocalisedText(36, nullptr, u"\"%s\" is not a valid Item Name.\nThe name may not contain: \"%s\"!");
-    AfxMessageBox(winapi::FormatTexts(format.c_str(), {name.c_str(), refused}).c_str(), MB_ICONEXCLAMATION | MB_OK);
+    const std::u16string shown = winapi::VisibleText(name);
+    AfxMessageBox(winapi::FormatTexts(format.c_str(), {shown.c_str(), refused}).c_str(), MB_ICONEXCLAMATION | MB_OK);
 }
 
 RefPtr<CTreeNode> RowToRename(CCommandManager& command, CReportRecord* record) {

@@ -37,6 +37,9 @@ bool SplitNames(std::u16string_view path, std::vector<std::string>& names) {
     return true;
 }
 
+// The system's error of a failed open or read, as a result.
+HRESULT FileFailure(int error) { return HRESULT_FROM_WIN32(winapi::Win32ErrorFromErrno(error)); }
+
 // Why opening `name` in `folderFd` failed (with `error`): no such file, a
 // symbolic link (never followed) or another failure. A file where a folder
 // is expected means that the copy is not there.
@@ -67,13 +70,17 @@ LocalCopy ExamineLocalCopy(vaultdb::Database& database, const std::u16string& vi
     // below it nothing is followed.
     winapi::UniqueFd folder(::open(winapi::ToPosixPath(viewPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder) {
-        copy.state = errno == ENOENT || errno == ENOTDIR ? LocalCopy::State::kMissing : LocalCopy::State::kUnreadable;
+        const int error = errno;
+        copy.state = error == ENOENT || error == ENOTDIR ? LocalCopy::State::kMissing : LocalCopy::State::kUnreadable;
+        copy.failure = FileFailure(error);
         return copy;
     }
     for (const std::string& name : folders) {
         winapi::UniqueFd next(::openat(folder.Get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!next) {
-            copy.state = FailedOpen(folder.Get(), name, errno);
+            const int error = errno;
+            copy.state = FailedOpen(folder.Get(), name, error);
+            copy.failure = FileFailure(error);
             return copy;
         }
         folder = std::move(next);
@@ -81,12 +88,15 @@ LocalCopy ExamineLocalCopy(vaultdb::Database& database, const std::u16string& vi
     // Not blocking: a FIFO put in its place must not hold the check-in.
     copy.fd.Reset(::openat(folder.Get(), file[0].c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!copy.fd) {
-        copy.state = FailedOpen(folder.Get(), file[0], errno);
+        const int error = errno;
+        copy.state = FailedOpen(folder.Get(), file[0], error);
+        copy.failure = FileFailure(error);
         return copy;
     }
     struct stat status {};
     if (::fstat(copy.fd.Get(), &status) != 0) {
         copy.state = LocalCopy::State::kUnreadable;
+        copy.failure = FileFailure(errno);
         copy.fd.Reset();
         return copy;
     }
@@ -104,8 +114,10 @@ LocalCopy ExamineLocalCopy(vaultdb::Database& database, const std::u16string& vi
     copy.state = LocalCopy::State::kChanged;
     if (!document.hasContents || copy.size != document.size) return copy;
     vaultdb::ContentDigest local{};
+    errno = 0;
     if (!LocalDigest(copy, local)) {
         copy.state = LocalCopy::State::kUnreadable;
+        copy.failure = errno != 0 ? FileFailure(errno) : HRESULT_FROM_WIN32(ERROR_READ_FAULT);
         return copy;
     }
     // Contents the archive lost are replaced by the new version.

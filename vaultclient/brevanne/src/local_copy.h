@@ -11,6 +11,7 @@
 
 #include "unlock_plan.h"
 
+#include "winapi/errors.h"
 #include "winapi/types.h"
 #include "winapi/unique_fd.h"
 
@@ -33,6 +34,7 @@ struct LocalCopy {
         kChanged,
     };
     State state = State::kMissing;
+    HRESULT failure = S_OK;  // kUnreadable: why, the system's error (HRESULT_FROM_WIN32)
     winapi::UniqueFd fd;     // open while it may be stored
     double modifiedUtc = 0;  // its last-write time, the new version's stored time
     int64_t size = 0;

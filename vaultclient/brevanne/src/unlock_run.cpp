@@ -165,8 +165,13 @@ UnlockRun::Outcome UnlockRun::CheckIn(const PlannedDocument& document, const Pla
         return Problem(document, RefusedCopyText());
     case LocalCopy::State::kUnreadable:
     case LocalCopy::State::kEmpty: {
-        // Unlocked as it is in the vault, or left checked out.
-        const LONG reply = Ask(kQuestionUnknownFormat, document, nullptr);
+        // Unlocked as it is in the vault, or left checked out. A copy that
+        // cannot be read says why, in the system's words.
+        const std::u16string reason =
+            local.state == LocalCopy::State::kUnreadable ? ErrorText(local.failure) : std::u16string();
+        const UnlockQuestionDetail unreadable{kQuestionUnknownFormat, 0, reason.c_str(), u""};
+        const LONG reply =
+            Ask(kQuestionUnknownFormat, document, local.state == LocalCopy::State::kUnreadable ? &unreadable : nullptr);
         if (reply == kReplySkipFile) return Outcome::kSkipped;
         if (reply != kReplyGoOn) return Stopped();
         break;

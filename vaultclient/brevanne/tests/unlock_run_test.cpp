@@ -14,8 +14,14 @@
 #include "vaultdb/database.h"
 #include "vaultdb/schema.h"
 #include "vaultdb/transaction.h"
+#include "testsupport/without_read_override.h"
 #include "winapi/guid_text.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <memory>
 
@@ -505,6 +511,43 @@ TEST_F(UnlockRunTest, ACopyReachedThroughASymbolicLinkIsRefused) {
         EXPECT_EQ(LockHolder(file), vault_.alice);
         EXPECT_TRUE(callback.questions.empty());
     }
+}
+
+// A checked-out copy its user may not read (mode 0000) is not taken for one
+// of an unknown format: the question names the system's reason, and the
+// file stays as it is when the user leaves it.
+TEST_F(UnlockRunTest, ACopyThatCannotBeReadIsAskedAboutWithTheSystemsReason) {
+    const std::u16string path = u"\\Cad\\sealed.prt";
+    const LONG file = AddFileWithContents(vault_.cadFolder, u"sealed.prt", {"stored"});
+    Lock(file, vault_.alice);
+    Write(LocalFile(path), "changed");
+    ASSERT_EQ(::chmod(LocalFile(path).c_str(), 0), 0);
+
+    ScriptedCallback callback;
+    callback.replies = {kReplySkipFile};
+    {
+        testsupport::WithoutReadOverride unprivileged;
+        // The premise: this thread cannot open the copy.
+        const int probe = ::open(LocalFile(path).c_str(), O_RDONLY | O_CLOEXEC);
+        const int error = errno;
+        if (probe >= 0) ::close(probe);
+        ASSERT_EQ(probe, -1);
+        ASSERT_EQ(error, EACCES);
+        EXPECT_EQ(RunCommand(kCommandCheckIn, {{file, 0}}, &callback), S_OK) << winapi::ToUtf8(runError_);
+    }
+    ::chmod(LocalFile(path).c_str(), 0600);
+
+    ASSERT_EQ(callback.questions.size(), 1u);
+    const ScriptedCallback::Asked& asked = callback.questions[0];
+    EXPECT_EQ(asked.kind, kQuestionUnknownFormat);
+    EXPECT_EQ(asked.path, ViewPath(path));
+    ASSERT_TRUE(asked.hasDetail);
+    EXPECT_EQ(asked.detailKind, kQuestionUnknownFormat);
+    EXPECT_EQ(asked.first, ErrorText(HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED)));
+    EXPECT_EQ(asked.first, u"Access is denied.");
+    EXPECT_EQ(asked.second, u"");
+    EXPECT_EQ(LockHolder(file), vault_.alice);
+    EXPECT_EQ(LatestVersion(file), 1);
 }
 
 // A failure of the vault database reaches the caller with the database's

@@ -4,6 +4,7 @@
 #include "ui/window_messages.h"
 #include "ui/window_styles.h"
 #include "winapi/text.h"
+#include "winapi/visible_text.h"
 
 #include <string>
 #include <utility>
@@ -56,7 +57,7 @@ PropertiesPage MakePropertiesPage(const ObjectFacts& facts, const std::u16string
         facts.found && facts.checkedOutBy.empty() && !facts.version.empty() ? u"(not checked out)" : facts.checkedOutBy;
     page.folderId = winapi::ToUtf16(std::to_string(folderId));
     page.itemId = winapi::ToUtf16(std::to_string(itemId));
-    page.caption = page.name + u" Properties";
+    page.caption = winapi::VisibleText(page.name) + u" Properties";
     return page;
 }
 
@@ -86,7 +87,9 @@ PropertiesDialog::~PropertiesDialog() {
 }
 
 BOOL PropertiesDialog::OnInitDialog() {
-    for (const Field& field : kFields) SetControlText(field.valueId, page_.*field.value);
+    // Names, paths and users come from the vault: shown with their
+    // formatting characters as marks.
+    for (const Field& field : kFields) SetControlText(field.valueId, winapi::VisibleText(page_.*field.value));
     return TRUE;
 }
 

@@ -150,6 +150,32 @@ TEST_F(OmbrielTest, ThePageOfADocumentReadsItsVersionStateRevisionAndLock) {
     EXPECT_EQ(References(), before);
 }
 
+// Names and users from the vault show their formatting characters as marks,
+// in the caption and the fields alike: a right-to-left override cannot
+// reorder them.
+TEST_F(OmbrielTest, ThePageShowsFormattingCharactersOfNamesAsMarks) {
+    Sql(*vault_.db, "UPDATE documents SET name = ? WHERE id = ?",
+        {std::u16string(u"ITM-\u202Egpj.exe"), vault_.bracket});
+    Sql(*vault_.db,
+        "INSERT INTO locks (document_id, user_id, view_guid, computer, locked_path) VALUES (?, ?, '{}', ?, "
+        "'C:\\View\\Cad\\')",
+        {vault_.bracket, vault_.bob, std::u16string(u"bench\n3")});
+    std::u16string caption, name, vaultPath, checkedOut;
+    prompter_.DriveDialog(ombriel::kPropertiesDialogName, [&](ui::PromptedDialog& dialog) {
+        caption = dialog.Caption();
+        name = dialog.ControlText(ombriel::IDC_PROPERTIES_NAME);
+        vaultPath = dialog.ControlText(ombriel::IDC_PROPERTIES_VAULT_PATH);
+        checkedOut = dialog.ControlText(ombriel::IDC_PROPERTIES_CHECKED_OUT_BY);
+        EXPECT_TRUE(dialog.PressButton(IDOK));
+    });
+    gvShowObjectProperties(u"C:\\View\\Cad", u"C:\\View\\Cad\\ITM-\u202Egpj.exe", vault_.cadFolder, vault_.bracket,
+                           &Mgr(), nullptr);
+    EXPECT_EQ(caption, u"ITM-<U+202E>gpj.exe Properties");
+    EXPECT_EQ(name, u"ITM-<U+202E>gpj.exe");
+    EXPECT_EQ(vaultPath, u"\\Cad\\ITM-<U+202E>gpj.exe");
+    EXPECT_EQ(checkedOut, u"Bob on bench\u240A3");
+}
+
 TEST_F(OmbrielTest, ThePageOfAFolderAndOfAnObjectTheVaultNoLongerHolds) {
     struct Case {
         const char* what;

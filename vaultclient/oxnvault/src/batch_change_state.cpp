@@ -12,6 +12,7 @@
 #include "ui/message_box.h"
 #include "vennacle/user_rights.h"
 #include "winapi/text.h"
+#include "winapi/visible_text.h"
 
 #include <string>
 
@@ -79,7 +80,7 @@ HRESULT CBatchChangeState::ShowDialog(LONG hWnd, VARIANT_BOOL* ok) {
                 text += u"\n... and " + Number(moving - kFilesNamed) + u" more";
                 break;
             }
-            text += u"\n" + file.folderPath + file.name;
+            text += u"\n" + winapi::VisibleText(file.folderPath + file.name);
         }
         if (const size_t refused = changes_->Files().size() - moving; refused != 0)
             text += u"\n\n" + Files(refused) + u" cannot take the transition and stay as they are.";

@@ -9,6 +9,7 @@
 #include "com/variant.h"
 #include "ui/message_box.h"
 #include "winapi/text.h"
+#include "winapi/visible_text.h"
 
 #include <string>
 
@@ -99,7 +100,7 @@ HRESULT CBatchDelete::ShowErrors(LONG hWnd) {
                 text += u"\n... and " + winapi::ToUtf16(std::to_string(errors.size() - kErrorsShown)) + u" more";
                 break;
             }
-            text += u"\n" + errors[index].vaultPath + u": " + ErrorText(errors[index].reason);
+            text += u"\n" + winapi::VisibleText(errors[index].vaultPath) + u": " + ErrorText(errors[index].reason);
         }
         if (MessageBoxW(ui::WindowFromValue(hWnd), text.c_str(), deletions_->Destroy() ? u"Destroy" : u"Delete",
                         MB_OK | MB_ICONWARNING) == 0)

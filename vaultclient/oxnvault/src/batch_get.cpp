@@ -28,6 +28,7 @@
 #include "winapi/save_file.h"
 #include "winapi/step_hook.h"
 #include "winapi/text.h"
+#include "winapi/visible_text.h"
 
 #include <sys/stat.h>
 
@@ -107,9 +108,9 @@ HRESULT COxnBatchGet::ShowDialog(LONG hWnd, VARIANT_BOOL* ok) {
         std::u16string text = checkOut_ ? u"Check out " : u"Get ";
         text += winapi::ToUtf16(std::to_string(tree_.size()));
         text += tree_.size() == 1 ? u" file into " : u" files into ";
-        text += session_->viewPath + u"?\n";
+        text += winapi::VisibleText(session_->viewPath) + u"?\n";
         for (size_t i = 0; i < tree_.size() && i < kNamesShown; ++i)
-            text += u"\n" + tree_[i].folderVaultPath + tree_[i].name;
+            text += u"\n" + winapi::VisibleText(tree_[i].folderVaultPath + tree_[i].name);
         if (tree_.size() > kNamesShown)
             text += u"\n... and " + winapi::ToUtf16(std::to_string(tree_.size() - kNamesShown)) + u" more";
         const int answer = MessageBoxW(ui::WindowFromValue(hWnd), text.c_str(), checkOut_ ? u"Check Out" : u"Get",

@@ -3,6 +3,7 @@
 #include "ui/window_functions.h"
 #include "ui/window_styles.h"
 #include "winapi/path_mapping.h"
+#include "winapi/visible_text.h"
 
 #include <QFileInfo>
 #include <QVBoxLayout>
@@ -69,8 +70,10 @@ BOOL PreviewObject::ShowFile(const WCHAR* path) {
     PreviewWidget* widget = Widget();
     if (!widget || !path) return FALSE;
     const QString posix = QString::fromStdString(winapi::ToPosixPath(path));
+    // The file's name is shown with its formatting characters as marks.
+    const std::u16string name = winapi::VisibleText(QFileInfo(posix).fileName().toStdU16String());
     const PreviewKind kind =
-        widget->ShowFile(posix, QFileInfo(posix).fileName(), viewMode_ == SkellanLib::kViewModeFull);
+        widget->ShowFile(posix, QString::fromStdU16String(name), viewMode_ == SkellanLib::kViewModeFull);
     const bool rendered = kind == PreviewKind::Image || kind == PreviewKind::Pdf;
     return kind != PreviewKind::MissingFile && (rendered || viewMode_ != SkellanLib::kViewModeFull);
 }

@@ -114,7 +114,7 @@ void ReportDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
         QFont font = option.font;
         if (HFONT custom = look.GetTextFont()) font = detail::FontOf(custom);
         if (item->IsBold()) font.setBold(true);
-        QString caption = detail::ToQString(item->GetCaption(column).GetString());
+        QString caption = ShownCaption(item, column);
         painter->setFont(font);
         painter->setPen(text);
         int alignment = column->GetAlignment();

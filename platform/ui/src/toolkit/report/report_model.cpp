@@ -10,6 +10,7 @@
 #include "ui/toolkit/report/report_record_item.h"
 #include "ui/toolkit/report/report_row.h"
 #include "ui/toolkit/report/report_rows.h"
+#include "winapi/visible_text.h"
 
 #include <QFont>
 
@@ -28,6 +29,10 @@ QVariant AlignmentOf(int alignment) {
 }
 
 }  // namespace
+
+QString ShownCaption(CXTPReportRecordItem* item, CXTPReportColumn* column) {
+    return detail::ToQString(winapi::VisibleText(item->GetCaption(column).GetString()));
+}
 
 ReportModel::ReportModel(CXTPReportControl* control, QObject* parent)
     : QAbstractTableModel(parent), control_(control) {}
@@ -58,7 +63,7 @@ QVariant ReportModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
-        if (CXTPReportRecordItem* item = ItemAt(index)) return detail::ToQString(item->GetCaption(column).GetString());
+        if (CXTPReportRecordItem* item = ItemAt(index)) return ShownCaption(item, column);
         return QString();
     case Qt::FontRole:
         if (CXTPReportRecordItem* item = ItemAt(index); item && item->IsBold()) {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QString>
 
 class CXTPReportColumn;
 class CXTPReportControl;
@@ -19,6 +20,13 @@ class CXTPReportRow;
 
 namespace ui {
 
+// An item's caption as the rows show it, painted and in tool tips: its
+// control and formatting characters as visible marks (winapi::VisibleText),
+// so that a name never reorders or breaks itself on screen. The caption
+// itself - what an editor starts from, what a drag carries, what rows are
+// sorted by - stays as the item gives it.
+QString ShownCaption(CXTPReportRecordItem* item, CXTPReportColumn* column);
+
 class ReportModel : public QAbstractTableModel {
 public:
     // `control` outlives the model (the control's window owns both).
@@ -26,8 +34,9 @@ public:
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
-    // Display: the item's caption; font: bold items; foreground: the item's
-    // own text colour; alignment: the column's.
+    // Display and tool tip: the item's caption as shown (ShownCaption);
+    // font: bold items; foreground: the item's own text colour; alignment:
+    // the column's.
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     // Horizontal: the column's caption; its tool tip names the sort column.
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;

@@ -56,7 +56,9 @@ static_assert(offsetof(UnlockStartRecord, dateFormat) == 52);
 // command owns it and its strings; they live for the call only. Kinds 5
 // and 8: first the user who has the file checked out, second the computer.
 // Kinds 1 and 2: first the configuration ("" for the file as a whole),
-// second the variable.
+// second the variable. Kind 3: for a local copy that cannot be opened or
+// read, first why (the system's error text), second ""; no detail for an
+// empty copy.
 struct UnlockQuestionDetail {
     LONG kind;  // the question kind asked
     LONG padding;

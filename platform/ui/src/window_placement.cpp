@@ -41,7 +41,60 @@ RECT WorkAreaNear(const RECT& rect) {
     return screen ? ToRect(screen->availableGeometry()) : RECT{0, 0, 0, 0};
 }
 
+// How much of a title bar must lie on a screen for the user to take hold of
+// it: this wide (or all of it, for a narrower window) and half its height.
+constexpr long long kGripWidth = 48;
+constexpr int kTitleBarHeight = 24;
+
+// A rectangle's sides as saved may be any numbers: the arithmetic is done
+// wide, never overflowing.
+struct WideRect {
+    long long left, top, right, bottom;
+    long long Width() const { return right - left; }
+    long long Height() const { return bottom - top; }
+};
+
+bool TitleBarOnSomeScreen(const WideRect& window) {
+    for (QScreen* screen : QGuiApplication::screens()) {
+        const QRect area = screen->availableGeometry();
+        const long long shownWidth = std::min<long long>(window.right, area.left() + area.width()) -
+                                     std::max<long long>(window.left, area.left());
+        const long long shownHeight = std::min<long long>(window.top + kTitleBarHeight, area.top() + area.height()) -
+                                      std::max<long long>(window.top, area.top());
+        if (shownWidth >= std::min(window.Width(), kGripWidth) && shownHeight >= kTitleBarHeight / 2) return true;
+    }
+    return false;
+}
+
 }  // namespace
+
+RECT PlacedOnScreens(const RECT& window) {
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (screens.isEmpty() || window.right <= window.left || window.bottom <= window.top) return window;
+    // No larger than the screens together: a window's memory grows with its
+    // area, and a saved size of any number must not take gigabytes.
+    QRect all;
+    for (QScreen* screen : screens) all = all.united(screen->availableGeometry());
+    WideRect placed{window.left, window.top, window.right, window.bottom};
+    placed.right = placed.left + std::min<long long>(placed.Width(), all.width());
+    placed.bottom = placed.top + std::min<long long>(placed.Height(), all.height());
+    if (TitleBarOnSomeScreen(placed))
+        return RECT{static_cast<LONG>(placed.left), static_cast<LONG>(placed.top), static_cast<LONG>(placed.right),
+                    static_cast<LONG>(placed.bottom)};
+    // Off every screen (a screen since removed, a damaged value): back inside
+    // the work area of the nearest screen, as large as it allows.
+    const auto clampToInt = [](long long value) {
+        return static_cast<int>(std::clamp<long long>(value, -(1LL << 30), 1LL << 30));
+    };
+    const QPoint centre(clampToInt((placed.left + placed.right) / 2), clampToInt((placed.top + placed.bottom) / 2));
+    const RECT area = WorkAreaNear(RECT{centre.x(), centre.y(), centre.x() + 1, centre.y() + 1});
+    const long long width = std::min<long long>(placed.Width(), area.right - area.left);
+    const long long height = std::min<long long>(placed.Height(), area.bottom - area.top);
+    const long long left = std::max<long long>(std::min<long long>(placed.left, area.right - width), area.left);
+    const long long top = std::max<long long>(std::min<long long>(placed.top, area.bottom - height), area.top);
+    return RECT{static_cast<LONG>(left), static_cast<LONG>(top), static_cast<LONG>(left + width),
+                static_cast<LONG>(top + height)};
+}
 
 RECT NearestWorkArea(HWND hwnd) {
     RECT rect{};
@@ -112,7 +165,9 @@ BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* placement) {
     ui::Window* window = ui::detail::WindowOrError(hwnd);
     if (!window || !window->Widget() || !placement || placement->length != sizeof(WINDOWPLACEMENT)) return FALSE;
     QWidget* widget = window->Widget();
-    const RECT& normal = placement->rcNormalPosition;
+    // A saved placement may be of other screens, or damaged: it is kept on
+    // the screens there are.
+    const RECT normal = ui::PlacedOnScreens(placement->rcNormalPosition);
     if (widget->isMinimized() || widget->isMaximized()) widget->showNormal();
     widget->setGeometry(normal.left, normal.top, std::max<LONG>(normal.right - normal.left, 0),
                         std::max<LONG>(normal.bottom - normal.top, 0));

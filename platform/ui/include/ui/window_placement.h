@@ -17,11 +17,19 @@ static_assert(sizeof(WINDOWPLACEMENT) == 44);
 
 // FALSE for no window, a null record or a wrong length.
 BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement);
-// Gives the window its normal rectangle, then the state of showCmd (as
-// ShowWindow).
+// Gives the window its normal rectangle, kept on the screens there are
+// (ui::PlacedOnScreens), then the state of showCmd (as ShowWindow).
 BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* placement);
 
 namespace ui {
+
+// Where a saved window rectangle goes on the screens there are now: no wider
+// or higher than their work areas together, and, when its title bar is on no
+// screen's work area (a screen since removed, a damaged value), moved back
+// inside the work area of the nearest screen and made to fit it. A rectangle
+// whose title bar can be taken hold of keeps its place. An empty rectangle,
+// or one without screens, is given back as it is.
+RECT PlacedOnScreens(const RECT& window);
 
 // The work area (the screen without panels and docks) of the screen
 // nearest to the window, or of the primary screen for a null hwnd.

@@ -14,7 +14,7 @@
 #include "winapi/handles.h"
 #include "winapi/log.h"
 #include "winapi/path_mapping.h"
-#include "winapi/save_file.h"
+#include "winapi/set_aside_file.h"
 #include "winapi/soft_assert.h"
 #include "winapi/text.h"
 
@@ -45,10 +45,6 @@ HRESULT MapOpenError(HRESULT hr) {
 bool IsDamagedFile(HRESULT hr) {
     return hr == STG_E_FILEALREADYEXISTS || hr == STG_E_DOCFILECORRUPT || hr == STG_E_INVALIDHEADER;
 }
-
-// How many names beside the cache a damaged file may try before it stays in
-// place (each earlier damage keeps its own).
-constexpr int kSetAsideNames = 100;
 
 // A file of the user's cache that group or others may read (made so by an
 // earlier version) becomes the user's alone.
@@ -179,12 +175,7 @@ HRESULT CItemCacheFile::mhReplaceDamaged(CItemCacheLock& lock, bool transacted, 
     // look at them, and never at the cache's own name again.
     const std::string path = winapi::ToPosixPath(path_);
     std::string aside;
-    int error = EEXIST;
-    for (int number = 1; number <= kSetAsideNames && error == EEXIST; ++number) {
-        aside = path + ".damaged" + (number == 1 ? std::string() : "-" + std::to_string(number));
-        error = winapi::RenameNoReplace(path, aside);
-    }
-    if (error != 0) {
+    if (const int error = winapi::SetAsideDamagedFile(path, aside)) {
         winapi::Log("item cache: " + path + " is damaged and could not be set aside (errno " + std::to_string(error) +
                     ")");
         return MapOpenError(refused);

@@ -2,6 +2,7 @@
 
 #include "about_dlg.h"
 #include "apply_command_line.h"
+#include "damaged_settings_notice.h"
 #include "explorer_items_area.h"
 #include "forwarded_line_message.h"
 #include "forwarded_line_queue.h"
@@ -191,6 +192,9 @@ BOOL CHalvaranApp::InitInstance() {
     m_pMainWnd->UpdateWindow();
     moLastWindowRect = moWindowRectOf(m_pMainWnd->m_hWnd);
     SetActiveWindow(m_pMainWnd->m_hWnd);
+    // Settings found damaged while the start read them were set aside; the
+    // user hears of it over the window that now shows without them.
+    gvTellOfDamagedSettings(m_pMainWnd->m_hWnd);
 
     if (auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd)) gvApplyCommandLine(GetCommandLineW(), *frame);
 

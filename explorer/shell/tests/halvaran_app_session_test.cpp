@@ -21,16 +21,28 @@
 
 #include "bellquist/enums.h"
 #include "com/runtime.h"
+#include "common/settings_light.h"
+#include "testsupport/log_capture.h"
+#include "testsupport/registry_values.h"
 #include "ui/framework/doc_template.h"
 #include "ui/menus.h"
+#include "ui/message_box.h"
 #include "ui/message_queue.h"
 #include "ui/toolkit/report/report_control.h"
 #include "ui/toolkit/report/report_row.h"
 #include "ui/toolkit/report/report_rows.h"
 #include "ui_testing/ui_test.h"
+#include "winapi/path_mapping.h"
+#include "winapi/state_root.h"
+#include "winapi/text.h"
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,6 +64,15 @@ protected:
     void SetUp() override {
         DemoDocumentTest::SetUp();
         if (HasFatalFailure()) return;
+        Start();
+    }
+    void TearDown() override {
+        End();
+        DemoDocumentTest::TearDown();
+    }
+
+    // The program's start, as main() runs it.
+    void Start() {
         made_ = gpoMakeHalvaranApp();
         halvaran_ = dynamic_cast<CHalvaranApp*>(made_.get());
         ASSERT_NE(halvaran_, nullptr);
@@ -61,7 +82,8 @@ protected:
         first_ = dynamic_cast<CMainFrame*>(halvaran_->m_pMainWnd);
         ASSERT_NE(first_, nullptr);
     }
-    void TearDown() override {
+    // The program's end: its windows closed, its exit run.
+    void End() {
         if (halvaran_) {
             for (POSITION templates = halvaran_->GetFirstDocTemplatePosition(); templates;)
                 halvaran_->GetNextDocTemplate(templates)->CloseAllDocuments(TRUE);
@@ -72,8 +94,9 @@ protected:
             // The start-up's AfxOleInit, which the program's exit ends.
             OleUninitialize();
         }
+        first_ = nullptr;
+        halvaran_ = nullptr;
         made_.reset();
-        DemoDocumentTest::TearDown();
     }
 
     std::vector<CMainFrame*> Frames() const {
@@ -167,6 +190,107 @@ TEST_F(HalvaranAppSessionTest, NewFrameIsEnabledInTheFileMenuAndOpensAFrameOfIts
     EXPECT_NE(document, first_->GetActiveDocument());
     EXPECT_EQ(document->mpoGetCurrentVault(), nullptr);
     EXPECT_EQ(document->moVaultManager, app_->vaults) << "the one vault list of the process";
+}
+
+std::string FileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A FIFO in place of a file the start reads - the action pane's column file,
+// the user's registry hive - never holds the start: an open of a FIFO for
+// reading waits for a writer, for ever. The column file is left alone and the
+// columns keep their defaults; the hive is set aside as damaged.
+TEST_F(HalvaranAppSessionTest, AFifoInPlaceOfASettingsFileNeverHoldsTheStart) {
+    End();
+    // The action pane's column file, where the pane reads it.
+    std::u16string columns = SettingsLight().goGetLocation(kAppDataDirectory) + u"ActionPaneColumnStates.dat";
+    for (size_t at = columns.find(u"\\\\"); at != std::u16string::npos; at = columns.find(u"\\\\", at))
+        columns.erase(at, 1);
+    const std::string columnFile = winapi::ToPosixPath(columns);
+    std::filesystem::remove(columnFile);
+    ASSERT_EQ(::mkfifo(columnFile.c_str(), 0600), 0) << columnFile;
+    Start();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(IsWindowVisible(first_->m_hWnd));
+    End();
+
+    const std::filesystem::path hive = winapi::UserHivePath();
+    testsupport::ReplaceHiveFileByFifo(hive);
+    prompter_.AnswerMessageBox(IDOK, [&](const ui::MessageBoxQuestion& question) {
+        EXPECT_NE(question.text.find(u"Your settings could not be read"), std::u16string::npos);
+        EXPECT_NE(question.text.find(winapi::ToUtf16(hive.string() + ".damaged")), std::u16string::npos);
+    });
+    Start();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(IsWindowVisible(first_->m_hWnd));
+    EXPECT_EQ(prompter_.PendingAnswers(), 0u);
+    struct stat status {};
+    ASSERT_EQ(::lstat((hive.string() + ".damaged").c_str(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+}
+
+// A damaged hive met at the start - the user's cut in half or random bytes,
+// the machine's cut in half - is set aside beside itself with its bytes, a
+// fresh one takes its place, a log line says so, and the user is told once
+// over the main window: an error for the machine's, whose registered vaults
+// and servers are lost. The next start says nothing.
+TEST_F(HalvaranAppSessionTest, ADamagedHiveAtTheStartIsSetAsideAndTheUserToldOnce) {
+    const std::filesystem::path userHive = winapi::UserHivePath();
+    const std::filesystem::path machineHive = winapi::MachineHivePath();
+    const std::string userText = FileBytes(userHive);
+    const std::string machineText = FileBytes(machineHive);
+    ASSERT_GT(userText.size(), 40u);
+    ASSERT_GT(machineText.size(), 40u);
+    struct Case {
+        const char* label;
+        std::filesystem::path hive;
+        std::string bytes;
+        std::string aside;
+        const char16_t* says;
+        UINT icon;
+    };
+    std::string random(4096, '\0');
+    for (size_t i = 0; i < random.size(); ++i) random[i] = static_cast<char>((i * 2654435761u) >> 13);
+    // The machine's last: its loss unregisters every server of the session.
+    const Case cases[] = {
+        {"the user's hive cut in half", userHive, userText.substr(0, userText.size() / 2),
+         userHive.string() + ".damaged", u"Your settings could not be read", MB_ICONWARNING},
+        {"the user's hive of random bytes", userHive, random, userHive.string() + ".damaged-2",
+         u"Your settings could not be read", MB_ICONWARNING},
+        {"the machine's hive cut in half", machineHive, machineText.substr(0, machineText.size() / 2),
+         machineHive.string() + ".damaged", u"must be registered again", MB_ICONERROR},
+    };
+    for (const Case& c : cases) {
+        End();
+        testsupport::ReplaceHiveFile(c.hive, c.bytes);
+        testsupport::LogCapture log;
+        prompter_.AnswerMessageBox(IDOK, [&](const ui::MessageBoxQuestion& question) {
+            EXPECT_NE(question.text.find(c.says), std::u16string::npos) << c.label;
+            EXPECT_NE(question.text.find(winapi::ToUtf16(c.aside)), std::u16string::npos) << c.label;
+            EXPECT_EQ(question.style & MB_ICONMASK, c.icon) << c.label;
+            EXPECT_NE(question.owner, nullptr) << c.label << ": over the main window";
+        });
+        Start();
+        ASSERT_FALSE(HasFatalFailure()) << c.label;
+        EXPECT_EQ(prompter_.PendingAnswers(), 0u) << c.label << ": the user is told";
+        EXPECT_EQ(FileBytes(c.aside), c.bytes) << c.label << ": the damaged bytes are kept";
+        // A fresh hive in its place: none yet (made at its first write), or
+        // one the program wrote.
+        const std::string fresh = FileBytes(c.hive);
+        EXPECT_TRUE(fresh.empty() || fresh.rfind("# registry hive 1\n", 0) == 0) << c.label << ": " << fresh;
+        bool logged = false;
+        for (const std::string& line : log.Messages())
+            logged = logged || line.find("set aside as " + c.aside) != std::string::npos;
+        EXPECT_TRUE(logged) << c.label;
+
+        // Told once: the next start asks nothing (the prompter fails on any
+        // question it was not given an answer for).
+        End();
+        Start();
+        ASSERT_FALSE(HasFatalFailure()) << c.label;
+        EXPECT_EQ(prompter_.AskedMessageBoxes().size(), static_cast<size_t>(&c - cases + 1)) << c.label;
+    }
 }
 
 // The view a payload lands in, for the payload's target only.

@@ -34,6 +34,9 @@
 #include "winapi/errors.h"
 #include "winapi/registry.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -466,6 +469,56 @@ TEST_F(MainFrameTest, AnIncompleteOrEmptySavedPlacementLeavesTheWindowAsMade) {
         template_->CloseAllDocuments(TRUE);
         ui::PumpWaitingMessages();
     }
+}
+
+// A saved placement larger than the screens, or with its title bar on none
+// of them (a screen since removed, damaged values), opens the frame on the
+// screen: no larger than the work area, inside it when it was off. A window
+// made as large as the values asked took gigabytes.
+TEST_F(MainFrameTest, ASavedPlacementTooLargeOrOffEveryScreenOpensTheFrameOnTheScreen) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const RECT work{screen.left(), screen.top(), screen.left() + screen.width(), screen.top() + screen.height()};
+    struct Case {
+        const char* label;
+        RECT saved;
+    };
+    const Case cases[] = {
+        {"larger than any screen", {0, 0, 100000, 100000}},
+        {"far off to the lower right", {50000, 40000, 50600, 40400}},
+        {"far off to the upper left", {-60000, -60000, -59400, -59600}},
+        {"the title bar above the screen", {100, -2000, 700, -1600}},
+    };
+    for (const Case& c : cases) {
+        RegDeleteTreeW(HKEY_CURRENT_USER, kPlacementKey);
+        WritePlacement({{u"WindowMinPtx", static_cast<DWORD>(c.saved.left)},
+                        {u"WindowMinPty", static_cast<DWORD>(c.saved.top)},
+                        {u"WindowMaxPtx", static_cast<DWORD>(c.saved.right)},
+                        {u"WindowMaxPty", static_cast<DWORD>(c.saved.bottom)}});
+        CMainFrame* frame = OpenFrame();
+        ASSERT_NE(frame, nullptr) << c.label;
+        // The window's own rectangle (the normal one is its widget's
+        // geometry), its decorations aside: no larger than the work area,
+        // its top left corner - where the title bar is - on it.
+        const RECT placed = NormalRect(frame);
+        EXPECT_LE(placed.right - placed.left, work.right - work.left) << c.label;
+        EXPECT_LE(placed.bottom - placed.top, work.bottom - work.top) << c.label;
+        EXPECT_GE(placed.left, work.left) << c.label;
+        EXPECT_GE(placed.top, work.top) << c.label;
+        EXPECT_LT(placed.left, work.right - 48) << c.label;
+        EXPECT_LT(placed.top, work.bottom - 24) << c.label;
+        template_->CloseAllDocuments(TRUE);
+        ui::PumpWaitingMessages();
+    }
+    // A placement on the screen keeps its place and size.
+    RegDeleteTreeW(HKEY_CURRENT_USER, kPlacementKey);
+    WritePlacement({{u"WindowMinPtx", 30}, {u"WindowMinPty", 40}, {u"WindowMaxPtx", 530}, {u"WindowMaxPty", 440}});
+    CMainFrame* frame = OpenFrame();
+    ASSERT_NE(frame, nullptr);
+    const RECT placed = NormalRect(frame);
+    EXPECT_EQ(placed.left, 30);
+    EXPECT_EQ(placed.top, 40);
+    EXPECT_EQ(placed.right, 530);
+    EXPECT_EQ(placed.bottom, 440);
 }
 
 TEST_F(MainFrameTest, AFrameIsListedOnlyOnceMadeAndLeavesTheListWhenDestroyedWithoutClosing) {

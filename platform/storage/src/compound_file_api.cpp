@@ -12,6 +12,8 @@
 #include "storage_object.h"
 #include "winapi/errors.h"
 #include "winapi/path_mapping.h"
+#include "winapi/regular_file.h"
+#include "winapi/unique_fd.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -115,9 +117,11 @@ HRESULT WINAPI StgOpenStorageEx(const WCHAR* path, DWORD grfMode, DWORD stgfmt, 
 HRESULT WINAPI StgIsStorageFile(const WCHAR* path) {
     return com::Boundary([&]() -> HRESULT {
         if (HRESULT hr = CheckPath(path); FAILED(hr)) return hr;
-        int fd = ::open(winapi::ToPosixPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        if (fd < 0) return storage::StorageErrorFromErrno(errno, STG_E_READFAULT);
-        storage::format::File file(fd);
+        winapi::UniqueFd fd;
+        if (const int error = winapi::OpenRegularFile(winapi::ToPosixPath(path), O_RDONLY, fd))
+            return error == winapi::kNotARegularFile ? STG_E_ACCESSDENIED
+                                                     : storage::StorageErrorFromErrno(error, STG_E_READFAULT);
+        storage::format::File file(fd.Release());
         return storage::format::ProbeSignature(file);
     });
 }

@@ -1,6 +1,8 @@
 #include "locked_file.h"
 
 #include "winapi/errors.h"
+#include "winapi/regular_file.h"
+#include "winapi/unique_fd.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -78,17 +80,14 @@ HRESULT OpenLockedFile(const std::string& path, bool writable, LockKind kind, Lo
     // replacement needs a whole commit by another holder, so a handful of
     // rounds always suffices unless the file is being churned without end.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        int fd = ::open(path.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-        if (fd < 0) {
-            if (errno == EINTR) continue;
-            return errno == ENOENT ? MissingFileError(path) : StorageErrorFromErrno(errno, STG_E_READFAULT);
+        // A FIFO at the path never blocks the open, and is refused.
+        winapi::UniqueFd opened;
+        if (const int error = winapi::OpenRegularFile(path, writable ? O_RDWR : O_RDONLY, opened)) {
+            if (error == winapi::kNotARegularFile) return STG_E_ACCESSDENIED;
+            return error == ENOENT ? MissingFileError(path) : StorageErrorFromErrno(error, STG_E_READFAULT);
         }
-        // O_NONBLOCK only keeps a FIFO at the path from blocking the open;
-        // it changes nothing for the regular files accepted below.
-        LockedFile candidate(fd);
-        struct stat status {};
-        if (::fstat(fd, &status) != 0) return StorageErrorFromErrno(errno, STG_E_READFAULT);
-        if (!S_ISREG(status.st_mode)) return STG_E_ACCESSDENIED;
+        const int fd = opened.Get();
+        LockedFile candidate(opened.Release());
         if (!TryLock(fd, kind)) {
             return errno == EWOULDBLOCK ? STG_E_SHAREVIOLATION : StorageErrorFromErrno(errno, STG_E_LOCKVIOLATION);
         }

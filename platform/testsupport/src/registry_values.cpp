@@ -5,7 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <cstdio>
+#include <fstream>
 
 namespace testsupport {
 
@@ -166,6 +172,37 @@ std::string DumpRegistry() {
         for (const auto& [path, value] : ReadTree(root, u""))
             dump += std::string(rootName) + (path.empty() || path[0] == ' ' ? "" : "\\") + path + " = " + value + "\n";
     return dump;
+}
+
+namespace {
+
+// The generation is the 64-bit word at the start of "<hive>.lock"; each
+// process maps it, so one write here reaches them all.
+void RaiseHiveGeneration(const std::filesystem::path& hive) {
+    const std::string lock = hive.string() + ".lock";
+    const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0) << lock;
+    uint64_t generation = 0;
+    if (::pread(fd, &generation, sizeof generation, 0) != static_cast<ssize_t>(sizeof generation)) generation = 0;
+    ++generation;
+    EXPECT_EQ(::pwrite(fd, &generation, sizeof generation, 0), static_cast<ssize_t>(sizeof generation)) << lock;
+    ::close(fd);
+}
+
+}  // namespace
+
+void ReplaceHiveFile(const std::filesystem::path& hive, const std::string& bytes) {
+    std::filesystem::create_directories(hive.parent_path());
+    std::filesystem::remove(hive);
+    std::ofstream(hive, std::ios::binary | std::ios::trunc) << bytes;
+    RaiseHiveGeneration(hive);
+}
+
+void ReplaceHiveFileByFifo(const std::filesystem::path& hive) {
+    std::filesystem::create_directories(hive.parent_path());
+    std::filesystem::remove(hive);
+    ASSERT_EQ(::mkfifo(hive.c_str(), 0600), 0) << hive;
+    RaiseHiveGeneration(hive);
 }
 
 }  // namespace testsupport

@@ -9,10 +9,14 @@
 #include "ui_testing/ui_test.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+
+#include <cstdint>
 
 namespace {
 
@@ -155,6 +159,41 @@ TEST_F(InputTest, PlacementRoundTripsTheNormalRectangleAndState) {
     ASSERT_TRUE(GetWindowPlacement(top_, &read));
     EXPECT_EQ(read.showCmd, static_cast<UINT>(SW_SHOWMAXIMIZED));
     EXPECT_EQ(CRect(read.rcNormalPosition), CRect(40, 50, 340, 250)) << "the restored rectangle is kept";
+}
+
+// A saved rectangle of any numbers is brought onto the screen with room for
+// the frame round it: no larger than the work area, its title bar on it when
+// it was off every screen; one the user can take hold of keeps its place.
+TEST_F(InputTest, ASavedPlacementIsKeptOnTheScreens) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const RECT frame{3, 20, 3, 3};
+    struct Case {
+        const char* label;
+        RECT saved;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"on the screen", {40, 50, 340, 250}, true},
+        {"partly off to the right, title bar reachable", {screen.right() - 100, 60, screen.right() + 400, 300}, true},
+        {"larger than the screen", {0, 0, 100000, 100000}, false},
+        {"the widest numbers there are", {INT32_MIN + 1, INT32_MIN + 1, INT32_MAX, INT32_MAX}, false},
+        {"far off to the lower right", {50000, 40000, 50600, 40400}, false},
+        {"far off to the upper left", {-60000, -60000, -59400, -59600}, false},
+        {"the title bar above the screen", {100, -200, 700, 10}, false},
+    };
+    for (const Case& c : cases) {
+        const RECT placed = ui::PlacedOnScreens(c.saved, frame);
+        if (c.kept) {
+            EXPECT_EQ(CRect(placed), CRect(c.saved)) << c.label;
+            continue;
+        }
+        EXPECT_GE(placed.left - frame.left, screen.left()) << c.label;
+        EXPECT_GE(placed.top - frame.top, screen.top()) << c.label;
+        EXPECT_LE(placed.right + frame.right, screen.left() + screen.width()) << c.label;
+        EXPECT_LE(placed.bottom + frame.bottom, screen.top() + screen.height()) << c.label;
+        EXPECT_GT(placed.right, placed.left) << c.label;
+        EXPECT_GT(placed.bottom, placed.top) << c.label;
+    }
 }
 
 TEST_F(InputTest, FireTimerDeliversARunningTimerOnly) {

@@ -42,6 +42,7 @@ DWORD Win32ErrorFromErrno(int err) {
     case ENOTEMPTY:
         return ERROR_DIR_NOT_EMPTY;
     case EISDIR:
+    case ENODEV:  // a FIFO, socket or device where a file was asked for (kNotARegularFile)
         return ERROR_ACCESS_DENIED;
     case EBUSY:
         return ERROR_SHARING_VIOLATION;

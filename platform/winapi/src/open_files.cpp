@@ -8,6 +8,8 @@
 #include "winapi/files.h"
 #include "winapi/handles.h"
 #include "winapi/path_mapping.h"
+#include "winapi/regular_file.h"
+#include "winapi/unique_fd.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -123,7 +125,7 @@ HANDLE WINAPI CreateFileW(LPCWSTR path, DWORD desiredAccess, DWORD, LPSECURITY_A
     }
 
     const int access = canWrite ? (canRead ? O_RDWR : O_WRONLY) : O_RDONLY;
-    const int base = access | O_CLOEXEC | O_NOCTTY;
+    const int base = access | O_CLOEXEC | O_NOCTTY;  // for a new file
     const mode_t newMode = (flagsAndAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
     int fd = -1;
     bool existed = false;
@@ -139,8 +141,13 @@ HANDLE WINAPI CreateFileW(LPCWSTR path, DWORD desiredAccess, DWORD, LPSECURITY_A
                 return INVALID_HANDLE_VALUE;
             }
         }
-        fd = ::open(posix.c_str(), base | (truncate ? O_TRUNC : 0));
-        if (fd >= 0) {
+        // A FIFO or device at the name is no file: the open must not wait
+        // for a writer, nor truncate what is refused.
+        UniqueFd existing;
+        if (const int error = OpenRegularFile(posix, access | (truncate ? O_TRUNC : 0), existing)) {
+            errno = error;
+        } else {
+            fd = existing.Release();
             existed = true;
             break;
         }

@@ -2,6 +2,7 @@
 
 #include "winapi/errors.h"
 #include "winapi/path_mapping.h"
+#include "winapi/regular_file.h"
 #include "winapi/save_file.h"
 #include "winapi/text.h"
 
@@ -111,25 +112,18 @@ std::string Encode(const IniText& ini) {
     return ToUtf8(text);
 }
 
-// The file's bytes; nothing when it cannot be read (errno tells why).
+// The largest profile file read: a settings file, never megabytes of text;
+// a larger one is refused (EFBIG) rather than read into memory.
+constexpr size_t kMaxProfileFileSize = size_t(64) << 20;
+
+// The file's bytes; nothing when it cannot be read (errno tells why). Only a
+// regular file is read, and a FIFO at the name is never waited on.
 std::optional<std::string> ReadBytes(const std::string& posix) {
-    int fd = ::open(posix.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
     std::string bytes;
-    char chunk[8192];
-    for (;;) {
-        ssize_t got = ::read(fd, chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            int err = errno;
-            ::close(fd);
-            errno = err;
-            return std::nullopt;
-        }
-        if (got == 0) break;
-        bytes.append(chunk, static_cast<size_t>(got));
+    if (const int error = ReadRegularFile(posix, bytes, kMaxProfileFileSize)) {
+        errno = error;
+        return std::nullopt;
     }
-    ::close(fd);
     return bytes;
 }
 

@@ -1,5 +1,6 @@
 #include "registry_generation.h"
 
+#include "winapi/regular_file.h"
 #include "winapi/unique_fd.h"
 
 #include <fcntl.h>
@@ -40,7 +41,7 @@ bool HiveGeneration::AttachLocked(int fd, bool forWriting) {
     UniqueFd mapFd(::open(lockPath_.c_str(), O_RDWR | O_CLOEXEC));
     if (!mapFd && !forWriting) {  // a lock file this user may only read
         writable = false;
-        mapFd.Reset(::open(lockPath_.c_str(), O_RDONLY | O_CLOEXEC));
+        OpenRegularFile(lockPath_, O_RDONLY, mapFd);  // never waiting on a FIFO put there
     }
     struct stat mapped;
     if (!mapFd || ::fstat(mapFd.Get(), &mapped) != 0 || mapped.st_dev != st.st_dev || mapped.st_ino != st.st_ino)

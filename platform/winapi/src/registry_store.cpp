@@ -2,8 +2,12 @@
 // check, batches and atomic writes.
 #include "registry_store.h"
 
+#include "winapi/damaged_hives.h"
 #include "winapi/errors.h"
+#include "winapi/log.h"
+#include "winapi/regular_file.h"
 #include "winapi/save_file.h"
+#include "winapi/set_aside_file.h"
 #include "winapi/state_root.h"
 
 #include <fcntl.h>
@@ -16,7 +20,9 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace winapi::registry {
@@ -165,8 +171,11 @@ public:
     int Acquire(const std::string& hivePath, bool exclusive) {
         std::string lockPath = hivePath + ".lock";
         fd_.Reset(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
-        if (!fd_ && !exclusive && (errno == EACCES || errno == EROFS))
-            fd_.Reset(::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC));
+        if (!fd_ && !exclusive && (errno == EACCES || errno == EROFS)) {
+            // Opened for reading only, a FIFO at the name would wait for a
+            // writer for ever.
+            if (int err = OpenRegularFile(lockPath, O_RDONLY, fd_)) return err;
+        }
         if (!fd_) return errno;
         while (::flock(fd_.Get(), exclusive ? LOCK_EX : LOCK_SH) != 0) {
             if (errno != EINTR) return errno;
@@ -205,7 +214,7 @@ LSTATUS LoadHive(HiveFile& file, const HiveLock& lock, CachedHive& result) {
     stamp.generation = file.generation().Read(lock.fd());
     const std::string& path = file.path();
     struct stat st;
-    if (::stat(path.c_str(), &st) == 0)
+    if (::lstat(path.c_str(), &st) == 0)
         stamp.Take(st);
     else if (errno != ENOENT)
         return ErrorFromErrno(errno);
@@ -216,17 +225,22 @@ LSTATUS LoadHive(HiveFile& file, const HiveLock& lock, CachedHive& result) {
     if (!stamp.exists) {
         fresh.snapshot.root = std::make_shared<Key>();  // no file yet: an empty hive
     } else {
-        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return ErrorFromErrno(errno);
-        // Stamp what is actually read, in case the file was swapped by hand.
-        if (::fstat(fd, &st) == 0) stamp.Take(st);
+        // Something other than a file the layer wrote (a FIFO, a device, a
+        // link, a folder) is a damaged hive too: never waited on, never read.
+        UniqueFd fd;
+        int err = OpenRegularFile(path, O_RDONLY, fd, FinalLink::kRefuse);
+        const bool noHiveFile = err == kNotARegularFile || err == EISDIR || err == ELOOP;
+        if (err != 0 && !noHiveFile) return ErrorFromErrno(err);
         std::string text;
-        int err = ReadWholeFile(fd, text);
-        ::close(fd);
+        if (fd) {
+            // Stamp what is actually read, in case the file was swapped by hand.
+            if (::fstat(fd.Get(), &st) == 0) stamp.Take(st);
+            err = ReadWholeFile(fd.Get(), text);
+        }
         std::unique_ptr<Key> root;
         if (err == 0) {
             root = ParseHive(text);
-        } else if (err != EFBIG) {
+        } else if (err != EFBIG && !noHiveFile) {
             return ErrorFromErrno(err);
         }
         if (root)
@@ -293,6 +307,79 @@ LSTATUS LockForWriting(HiveFile& file, HiveLock& lock) {
     return ERROR_SUCCESS;
 }
 
+// --- Damaged hives ---------------------------------------------------------------
+
+// The damage met and not yet taken by the program, and the hives kept in
+// place that were recorded already (once per process each).
+struct DamageRecords {
+    std::mutex lock;
+    std::vector<DamagedHive> waiting;
+    std::set<std::string> keptRecorded;
+};
+
+DamageRecords& Damage() {
+    static DamageRecords* records = new DamageRecords;  // never destroyed: used until the process ends
+    return *records;
+}
+
+void RecordDamage(const HiveFile& file, const std::string& aside) {
+    DamageRecords& records = Damage();
+    std::lock_guard guard(records.lock);
+    if (aside.empty() && !records.keptRecorded.insert(file.path()).second) return;
+    records.waiting.push_back(DamagedHive{file.hive() == Hive::Machine, file.path(), aside});
+}
+
+// A damaged hive stays in place, unread, and is recorded once.
+void KeepDamagedHive(const HiveFile& file, const std::string& why) {
+    {
+        DamageRecords& records = Damage();
+        std::lock_guard guard(records.lock);
+        if (records.keptRecorded.count(file.path())) return;
+    }
+    Log("registry: the hive " + file.path() + " is damaged and " + why + "; it is left as it is");
+    RecordDamage(file, {});
+}
+
+// The machine's hive of a standard user is only read: its damage is the
+// administrator's to mend.
+bool MaySetAside(const HiveFile& file) { return file.hive() == Hive::User || !IsStandardUser(); }
+
+// Under the exclusive `lock`: the damaged hive `loaded` was read from goes
+// aside and `loaded` becomes the fresh, empty hive in its place, which every
+// process reads from now on (the generation is raised). When the file cannot
+// be moved, `loaded` stays damaged.
+void SetAsideDamagedHive(HiveFile& file, const HiveLock& lock, CachedHive& loaded) {
+    std::string aside;
+    if (const int err = SetAsideDamagedFile(file.path(), aside)) {
+        KeepDamagedHive(file, "could not be set aside (" + std::string(std::strerror(err)) + ")");
+        return;
+    }
+    Log("registry: the hive " + file.path() + " was damaged; set aside as " + aside + ", a new hive is started");
+    RecordDamage(file, aside);
+    file.generation().Raise(lock.fd());
+    CachedHive fresh;
+    if (LoadHive(file, lock, fresh) == ERROR_SUCCESS) loaded = std::move(fresh);
+}
+
+// A damaged hive read under the shared lock: set aside under the exclusive
+// one, unless another process mended or moved it meanwhile. ERROR_SUCCESS
+// with the hive to use in `loaded`, else why it cannot be read.
+LSTATUS ReplaceDamagedHive(HiveFile& file, HiveLock& shared, CachedHive& loaded) {
+    if (!MaySetAside(file)) {
+        KeepDamagedHive(file, "this user may not replace it");
+        return ERROR_REGISTRY_CORRUPT;
+    }
+    shared = HiveLock();
+    HiveLock exclusive;
+    if (LockForWriting(file, exclusive) != ERROR_SUCCESS) {
+        KeepDamagedHive(file, "could not be locked to be set aside");
+        return ERROR_REGISTRY_CORRUPT;
+    }
+    if (LSTATUS status = LoadHive(file, exclusive, loaded)) return status;
+    if (loaded.status != ERROR_SUCCESS) SetAsideDamagedHive(file, exclusive, loaded);
+    return loaded.status;
+}
+
 // --- Batches ----------------------------------------------------------------------
 
 struct BatchedHive {
@@ -333,6 +420,12 @@ void LockIntoBatch(HiveFile& file) {
     if (batched->status == ERROR_SUCCESS && !batched->root) {
         CachedHive loaded;
         batched->status = LoadHive(file, batched->lock, loaded);
+        if (batched->status == ERROR_SUCCESS && loaded.status != ERROR_SUCCESS) {
+            if (!batched->exclusive || !MaySetAside(file))
+                KeepDamagedHive(file, "this user may not replace it");
+            else
+                SetAsideDamagedHive(file, batched->lock, loaded);
+        }
         if (batched->status == ERROR_SUCCESS) batched->status = loaded.status;
         batched->root = loaded.snapshot.root;
         batched->lastWrite = loaded.snapshot.lastWrite;
@@ -405,7 +498,9 @@ LSTATUS ReadHive(HiveFile& file, HiveSnapshot& snapshot) {
     }
     CachedHive loaded;
     if (LSTATUS status = LoadHive(file, lock, loaded)) return status;
-    if (loaded.status != ERROR_SUCCESS) return loaded.status;
+    if (loaded.status != ERROR_SUCCESS) {
+        if (LSTATUS status = ReplaceDamagedHive(file, lock, loaded)) return status;
+    }
     snapshot = std::move(loaded.snapshot);
     return ERROR_SUCCESS;
 }
@@ -427,7 +522,12 @@ LSTATUS UpdateHive(HiveFile& file, const HiveChange& change) {
     if (LSTATUS status = LockForWriting(file, lock)) return status;
     CachedHive current;
     if (LSTATUS status = LoadHive(file, lock, current)) return status;
-    if (current.status != ERROR_SUCCESS) return current.status;  // never overwrite a damaged hive
+    // A damaged hive is never written over: it goes aside, and the change
+    // starts a fresh one.
+    if (current.status != ERROR_SUCCESS) {
+        if (MaySetAside(file)) SetAsideDamagedHive(file, lock, current);
+        if (current.status != ERROR_SUCCESS) return current.status;
+    }
 
     std::shared_ptr<Key> copy = CloneTree(*current.snapshot.root);
     bool changed = false;
@@ -471,3 +571,13 @@ uint64_t HiveWrites(Hive hive) {
 }
 
 }  // namespace winapi::registry
+
+namespace winapi {
+
+std::vector<DamagedHive> TakeDamagedHives() {
+    registry::DamageRecords& records = registry::Damage();
+    std::lock_guard guard(records.lock);
+    return std::exchange(records.waiting, {});
+}
+
+}  // namespace winapi

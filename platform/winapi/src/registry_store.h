@@ -55,7 +55,10 @@ inline bool IsCurrent(const HiveGeneration& word, uint64_t generation) {
 }
 
 // The current content of a hive; a hive without a file is empty. A damaged
-// file gives ERROR_REGISTRY_CORRUPT. No system call when the copy this
+// file (or a FIFO, device or link in its place) is set aside beside itself
+// under the exclusive lock and the fresh, empty hive read instead
+// (winapi/damaged_hives.h); only one this user may not replace (the machine's
+// of a standard user) gives ERROR_REGISTRY_CORRUPT. No system call when the copy this
 // process holds is current; otherwise the shared lock is taken and the file
 // read when it changed.
 LSTATUS ReadHive(HiveFile& file, HiveSnapshot& snapshot);
@@ -63,8 +66,9 @@ inline LSTATUS ReadHive(Hive hive, HiveSnapshot& snapshot) { return ReadHive(Cur
 
 // Applies `change` to a copy of the hive under the exclusive lock. When it
 // returns ERROR_SUCCESS and sets `changed`, the copy is written back; any
-// other result leaves the hive as it was. A damaged file is never written:
-// the result is then ERROR_REGISTRY_CORRUPT; nor is a copy whose text would
+// other result leaves the hive as it was. A damaged file is never written
+// over: it is set aside first and the change made to a fresh hive (when it
+// cannot be, the result is ERROR_REGISTRY_CORRUPT); nor is a copy whose text would
 // exceed the hive's limit: ERROR_NO_SYSTEM_RESOURCES. In a batch the copy
 // replaces the batch's and is written at its end, where the limit is checked
 // (EndBatch reports it).

@@ -2,7 +2,17 @@
 // and changes made by other processes.
 #include "registry_test_support.h"
 
+#include "testsupport/log_capture.h"
+#include "winapi/damaged_hives.h"
+#include "winapi/registry_write_batch.h"
+
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -108,7 +118,11 @@ std::string Deep(size_t levels) {
     return path + "]\n";
 }
 
-TEST_F(RegistryHiveTest, DamagedHiveIsReportedAndNeverOverwritten) {
+// A damaged hive is set aside beside itself, with its bytes, by the read or
+// write that meets it first, and a fresh hive takes its place: reads find it
+// empty and the next write starts it anew. Each damage is logged and kept,
+// once, for the program to tell its user.
+TEST_F(RegistryHiveTest, DamagedHiveIsSetAsideWithItsBytesAndAFreshOneStarted) {
     const std::string head = "# registry hive 1\n";
     const std::string tail = "# end\n";
     const std::pair<const char*, std::string> cases[] = {
@@ -116,6 +130,7 @@ TEST_F(RegistryHiveTest, DamagedHiveIsReportedAndNeverOverwritten) {
         {"cut short", head + "[Software]\n\"A\"=dword:00000001\n"},
         {"cut inside a line", head + "[Software]\n\"A\"=dword:000"},
         {"only zeros", std::string(64, '\0')},
+        {"random bytes", std::string("\x8f\x03\xd1\x7a\x00\xfe\x41\x9c\x12\x66\xb0\x0d\xe9\x5f", 14)},
         {"unknown format", "# registry hive 2\n[]\n" + tail},
         {"value before any key", head + "\"A\"=dword:00000001\n" + tail},
         {"short dword", head + "[X]\n\"A\"=dword:0001\n" + tail},
@@ -137,26 +152,70 @@ TEST_F(RegistryHiveTest, DamagedHiveIsReportedAndNeverOverwritten) {
         {"stray line", head + "[X]\ngarbage\n" + tail},
         {"deeper than the platform allows", head + Deep(513) + tail},
     };
+    winapi::TakeDamagedHives();
     HKEY fine = Create(HKEY_LOCAL_MACHINE, u"Software\\Fine");
+    const std::string hive = winapi::UserHivePath().string();
+    int number = 0;
     for (const auto& [label, text] : cases) {
-        WriteFile(winapi::UserHivePath(), text);
+        ++number;
+        const std::string aside = hive + ".damaged" + (number == 1 ? "" : "-" + std::to_string(number));
+        testsupport::ReplaceHiveFile(hive, text);
+        testsupport::LogCapture log;
+        // Met first by a read, or by a write, or by a batch, in turn.
         HKEY key = nullptr;
-        EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software", 0, KEY_READ, &key), ERROR_REGISTRY_CORRUPT) << label;
+        switch (number % 3) {
+        case 0:
+            EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND) << label;
+            break;
+        case 1:
+            EXPECT_EQ(RegSetValueExW(HKEY_CURRENT_USER, u"V", 0, REG_BINARY, nullptr, 0), ERROR_SUCCESS) << label;
+            break;
+        default: {
+            winapi::RegistryWriteBatch batch;
+            EXPECT_EQ(RegSetValueExW(HKEY_CURRENT_USER, u"V", 0, REG_BINARY, nullptr, 0), ERROR_SUCCESS) << label;
+            EXPECT_EQ(batch.Finish(), ERROR_SUCCESS) << label;
+        }
+        }
+        EXPECT_EQ(FileText(aside), text) << label << ": the damaged bytes are kept beside the hive";
+        const std::vector<winapi::DamagedHive> damaged = winapi::TakeDamagedHives();
+        ASSERT_EQ(damaged.size(), 1u) << label;
+        EXPECT_FALSE(damaged[0].machine);
+        EXPECT_EQ(damaged[0].path, hive);
+        EXPECT_EQ(damaged[0].aside, aside);
+        const std::vector<std::string> lines = log.Messages();
+        ASSERT_EQ(lines.size(), 1u) << label;
+        EXPECT_NE(lines[0].find(hive + " was damaged; set aside as " + aside), std::string::npos) << lines[0];
+
+        // The fresh hive is written and read as any other, in this process
+        // and in another; the damage is not met again.
         EXPECT_EQ(
-            RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\New", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-            ERROR_REGISTRY_CORRUPT)
+            RegSetValueExW(HKEY_CURRENT_USER, u"Fresh", 0, REG_DWORD, DwordBytes(static_cast<DWORD>(number)).data(), 4),
+            ERROR_SUCCESS)
             << label;
-        EXPECT_EQ(RegSetValueExW(HKEY_CURRENT_USER, u"V", 0, REG_BINARY, nullptr, 0), ERROR_REGISTRY_CORRUPT) << label;
-        EXPECT_EQ(RegDeleteTreeW(HKEY_CURRENT_USER, u"Software"), ERROR_REGISTRY_CORRUPT) << label;
-        EXPECT_EQ(RegQueryValueExW(HKEY_CLASSES_ROOT, u"V", nullptr, nullptr, nullptr, nullptr), ERROR_REGISTRY_CORRUPT)
-            << label << ": the classes view reads the user hive too";
-        EXPECT_EQ(FileText(winapi::UserHivePath()), text) << label << ": the damaged file is left as it was";
+        EXPECT_EQ(FileText(hive).rfind(head, 0), 0u) << label;
+        EXPECT_TRUE(winapi::TakeDamagedHives().empty()) << label;
         EXPECT_EQ(RegSetValueExW(fine, u"V", 0, REG_BINARY, nullptr, 0), ERROR_SUCCESS) << "the other hive still works";
     }
-    // The depth limit is the platform's: 512 levels are fine.
-    WriteFile(winapi::UserHivePath(), head + Deep(512) + tail);
+
+    char last[16];
+    std::snprintf(last, sizeof last, "%02x000000", number);
+    EXPECT_EQ(RunChild({"expect", "HKCU", "", "Fresh", "4", last}), 0) << "another process reads the fresh hive";
+
+    // A FIFO in the hive's place is never waited on: it goes aside too.
+    testsupport::ReplaceHiveFileByFifo(hive);
+    HKEY key = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+    const std::vector<winapi::DamagedHive> damaged = winapi::TakeDamagedHives();
+    ASSERT_EQ(damaged.size(), 1u);
+    struct stat status {};
+    ASSERT_EQ(::lstat(damaged[0].aside.c_str(), &status), 0) << damaged[0].aside;
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+
+    // The depth limit is the platform's: 512 levels are no damage.
+    testsupport::ReplaceHiveFile(hive, head + Deep(512) + tail);
     HKEY deep = nullptr;
-    EXPECT_EQ(Open(HKEY_CURRENT_USER, u"k\\k\\k", KEY_READ, deep), ERROR_SUCCESS) << "a repaired hive is read again";
+    EXPECT_EQ(Open(HKEY_CURRENT_USER, u"k\\k\\k", KEY_READ, deep), ERROR_SUCCESS);
+    EXPECT_TRUE(winapi::TakeDamagedHives().empty());
 }
 
 TEST_F(RegistryHiveTest, ChangesOfOtherProcessesAreSeen) {
@@ -203,6 +262,36 @@ TEST_F(RegistryHiveTest, AMissingOrShortGenerationWordIsNoHindrance) {
         EXPECT_EQ(RunChild({"expect", "HKCU", "Software\\Probe", "N", "4", dword(n)}), 0) << label << ": read back";
         EXPECT_GE(std::filesystem::file_size(lockFile), 8u) << label << ": the word is whole again";
     }
+}
+
+// The machine's hive of a user who may not write it stays in place, damaged:
+// every read fails, and the damage is kept for the program once. The first
+// start of an administrator sets it aside.
+TEST_F(RegistryHiveTest, ADamagedMachineHiveIsLeftToAnAdministratorAndToldOnce) {
+    winapi::TakeDamagedHives();
+    Create(HKEY_LOCAL_MACHINE, u"Software\\Registered");
+    const std::string hive = winapi::MachineHivePath().string();
+    ActAsStandardUser(true);
+    testsupport::ReplaceHiveFile(hive, "# registry hive 1\n[Software]\n");
+    HKEY key = nullptr;
+    for (int read = 0; read < 2; ++read)
+        EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software", 0, KEY_READ, &key), ERROR_REGISTRY_CORRUPT);
+    EXPECT_EQ(FileText(hive), "# registry hive 1\n[Software]\n");
+    std::vector<winapi::DamagedHive> damaged = winapi::TakeDamagedHives();
+    ASSERT_EQ(damaged.size(), 1u);
+    EXPECT_TRUE(damaged[0].machine);
+    EXPECT_EQ(damaged[0].path, hive);
+    EXPECT_EQ(damaged[0].aside, "");
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software", 0, KEY_READ, &key), ERROR_REGISTRY_CORRUPT);
+    EXPECT_TRUE(winapi::TakeDamagedHives().empty()) << "told once";
+
+    ActAsStandardUser(false);
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Registered", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+    damaged = winapi::TakeDamagedHives();
+    ASSERT_EQ(damaged.size(), 1u);
+    EXPECT_TRUE(damaged[0].machine);
+    EXPECT_EQ(damaged[0].aside, hive + ".damaged");
+    EXPECT_EQ(FileText(hive + ".damaged"), "# registry hive 1\n[Software]\n");
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include "vaultadmin/admin_error.h"
 
+#include "winapi/regular_file.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -24,15 +26,15 @@ std::string FileKind(mode_t mode) {
 }  // namespace
 
 winapi::UniqueFd OpenRegularFile(const std::filesystem::path& file) {
-    // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused
-    // below, and on a regular file the flag changes nothing.
-    winapi::UniqueFd in(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (!in) throw AdminError("cannot open " + file.string() + ": " + std::strerror(errno));
-    struct stat status {};
-    if (::fstat(in.Get(), &status) != 0) throw AdminError("cannot read " + file.string() + ": " + std::strerror(errno));
-    if (!S_ISREG(status.st_mode))
-        throw AdminError(file.string() + " is not a regular file (" + FileKind(status.st_mode) +
+    winapi::UniqueFd in;
+    const int error = winapi::OpenRegularFile(file.string(), O_RDONLY, in);
+    if (error == winapi::kNotARegularFile || error == EISDIR) {
+        struct stat status {};
+        const std::string kind = ::stat(file.c_str(), &status) == 0 ? FileKind(status.st_mode) : "not a plain file";
+        throw AdminError(file.string() + " is not a regular file (" + kind +
                          "); only regular files can go into the vault");
+    }
+    if (error != 0) throw AdminError("cannot open " + file.string() + ": " + std::strerror(error));
     return in;
 }
 

@@ -6,6 +6,7 @@
 
 #include "common/desktop_ini.h"
 #include "common/settings_light.h"
+#include "winapi/damaged_hives.h"
 #include "winapi/errors.h"
 #include "winapi/registry.h"
 #include "winapi/state_root.h"
@@ -34,10 +35,25 @@ void CheckVaultListReadable(RegistryScope scope) {
                      SystemErrorText(status) + ")");
 }
 
+// A damaged hive was set aside by the reads above and a fresh one started:
+// the list read now would be empty, not the machine's.
+void CheckNoHiveSetAside() {
+    for (const winapi::DamagedHive& damaged : winapi::TakeDamagedHives()) {
+        const std::string whose = damaged.machine ? "machine's" : "user's";
+        if (damaged.aside.empty())
+            throw AdminError("cannot read the " + whose + " vault list: the registry hive " + damaged.path +
+                             " is damaged");
+        throw AdminError("the " + whose + " registry hive " + damaged.path + " was damaged: it was set aside as " +
+                         damaged.aside +
+                         " and a new one started; the vaults registered there must be registered again");
+    }
+}
+
 }  // namespace
 
 std::vector<ListedVault> ListVaults() {
     for (RegistryScope scope : {RegistryScope::Machine, RegistryScope::User}) CheckVaultListReadable(scope);
+    CheckNoHiveSetAside();
     SettingsLight settings;
     Lst<CString> names;
     settings.mbGetVaultNames(names);

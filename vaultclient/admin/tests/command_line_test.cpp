@@ -10,6 +10,7 @@
 #include "winapi/unique_fd.h"
 
 #include "testsupport/fresh_machine.h"
+#include "testsupport/registry_values.h"
 
 #include <gtest/gtest.h>
 
@@ -104,18 +105,22 @@ TEST_F(VaultAdminCommands, ListShowsACreatedVaultWithItsIds) {
 }
 
 // A damaged hive is reported as such with a failure exit, never listed as
-// a machine without vaults.
+// a machine without vaults: it was set aside, and the administrator hears
+// where.
 TEST_F(VaultAdminCommands, ListReportsADamagedHive) {
     for (const auto& hive : {winapi::MachineHivePath(), winapi::UserHivePath()}) {
         std::filesystem::create_directories(hive.parent_path());
         std::string kept;
         if (std::ifstream in{hive}) kept.assign(std::istreambuf_iterator<char>(in), {});
-        std::ofstream(hive, std::ios::trunc) << "not a hive\n";
+        testsupport::ReplaceHiveFile(hive, "not a hive\n");
         std::ostringstream out, err;
         EXPECT_EQ(vaultadmin::RunAdminCommand({"list"}, out, err), vaultadmin::kExitFailure) << hive;
-        EXPECT_NE(err.str().find("is damaged"), std::string::npos) << err.str();
-        EXPECT_NE(err.str().find(hive.string()), std::string::npos) << err.str();
+        EXPECT_NE(err.str().find("was damaged"), std::string::npos) << err.str();
+        EXPECT_NE(err.str().find("set aside as " + hive.string() + ".damaged"), std::string::npos) << err.str();
         EXPECT_TRUE(out.str().empty());
+        std::ostringstream again, quiet;
+        EXPECT_EQ(vaultadmin::RunAdminCommand({"list"}, again, quiet), vaultadmin::kExitSuccess)
+            << hive << ": the fresh hive is listed";
         if (kept.empty())
             std::filesystem::remove(hive);
         else

@@ -1,16 +1,18 @@
 #include "tesspur/language_files.h"
 
 #include "winapi/path_mapping.h"
+#include "winapi/regular_file.h"
 
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <sstream>
+#include <string>
 
 namespace tesspur {
 namespace {
+
+// A language file holds texts, never this much: a larger one is not read.
+constexpr size_t kMaxLanguageFileSize = size_t(64) << 20;
 
 // A null character would cut the POSIX path short, so it counts as unsafe too.
 bool IsSafeName(std::u16string_view name) {
@@ -53,14 +55,10 @@ const LanguageFile* FindLanguageFile(std::u16string_view folder, std::u16string_
     auto found = loaded.files.find(posixPath);
     if (found != loaded.files.end()) return found->second.get();
 
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(posixPath, error)) return nullptr;
-    std::ifstream stream(posixPath, std::ios::binary);
-    if (!stream) return nullptr;
-    std::ostringstream content;
-    content << stream.rdbuf();
-    if (stream.bad()) return nullptr;
-    auto parsed = std::make_unique<LanguageFile>(LanguageFile::Parse(content.str()));
+    // Only a regular file, opened without waiting on a FIFO put in its place.
+    std::string content;
+    if (winapi::ReadRegularFile(posixPath, content, kMaxLanguageFileSize) != 0) return nullptr;
+    auto parsed = std::make_unique<LanguageFile>(LanguageFile::Parse(content));
     return loaded.files.emplace(posixPath, std::move(parsed)).first->second.get();
 }
 

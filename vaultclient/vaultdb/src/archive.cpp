@@ -5,6 +5,7 @@
 #include "vaultdb/database.h"
 #include "vaultdb/errors.h"
 #include "vaultdb/private_files.h"
+#include "winapi/regular_file.h"
 #include "winapi/save_file.h"
 #include "winapi/text.h"
 #include "winapi/unique_fd.h"
@@ -16,7 +17,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <system_error>
@@ -140,10 +140,23 @@ HRESULT ReadDocumentVersion(Database& database, int32_t documentId, int32_t vers
     if (!exists || archiveFile.empty()) return VDB_E_NOT_FOUND;
     // The file name follows from the ids: a stored name is never used as a
     // path, so a damaged row cannot point outside the archive.
-    std::ifstream in(database.ArchiveFolder() / ArchiveFileName(documentId, version), std::ios::binary);
-    if (!in) return VDB_E_NOT_FOUND;
-    data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return in.bad() ? VDB_E_FAIL : S_OK;
+    // A regular file of the archive only: a FIFO put there never holds the
+    // read, a link never leads out.
+    const std::filesystem::path file = database.ArchiveFolder() / ArchiveFileName(documentId, version);
+    winapi::UniqueFd fd;
+    if (const int error = winapi::OpenRegularFile(file.string(), O_RDONLY, fd, winapi::FinalLink::kRefuse))
+        return error == ENOENT ? VDB_E_NOT_FOUND : VDB_E_FAIL;
+    uint8_t buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd.Get(), buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            data.clear();
+            return VDB_E_FAIL;
+        }
+        if (got == 0) return S_OK;
+        data.insert(data.end(), buffer, buffer + got);
+    }
 }
 
 HRESULT DigestDocumentVersion(Database& database, int32_t documentId, int32_t version, int64_t& size,
@@ -154,10 +167,11 @@ HRESULT DigestDocumentVersion(Database& database, int32_t documentId, int32_t ve
     if (FAILED(hr)) return hr;
     if (!exists || archiveFile.empty()) return VDB_E_NOT_FOUND;
     const std::filesystem::path file = database.ArchiveFolder() / ArchiveFileName(documentId, version);
-    const winapi::UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-    if (!fd) return errno == ENOENT ? VDB_E_NOT_FOUND : VDB_E_FAIL;
+    winapi::UniqueFd fd;
+    if (const int error = winapi::OpenRegularFile(file.string(), O_RDONLY, fd, winapi::FinalLink::kRefuse))
+        return error == ENOENT ? VDB_E_NOT_FOUND : VDB_E_FAIL;
     struct stat status {};
-    if (::fstat(fd.Get(), &status) != 0 || !S_ISREG(status.st_mode)) return VDB_E_FAIL;
+    if (::fstat(fd.Get(), &status) != 0) return VDB_E_FAIL;
     size = static_cast<int64_t>(status.st_size);
     return DigestOfContents(fd.Get(), digest);
 }

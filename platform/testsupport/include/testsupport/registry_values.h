@@ -5,6 +5,7 @@
 
 #include "winapi/registry.h"
 
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -53,5 +54,12 @@ RegistryTree ReadTree(HKEY root, const std::u16string& path, REGSAM view = 0);
 // The trees of HKEY_CLASSES_ROOT, HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE
 // as one text, a line per entry: two dumps are equal when the registries are.
 std::string DumpRegistry();
+
+// Puts `bytes` in place of the hive file `hive` (a damaged hive, as a failing
+// disk or a hand leaves one), or a FIFO with `fifo`, and raises the hive's
+// generation as another process's write does, so that every process - this
+// one too - reads the file again at its next use of the hive.
+void ReplaceHiveFile(const std::filesystem::path& hive, const std::string& bytes);
+void ReplaceHiveFileByFifo(const std::filesystem::path& hive);
 
 }  // namespace testsupport

@@ -17,11 +17,25 @@ static_assert(sizeof(WINDOWPLACEMENT) == 44);
 
 // FALSE for no window, a null record or a wrong length.
 BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement);
-// Gives the window its normal rectangle, then the state of showCmd (as
-// ShowWindow).
+// Gives the window its normal rectangle, kept on the screens there are
+// (ui::PlacedOnScreens), then the state of showCmd (as ShowWindow).
 BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* placement);
 
 namespace ui {
+
+// The window system's frame round a top-level window (left, top: the title
+// bar, right, bottom) as reckoned before the window is first shown.
+inline constexpr RECT kDefaultDecorations{4, 28, 4, 4};
+
+// Where a saved normal rectangle goes on the screens there are now, the
+// window's `decorations` (its frame's margins) round it: no wider or higher,
+// frame and all, than their work areas together, and, when its title bar
+// (the top margin, at least the usual one high) is on no screen's work area
+// (a screen since removed, a damaged value), moved back inside the work area
+// of the nearest screen and made to fit it. A rectangle whose title bar can
+// be taken hold of keeps its place. An empty rectangle, or one without
+// screens, is given back as it is.
+RECT PlacedOnScreens(const RECT& window, const RECT& decorations = kDefaultDecorations);
 
 // The work area (the screen without panels and docks) of the screen
 // nearest to the window, or of the primary screen for a null hwnd.

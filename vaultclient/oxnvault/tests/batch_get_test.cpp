@@ -780,6 +780,21 @@ TEST_F(BatchGetTest, AnotherUsersGetInThisViewKeepsTheEditsOfAnItemCheckedOutHer
     EXPECT_EQ(ReadList(*get, kListDone).size(), 4u) << "the item and its kept copies are done";
 }
 
+// The view folder holds its users' checked-out work: the folders a get makes
+// of it are the user's alone, whatever the umask.
+TEST_F(BatchGetTest, TheFoldersAGetMakesInTheViewAreTheUsersAloneWhateverTheUmask) {
+    const mode_t oldUmask = ::umask(0);
+    const std::vector<std::pair<LONG, HRESULT>> messages = GetAs(u"alice", u"pw-alice", {{0, parts_}}, kTreeGetLatest);
+    ::umask(oldUmask);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(ReadText(view_ / "Parts/Bolts/bolt.prt"), "bolt v1");
+    for (const fs::path& folder : {view_, view_ / "Parts", view_ / "Parts/Bolts"}) {
+        struct stat status {};
+        ASSERT_EQ(::stat(folder.c_str(), &status), 0) << folder;
+        EXPECT_EQ(status.st_mode & 07777, 0700u) << folder;
+    }
+}
+
 TEST_F(BatchGetTest, AnItemCheckedOutElsewhereCoversItsFilesAndAFreeItemDoesNot) {
     // Without a check-out the item covers nothing: the copy is replaced.
     const LONG item = AddItemOver(bolt_, 0);

@@ -279,7 +279,14 @@ bool COxnBatchGet::PlacePending() {
     // check-out holds it already for its whole run.
     vaultdb::Transaction placing(database);
     if (!checkOut_ && flushed == 0) CheckDatabase(database, placing.Begin());
-    bool goOn = true;
+    // The problems are told once the write lock is let go: the callback may
+    // show them and wait for the user.
+    struct Problem {
+        const oxnvault::ResultEntry* entry;
+        HRESULT hr;
+        const char16_t* message;
+    };
+    std::vector<Problem> problems;
     for (PendingCopy& copy : pending) {
         // A file checked out in this view since the tree was read keeps its
         // local copy. A check-out's own locks were read under its write lock
@@ -293,9 +300,8 @@ bool COxnBatchGet::PlacePending() {
                 ::stat(winapi::ToPosixPath(copy.entry.path).c_str(), &status) == 0) {
                 copy.save->Rollback();
                 ListDone(copy.entry, nullptr);
-                if (!ReportProblem(copy.entry, E_OXN_FILE_IS_LOCKED,
-                                   u"The file was checked out in this view meanwhile; its local copy is kept."))
-                    goOn = false;
+                problems.push_back({&copy.entry, E_OXN_FILE_IS_LOCKED,
+                                    u"The file was checked out in this view meanwhile; its local copy is kept."});
                 continue;
             }
         }
@@ -304,13 +310,16 @@ bool COxnBatchGet::PlacePending() {
         if (result == 0) {
             foldersToFlush_[copy.folder].push_back(done_.size());
             ListDone(copy.entry, copy.lockFor);
-        } else if (!ReportProblem(copy.entry, oxnvault::HresultOfFileError(result),
-                                  u"The file could not be written into the view folder.")) {
-            goOn = false;
+        } else {
+            problems.push_back({&copy.entry, oxnvault::HresultOfFileError(result),
+                                u"The file could not be written into the view folder."});
         }
     }
     // Nothing was written to the vault: the write lock goes.
     if (placing.Active()) CheckDatabase(database, placing.Rollback());
+    bool goOn = true;
+    for (const Problem& problem : problems)
+        if (!ReportProblem(*problem.entry, problem.hr, problem.message)) goOn = false;
     return goOn;
 }
 

@@ -38,21 +38,16 @@ void CheckVaultName(const std::u16string& name) {
             throw AdminError("a vault name cannot hold a slash, a backslash, a colon or a control character");
 }
 
-// Makes `folder` and missing parents, private ones (vaultdb::MakePrivateFolders)
-// for the vault's own folder; undoing removes only what was made.
-enum class FolderAccess { Ordinary, Private };
-void MakeFolder(const fs::path& folder, UndoList& undo, const std::string& what,
-                FolderAccess access = FolderAccess::Ordinary) {
+// Makes `folder` and missing parents, private ones (vaultdb::MakePrivateFolders):
+// the vault's own folders hold every password hash and version, its view the
+// users' checked-out work. Undoing removes only what was made.
+void MakeFolder(const fs::path& folder, UndoList& undo, const std::string& what) {
     fs::path firstMissing;
     for (fs::path step = folder; !step.empty() && !fs::exists(step); step = step.parent_path()) {
         firstMissing = step;
         if (step == step.parent_path()) break;
     }
-    std::error_code error;
-    if (access == FolderAccess::Private)
-        error = vaultdb::MakePrivateFolders(folder);
-    else
-        fs::create_directories(folder, error);
+    std::error_code error = vaultdb::MakePrivateFolders(folder);
     if (!error && !fs::is_directory(folder)) error = std::make_error_code(std::errc::not_a_directory);
     if (!firstMissing.empty() && fs::exists(firstMissing))
         undo.Add([firstMissing] {
@@ -118,7 +113,7 @@ CreatedVault CreateVault(const VaultCreation& request) {
     std::optional<CreationMarker> lockedMarker;
     UndoList undo;
     // The server folder holds the database, and with it every password hash.
-    MakeFolder(server, undo, "server folder", FolderAccess::Private);
+    MakeFolder(server, undo, "server folder");
     CreationMarker& marker = lockedMarker.emplace(created.databaseFile);
     undo.Add([&marker] { marker.Remove(); });
     if (marker.Unfinished()) {

@@ -145,24 +145,35 @@ TEST_F(VaultCreationTest, AnExistingDatabaseFileIsNeverReplaced) {
     EXPECT_FALSE(fs::exists(vaultadmin::CreationMarkerFile(file)));
 }
 
-// The server folder a creation makes and the database in it are the owner's
-// alone, whatever the umask allows; the view folder is an ordinary one.
+// The server folder a creation makes, the database in it and the view folder
+// (which will hold the users' checked-out work) are the owner's alone,
+// whatever the umask allows.
 TEST_F(VaultCreationTest, TheVaultItMakesIsTheOwnersOnly) {
-    const mode_t oldUmask = ::umask(022);
-    VaultCreation request = Request(u"Private");
-    request.serverFolder = machine_.root() / "servers" / "private";
-    const vaultadmin::CreatedVault created = vaultadmin::CreateVault(request);
-    ::umask(oldUmask);
-
     const auto modeOf = [](const fs::path& path) {
         struct stat status {};
         return ::stat(path.c_str(), &status) == 0 ? static_cast<int>(status.st_mode & 07777) : -1;
     };
-    EXPECT_EQ(modeOf(machine_.root() / "servers"), 0700);
-    EXPECT_EQ(modeOf(request.serverFolder), 0700);
-    EXPECT_EQ(modeOf(created.databaseFile), 0600);
-    EXPECT_EQ(modeOf(vaultdb::ArchiveFolderOf(created.databaseFile)), 0700);
-    EXPECT_EQ(modeOf(request.viewFolder), 0755);
+    struct Case {
+        mode_t umask;
+        const char16_t* name;
+    } const cases[] = {{022, u"Private"}, {0, u"OpenUmask"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.umask);
+        const mode_t oldUmask = ::umask(c.umask);
+        VaultCreation request = Request(c.name);
+        const fs::path servers = machine_.root() / ("servers-" + std::to_string(c.umask));
+        request.serverFolder = servers / "private";
+        request.viewFolder = machine_.root() / ("views-" + std::to_string(c.umask)) / "view";
+        const vaultadmin::CreatedVault created = vaultadmin::CreateVault(request);
+        ::umask(oldUmask);
+
+        EXPECT_EQ(modeOf(servers), 0700);
+        EXPECT_EQ(modeOf(request.serverFolder), 0700);
+        EXPECT_EQ(modeOf(created.databaseFile), 0600);
+        EXPECT_EQ(modeOf(vaultdb::ArchiveFolderOf(created.databaseFile)), 0700);
+        EXPECT_EQ(modeOf(request.viewFolder.parent_path()), 0700);
+        EXPECT_EQ(modeOf(request.viewFolder), 0700);
+    }
 }
 
 // What a creation killed during its registration leaves - its mark, its

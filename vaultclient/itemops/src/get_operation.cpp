@@ -11,12 +11,15 @@
 #include "oxnvault/view_copy.h"
 #include "vaultdb/locks.h"
 #include "vaultdb/schema.h"
+#include "vaultdb/transaction.h"
 #include "winapi/guid_text.h"
 #include "winapi/path_mapping.h"
+#include "winapi/save_file.h"
 #include "winapi/text.h"
 
 #include <sys/stat.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,6 +32,26 @@ namespace {
 bool LocalFileExists(const std::u16string& path) {
     struct stat status {};
     return ::stat(winapi::ToPosixPath(path).c_str(), &status) == 0;
+}
+
+// Whether the file is checked out in the view `viewGuid` - itself, or
+// covered by an item checked out there - by any user.
+bool CheckedOutHere(vaultdb::LockReader& locks, LONG fileId, LONG userId, const std::u16string& viewGuid) {
+    vaultdb::DocumentLock lock;
+    gvCheckHResult(locks.ReadCovering(fileId, userId, viewGuid, lock),
+                   u"The check-outs could not be read from the vault database.");
+    return lock.HeldIn(viewGuid);
+}
+
+// Places a copy written beside its target (oxnvault::WriteVersionBeside):
+// S_OK, or the failure with `message`.
+HRESULT PlaceCopy(winapi::SaveFile& copy, std::u16string& message) {
+    const int result = copy.Commit();
+    if (result == 0) return S_OK;
+    message = copy.IsPlaced() ? u"The file was written into the view folder, but its folder could not be flushed to "
+                                u"disk: the copy may not survive a power cut."
+                              : u"The file could not be written into the view folder.";
+    return oxnvault::HresultOfFileError(result);
 }
 
 std::u16string Number(LONG value) { return winapi::ToUtf16(std::to_string(value)); }
@@ -113,13 +136,11 @@ HRESULT CItmGetOperation::ItmStartOperation(VARIANT oParam, SAFEARRAY** poLockUn
                         processed = false;
                         continue;
                     }
-                    // Checked out here itself, or covered by an item checked
-                    // out here: the local copy holds the user's work either way.
-                    vaultdb::DocumentLock lock;
-                    gvCheckHResult(locks.ReadCovering(file.id, vault.userId, viewGuid, lock),
-                                   u"The check-outs could not be read from the vault database.");
-                    const bool checkedOutHere = lock.HeldBy(vault.userId, viewGuid);
-                    if (checkedOutHere && LocalFileExists(path)) {
+                    // Checked out in this view - itself or through an item,
+                    // by this user or another vault user in the same view
+                    // folder: the local copy holds that user's work.
+                    bool replaceConfirmed = false;
+                    if (CheckedOutHere(locks, file.id, vault.userId, viewGuid) && LocalFileExists(path)) {
                         const OperationSetup::Replace answer = setup_.AskReplace(path);
                         if (answer == OperationSetup::Replace::kCancel) {
                             cancelled = true;
@@ -127,11 +148,27 @@ HRESULT CItmGetOperation::ItmStartOperation(VARIANT oParam, SAFEARRAY** poLockUn
                             break;
                         }
                         if (answer == OperationSetup::Replace::kNo) continue;  // the user's work stays
+                        replaceConfirmed = true;
                     }
                     std::u16string message;
                     const oxnvault::StoredVersion version{file.id, vaultdb::kObjectFile, file.version, file.modifiedUtc,
                                                           file.hasContents};
-                    if (FAILED(oxnvault::CopyVersionToView(database, version, vault.viewPath, path, message))) {
+                    std::unique_ptr<winapi::SaveFile> copy;
+                    HRESULT hr =
+                        oxnvault::WriteVersionBeside(database, version, vault.viewPath, path, true, copy, message);
+                    if (hr == S_OK) {
+                        // Placed under the vault's write lock, the check-out
+                        // read again: one taken since the question keeps the
+                        // copy, and none comes between that read and the
+                        // rename.
+                        vaultdb::Transaction placing(database);
+                        gvCheckHResult(placing.Begin(), u"The vault database could not be locked for the get.");
+                        if (!replaceConfirmed && CheckedOutHere(locks, file.id, vault.userId, viewGuid) &&
+                            LocalFileExists(path))
+                            continue;  // the copy is abandoned with its save
+                        hr = PlaceCopy(*copy, message);
+                    }
+                    if (FAILED(hr)) {
                         problems.push_back(path + u": " + message);
                         processed = false;
                         continue;

@@ -5,12 +5,16 @@
 // ItmStartOperation copies, for each item of each vault IVaultUtils hands
 // out, every live file the item links to at the version asked - the same
 // version number for each file (VT_I4 n), or each file's latest (VT_EMPTY) -
-// into the view folder (oxnvault::CopyVersionToView). A file checked out to
-// this user in this view - itself, or covered by an item checked out so
-// (vaultdb::LockReader::ReadCovering) - whose local copy exists holds the
+// into the view folder (oxnvault::WriteVersionBeside, placed at once). A
+// file checked out in this view by any user - this one or another vault
+// user in the same view folder; itself, or covered by an item checked out so
+// (vaultdb::LockReader::ReadCovering) - whose local copy exists holds that
 // user's work: it is replaced only when the callback's IConfirmReplace
-// answers yes; no keeps it, cancel stops the run there (what was copied
-// stays). Each item is reported through IItmCallBack::SetProcess - processed
+// answers yes; no (or a silent run, or a callback without the question)
+// keeps it, cancel stops the run there (what was copied stays). Each copy is
+// placed under the vault's write lock with its check-out read again, so that
+// a check-out or check-in of another process never falls between that read
+// and the rename. Each item is reported through IItmCallBack::SetProcess - processed
 // when every file of it was copied or kept - and the problems of the run (a
 // file without that version, a file that could not be written, a file whose
 // name the view cannot hold) are shown once at the end.

@@ -172,6 +172,50 @@ TEST_F(GetOperationTest, ACheckedOutLocalFileIsReplacedOnlyWhenTheUserSaysSo) {
     }
 }
 
+// Another vault user in the same view folder checked the item out: its files'
+// local copies are that user's work, and the get treats them as it treats
+// its own user's - asked, kept unless the answer is yes, kept unasked
+// without a question.
+TEST_F(GetOperationTest, AnotherUsersCheckOutInThisViewKeepsItsEditsUnlessTheAnswerIsYes) {
+    const LONG third = AddFileWithContents(vault_.cadFolder, u"frame.txt", {"notes 1"});
+    Link(frame_, vaultdb::kObjectFile, third);
+    Lock(frame_, vault_.bob);
+    const std::vector<std::u16string> files{u"\\Cad\\frame.drw", u"\\Cad\\frame.mdl", u"\\Cad\\frame.txt"};
+    const FakeCallback::Answer yes{S_OK, VARIANT_TRUE}, no{S_OK, VARIANT_FALSE}, cancel{S_FALSE, VARIANT_FALSE};
+    struct Case {
+        const char* name;
+        std::vector<FakeCallback::Answer> answers;
+        VARIANT param;
+        size_t kept;
+    } const cases[] = {
+        {"no", {no, no, no}, Nothing(), 3},
+        {"yes", {yes, yes, yes}, Nothing(), 0},
+        {"cancel", {cancel}, Nothing(), 3},
+        {"silent", {}, Number(ItemOperationsLib::kOperationSilent), 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::u16string& file : files) Write(LocalFile(file), "bob's edit");
+        utils_.vaults.clear();
+        utils_.handedOut = 0;
+        callback_.processed.clear();
+        callback_.asked.clear();
+        callback_.answers.assign(c.answers.begin(), c.answers.end());
+        com::ComPtr<BellquistLib::IItmOperation> operation = CreateOperation(ItemOperationsLib::CLSID_ItmGetOperation);
+        const Outcome outcome =
+            Start(operation, {{BellquistLib::Ot_Item, frame_, vault_.partsFolder}}, Nothing(), c.param);
+        EXPECT_EQ(outcome.start, S_OK);
+        size_t kept = 0;
+        for (const std::u16string& file : files) kept += Contents(LocalFile(file)) == "bob's edit" ? 1 : 0;
+        EXPECT_EQ(kept, c.kept);
+        EXPECT_EQ(callback_.asked.size(), c.answers.size());
+        EXPECT_TRUE(callback_.answers.empty());
+        if (c.kept == 0) {
+            EXPECT_EQ(Contents(LocalFile(u"\\Cad\\frame.drw")), "frame 3");
+        }
+    }
+}
+
 // What cannot be got is reported, shown once, and the rest goes on; an item
 // the vault lacks, or an object that is no item, is not refreshed.
 TEST_F(GetOperationTest, WhatCannotBeGotIsReportedAndShownAndTheRestGoesOn) {

@@ -164,14 +164,15 @@ HRESULT COxnBatchGet::Run(LONG hWnd, IOxnGetOpCallback* callback) {
         // A check-out's one transaction: its locks are read under the write
         // lock and its rows kept only with the copies they name.
         std::unique_ptr<vaultdb::Transaction> transaction;
+        lockReader_ = std::make_unique<vaultdb::LockReader>(database);
         if (checkOut_) {
             transaction = std::make_unique<vaultdb::Transaction>(database);
             CheckDatabase(database, transaction->Begin());
-            lockReader_ = std::make_unique<vaultdb::LockReader>(database);
             history_ = std::make_unique<vaultdb::HistoryWriter>(database);
             rights_ = std::make_unique<vennacle::UserRightsReader>(database);
         }
         told_ = callback;
+        confirm_ = CComQIPtr<TavroskClientLib::IConfirmReplace>(callback);
         const LONG total = static_cast<LONG>(tree_.size());
         bool cancelled = false;
         // A callback that shows the run itself answers IOxnGetOpCallback3
@@ -209,6 +210,10 @@ HRESULT COxnBatchGet::Run(LONG hWnd, IOxnGetOpCallback* callback) {
                 continue;
             }
             const HRESULT hr = GetOne(file, entry, message);
+            if (hr == kCancelled) {
+                cancelled = true;
+                break;
+            }
             if (hr == kListed) {
                 if (pending_.size() >= kPlacementBatch && !PlacePending()) cancelled = true;
                 continue;
@@ -237,6 +242,7 @@ HRESULT COxnBatchGet::Run(LONG hWnd, IOxnGetOpCallback* callback) {
                 Told(totals->SetTotals(static_cast<LONG>(done_.size()), static_cast<LONG>(problems_.size()), total));
         }
         told_ = nullptr;
+        confirm_ = nullptr;
         if (FAILED(callbackFailure_))
             gvRaiseComError(callbackFailure_, u"The get stopped: the caller could not take its progress.");
         if (cancelled) gvRaiseComError(E_OXN_CANCELLED_BY_USER, u"The get was cancelled.");
@@ -267,18 +273,54 @@ bool COxnBatchGet::PlacePending() {
     pending_.clear();
     if (pending.empty()) return true;
     const int flushed = winapi::FlushFileSystem(pending.front().save->fd());
-    bool goOn = true;
+    vaultdb::Database& database = *session_->database;
+    const oxnvault::VaultSession& session = *session_;
+    // The write lock is held from the reads of the check-outs to the last
+    // rename: a check-out or check-in of another process waits for it. A
+    // check-out holds it already for its whole run.
+    vaultdb::Transaction placing(database);
+    if (!checkOut_ && flushed == 0) CheckDatabase(database, placing.Begin());
+    // The problems are told once the write lock is let go: the callback may
+    // show them and wait for the user.
+    struct Problem {
+        const oxnvault::ResultEntry* entry;
+        HRESULT hr;
+        const char16_t* message;
+    };
+    std::vector<Problem> problems;
     for (PendingCopy& copy : pending) {
+        // A file checked out in this view since the tree was read keeps its
+        // local copy. A check-out's own locks were read under its write lock
+        // already.
+        if (flushed == 0 && !copy.lockFor && !copy.replaceConfirmed) {
+            vaultdb::DocumentLock lock;
+            const HRESULT hr = lockReader_->ReadCovering(copy.entry.fileId, session.userId, session.viewGuidText, lock);
+            CheckDatabase(database, hr);
+            struct stat status {};
+            if (hr == S_OK && lock.HeldIn(session.viewGuidText) &&
+                ::stat(winapi::ToPosixPath(copy.entry.path).c_str(), &status) == 0) {
+                copy.save->Rollback();
+                ListDone(copy.entry, nullptr);
+                problems.push_back({&copy.entry, E_OXN_FILE_IS_LOCKED,
+                                    u"The file was checked out in this view meanwhile; its local copy is kept."});
+                continue;
+            }
+        }
         // Unflushed contents are never placed: their saves are abandoned.
         const int result = flushed != 0 ? flushed : copy.save->Commit();
         if (result == 0) {
             foldersToFlush_[copy.folder].push_back(done_.size());
             ListDone(copy.entry, copy.lockFor);
-        } else if (!ReportProblem(copy.entry, oxnvault::HresultOfFileError(result),
-                                  u"The file could not be written into the view folder.")) {
-            goOn = false;
+        } else {
+            problems.push_back({&copy.entry, oxnvault::HresultOfFileError(result),
+                                u"The file could not be written into the view folder."});
         }
     }
+    // Nothing was written to the vault: the write lock goes.
+    if (placing.Active()) CheckDatabase(database, placing.Rollback());
+    bool goOn = true;
+    for (const Problem& problem : problems)
+        if (!ReportProblem(*problem.entry, problem.hr, problem.message)) goOn = false;
     return goOn;
 }
 
@@ -378,6 +420,9 @@ HRESULT COxnBatchGet::GetOne(const TreeFile& file, const ResultEntry& entry, std
     // A file that an item checked out here covers holds the user's work as
     // much as one checked out itself.
     const bool lockedHere = file.lock.HeldBy(session.userId, session.viewGuidText);
+    // Checked out in this view by anyone - this user or another vault user
+    // in the same view folder: the local copy is that user's work.
+    const bool workHere = file.lock.HeldIn(session.viewGuidText);
     // An item's files come with its check-out: a file that another check-out
     // of an item covers is that check-out's, as the item is, and a check-out
     // here does not take it - whether the file was named or came with an item.
@@ -386,14 +431,23 @@ HRESULT COxnBatchGet::GetOne(const TreeFile& file, const ResultEntry& entry, std
         return LockedElsewhere(file.lock, session, message);
     struct stat status {};
     const std::string posixPath = winapi::ToPosixPath(path);
-    if (lockedHere && ::stat(posixPath.c_str(), &status) == 0) {
-        if (lockIt) return S_OK;  // checked out here already, its copy kept
-        message = file.lock.coveringItemId != 0
-                      ? u"The file belongs to an item checked out in this view; its local copy is kept."
-                      : u"The file is checked out in this view; its local copy is kept.";
-        return S_FALSE;
+    bool replaceConfirmed = false;
+    if (workHere && ::stat(posixPath.c_str(), &status) == 0) {
+        if (lockIt && lockedHere) return S_OK;  // checked out here already, its copy kept
+        switch (AskReplace(path)) {
+        case Replace::kCancel:
+            return kCancelled;
+        case Replace::kNo:
+            message = file.lock.coveringItemId != 0
+                          ? u"The file belongs to an item checked out in this view; its local copy is kept."
+                          : u"The file is checked out in this view; its local copy is kept.";
+            return S_FALSE;
+        case Replace::kYes:
+            replaceConfirmed = true;
+            break;
+        }
     }
-    if (!lockIt) return WriteLocalCopy(file, entry, nullptr, message);
+    if (!lockIt) return WriteLocalCopy(file, entry, nullptr, replaceConfirmed, message);
 
     // The lock as it is now, under the check-out's write lock: another client
     // may have taken it (or the item that covers the file) since the tree was
@@ -415,11 +469,21 @@ HRESULT COxnBatchGet::GetOne(const TreeFile& file, const ResultEntry& entry, std
     }
     // The lock is written once the copy is durable (WriteLocks); a copy that
     // fails takes no lock.
-    return WriteLocalCopy(file, entry, locked ? nullptr : &file, message);
+    return WriteLocalCopy(file, entry, locked ? nullptr : &file, replaceConfirmed, message);
+}
+
+COxnBatchGet::Replace COxnBatchGet::AskReplace(const std::u16string& path) {
+    if (!confirm_) return Replace::kNo;
+    CComBSTR filePath(path.c_str());
+    VARIANT_BOOL replace = VARIANT_FALSE;
+    const HRESULT hr = confirm_->ConfirmReplace(filePath, &replace);
+    if (FAILED(hr)) gvRaiseFailedCall(hr, u"Whether to replace a checked-out local file could not be asked.");
+    if (hr == S_FALSE) return Replace::kCancel;
+    return replace != VARIANT_FALSE ? Replace::kYes : Replace::kNo;
 }
 
 HRESULT COxnBatchGet::WriteLocalCopy(const TreeFile& file, const ResultEntry& entry, const TreeFile* lockFor,
-                                     std::u16string& message) {
+                                     bool replaceConfirmed, std::u16string& message) {
     const oxnvault::StoredVersion version{file.fileId, file.docType, file.version, file.modifiedUtc, file.hasContents};
     std::unique_ptr<winapi::SaveFile> save;
     const HRESULT hr = oxnvault::WriteVersionBeside(*session_->database, version, session_->viewPath, entry.path, false,
@@ -432,7 +496,7 @@ HRESULT COxnBatchGet::WriteLocalCopy(const TreeFile& file, const ResultEntry& en
     }
     if (hr != S_OK) return hr;
     const std::filesystem::path target(winapi::ToPosixPath(entry.path));
-    pending_.push_back({std::move(save), entry, target.parent_path().string(), lockFor});
+    pending_.push_back({std::move(save), entry, target.parent_path().string(), lockFor, replaceConfirmed});
     return kListed;
 }
 

@@ -23,9 +23,15 @@
 // "check-out committed".
 //
 // A file checked out in this view whose local copy exists is not replaced
-// (the copy holds the user's work): it is listed as done and, with a
-// message, as a problem. So is a file that an item checked out in this view
-// covers (vaultdb::LockReader::ReadCovering): the item's check-in takes it.
+// (the copy holds the work of whoever checked it out there, this user or
+// another vault user in the same view folder): it is listed as done and,
+// with a message, as a problem. So is a file that an item checked out in
+// this view covers (vaultdb::LockReader::ReadCovering): the item's check-in
+// takes it. A callback that answers TavroskClientLib::IConfirmReplace is
+// asked first: yes replaces the copy, no keeps it, cancel stops the run. The
+// check-out is read again, under the vault's write lock, when the copy is
+// placed, so that no check-out or check-in of another process falls between
+// that read and the rename.
 // A file locked by another user, or by this user in another view - itself
 // or through its item - is not checked out and is listed as a problem. A
 // file the user's rights do not let them check out is not checked out and
@@ -49,6 +55,7 @@
 #include "vaultdb/history.h"
 #include "vaultdb/locks.h"
 #include "vaultdb/statement.h"
+#include "tavrosk/feedback_interfaces.h"
 #include "vennacle/user_rights.h"
 #include "winapi/save_file.h"
 
@@ -110,7 +117,12 @@ private:
         oxnvault::ResultEntry entry;
         std::string folder;
         const oxnvault::TreeFile* lockFor = nullptr;
+        // The user answered to replace the copy although the file is checked
+        // out in this view.
+        bool replaceConfirmed = false;
     };
+    // What GetOne answers when the user cancelled the run at a question.
+    static constexpr HRESULT kCancelled = 3;
     // What GetOne answers for a file it listed as done itself or left to
     // PlacePending, which lists it.
     static constexpr HRESULT kListed = 2;
@@ -123,10 +135,19 @@ private:
     // contents writes nothing and is listed as done at once (kListed) when it
     // is to be locked, else S_OK.
     HRESULT WriteLocalCopy(const oxnvault::TreeFile& file, const oxnvault::ResultEntry& entry,
-                           const oxnvault::TreeFile* lockFor, std::u16string& message);
+                           const oxnvault::TreeFile* lockFor, bool replaceConfirmed, std::u16string& message);
+    // Whether the local copy at `path` of a file checked out in this view -
+    // the work of whoever checked it out here - is replaced: the callback's
+    // IConfirmReplace asks; without it the copy is kept.
+    enum class Replace { kYes, kNo, kCancel };
+    Replace AskReplace(const std::u16string& path);
     // Flushes the pending copies' contents with one flush of the file system,
-    // then places them and lists each as done or as a problem. False when
-    // the run is to stop.
+    // then, holding the vault's write lock, reads again whether each file is
+    // checked out in this view: a check-out there since the tree was read
+    // keeps the local copy (unless the user answered to replace it), and no
+    // check-out or check-in of another process comes between that read and
+    // the copy's placement. Lists each as done or as a problem. False when
+    // the run is to stop. Database failures raise.
     bool PlacePending();
     // Flushes the folders the placed copies went to, once each; the copies of
     // a folder whose flush failed move from done to the problems. False when
@@ -156,10 +177,15 @@ private:
     // The folders of the placed copies, with the copies' places in done_.
     std::map<std::string, std::vector<size_t>> foldersToFlush_;
     CComPtr<OxnVaultLib::IOxnGetOpCallback> told_;  // during the run
+    // The callback's question whether to replace a file checked out in this
+    // view; null: such a file keeps its local copy.
+    CComPtr<TavroskClientLib::IConfirmReplace> confirm_;
     HRESULT callbackFailure_ = S_OK;
     std::vector<PendingCopy> pending_;
-    // A check-out's statements, prepared once for the run.
+    // The run's lock reads (the check-out's and the placements'), prepared
+    // once for the run.
     std::unique_ptr<vaultdb::LockReader> lockReader_;
+    // A check-out's statements, prepared once for the run.
     std::unique_ptr<vaultdb::Statement> lockInsert_;
     std::unique_ptr<vaultdb::HistoryWriter> history_;
     std::unique_ptr<vennacle::UserRightsReader> rights_;

@@ -4,6 +4,7 @@
 #include "common/com_errors.h"
 #include "common/error_codes.h"
 #include "vaultdb/archive.h"
+#include "vaultdb/private_files.h"
 #include "vaultdb/vault_names.h"
 #include "winapi/errors.h"
 #include "winapi/path_mapping.h"
@@ -137,8 +138,9 @@ HRESULT OpenTargetFolder(const std::string& root, const std::string& target, win
         message = u"The file's path does not lie below the view folder; nothing is written.";
         return E_OXN_INVALID_NAME;
     }
-    std::error_code error;
-    std::filesystem::create_directories(root, error);
+    // The view folder holds the checked-out work of its users: what the get
+    // makes of it is theirs alone, whatever the umask.
+    static_cast<void>(vaultdb::MakePrivateFolders(root));
     winapi::UniqueFd folder(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder) {
         message = u"The view folder could not be opened.";
@@ -147,7 +149,7 @@ HRESULT OpenTargetFolder(const std::string& root, const std::string& target, win
     for (const std::string& part : folders) {
         int fd = ::openat(folder.Get(), part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0 && errno == ENOENT) {
-            if (::mkdirat(folder.Get(), part.c_str(), 0777) != 0 && errno != EEXIST) {
+            if (::mkdirat(folder.Get(), part.c_str(), vaultdb::kPrivateFolderMode) != 0 && errno != EEXIST) {
                 message = u"The folder of the file could not be made in the view folder.";
                 return HresultOfFileError(errno);
             }

@@ -15,6 +15,7 @@
 #include "oxnvault/selection.h"
 #include "oxnvault/type_library.h"
 #include "oxnvault/vault_object.h"
+#include "tavrosk/feedback_interfaces.h"
 #include "ui/message_box.h"
 #include "ui_testing/scripted_prompter.h"
 #include "ui_testing/ui_test.h"
@@ -117,6 +118,35 @@ public:
 
 private:
     LONG stopAtStep_;
+};
+
+// A callback that asks whether to replace a checked-out file
+// (TavroskClientLib::IConfirmReplace): records the paths and gives one answer.
+class ConfirmingCallback : public StoppingCallback, public TavroskClientLib::IConfirmReplace {
+public:
+    enum Answer { kYes, kNo, kCancel };
+    explicit ConfirmingCallback(Answer answer) : StoppingCallback(-1), answer_(answer) {}
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+        if (out && iid == TavroskClientLib::IConfirmReplace::kIid) {
+            *out = static_cast<TavroskClientLib::IConfirmReplace*>(this);
+            AddRef();
+            return S_OK;
+        }
+        return StoppingCallback::QueryInterface(iid, out);
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return StoppingCallback::AddRef(); }
+    ULONG STDMETHODCALLTYPE Release() override { return StoppingCallback::Release(); }
+    HRESULT STDMETHODCALLTYPE ConfirmReplace(BSTR path, VARIANT_BOOL* replace) override {
+        asked_.emplace_back(path ? path : u"");
+        if (answer_ == kCancel) return S_FALSE;
+        *replace = answer_ == kYes ? VARIANT_TRUE : VARIANT_FALSE;
+        return S_OK;
+    }
+
+    std::vector<std::u16string> asked_;
+
+private:
+    Answer answer_;
 };
 
 class BatchGetTest : public ::testing::Test {
@@ -657,6 +687,111 @@ TEST_F(BatchGetTest, AFileOfAnItemCheckedOutInThisViewKeepsItsEditedCopyOnEveryP
         EXPECT_EQ(GetAs(c.user, c.password, {c.selected}, c.flags), c.messages);
         EXPECT_EQ(ReadText(view_ / "Parts/Bolts/bolt.prt"), "edited");
         EXPECT_EQ(Locks(), (std::vector<std::string>{Lock(item, alice_)})) << "the file is covered, not locked";
+    }
+}
+
+// Two vault users in one view folder: the files of an item one of them
+// checked out there hold that user's work, which the other's get replaces
+// only when asked and answered so.
+TEST_F(BatchGetTest, AnotherUsersGetInThisViewKeepsTheEditsOfAnItemCheckedOutHere) {
+    // The other user may check in for others (1028): no right lets a get
+    // replace another user's work unasked.
+    vaultadmin::AddUser(*db_, u"carol", u"pw-carol", {1028});
+    vaultdb::Transaction transaction(*db_);
+    ASSERT_EQ(transaction.Begin(), S_OK);
+    const LONG nut = AddFile(parts_, "nut.prt", {{kTime1, "nut v1"}});
+    ASSERT_EQ(transaction.Commit(), S_OK);
+    const LONG item = AddItemOver(bolt_, 0);
+    for (LONG file : {plate_, nut})
+        Run("INSERT INTO links (parent_id, child_type, child_id, link_type, attached_version) VALUES (" +
+            std::to_string(item) + ", 6, " + std::to_string(file) + ", 2, 1)");
+    const std::vector<fs::path> files{view_ / "Parts/plate.prt", view_ / "Parts/nut.prt",
+                                      view_ / "Parts/Bolts/bolt.prt"};
+    const std::vector<std::string> latest{"plate v2", "nut v1", "bolt v1"};
+    ASSERT_TRUE(GetAs(u"alice", u"pw-alice", {{item, parts_}}, kTreeCheckOut).empty());
+    ASSERT_EQ(Locks(), (std::vector<std::string>{Lock(item, alice_)}));
+    auto edit = [&] {
+        for (const fs::path& file : files) std::ofstream(file, std::ios::trunc) << "alice's edit";
+    };
+    auto edited = [&] {
+        size_t kept = 0;
+        for (const fs::path& file : files) kept += ReadText(file) == "alice's edit" ? 1 : 0;
+        return kept;
+    };
+
+    enum class Feedback { kNone, kNoQuestion, kNo, kYes, kCancel };
+    struct Case {
+        const char* what;
+        Feedback feedback;
+        HRESULT result;
+        size_t asked;
+        size_t kept;
+    } const cases[] = {
+        {"no callback", Feedback::kNone, S_OK, 0, 3},
+        {"a callback that cannot ask", Feedback::kNoQuestion, S_OK, 0, 3},
+        {"answered no", Feedback::kNo, S_OK, 3, 3},
+        {"answered yes", Feedback::kYes, S_OK, 3, 0},
+        {"cancelled", Feedback::kCancel, E_OXN_CANCELLED_BY_USER, 1, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        edit();
+        CComPtr<IOxnVault11> vault = OpenVault(u"carol", u"pw-carol");
+        CComPtr<IOxnBatchGet> get = NewGet(*vault);
+        ASSERT_EQ(Select(*vault, *get, {{item, parts_}}), S_OK);
+        ASSERT_EQ(get->BuildTree(0, kTreeGetLatest), S_OK);
+        ConfirmingCallback confirming(c.feedback == Feedback::kYes  ? ConfirmingCallback::kYes
+                                      : c.feedback == Feedback::kNo ? ConfirmingCallback::kNo
+                                                                    : ConfirmingCallback::kCancel);
+        StoppingCallback plain(-1);
+        IOxnGetOpCallback* callback = c.feedback == Feedback::kNone         ? nullptr
+                                      : c.feedback == Feedback::kNoQuestion ? static_cast<IOxnGetOpCallback*>(&plain)
+                                                                            : &confirming;
+        EXPECT_EQ(get->Run(0, callback), c.result);
+        EXPECT_EQ(confirming.asked_.size(), c.asked);
+        if (!confirming.asked_.empty()) {
+            EXPECT_EQ(confirming.asked_.front(), ViewPath("Parts\\Bolts\\bolt.prt"));
+        }
+        EXPECT_EQ(edited(), c.kept);
+        if (c.kept == 0)
+            for (size_t i = 0; i < files.size(); ++i) EXPECT_EQ(ReadText(files[i]), latest[i]);
+        if (c.feedback == Feedback::kNoQuestion) {
+            EXPECT_EQ(plain.messages_,
+                      (std::vector<std::pair<LONG, HRESULT>>{
+                          {bolt_, E_OXN_FILE_IS_LOCKED}, {plate_, E_OXN_FILE_IS_LOCKED}, {nut, E_OXN_FILE_IS_LOCKED}}));
+        }
+        EXPECT_EQ(Locks(), (std::vector<std::string>{Lock(item, alice_)}));
+    }
+
+    // A get whose tree was read before the check-out: the copies it wrote
+    // meanwhile are placed only after the check-out is read again, under the
+    // vault's write lock, and keep the edits.
+    Run("DELETE FROM locks");
+    CComPtr<IOxnVault11> vault = OpenVault(u"carol", u"pw-carol");
+    CComPtr<IOxnBatchGet> get = NewGet(*vault);
+    ASSERT_EQ(Select(*vault, *get, {{item, parts_}}), S_OK);
+    ASSERT_EQ(get->BuildTree(0, kTreeGetLatest), S_OK);
+    ASSERT_TRUE(GetAs(u"alice", u"pw-alice", {{item, parts_}}, kTreeCheckOut).empty());
+    edit();
+    StoppingCallback told(-1);
+    EXPECT_EQ(get->Run(0, &told), S_OK);
+    EXPECT_EQ(told.messages_.size(), 3u);
+    EXPECT_EQ(edited(), 3u);
+    EXPECT_EQ(ReadList(*get, kListDone).size(), 4u) << "the item and its kept copies are done";
+}
+
+// The view folder holds its users' checked-out work: the folders a get makes
+// of it are the user's alone, whatever the umask.
+TEST_F(BatchGetTest, TheFoldersAGetMakesInTheViewAreTheUsersAloneWhateverTheUmask) {
+    const mode_t oldUmask = ::umask(0);
+    const std::vector<std::pair<LONG, HRESULT>> messages = GetAs(u"alice", u"pw-alice", {{0, parts_}}, kTreeGetLatest);
+    ::umask(oldUmask);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(ReadText(view_ / "Parts/Bolts/bolt.prt"), "bolt v1");
+    for (const fs::path& folder : {view_, view_ / "Parts", view_ / "Parts/Bolts"}) {
+        struct stat status {};
+        ASSERT_EQ(::stat(folder.c_str(), &status), 0) << folder;
+        EXPECT_EQ(status.st_mode & 07777, 0700u) << folder;
     }
 }
 

@@ -11,6 +11,8 @@ bool DocumentLock::HeldBy(int32_t user, std::u16string_view view) const {
     return userId != 0 && userId == user && FoldKey(viewGuid) == FoldKey(view);
 }
 
+bool DocumentLock::HeldIn(std::u16string_view view) const { return userId != 0 && FoldKey(viewGuid) == FoldKey(view); }
+
 LockReader::LockReader(Database& database) : database_(database) {}
 
 LockReader::~LockReader() = default;
@@ -56,12 +58,19 @@ HRESULT LockReader::ReadCovering(int32_t fileId, int32_t user, std::u16string_vi
     }
     covering_->BindInt32(1, fileId);
     DocumentLock candidate;
+    // The user's own check-out in this view first, then anyone's in this
+    // view (the local copy is that user's work), then the first.
+    auto rank = [&](const DocumentLock& held) { return held.HeldBy(user, view) ? 2 : held.HeldIn(view) ? 1 : 0; };
+    int taken = -1;
     while ((hr = covering_->Step()) == S_OK) {
         ReadColumns(*covering_, candidate);
         candidate.coveringItemId = covering_->ColumnInt32(6);
-        const bool mine = candidate.HeldBy(user, view);
-        if (lock.userId == 0 || mine) lock = candidate;
-        if (mine) break;
+        const int candidateRank = rank(candidate);
+        if (candidateRank > taken) {
+            lock = candidate;
+            taken = candidateRank;
+        }
+        if (taken == 2) break;
     }
     if (FAILED(hr)) return hr;
     if (FAILED(hr = covering_->Reset())) return hr;

@@ -177,7 +177,7 @@ TEST_F(HistoryAndLocksTest, AFileIsCoveredByItsOwnLockElseByALiveItemsLockHeldHe
     for (int32_t parent : {bobs, alices}) ASSERT_NO_FATAL_FAILURE(link(parent, first_, 1));
     ASSERT_NO_FATAL_FAILURE(link(removedLink, second_, 3));
     ASSERT_NO_FATAL_FAILURE(link(deleted, second_, 1));
-    ASSERT_NO_FATAL_FAILURE(Lock(bobs, bob_, kView));
+    ASSERT_NO_FATAL_FAILURE(Lock(bobs, bob_, kOtherView));
     ASSERT_NO_FATAL_FAILURE(Lock(alices, alice_, kView));
     ASSERT_NO_FATAL_FAILURE(Lock(removedLink, alice_, kView));
     ASSERT_NO_FATAL_FAILURE(Lock(deleted, alice_, kView));
@@ -191,6 +191,12 @@ TEST_F(HistoryAndLocksTest, AFileIsCoveredByItsOwnLockElseByALiveItemsLockHeldHe
     EXPECT_EQ(vaultdb::ReadCoveringLock(*db_, first_, bob_, kOtherView, lock), S_OK);
     EXPECT_EQ(lock.coveringItemId, bobs);
     EXPECT_EQ(lock.userName, u"Bob");
+    // For a third user here, the check-out in this view comes before the
+    // first one elsewhere: the local copy here is its holder's work.
+    EXPECT_EQ(reader.ReadCovering(first_, alice_ + bob_ + 1, kView, lock), S_OK);
+    EXPECT_EQ(lock.coveringItemId, alices);
+    EXPECT_TRUE(lock.HeldIn(kViewLowerCase));
+    EXPECT_FALSE(lock.HeldIn(kOtherView));
     // A removed link and a deleted item cover nothing.
     EXPECT_EQ(reader.ReadCovering(second_, alice_, kView, lock), S_FALSE);
     EXPECT_EQ(lock.userId, 0);

@@ -29,6 +29,11 @@ struct DocumentLock {
     // Whether the document is checked out by `user` in the view `view`
     // (GUID texts compared without regard to case).
     bool HeldBy(int32_t user, std::u16string_view view) const;
+    // Whether the document is checked out in the view `view` by any user:
+    // the local copy there is then the work of whoever checked it out, which
+    // no get of another vault user in the same view folder may replace
+    // unasked.
+    bool HeldIn(std::u16string_view view) const;
 };
 
 // Reads documents' locks with one statement, prepared at the first read and
@@ -51,7 +56,7 @@ public:
     // an item's check-out covers its files that nobody checked out (the
     // check-in takes them with it) - with `coveringItemId` naming the item.
     // Of several such items, one held by `user` in the view `view` is taken
-    // first. S_OK, S_FALSE (no lock covers it, `lock` cleared) or the failure
+    // first, then one held by anyone in that view. S_OK, S_FALSE (no lock covers it, `lock` cleared) or the failure
     // of the database. One more statement, prepared at the first such read.
     HRESULT ReadCovering(int32_t fileId, int32_t user, std::u16string_view view, DocumentLock& lock);
 

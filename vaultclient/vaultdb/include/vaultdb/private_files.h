@@ -3,8 +3,9 @@
 // creates of a vault - the database file, the folders of the database and
 // of its archive - is made readable by the owner only. SQLite gives the
 // database's companions (-wal, -shm, -journal) the database file's mode, so
-// they follow it. Files and folders that exist already keep their modes: an
-// administrator may have chosen to share them.
+// they follow it. A view folder holds its users' checked-out work and is
+// made the same way. Files and folders that exist already keep their modes:
+// an administrator may have chosen to share them.
 #pragma once
 
 #include <sys/types.h>

@@ -30,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -60,6 +61,21 @@ std::filesystem::path XvfbProgram() {
     return {};
 }
 
+// The processes the test starts, for the alarm to end as well: a process
+// killed by a signal runs no destructor.
+volatile sig_atomic_t gDisplayPid = 0;
+volatile sig_atomic_t gOwnerPid = 0;
+
+// The alarm's handler: the window stopped answering and will not give the
+// test back its events.
+void GiveUpOnAFrozenWindow(int) {
+    static const char kMessage[] = "the window stopped answering for two minutes: the test gives up\n";
+    (void)!write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+    if (gOwnerPid > 0) kill(gOwnerPid, SIGKILL);
+    if (gDisplayPid > 0) kill(gDisplayPid, SIGKILL);
+    _exit(1);
+}
+
 // The test's own display, kept to the end of the process: the program's
 // application stays connected to it until then.
 std::unique_ptr<testsupport::ChildProcess>& OwnDisplay() {
@@ -80,9 +96,13 @@ protected:
         if (!OwnDisplay()) {
             const std::filesystem::path xvfb = XvfbProgram();
             if (xvfb.empty()) GTEST_SKIP() << "no Xvfb to share a clipboard between processes";
-            // -displayfd: Xvfb takes a free display and writes its number.
+            // -displayfd: Xvfb takes a free display and writes its number;
+            // -terminate: it ends when its last client has gone, should the
+            // test end without ending it.
             OwnDisplay() = std::make_unique<testsupport::ChildProcess>(
-                xvfb, std::vector<std::string>{"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x800x24"});
+                xvfb, std::vector<std::string>{"-displayfd", "1", "-terminate", "-nolisten", "tcp", "-screen", "0",
+                                               "1280x800x24"});
+            gDisplayPid = OwnDisplay()->pid();
             std::string number;
             ASSERT_TRUE(OwnDisplay()->ReadLine(number)) << "Xvfb did not start";
             setenv("DISPLAY", (":" + number).c_str(), 1);
@@ -146,9 +166,11 @@ TEST_F(ClipboardFileListSessionTest, AHundredThousandFilesCopiedByAnotherProgram
     QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, [&changed] { changed = true; });
     // A window that stops answering never gives the test back its events:
     // the alarm ends the process then.
+    signal(SIGALRM, GiveUpOnAFrozenWindow);
     alarm(120);
     testsupport::ChildProcess owner(testsupport::SiblingProgram("clipboard_owner_child"),
                                     {std::to_string(kCopiedFiles)});
+    gOwnerPid = owner.pid();
     ASSERT_TRUE(owner.WaitForLine("owned")) << "the other program did not take the clipboard";
     int ticksAfterChange = 0;
     tickUntil([&] { return changed && ++ticksAfterChange == 3; });
@@ -158,6 +180,7 @@ TEST_F(ClipboardFileListSessionTest, AHundredThousandFilesCopiedByAnotherProgram
     // The paste reads the whole list from the other program.
     ASSERT_TRUE(CMasterViewHelper(Pane()).PasteFromClipboard());
     alarm(0);
+    gOwnerPid = 0;
     const RefPtr<CDragDropContainer> payload = GetClipboardContainer();
     ASSERT_TRUE(payload);
     EXPECT_EQ(payload->mlOperation, kPayloadFiles);

@@ -9,6 +9,9 @@
 #include "ui/clipboard.h"
 #include "winapi/memory.h"
 
+#include <sys/prctl.h>
+
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -17,6 +20,8 @@ int main(int argc, char** argv) {
     if (argc != 2) return 2;
     const long count = std::strtol(argv[1], nullptr, 10);
     if (count <= 0) return 2;
+    // Dies with the test that started it, however the test ends.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
     ui::Application application(argc, argv);
 
     std::u16string text;

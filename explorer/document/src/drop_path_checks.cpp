@@ -93,6 +93,15 @@ HRESULT CheckPathOnItem(std::u16string_view path, const RefPtr<CTreeNode>& targe
     return S_OK;
 }
 
+// Whether paths may land on `target` by its kind (an item, or a root
+// folder, vault or item folder) in a vault the document knows, which goes
+// to `vault`.
+bool PathTargetVault(const CHalvaranDoc* document, const RefPtr<CTreeNode>& target, RefPtr<CVaultNode>& vault) {
+    if (!document || !document->mbFindNodeVault(target, &vault)) return false;
+    const LONG type = InnerOf(target)->meType;
+    return type == ItmObjectType_Item || (type >= ItmObjectType_Root_ItemFolder && type <= ItmObjectType_ItemFolder);
+}
+
 }  // namespace
 
 std::u16string GetNodeLocalPath(const RefPtr<CTreeNode>& node, const CHalvaranDoc* document) {
@@ -103,14 +112,17 @@ std::u16string GetNodeLocalPath(const RefPtr<CTreeNode>& node, const CHalvaranDo
     return LocalPathBelow(vault->moRootPath, path);
 }
 
+HRESULT CanDropPathsOnNodeKind(const CHalvaranDoc* document, const RefPtr<CTreeNode>& target) {
+    RefPtr<CVaultNode> vault;
+    return PathTargetVault(document, target, vault) ? S_OK : E_ITEM_INVALID_TARGET;
+}
+
 HRESULT CanDropPathsOnNode(const CHalvaranDoc* document, const std::vector<std::u16string>& paths,
                            const RefPtr<CTreeNode>& target, LONG limit) {
     RefPtr<CVaultNode> vault;
-    if (!document || !document->mbFindNodeVault(target, &vault)) return E_ITEM_INVALID_TARGET;
-    const LONG type = InnerOf(target)->meType;
-    const bool onItem = type == ItmObjectType_Item;
-    const bool onFolder = type >= ItmObjectType_Root_ItemFolder && type <= ItmObjectType_ItemFolder;
-    if (!onItem && !onFolder) return E_ITEM_INVALID_TARGET;
+    if (!PathTargetVault(document, target, vault)) return E_ITEM_INVALID_TARGET;
+    const bool onItem = InnerOf(target)->meType == ItmObjectType_Item;
+    const bool onFolder = !onItem;
     if (paths.empty()) return E_ITEM_INVALID_SOURCE;
 
     // The target's folder as a local path: the object's own path is relative

@@ -17,6 +17,12 @@ bool IsHalvaranData(const COleDataObject* data) {
     return format != 0 && data->IsDataAvailable(format);
 }
 
+bool gbClipboardOffersOutsidePaths() {
+    if (IsClipboardFormatAvailable(CF_HDROP)) return true;
+    const CLIPFORMAT format = guHalvaranItemsFormat();
+    return format != 0 && IsClipboardFormatAvailable(format);
+}
+
 bool ReadDroppedFiles(HDROP drop, std::vector<std::u16string>& paths) {
     paths.clear();
     const UINT count = drop ? DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) : 0;

@@ -1,9 +1,11 @@
 #include "explorer/interaction/user_permissions.h"
 
 #include "explorer/interaction/application_payload.h"
+#include "explorer/interaction/halvaran_items_format.h"
 
 #include "explorer/commands/command_ids.h"
 
+#include "explorer/document/drop_path_checks.h"
 #include "explorer/document/halvaran_doc.h"
 #include "explorer/document/node_item_ref.h"
 
@@ -256,10 +258,15 @@ bool UserPermissions::mbOneNodeRule(UINT id) const {
     case kCmdPaste: {
         if (!hasSelection || (e & kCheckedOutElsewhere)) return false;
         const RefPtr<CDragDropContainer> payload = GetClipboardContainer();
+        // Without a payload, paths on the clipboard become one at the paste,
+        // which reads them (a list of any size) and checks each: until then
+        // only the target's kind is judged.
+        const bool droppable =
+            payload ? payload->mbCanDropOn(first.Node())
+                    : gbClipboardOffersOutsidePaths() && SUCCEEDED(CanDropPathsOnNodeKind(mpoDocument, first.Node()));
         // A folder has no versions of its own to be up to date with: what
         // lands there is moved by the vault.
-        return payload && payload->mbCanDropOn(first.Node()) &&
-               (first.IsFolder() || first.LockedHere() || first.AtLatestVersion());
+        return droppable && (first.IsFolder() || first.LockedHere() || first.AtLatestVersion());
     }
     case kCmdChangeState:
         if (!realSelection || moRights.transitionCount == 0 || !type) return false;

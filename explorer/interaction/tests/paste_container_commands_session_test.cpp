@@ -39,6 +39,11 @@
 #include "winapi/path_mapping.h"
 #include "winapi/text.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QUrl>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -235,6 +240,35 @@ TEST_F(PasteContainerSessionTest, TheRulesOfferThePasteIntoAFolderAndOntoAnItemO
     };
     EXPECT_TRUE(pasteAllowed(folder));
     EXPECT_FALSE(pasteAllowed(onto)) << "its latest version is not here";
+}
+
+// Files a program put on the clipboard are read at the paste, not before:
+// until then the rules offer the paste by the target's kind, knowing only
+// that a file list is there.
+TEST_F(PasteContainerSessionTest, FilesOnTheClipboardOfferThePasteBeforeTheyAreRead) {
+    const RefPtr<CTreeNode> folder = OpenFolder(FolderId(u"\\<items>\\Purchased\\"));
+    ASSERT_TRUE(folder);
+    RecordOf(folder);
+    explorer_test::ScriptedView view;
+    view.vault = node_;
+    auto pasteAllowed = [&](const RefPtr<CTreeNode>& target) {
+        std::vector<RefPtr<CTreeNode>> nodes{target};
+        const UserPermissions permissions(
+            doc_.get(), RefPtr<SelectionHelper>(new SelectionHelper(&view, nodes.begin(), nodes.end())));
+        return permissions.HasPermission(kCmdPaste);
+    };
+    ASSERT_FALSE(GetClipboardContainer());
+    EXPECT_FALSE(pasteAllowed(folder)) << "nothing to paste";
+
+    auto* files = new QMimeData;
+    files->setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/copied/part-1.zvkprt"))});
+    QGuiApplication::clipboard()->setMimeData(files);
+    EXPECT_TRUE(pasteAllowed(folder));
+    EXPECT_FALSE(GetClipboardContainer()) << "the list is not read for the rules";
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("/tmp/copied/part-1.zvkprt"));
+    EXPECT_FALSE(pasteAllowed(folder)) << "text is no file list";
+    QGuiApplication::clipboard()->clear();
 }
 
 TEST_F(PasteContainerSessionTest, ACopiedItemIsPastedIntoTwoFoldersInTurnAndThePayloadStays) {

@@ -87,7 +87,7 @@ void CMasterView::OnDragCompleted(NMHDR* /*pNMHDR*/, LRESULT* pResult) {
 
 void CMasterView::OnColumnsChanged(NMHDR* /*pNMHDR*/, LRESULT* pResult) { *pResult = 0; }
 
-void CMasterView::OnDrawClipboard() { CMasterViewHelper(this).PasteFromClipboard(); }
+void CMasterView::OnDrawClipboard() { CMasterViewHelper(this).YieldPayloadToClipboard(); }
 
 LRESULT CMasterView::OnHideFiles(WPARAM wParam, LPARAM /*lParam*/) {
     if (GetSafeHwnd()) SetFocus();

@@ -400,3 +400,9 @@ bool CMasterViewHelper::PasteFromClipboard() const {
     RefPtr<CDragDropContainer> payload;
     return SUCCEEDED(mhCreatePayload(kPayloadFiles, paths, nullptr, target, payload));
 }
+
+bool CMasterViewHelper::YieldPayloadToClipboard() const {
+    if (!gbClipboardOffersOutsidePaths() || !GetViewVault() || !GetSelectedRecords()) return false;
+    gvSetClipboardContainer(nullptr);
+    return true;
+}

@@ -71,7 +71,6 @@ using item_folder_view_testing::NameOf;
 // logged in and its folders shown.
 class MasterViewTest : public item_folder_view_testing::ItemFolderViewTest {
 protected:
-
     std::unique_ptr<explorer_testing::FakeApplication> MakeApplication() override {
         return std::make_unique<explorer_testing::PayloadApplication>();
     }
@@ -385,15 +384,22 @@ TEST_F(MasterViewTest, RowDragsAndDropsTheClipboardsFilesAndHideFiles) {
     EXPECT_EQ(steps.payloads.back()->mpoTargetRecord, folder);
     EXPECT_EQ(SelectedNames(), std::vector<std::string>{"Mechanical"});
 
-    // Files a file manager copies become the payload on the selected row.
-    gvSetClipboardContainer(nullptr);
+    // Files a file manager copies take the place of what was cut or copied
+    // here as the clipboard changes, and become the payload on the selected
+    // row when a paste reads them; the change itself reads no list.
     Select(assembly);
+    ASSERT_EQ(view_->mhOnItemCommand(kCmdCopyLink), S_OK);
+    ASSERT_TRUE(GetClipboardContainer());
     auto* files = new QMimeData;
     files->setUrls({QUrl::fromLocalFile(QString::fromStdU16String(node_->moRootPath + u"Mechanical/plate.zvkprt"))});
     QGuiApplication::clipboard()->setMimeData(files);
+    EXPECT_FALSE(GetClipboardContainer());
+    ItmMenuContext paste(static_cast<LONG>(kCmdEditPaste));
+    view_->mhPrepareClipboardCommand(paste);
     const RefPtr<CDragDropContainer> copied = GetClipboardContainer();
     ASSERT_TRUE(copied);
     EXPECT_EQ(copied->mlOperation, kPayloadFiles);
+    EXPECT_EQ(copied->moPaths.size(), 1u);
     EXPECT_EQ(copied->mpoTargetRecord, assembly);
     QGuiApplication::clipboard()->clear();
 

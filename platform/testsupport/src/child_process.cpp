@@ -77,6 +77,24 @@ bool ChildProcess::WaitForLine(const std::string& line, std::chrono::millisecond
             }
         }
         buffered_.erase(0, start);
+        if (!ReadMore(deadline)) return false;
+    }
+}
+
+bool ChildProcess::ReadLine(std::string& line, std::chrono::milliseconds timeout) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (const size_t nl = buffered_.find('\n'); nl != std::string::npos) {
+            line = buffered_.substr(0, nl);
+            buffered_.erase(0, nl + 1);
+            return true;
+        }
+        if (!ReadMore(deadline)) return false;
+    }
+}
+
+bool ChildProcess::ReadMore(std::chrono::steady_clock::time_point deadline) {
+    for (;;) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return false;
         pollfd pfd{stdoutFd_, POLLIN, 0};
@@ -85,6 +103,7 @@ bool ChildProcess::WaitForLine(const std::string& line, std::chrono::millisecond
         ssize_t n = read(stdoutFd_, buf, sizeof buf);
         if (n <= 0) return false;  // the child closed its output or died
         buffered_.append(buf, static_cast<size_t>(n));
+        return true;
     }
 }
 

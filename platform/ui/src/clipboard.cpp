@@ -5,6 +5,7 @@
 #include "text_conversion.h"
 #include "ui/message_queue.h"
 #include "ui/window_functions.h"
+#include "winapi/block_stamp.h"
 #include "winapi/errors.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
@@ -134,6 +136,51 @@ private:
     HWND hwnd_;
 };
 
+// The lists DragQueryFileW was asked about last, each parsed once: a
+// caller reads a list by index, one call a path (and one more for its
+// length), so parsing the block on every call would make reading n paths
+// cost n passes over the whole list. An entry holds while the block's
+// stamp is the one its last read left (no one locked, resized or freed
+// the block since).
+struct IndexedList {
+    HGLOBAL block;
+    uint64_t stamp;
+    FileList list;
+};
+constexpr size_t kIndexedLists = 4;
+
+std::vector<IndexedList>& IndexedLists() {
+    thread_local std::vector<IndexedList> lists;  // the last used first
+    return lists;
+}
+
+void ForgetFileList(HGLOBAL block) {
+    std::erase_if(IndexedLists(), [block](const IndexedList& entry) { return entry.block == block; });
+}
+
+// The list of `block`, whose stamp was `stamp` before the caller locked it
+// at `memory` (`size` bytes).
+const FileList& IndexedFileList(HGLOBAL block, uint64_t stamp, const void* memory, size_t size) {
+    std::vector<IndexedList>& lists = IndexedLists();
+    // Lists of freed blocks go; their handles may come back for others.
+    // Asking about a freed handle sets the last error, which is the caller's.
+    const DWORD error = GetLastError();
+    std::erase_if(lists, [](const IndexedList& entry) { return winapi::GlobalBlockStamp(entry.block) == 0; });
+    SetLastError(error);
+    auto found =
+        std::find_if(lists.begin(), lists.end(), [block](const IndexedList& entry) { return entry.block == block; });
+    if (found != lists.end() && found->stamp == stamp) {
+        std::rotate(lists.begin(), found, found + 1);
+    } else {
+        if (found != lists.end()) lists.erase(found);
+        lists.insert(lists.begin(), IndexedList{block, 0, FileList::Parse(memory, size)});
+        if (lists.size() > kIndexedLists) lists.pop_back();
+    }
+    // The caller's own lock gave the block a new stamp.
+    lists.front().stamp = winapi::GlobalBlockStamp(block);
+    return lists.front().list;
+}
+
 }  // namespace
 
 UINT WINAPI RegisterClipboardFormatW(LPCWSTR name) {
@@ -236,19 +283,38 @@ HANDLE WINAPI GetClipboardData(UINT format) {
 BOOL WINAPI IsClipboardFormatAvailable(UINT format) { return MimeOffers(CurrentData(), format) ? TRUE : FALSE; }
 
 UINT WINAPI DragQueryFileW(HDROP drop, UINT index, LPWSTR buffer, UINT size) {
-    const std::vector<std::u16string> paths = ReadFileListBlock(reinterpret_cast<HGLOBAL>(drop));
-    if (index == 0xFFFFFFFF) return static_cast<UINT>(paths.size());
-    if (index >= paths.size()) return 0;
-    const std::u16string& path = paths[index];
-    if (!buffer) return static_cast<UINT>(path.size());
-    if (size == 0) return 0;
-    const size_t copied = std::min<size_t>(path.size(), size - 1);
-    std::copy_n(path.begin(), copied, buffer);
-    buffer[copied] = u'\0';
-    return static_cast<UINT>(copied);
+    auto block = reinterpret_cast<HGLOBAL>(drop);
+    const uint64_t stamp = winapi::GlobalBlockStamp(block);
+    if (!stamp) {
+        ForgetFileList(block);
+        return 0;
+    }
+    const SIZE_T bytes = GlobalSize(block);
+    const void* memory = GlobalLock(block);
+    if (!memory) return 0;
+    const FileList& list = IndexedFileList(block, stamp, memory, bytes);
+    UINT result = 0;
+    if (index == 0xFFFFFFFF) {
+        result = static_cast<UINT>(list.Count());
+    } else if (index < list.Count()) {
+        const size_t length = list.Length(index);
+        if (!buffer) {
+            result = static_cast<UINT>(length);
+        } else if (size > 0) {
+            const size_t copied = std::min<size_t>(length, size - 1);
+            list.Copy(memory, index, buffer, copied);
+            buffer[copied] = u'\0';
+            result = static_cast<UINT>(copied);
+        }
+    }
+    GlobalUnlock(block);
+    return result;
 }
 
-void WINAPI DragFinish(HDROP drop) { GlobalFree(reinterpret_cast<HGLOBAL>(drop)); }
+void WINAPI DragFinish(HDROP drop) {
+    ForgetFileList(reinterpret_cast<HGLOBAL>(drop));
+    GlobalFree(reinterpret_cast<HGLOBAL>(drop));
+}
 
 void WINAPI DragAcceptFiles(HWND window, BOOL accept) {
     ui::Window* target = WindowOrError(window);

@@ -6,6 +6,7 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -104,7 +105,7 @@ bool MimeOffers(const QMimeData* data, UINT format) {
     case CF_UNICODETEXT:
         return data->hasText();
     case CF_HDROP:
-        return !OfferedFiles(data).empty();
+        return data->hasFormat(kUriList) || data->hasFormat(kCopiedFiles);
     default:
         return !OfferedRegisteredType(data, format).isEmpty();
     }
@@ -117,8 +118,10 @@ HGLOBAL BlockFromMime(const QMimeData* data, UINT format) {
         const std::u16string text = FromQString(data->text());
         return BlockOf(text.c_str(), (text.size() + 1) * sizeof(char16_t));
     }
-    case CF_HDROP:
-        return MakeFileListBlock(OfferedFiles(data));
+    case CF_HDROP: {
+        const std::vector<std::u16string> paths = OfferedFiles(data);
+        return paths.empty() ? nullptr : MakeFileListBlock(paths);
+    }
     default: {
         const QByteArray bytes = data->data(OfferedRegisteredType(data, format));
         return BlockOf(bytes.constData(), static_cast<size_t>(bytes.size()));
@@ -181,32 +184,58 @@ HGLOBAL MakeFileListBlock(const std::vector<std::u16string>& paths, POINT point)
 
 std::vector<std::u16string> ReadFileListBlock(HGLOBAL block) {
     QByteArray bytes;
-    if (!BlockBytes(block, bytes) || static_cast<size_t>(bytes.size()) < sizeof(DROPFILES)) return {};
-    DROPFILES head;
-    std::memcpy(&head, bytes.constData(), sizeof head);
-    if (head.pFiles < sizeof(DROPFILES) || head.pFiles > static_cast<DWORD>(bytes.size())) return {};
-    std::vector<std::u16string> paths;
-    if (head.fWide) {
-        const size_t count = (static_cast<size_t>(bytes.size()) - head.pFiles) / sizeof(char16_t);
-        std::u16string units(count, u'\0');
-        std::memcpy(units.data(), bytes.constData() + head.pFiles, count * sizeof(char16_t));
-        size_t start = 0;
-        // Each path ends at its null; an empty path (two nulls) ends the list,
-        // and so does the end of the block.
-        while (start < units.size() && units[start]) {
-            const size_t end = units.find(u'\0', start);
-            paths.push_back(units.substr(start, end == std::u16string::npos ? std::u16string::npos : end - start));
-            if (end == std::u16string::npos) break;
-            start = end + 1;
-        }
-    } else {
-        QList<QByteArray> names = bytes.mid(head.pFiles).split('\0');
-        for (const QByteArray& name : names) {
-            if (name.isEmpty()) break;
-            paths.push_back(FromQString(QString::fromLocal8Bit(name)));
-        }
+    if (!BlockBytes(block, bytes)) return {};
+    const FileList list = FileList::Parse(bytes.constData(), static_cast<size_t>(bytes.size()));
+    std::vector<std::u16string> paths(list.Count());
+    for (size_t index = 0; index < paths.size(); ++index) {
+        paths[index].resize(list.Length(index));
+        list.Copy(bytes.constData(), index, paths[index].data(), paths[index].size());
     }
     return paths;
+}
+
+FileList FileList::Parse(const void* block, size_t size) {
+    FileList list;
+    if (!block || size < sizeof(DROPFILES)) return list;
+    const auto* bytes = static_cast<const unsigned char*>(block);
+    DROPFILES head;
+    std::memcpy(&head, bytes, sizeof head);
+    if (head.pFiles < sizeof(DROPFILES) || head.pFiles > size) return list;
+    list.wide_ = head.fWide != FALSE;
+    if (list.wide_) {
+        // The units may lie at any alignment: each is read by copy.
+        const size_t end = head.pFiles + (size - head.pFiles) / sizeof(char16_t) * sizeof(char16_t);
+        size_t start = head.pFiles;
+        for (size_t at = start; at < end; at += sizeof(char16_t)) {
+            char16_t unit;
+            std::memcpy(&unit, bytes + at, sizeof unit);
+            if (unit) continue;
+            if (at == start) return list;  // the empty path that ends the list
+            list.places_.push_back({start, (at - start) / sizeof(char16_t)});
+            start = at + sizeof(char16_t);
+        }
+        if (start < end) list.places_.push_back({start, (end - start) / sizeof(char16_t)});
+    } else {
+        const auto* text = reinterpret_cast<const char*>(bytes);
+        size_t start = head.pFiles;
+        while (start < size && text[start]) {
+            const void* null = std::memchr(text + start, 0, size - start);
+            const size_t end = null ? static_cast<size_t>(static_cast<const char*>(null) - text) : size;
+            const QString path = QString::fromLocal8Bit(text + start, static_cast<qsizetype>(end - start));
+            list.converted_.push_back(FromQString(path));
+            start = end + 1;
+        }
+    }
+    return list;
+}
+
+size_t FileList::Length(size_t index) const { return wide_ ? places_[index].length : converted_[index].size(); }
+
+void FileList::Copy(const void* bytes, size_t index, char16_t* out, size_t count) const {
+    if (wide_)
+        std::memcpy(out, static_cast<const unsigned char*>(bytes) + places_[index].offset, count * sizeof(char16_t));
+    else
+        std::copy_n(converted_[index].begin(), count, out);
 }
 
 UINT RegisterFormat(const QString& name) {

@@ -179,4 +179,105 @@ TEST_F(ClipboardTest, DamagedFileListsReadAsNoFiles) {
     GlobalFree(open);
 }
 
+// A folder of a hundred thousand files copied in a file manager: read path
+// by path as the explorer reads a list, each path whole, each cut where the
+// buffer ends.
+TEST_F(ClipboardTest, AListOfAHundredThousandPathsReadsPathByPath) {
+    std::vector<std::u16string> paths;
+    for (int index = 0; index < 100000; ++index) {
+        const std::string number = std::to_string(index);
+        paths.push_back(u"/srv/vault/Parts/part-" + std::u16string(1, static_cast<char16_t>(u'a' + index % 26)) +
+                        std::u16string(number.begin(), number.end()) + u".zvkprt");
+    }
+    HGLOBAL block = ui::detail::MakeFileListBlock(paths);
+    auto drop = static_cast<HDROP>(block);
+
+    ASSERT_EQ(DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0), paths.size());
+    size_t wrong = 0;
+    for (UINT index = 0; index < paths.size(); ++index) {
+        const UINT length = DragQueryFileW(drop, index, nullptr, 0);
+        std::u16string path(length + 1, u'\0');
+        path.resize(DragQueryFileW(drop, index, path.data(), length + 1));
+        if (path != paths[index]) ++wrong;
+    }
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_EQ(Path(drop, 99999), paths[99999]);
+    EXPECT_EQ(Path(drop, 99999, 5), u"/srv");  // cut to size - 1
+    EXPECT_EQ(DragQueryFileW(drop, 100000, nullptr, 0), 0u);
+    WCHAR none[1] = {u'x'};
+    EXPECT_EQ(DragQueryFileW(drop, 0, none, 0), 0u);
+    DragFinish(drop);
+}
+
+// What DragQueryFileW worked out of a block holds only while the block is
+// the same: a list written anew under a lock, resized, or another list under
+// the handle of a freed one reads as it is now.
+TEST_F(ClipboardTest, AListChangedOrMadeAnewUnderItsHandleReadsAsItIsNow) {
+    HGLOBAL block = ui::detail::MakeFileListBlock({u"/v/one", u"/v/two"});
+    auto drop = static_cast<HDROP>(block);
+    ASSERT_EQ(DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0), 2u);
+    EXPECT_EQ(Path(drop, 1), u"/v/two");
+
+    // The same size, other paths: "/v/one\0/v/two\0\0" becomes "/v\0/w\0/x/y\0\0".
+    auto* bytes = static_cast<unsigned char*>(GlobalLock(block));
+    const std::u16string rewritten(u"/v\0/w\0/x/yz\0\0", 14);
+    std::memcpy(bytes + sizeof(DROPFILES), rewritten.data(), rewritten.size() * 2);
+    GlobalUnlock(block);
+    ASSERT_EQ(DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0), 3u);
+    EXPECT_EQ(Path(drop, 1), u"/w");
+    EXPECT_EQ(Path(drop, 2), u"/x/yz");
+
+    // Shrunk: the list loses what was cut off.
+    ASSERT_EQ(GlobalReAlloc(block, sizeof(DROPFILES) + 5 * 2, 0), block);
+    EXPECT_EQ(DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0), 2u);
+    EXPECT_EQ(Path(drop, 1), u"/w");
+    GlobalFree(block);
+    EXPECT_EQ(DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0), 0u);
+
+    // New lists, however their handles fall, read as themselves.
+    for (const std::u16string& name : {u"/a/first", u"/b/second", u"/c/third"}) {
+        HGLOBAL next = ui::detail::MakeFileListBlock({name});
+        EXPECT_EQ(DragQueryFileW(static_cast<HDROP>(next), 0xFFFFFFFF, nullptr, 0), 1u);
+        EXPECT_EQ(Path(static_cast<HDROP>(next), 0), name);
+        DragFinish(static_cast<HDROP>(next));
+    }
+}
+
+// Mime data that counts how often its data is asked for: another program's
+// clipboard data must first be sent, which takes as long as it is big.
+class CountingMimeData : public QMimeData {
+public:
+    explicit CountingMimeData(int& reads) : reads_(reads) {}
+
+protected:
+    QVariant retrieveData(const QString& type, QMetaType metaType) const override {
+        ++reads_;
+        return QMimeData::retrieveData(type, metaType);
+    }
+
+private:
+    int& reads_;
+};
+
+TEST_F(ClipboardTest, AFileListIsAnnouncedWithoutItsDataBeingAsked) {
+    int reads = 0;
+    auto* data = new CountingMimeData(reads);
+    data->setUrls({QUrl::fromLocalFile("/srv/vault/a.dwg")});
+    QGuiApplication::clipboard()->setMimeData(data);
+    EXPECT_TRUE(IsClipboardFormatAvailable(CF_HDROP));
+    COleDataObject object;
+    ASSERT_TRUE(object.AttachClipboard());
+    EXPECT_TRUE(object.IsDataAvailable(CF_HDROP));
+    EXPECT_EQ(reads, 0);
+
+    // Only remote URIs: announced, but no file list when read.
+    auto* remote = new QMimeData;
+    remote->setUrls({QUrl("https://example.org/x")});
+    QGuiApplication::clipboard()->setMimeData(remote);
+    EXPECT_TRUE(IsClipboardFormatAvailable(CF_HDROP));
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EXPECT_EQ(GetClipboardData(CF_HDROP), nullptr);
+    EXPECT_TRUE(CloseClipboard());
+}
+
 }  // namespace

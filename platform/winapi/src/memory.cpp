@@ -1,5 +1,6 @@
 #include "winapi/memory.h"
 
+#include "winapi/block_stamp.h"
 #include "winapi/errors.h"
 
 #include <cstdlib>
@@ -22,6 +23,7 @@ struct Block {
     SIZE_T size = 0;
     bool moveable = false;
     unsigned locks = 0;
+    uint64_t stamp = 0;  // winapi::GlobalBlockStamp
 };
 
 // Every live block by its (disguised) handle. A moveable block's handle is
@@ -47,6 +49,7 @@ public:
         block->moveable = flags & GMEM_MOVEABLE;
         HGLOBAL handle = block->moveable ? static_cast<HGLOBAL>(block.get()) : data;
         std::lock_guard<std::mutex> lock(mutex_);
+        block->stamp = ++lastStamp_;
         blocks_[Disguise(handle)] = std::move(block);
         return handle;
     }
@@ -73,6 +76,7 @@ public:
         Block* block = Find(handle);
         if (!block) return nullptr;
         if (block->moveable) ++block->locks;
+        block->stamp = ++lastStamp_;  // the caller may write through the pointer
         return Reveal(block->data);
     }
 
@@ -99,6 +103,12 @@ public:
         return block ? block->size : 0;
     }
 
+    uint64_t Stamp(HGLOBAL handle) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        Block* block = Find(handle);
+        return block ? block->stamp : 0;
+    }
+
     HGLOBAL Reallocate(HGLOBAL handle, SIZE_T bytes, UINT flags) {
         if (flags & GMEM_MODIFY) return FailNull(ERROR_INVALID_PARAMETER);
         std::lock_guard<std::mutex> lock(mutex_);
@@ -116,6 +126,7 @@ public:
             std::memset(static_cast<char*>(data) + block->size, 0, bytes - block->size);
         block->data = Disguise(data);
         block->size = bytes;
+        block->stamp = ++lastStamp_;
         if (block->moveable || data == handle) return handle;
         // A fixed block that moved is known by its new address.
         auto record = std::move(blocks_[Disguise(handle)]);
@@ -139,6 +150,7 @@ private:
 
     std::mutex mutex_;
     std::unordered_map<uintptr_t, std::unique_ptr<Block>> blocks_;
+    uint64_t lastStamp_ = 0;  // stamps are never given twice
 };
 
 }  // namespace
@@ -152,6 +164,8 @@ LPVOID WINAPI GlobalLock(HGLOBAL memory) { return BlockTable::Instance().Lock(me
 BOOL WINAPI GlobalUnlock(HGLOBAL memory) { return BlockTable::Instance().Unlock(memory); }
 
 SIZE_T WINAPI GlobalSize(HGLOBAL memory) { return BlockTable::Instance().Size(memory); }
+
+uint64_t winapi::GlobalBlockStamp(HGLOBAL memory) { return BlockTable::Instance().Stamp(memory); }
 
 HGLOBAL WINAPI GlobalReAlloc(HGLOBAL memory, SIZE_T bytes, UINT flags) {
     return BlockTable::Instance().Reallocate(memory, bytes, flags);

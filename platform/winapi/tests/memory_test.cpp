@@ -1,3 +1,4 @@
+#include "winapi/block_stamp.h"
 #include "winapi/errors.h"
 #include "winapi/memory.h"
 
@@ -113,6 +114,35 @@ TEST(GlobalMemoryTest, ReallocateKeepsTheContents) {
     EXPECT_EQ(GlobalReAlloc(block, 1, GMEM_MODIFY | GMEM_MOVEABLE), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
     EXPECT_EQ(GlobalFree(block), nullptr);
+}
+
+// A reader that keeps what it worked out of a block knows by the stamp
+// whether the block may have changed since: a lock, a resize, or another
+// block under a handle that was freed.
+TEST(GlobalMemoryTest, AStampChangesWheneverTheBlockMayHaveChanged) {
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, 8);
+    const uint64_t made = winapi::GlobalBlockStamp(block);
+    EXPECT_NE(made, 0u);
+    EXPECT_EQ(winapi::GlobalBlockStamp(block), made);  // looking changes nothing
+    EXPECT_EQ(GlobalSize(block), 8u);
+    EXPECT_EQ(winapi::GlobalBlockStamp(block), made);
+    GlobalLock(block);
+    const uint64_t locked = winapi::GlobalBlockStamp(block);
+    EXPECT_NE(locked, made);
+    GlobalUnlock(block);
+    EXPECT_EQ(winapi::GlobalBlockStamp(block), locked);
+    ASSERT_EQ(GlobalReAlloc(block, 16, 0), block);
+    EXPECT_NE(winapi::GlobalBlockStamp(block), locked);
+    GlobalFree(block);
+    EXPECT_EQ(winapi::GlobalBlockStamp(block), 0u);
+
+    // Blocks made one after another, whatever their handles, never share a stamp.
+    HGLOBAL first = GlobalAlloc(GMEM_MOVEABLE, 8);
+    const uint64_t firstStamp = winapi::GlobalBlockStamp(first);
+    GlobalFree(first);
+    HGLOBAL second = GlobalAlloc(GMEM_MOVEABLE, 8);
+    EXPECT_NE(winapi::GlobalBlockStamp(second), firstStamp);
+    GlobalFree(second);
 }
 
 }  // namespace

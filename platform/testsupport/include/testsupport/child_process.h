@@ -29,8 +29,16 @@ public:
     void Kill();  // SIGKILL: no clean-up of any kind runs in the child
     // Blocks until the child has written `line` (a whole line) to its stdout.
     bool WaitForLine(const std::string& line, std::chrono::milliseconds timeout = std::chrono::seconds(30));
+    // Blocks until the child has written its next whole line to its stdout,
+    // which goes to `line` without its newline; false when the time-out
+    // passes first or the child closes its output.
+    bool ReadLine(std::string& line, std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
 private:
+    // Reads what the child wrote next into buffered_; false at the deadline
+    // or the end of its output.
+    bool ReadMore(std::chrono::steady_clock::time_point deadline);
+
     pid_t pid_ = -1;
     int stdoutFd_ = -1;
     int exitCode_ = -1;

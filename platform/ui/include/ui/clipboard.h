@@ -69,12 +69,19 @@ BOOL WINAPI EmptyClipboard();
 HANDLE WINAPI SetClipboardData(UINT format, HANDLE data);
 // A block the clipboard owns, valid until CloseClipboard; null when the
 // format is not on the clipboard or the clipboard is not open.
+// A file list's block is null when the list names no local file.
 HANDLE WINAPI GetClipboardData(UINT format);
+// Asks only which formats are offered, never for the data (which another
+// program may have to send first): cheap whatever the size of the data. A
+// file list counts as offered when a list of URIs is there.
 BOOL WINAPI IsClipboardFormatAvailable(UINT format);
 
 // With index 0xFFFFFFFF the number of files; else the length of the path at
 // `index` (without its null), and with a buffer the path copied, cut to
-// `size` - 1 units. 0 for an invalid block or index.
+// `size` - 1 units. 0 for an invalid block or index. The first call on a
+// block parses its list once; later calls, while no one locks, resizes or
+// frees the block (winapi/block_stamp.h), cost the length of their path, so
+// reading a list path by path is linear in its size.
 UINT WINAPI DragQueryFileW(HDROP drop, UINT index, LPWSTR buffer, UINT size);
 // Frees a block that WM_DROPFILES handed to the window.
 void WINAPI DragFinish(HDROP drop);

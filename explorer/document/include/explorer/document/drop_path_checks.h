@@ -33,6 +33,10 @@ std::u16string GetNodeLocalPath(const RefPtr<CTreeNode>& node, const CHalvaranDo
 // item path, a file that is not an item dropped on a folder. S_OK otherwise.
 HRESULT CanDropPathsOnNode(const CHalvaranDoc* document, const std::vector<std::u16string>& paths,
                            const RefPtr<CTreeNode>& target, LONG limit);
+// The first check of CanDropPathsOnNode alone, for paths not read yet:
+// whether the target's kind and vault take paths (E_ITEM_INVALID_TARGET
+// otherwise).
+HRESULT CanDropPathsOnNodeKind(const CHalvaranDoc* document, const RefPtr<CTreeNode>& target);
 // CanDropPathsOnNode with `view`'s document and no limit;
 // E_ITEM_INVALID_TARGET without a view or when it shows no CHalvaranDoc.
 HRESULT CanDropPaths(CView* view, const std::vector<std::u16string>& paths, const RefPtr<CTreeNode>& target);

@@ -23,6 +23,11 @@ CLIPFORMAT guHalvaranItemsFormat();
 // Whether `data` offers a file list or the private format.
 bool IsHalvaranData(const COleDataObject* data);
 
+// Whether the clipboard offers a file list or the private format. Asks for
+// the formats only, never for the data, which another program may have to
+// send first (a big list: megabytes): cheap on every clipboard change.
+bool gbClipboardOffersOutsidePaths();
+
 // The files of a file list, in order; false (and none) when it holds none.
 // A path is read whole, whatever its length.
 bool ReadDroppedFiles(HDROP drop, std::vector<std::u16string>& paths);

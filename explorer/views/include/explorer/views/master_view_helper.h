@@ -116,6 +116,14 @@ public:
     // path list) as the published file payload on the selected row. False
     // when there are none or the view has no vault or single selection.
     bool PasteFromClipboard() const;
+    // The clipboard changed: when it offers outside paths and the view has a
+    // vault and a single selected row, the published payload gives way to
+    // them (cleared), so that the next paste takes the clipboard's paths
+    // (PasteFromClipboard, run before the paste) and reads them then. Only
+    // the clipboard's formats are asked: any program may put a list of any
+    // size there at any time, and reading it here would stop the window for
+    // as long as it takes. True when the payload gave way.
+    bool YieldPayloadToClipboard() const;
 
     MasterViewLink* View() const noexcept { return view_; }
 

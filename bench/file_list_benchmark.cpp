@@ -11,6 +11,7 @@
 #include "side_by_side_report.h"
 
 #include "ui/clipboard.h"
+#include "ui_testing/file_list_block.h"
 #include "winapi/memory.h"
 
 #include <benchmark/benchmark.h>
@@ -31,23 +32,6 @@ std::vector<std::u16string> Paths(int count) {
     return paths;
 }
 
-// The block as the clipboard layer hands it out: the head, then each path
-// with its null, then one more null.
-HGLOBAL ListBlock(const std::vector<std::u16string>& paths) {
-    std::u16string text;
-    for (const std::u16string& path : paths) text += path + u'\0';
-    text += u'\0';
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + text.size() * sizeof(char16_t));
-    auto* bytes = static_cast<unsigned char*>(GlobalLock(block));
-    DROPFILES head{};
-    head.pFiles = sizeof(DROPFILES);
-    head.fWide = TRUE;
-    std::memcpy(bytes, &head, sizeof head);
-    std::memcpy(bytes + sizeof head, text.data(), text.size() * sizeof(char16_t));
-    GlobalUnlock(block);
-    return block;
-}
-
 // A list received anew: whoever locks a block may have written it.
 void Touch(HGLOBAL block) {
     GlobalLock(block);
@@ -56,7 +40,7 @@ void Touch(HGLOBAL block) {
 
 void ReadThroughDragQueryFile(benchmark::State& state, int count) {
     const std::vector<std::u16string> expected = Paths(count);
-    HGLOBAL block = ListBlock(expected);
+    HGLOBAL block = ui_testing::FileListBlock(expected);
     auto drop = static_cast<HDROP>(block);
     std::vector<std::u16string> paths;
     for (auto _ : state) {
@@ -77,7 +61,7 @@ void ReadThroughDragQueryFile(benchmark::State& state, int count) {
 
 void ReadInOnePass(benchmark::State& state, int count) {
     const std::vector<std::u16string> expected = Paths(count);
-    HGLOBAL block = ListBlock(expected);
+    HGLOBAL block = ui_testing::FileListBlock(expected);
     std::vector<std::u16string> paths;
     for (auto _ : state) {
         Touch(block);

@@ -7,14 +7,15 @@
 #include "testsupport/child_process.h"
 #include "ui/application.h"
 #include "ui/clipboard.h"
+#include "ui_testing/file_list_block.h"
 #include "winapi/memory.h"
 
 #include <sys/prctl.h>
 
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <string>
+#include <vector>
 
 int main(int argc, char** argv) {
     if (argc != 2) return 2;
@@ -24,21 +25,14 @@ int main(int argc, char** argv) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     ui::Application application(argc, argv);
 
-    std::u16string text;
+    std::vector<std::u16string> paths;
+    paths.reserve(static_cast<size_t>(count));
     for (long index = 0; index < count; ++index) {
         const std::string number = std::to_string(index);
-        text += u"/tmp/copied/part-" + std::u16string(number.begin(), number.end()) + u".zvkprt" + u'\0';
+        paths.push_back(u"/tmp/copied/part-" + std::u16string(number.begin(), number.end()) + u".zvkprt");
     }
-    text += u'\0';
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + text.size() * sizeof(char16_t));
+    HGLOBAL block = ui_testing::FileListBlock(paths);
     if (!block) return 1;
-    auto* bytes = static_cast<unsigned char*>(GlobalLock(block));
-    DROPFILES head{};
-    head.pFiles = sizeof(DROPFILES);
-    head.fWide = TRUE;
-    std::memcpy(bytes, &head, sizeof head);
-    std::memcpy(bytes + sizeof head, text.data(), text.size() * sizeof(char16_t));
-    GlobalUnlock(block);
 
     if (!OpenClipboard(nullptr)) return 1;
     EmptyClipboard();

@@ -79,25 +79,6 @@ std::string SocketNameFor(const std::u16string& className) {
     return safe + "-" + hex + ".sock";
 }
 
-// The address of socket `name` in the folder open as `folderFd`, reached
-// through the descriptor ("/proc/self/fd/N/<name>").
-bool AddressOf(int folderFd, const std::string& name, sockaddr_un& address) {
-    std::memset(&address, 0, sizeof address);
-    address.sun_family = AF_UNIX;
-    const std::string text = "/proc/self/fd/" + std::to_string(folderFd) + "/" + name;
-    if (text.size() >= sizeof address.sun_path) return false;
-    std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
-    return true;
-}
-
-// Only a process of this user may talk to our windows (the folder is
-// private already; this also guards a socket met at a reused path).
-bool PeerIsThisUser(int fd) {
-    ucred credentials{};
-    socklen_t length = sizeof credentials;
-    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0 && credentials.uid == ::geteuid();
-}
-
 // A connected socket to the window published as `name` in the folder open
 // as `folderFd`, or -1 with the reason in *error (ECONNREFUSED or ENOENT: no
 // process listens there). A listener that takes no connections (its
@@ -108,7 +89,7 @@ int ConnectTo(int folderFd, const std::string& name, int* error = nullptr) {
     int& reason = error ? *error : ignored;
     reason = EINVAL;
     sockaddr_un address;
-    if (!AddressOf(folderFd, name, address)) return -1;
+    if (!winapi::SocketAddressInFolder(folderFd, name, address)) return -1;
     winapi::UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (fd.Get() < 0) return -1;
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(kReadTimeout).count();
@@ -118,7 +99,7 @@ int ConnectTo(int folderFd, const std::string& name, int* error = nullptr) {
         reason = errno;
         return -1;
     }
-    if (!PeerIsThisUser(fd.Get())) {
+    if (!winapi::PeerIsThisUser(fd.Get())) {
         reason = EACCES;
         return -1;
     }
@@ -265,7 +246,7 @@ std::unique_ptr<CopyDataListener> CopyDataListener::Listen(HWND hwnd, const std:
     const std::string name = SocketNameFor(className);
     const std::string unpublished = UnpublishedName();
     sockaddr_un address;
-    if (!AddressOf(folder.Get(), unpublished, address)) {
+    if (!winapi::SocketAddressInFolder(folder.Get(), unpublished, address)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
@@ -305,7 +286,7 @@ std::unique_ptr<CopyDataListener> CopyDataListener::Listen(HWND hwnd, const std:
 
 void CopyDataListener::AcceptOne() {
     winapi::UniqueFd client(::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC));
-    if (client.Get() < 0 || !PeerIsThisUser(client.Get())) return;
+    if (client.Get() < 0 || !winapi::PeerIsThisUser(client.Get())) return;
     auto deadline = Clock::now() + kReadTimeout;
     WireHeader header{};
     // A connection that only looked whether the window is there sends

@@ -5,11 +5,14 @@
 #include "winapi/state_root.h"
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace winapi {
 namespace {
@@ -79,6 +82,21 @@ UniqueFd OpenPrivateFolderAt(int parentFd, const std::string& name, const std::f
     // (or what the umask left of a folder made just now) is set right.
     if ((info.st_mode & 07777) != 0700 && ::fchmod(fd.Get(), 0700) != 0) return FailWith(errno);
     return fd;
+}
+
+bool SocketAddressInFolder(int folderFd, const std::string& name, sockaddr_un& address) {
+    std::memset(&address, 0, sizeof address);
+    address.sun_family = AF_UNIX;
+    const std::string text = "/proc/self/fd/" + std::to_string(folderFd) + "/" + name;
+    if (text.size() >= sizeof address.sun_path) return false;
+    std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
+    return true;
+}
+
+bool PeerIsThisUser(int fd) {
+    ucred credentials{};
+    socklen_t length = sizeof credentials;
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0 && credentials.uid == ::geteuid();
 }
 
 }  // namespace winapi

@@ -37,23 +37,6 @@ constexpr size_t kMaxMessageBytes = 64 + kMaxEventText * sizeof(char16_t);
 // so only a peer that says nothing stays long.
 constexpr size_t kMaxWaitingConnections = 64;
 
-// The address of socket `name` in the folder open as `folderFd`: reached
-// through the descriptor, never again by the folder's path.
-bool AddressOf(int folderFd, const std::string& name, sockaddr_un& address) {
-    std::memset(&address, 0, sizeof address);
-    address.sun_family = AF_UNIX;
-    const std::string text = "/proc/self/fd/" + std::to_string(folderFd) + "/" + name;
-    if (text.size() >= sizeof address.sun_path) return false;
-    std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
-    return true;
-}
-
-bool PeerIsThisUser(int fd) {
-    ucred credentials{};
-    socklen_t length = sizeof credentials;
-    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0 && credentials.uid == ::geteuid();
-}
-
 bool FailWithErrno(int error) {
     winapi::SetLastErrorFromErrno(error);
     return false;
@@ -163,7 +146,7 @@ bool SendToListeners(std::string_view message) {
         const std::string name = entry->d_name;
         if (name.size() <= sizeof kSocketSuffix - 1 || !name.ends_with(kSocketSuffix)) continue;
         sockaddr_un address;
-        if (!AddressOf(folderFd.Get(), name, address)) continue;
+        if (!winapi::SocketAddressInFolder(folderFd.Get(), name, address)) continue;
         int error = 0;
         switch (SendTo(address, message, error)) {
         case Sent::kTaken:
@@ -216,7 +199,7 @@ std::unique_ptr<EventListener> EventListener::Open(std::function<void(std::strin
     const std::string name = std::to_string(id) + kSocketSuffix;
     const std::string binding = std::to_string(id) + kBindingSuffix;
     sockaddr_un address;
-    if (!AddressOf(folderFd.Get(), binding, address)) {
+    if (!winapi::SocketAddressInFolder(folderFd.Get(), binding, address)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
@@ -242,7 +225,7 @@ void EventListener::AcceptWaiting() {
             if (errno == EINTR || errno == ECONNABORTED) continue;
             return;  // EAGAIN: nothing more waits
         }
-        if (!PeerIsThisUser(connection.Get())) continue;
+        if (!winapi::PeerIsThisUser(connection.Get())) continue;
         if (connections_.size() >= kMaxWaitingConnections) connections_.erase(connections_.begin());
         const uint64_t key = ++lastKey_;
         Connection& added = connections_[key];

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <string>
 
+struct sockaddr_un;
+
 namespace winapi {
 
 // The user's namespace folder of kernel objects (`folder`: KernelObjectDir(),
@@ -27,5 +29,15 @@ UniqueFd OpenKernelObjectDir(const std::filesystem::path& folder);
 // made 0700 when missing and checked and set as the user's folder above;
 // `shown` is its path, for the log.
 UniqueFd OpenPrivateFolderAt(int parentFd, const std::string& name, const std::filesystem::path& shown);
+
+// The address of the local socket `name` in the folder open as `folderFd`,
+// reached through the descriptor ("/proc/self/fd/N/<name>"), never again
+// by the folder's path. False when it does not fit a socket address.
+bool SocketAddressInFolder(int folderFd, const std::string& name, sockaddr_un& address);
+
+// True when the process at the other end of the connected local socket
+// `fd` runs as this user (a private folder keeps others out already; this
+// also guards a socket met at a reused path).
+bool PeerIsThisUser(int fd);
 
 }  // namespace winapi

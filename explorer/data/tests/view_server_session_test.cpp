@@ -16,6 +16,8 @@
 #include "explorer_testing/fake_application.h"
 
 #include "com/bstr_t.h"
+#include "vaultadmin/vault_opening.h"
+#include "vaultdb/statement.h"
 #include "testsupport/child_process.h"
 #include "ui_testing/ui_test.h"
 #include "viewserver/ids.h"
@@ -188,6 +190,51 @@ TEST_F(ViewServerSessionTest, AResetDuringACommandIsAppliedWhenTheCommandEnds) {
     EXPECT_FALSE(node->mbIsLoggedIn());
     EXPECT_FALSE(node->mpoGetItmManager());
     EXPECT_EQ(app_->log, (std::vector<std::string>{"refresh 0 cache", "app reset Demo", "app finish"}));
+}
+
+// The admin tool changes the vault as another program of the session: the
+// real program, run as a child, tells the open programs which folders'
+// items it changed - the folders found in the vault database -, so the
+// application refreshes them and the frame watching one is refreshed.
+TEST_F(ViewServerSessionTest, TheAdminToolsNewAndDeletedItemsArePosted) {
+    auto admin = [](const std::vector<std::string>& args) {
+        testsupport::ChildProcess tool(testsupport::SiblingProgram("vaultadmin"), args);
+        return tool.Wait(std::chrono::seconds(60)) == 0;
+    };
+    auto folderOf = [](const std::string& where) {
+        auto database = vaultadmin::OpenRegisteredVault(kVault);
+        std::unique_ptr<vaultdb::Statement> row;
+        EXPECT_EQ(database->Prepare("SELECT " + where, row), S_OK);
+        return row && row->Step() == S_OK ? row->ColumnInt32(0) : LONG{0};
+    };
+    auto event = [](LONG folder) { return "Demo " + std::to_string(folder); };
+
+    // The new folder's parent (the root item folder) and the new folder.
+    ASSERT_TRUE(admin({"add-item", "Demo", "\\<items>\\By Admin\\", "ADM-1"}));
+    const LONG byAdmin = folderOf("id FROM folders WHERE vault_path = '\\<items>\\By Admin\\'");
+    ASSERT_NE(byAdmin, 0);
+    EXPECT_EQ(folderOf("folder_id FROM documents WHERE name = 'ADM-1.<item>' AND deleted = 0"), byAdmin);
+    ASSERT_TRUE(RunUntil([&] { return app_->postedEvents.size() == 2; }));
+    EXPECT_EQ(app_->postedEvents, (std::vector<std::string>{RootFolderChanged(), event(byAdmin)}));
+    ASSERT_TRUE(RunUntil([&] { return frame_.refreshes.size() == 1; })) << "the frame shows the root item folder";
+
+    // The deleted item's folder.
+    const LONG deletedFolder = folderOf(
+        "folder_id FROM documents WHERE doc_type = 4 AND deleted = 0 AND id = "
+        "(SELECT MIN(id) FROM documents WHERE doc_type = 4 AND deleted = 0)");
+    const std::string deletedName = [&] {
+        auto database = vaultadmin::OpenRegisteredVault(kVault);
+        std::unique_ptr<vaultdb::Statement> row;
+        EXPECT_EQ(database->Prepare("SELECT name FROM documents WHERE id = (SELECT MIN(id) FROM documents "
+                                    "WHERE doc_type = 4 AND deleted = 0)",
+                                    row),
+                  S_OK);
+        return row && row->Step() == S_OK ? winapi::ToUtf8(row->ColumnText(0)) : std::string();
+    }();
+    ASSERT_FALSE(deletedName.empty());
+    ASSERT_TRUE(admin({"delete-item", "Demo", deletedName}));
+    ASSERT_TRUE(RunUntil([&] { return app_->postedEvents.size() == 3; }));
+    EXPECT_EQ(app_->postedEvents.back(), event(deletedFolder));
 }
 
 }  // namespace

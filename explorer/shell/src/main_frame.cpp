@@ -754,6 +754,15 @@ LRESULT CMainFrame::OnVaultEvent(WPARAM /*wParam*/, LPARAM lParam) {
     GetItemsCompareProjectID sameProject(record->mlProjectID);
     std::vector<RefPtr<CCacheObj>> objects;
     cache->GetItems(sameProject, objects);
+    // The folder itself too, when it is cached: its listing is read again,
+    // so an item made there gets its row and one gone loses it.
+    for (const LONG type : {BellquistLib::ItmObjectType_ItemFolder, BellquistLib::ItmObjectType_Vault}) {
+        RefPtr<CCacheObj> folder;
+        if (cache->mbFindObject({type, record->mlProjectID, -1}, folder) && folder) {
+            objects.push_back(folder);
+            break;
+        }
+    }
     app->mhRefreshObjects(cache, objects);
     return 0;
 }

@@ -196,8 +196,9 @@ protected:
     // A forwarded command line (kForwardedLineMessage): applied to this
     // frame; the record is freed here.
     afx_msg LRESULT OnForwardedLine(WPARAM wParam, LPARAM lParam);
-    // A vault event (kVaultEventMessage): the project's cached items
-    // refreshed unless an item command runs; the record is freed here.
+    // A vault event (kVaultEventMessage): the project's cached items and
+    // the project itself, when cached, refreshed unless an item command
+    // runs; the record is freed here.
     afx_msg LRESULT OnVaultEvent(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnDockingPaneNotify(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnPopupOpening(WPARAM wParam, LPARAM lParam);

@@ -22,6 +22,7 @@
 #include "bellquist/enums.h"
 #include "com/runtime.h"
 #include "common/settings_light.h"
+#include "testsupport/child_process.h"
 #include "testsupport/log_capture.h"
 #include "testsupport/registry_values.h"
 #include "ui/framework/doc_template.h"
@@ -40,10 +41,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -166,6 +170,84 @@ TEST_F(HalvaranAppSessionTest, OpenInNewWindowOpensASecondFrameWithTheItemsRowFo
     EXPECT_EQ(focused->meType, ItmObjectType_Item);
     EXPECT_EQ(focused->mlID, item);
     EXPECT_EQ(FocusedObject(first_)->mlID, item);
+}
+
+// The admin tool adds an item to a folder the open frame's tree shows and
+// deletes another, as a program of its own (the real vaultadmin, run as a
+// child): the frame follows each change without a refresh asked for - the
+// item rows under the folder are the folder's items in the vault database,
+// the new one among them, the deleted one's row gone.
+TEST_F(HalvaranAppSessionTest, ItemsAddedAndDeletedByTheAdminToolAreShownAndRemoved) {
+    const LONG folder = Number(
+        "SELECT folder_id FROM documents WHERE doc_type = 4 AND deleted = 0 GROUP BY folder_id "
+        "ORDER BY COUNT(*) DESC LIMIT 1");
+    auto itemsInVault = [&] {
+        const std::vector<LONG> ids = Numbers(
+            "SELECT id FROM documents WHERE doc_type = 4 AND deleted = 0 AND "
+            "folder_id = " +
+            std::to_string(folder));
+        return std::set<LONG>(ids.begin(), ids.end());
+    };
+    // The item rows of the first frame's tree whose object is in `folder`.
+    auto itemRows = [&] {
+        std::set<LONG> shown;
+        CXTPReportControl* control = FolderView(first_)->mpoGetReportControl();
+        for (int index = 0; index < control->GetRows()->GetCount(); ++index) {
+            auto* record = DYNAMIC_DOWNCAST(CReportRecord, control->GetRows()->GetAt(index)->GetRecord());
+            RefPtr<CCacheObj> object = record && record->moNode ? record->moNode->moCacheObj : nullptr;
+            if (object && object->moInner->meType == ItmObjectType_Item && object->mlGetParentProjectID() == folder)
+                shown.insert(object->moInner->mlID);
+        }
+        return shown;
+    };
+    auto admin = [](const std::vector<std::string>& args) {
+        testsupport::ChildProcess tool(testsupport::SiblingProgram("vaultadmin"), args);
+        return tool.Wait(std::chrono::seconds(60)) == 0;
+    };
+    // Lets the program's message loop run until `done` holds, at most 20 s.
+    auto runUntil = [](const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            ui_testing::ProcessEventsFor(10);
+        }
+        return true;
+    };
+
+    // The folder's row opened in the first frame's tree, down to one item.
+    const std::set<LONG> before = itemsInVault();
+    ASSERT_GE(before.size(), 2u);
+    ASSERT_TRUE(OpenFolder(folder));
+    RefPtr<CCacheObj> shownItem = Cached(ItmObjectType_Item, *before.begin());
+    ASSERT_TRUE(shownItem);
+    CReportRecord* record = nullptr;
+    ASSERT_EQ(FolderView(first_)->mhSelectPath(cache_->GetFolderPath(shownItem), &record, 1), S_OK);
+    ui::PumpWaitingMessages();
+    ASSERT_EQ(itemRows(), before);
+
+    const std::string vaultPath = winapi::ToUtf8([&] {
+        auto database = vaultadmin::OpenRegisteredVault(kVault);
+        std::unique_ptr<vaultdb::Statement> row;
+        EXPECT_EQ(database->Prepare("SELECT vault_path FROM folders WHERE id = " + std::to_string(folder), row), S_OK);
+        return row && row->Step() == S_OK ? row->ColumnText(0) : std::u16string();
+    }());
+    ASSERT_FALSE(vaultPath.empty());
+    ASSERT_TRUE(admin({"add-item", "Demo", vaultPath, "ADM-1"}));
+    const std::set<LONG> added = itemsInVault();
+    ASSERT_EQ(added.size(), before.size() + 1);
+    EXPECT_TRUE(runUntil([&] { return itemRows() == added; })) << "the new item's row is shown";
+
+    const LONG gone = *std::prev(before.end());
+    const std::string goneName = [&] {
+        auto database = vaultadmin::OpenRegisteredVault(kVault);
+        std::unique_ptr<vaultdb::Statement> row;
+        EXPECT_EQ(database->Prepare("SELECT name FROM documents WHERE id = " + std::to_string(gone), row), S_OK);
+        return row && row->Step() == S_OK ? winapi::ToUtf8(row->ColumnText(0)) : std::string();
+    }();
+    ASSERT_TRUE(admin({"delete-item", "Demo", goneName}));
+    const std::set<LONG> after = itemsInVault();
+    ASSERT_EQ(after.count(gone), 0u);
+    EXPECT_TRUE(runUntil([&] { return itemRows() == after; })) << "the deleted item's row is removed";
 }
 
 // File > New Halvaran: the update step enables it in a frame's File menu,

@@ -7,6 +7,7 @@
 #include "password_input.h"
 #include "vaultadmin/user_admin.h"
 #include "vault_changes.h"
+#include "vault_events.h"
 #include "vaultadmin/vault_creation.h"
 #include "vault_listing.h"
 #include "vault_names.h"
@@ -131,35 +132,50 @@ void AddUserCommand(const std::vector<std::string>& args, std::ostream& out, con
     out << "added user " << line.arguments[1] << " (id " << id << ") to " << line.arguments[0] << "\n";
 }
 
-void Import(const std::vector<std::string>& args, std::ostream& out) {
+// The open programs of the session are told of a change made: a post that
+// failed is said on `err`, the change itself stands.
+void TellOpenPrograms(const std::string& vault, const std::vector<int32_t>& changedFolders, std::ostream& err) {
+    if (const std::string failure = PostItemsChanged(Wide(vault), changedFolders); !failure.empty())
+        err << "vaultadmin: the change was made, but programs that show the vault were not told: " << failure << "\n";
+}
+
+void Import(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     const CommandLine line = Parse(args, {3, {}, {}});
     auto database = OpenRegisteredVault(Wide(line.arguments[0]));
+    std::vector<int32_t> changed;
     const int32_t id =
-        ImportFile(*database, line.arguments[1], Wide(line.arguments[2]), UserId(*database, kAdminUserName));
+        ImportFile(*database, line.arguments[1], Wide(line.arguments[2]), UserId(*database, kAdminUserName), &changed);
     out << "imported " << line.arguments[1] << " as document " << id << "\n";
+    TellOpenPrograms(line.arguments[0], changed, err);
 }
 
-void AddItemCommand(const std::vector<std::string>& args, std::ostream& out) {
+void AddItemCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     const CommandLine line = Parse(args, {3, {}, {}});
     auto database = OpenRegisteredVault(Wide(line.arguments[0]));
-    const int32_t id =
-        AddItem(*database, Wide(line.arguments[1]), Wide(line.arguments[2]), UserId(*database, kAdminUserName));
+    std::vector<int32_t> changed;
+    const int32_t id = AddItem(*database, Wide(line.arguments[1]), Wide(line.arguments[2]),
+                               UserId(*database, kAdminUserName), &changed);
     out << "added item " << line.arguments[2] << " (id " << id << ") to " << line.arguments[1] << "\n";
+    TellOpenPrograms(line.arguments[0], changed, err);
 }
 
-void DeleteItemCommand(const std::vector<std::string>& args, std::ostream& out) {
+void DeleteItemCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     const CommandLine line = Parse(args, {2, {}, {}});
     auto database = OpenRegisteredVault(Wide(line.arguments[0]));
-    const int32_t id = DeleteItem(*database, Wide(line.arguments[1]), UserId(*database, kAdminUserName));
+    std::vector<int32_t> changed;
+    const int32_t id = DeleteItem(*database, Wide(line.arguments[1]), UserId(*database, kAdminUserName), &changed);
     out << "deleted item " << line.arguments[1] << " (id " << id << ")\n";
+    TellOpenPrograms(line.arguments[0], changed, err);
 }
 
-void AddVersionCommand(const std::vector<std::string>& args, std::ostream& out) {
+void AddVersionCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     const CommandLine line = Parse(args, {3, {}, {}});
     auto database = OpenRegisteredVault(Wide(line.arguments[0]));
+    std::vector<int32_t> changed;
     const int32_t version = AddFileVersionFromFile(*database, Wide(line.arguments[1]), line.arguments[2],
-                                                   UserId(*database, kAdminUserName));
+                                                   UserId(*database, kAdminUserName), &changed);
     out << "stored " << line.arguments[2] << " as version " << version << " of " << line.arguments[1] << "\n";
+    TellOpenPrograms(line.arguments[0], changed, err);
 }
 
 void SeedDemo(const std::vector<std::string>& args, std::ostream& out) {
@@ -196,13 +212,13 @@ int RunAdminCommand(const std::vector<std::string>& args, std::ostream& out, std
         else if (command == "add-user")
             AddUserCommand(args, out, passwords);
         else if (command == "import")
-            Import(args, out);
+            Import(args, out, err);
         else if (command == "add-item")
-            AddItemCommand(args, out);
+            AddItemCommand(args, out, err);
         else if (command == "delete-item")
-            DeleteItemCommand(args, out);
+            DeleteItemCommand(args, out, err);
         else if (command == "add-version")
-            AddVersionCommand(args, out);
+            AddVersionCommand(args, out, err);
         else if (command == "seed-demo")
             SeedDemo(args, out);
         else if (command == "list")

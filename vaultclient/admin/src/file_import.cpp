@@ -17,7 +17,7 @@
 namespace vaultadmin {
 
 int32_t ImportFile(vaultdb::Database& database, const std::filesystem::path& localFile,
-                   const std::u16string& vaultFolder, int32_t userId) {
+                   const std::u16string& vaultFolder, int32_t userId, std::vector<int32_t>* changedFolders) {
     const winapi::UniqueFd in = OpenRegularFile(localFile);
 
     const std::u16string name = StrictUtf16(localFile.filename().string(), "the file name");
@@ -31,7 +31,8 @@ int32_t ImportFile(vaultdb::Database& database, const std::filesystem::path& loc
     if (HRESULT hr = transaction.Begin(); FAILED(hr))
         throw AdminError("cannot begin a transaction: " + HresultText(hr));
     VaultSql sql(database);
-    const int32_t folder = EnsureVaultFolder(sql, folderPath, userId);
+    const int32_t folder = EnsureVaultFolder(sql, folderPath, userId, changedFolders);
+    if (changedFolders) changedFolders->push_back(folder);
     const int32_t document = InsertFileDocument(sql, folder, name, userId);
     AddFileVersionFrom(sql, document, in.Get(), userId, u"Imported");
     if (HRESULT hr = transaction.Commit(); FAILED(hr)) throw AdminError("cannot commit the import: " + HresultText(hr));

@@ -43,7 +43,7 @@ bool EndsWithItemExtension(const std::u16string& name) {
 }  // namespace
 
 int32_t AddItem(vaultdb::Database& database, const std::u16string& itemFolderPath, const std::u16string& name,
-                int32_t userId) {
+                int32_t userId, std::vector<int32_t>* changedFolders) {
     const std::u16string folderPath = NormalVaultPath(itemFolderPath);
     const std::u16string itemsKey = vaultdb::FoldKey(kItemsFolderPath);
     if (vaultdb::FoldKey(folderPath).compare(0, itemsKey.size(), itemsKey) != 0)
@@ -56,7 +56,8 @@ int32_t AddItem(vaultdb::Database& database, const std::u16string& itemFolderPat
         const std::u16string key = vaultdb::FoldKey(fileName);
         if (sql.QueryInt("SELECT id FROM documents WHERE name_key = ? AND doc_type = 4 AND deleted = 0", {key}))
             throw AdminError("the vault has an item \"" + winapi::ToUtf8(fileName) + "\" already");
-        const int32_t folder = EnsureVaultFolder(sql, folderPath, userId);
+        const int32_t folder = EnsureVaultFolder(sql, folderPath, userId, changedFolders);
+        if (changedFolders) changedFolders->push_back(folder);
         const std::optional<int32_t> state =
             sql.QueryInt("SELECT id FROM workflow_states WHERE is_initial = 1 ORDER BY workflow_id LIMIT 1");
         const double now = NowUtcDate();
@@ -82,12 +83,14 @@ int32_t AddItem(vaultdb::Database& database, const std::u16string& itemFolderPat
     });
 }
 
-int32_t DeleteItem(vaultdb::Database& database, const std::u16string& name, int32_t userId) {
+int32_t DeleteItem(vaultdb::Database& database, const std::u16string& name, int32_t userId,
+                   std::vector<int32_t>* changedFolders) {
     return InTransaction(database, "the deletion", [&](VaultSql& sql) {
         const std::optional<int32_t> item = sql.QueryInt(
             "SELECT id FROM documents WHERE name_key = ? AND doc_type = 4 AND deleted = 0", {vaultdb::FoldKey(name)});
         if (!item) throw AdminError("the vault has no item \"" + winapi::ToUtf8(name) + "\"");
         const int32_t folder = *sql.QueryInt("SELECT folder_id FROM documents WHERE id = ?", {int64_t(*item)});
+        if (changedFolders) changedFolders->push_back(folder);
         const double now = NowUtcDate();
         sql.Run("UPDATE documents SET deleted = 1 WHERE id = ?", {int64_t(*item)});
         sql.Run("DELETE FROM locks WHERE document_id = ?", {int64_t(*item)});
@@ -108,7 +111,8 @@ int32_t DeleteItem(vaultdb::Database& database, const std::u16string& name, int3
 }
 
 int32_t AddFileVersionFromFile(vaultdb::Database& database, const std::u16string& vaultFilePath,
-                               const std::filesystem::path& localFile, int32_t userId) {
+                               const std::filesystem::path& localFile, int32_t userId,
+                               std::vector<int32_t>* changedFolders) {
     const winapi::UniqueFd in = OpenRegularFile(localFile);
 
     std::u16string path = vaultFilePath;
@@ -124,6 +128,8 @@ int32_t AddFileVersionFromFile(vaultdb::Database& database, const std::u16string
             {vaultdb::FoldKey(folderPath), vaultdb::FoldKey(fileName)});
         if (!file || fileName.empty())
             throw AdminError("the vault has no file " + winapi::ToUtf8(folderPath + fileName));
+        if (changedFolders)
+            changedFolders->push_back(*sql.QueryInt("SELECT folder_id FROM documents WHERE id = ?", {int64_t(*file)}));
         return AddFileVersionFrom(sql, *file, in.Get(), userId, u"New version");
     });
 }

@@ -31,7 +31,8 @@ std::u16string NormalVaultPath(std::u16string path) {
     return path;
 }
 
-int32_t EnsureVaultFolder(VaultSql& sql, const std::u16string& vaultPath, int32_t userId) {
+int32_t EnsureVaultFolder(VaultSql& sql, const std::u16string& vaultPath, int32_t userId,
+                          std::vector<int32_t>* changedFolders) {
     const std::u16string path = NormalVaultPath(vaultPath);
     int32_t id = vaultdb::kRootFolderId;
     // Walk down from the root, one name at a time.
@@ -42,6 +43,7 @@ int32_t EnsureVaultFolder(VaultSql& sql, const std::u16string& vaultPath, int32_
             id = *existing;
             continue;
         }
+        if (changedFolders) changedFolders->push_back(id);
         id = sql.Insert(
             "INSERT INTO folders (parent_id, name, vault_path, path_key, created_by, created_utc) "
             "VALUES (?, ?, ?, ?, ?, ?) RETURNING id",

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace vaultadmin {
 
@@ -17,8 +18,10 @@ inline constexpr const char16_t* kItemsFolderPath = u"\\<items>\\";
 std::u16string NormalVaultPath(std::u16string path);
 
 // The folder's id, making it and its missing parents (as `userId`); the
-// caller holds the transaction.
-int32_t EnsureVaultFolder(VaultSql& sql, const std::u16string& vaultPath, int32_t userId);
+// caller holds the transaction. The parent of each folder made is added to
+// `changedFolders` when given (its list of folders changed).
+int32_t EnsureVaultFolder(VaultSql& sql, const std::u16string& vaultPath, int32_t userId,
+                          std::vector<int32_t>* changedFolders = nullptr);
 
 // Now as an automation DATE in UTC, the vault's time stamp.
 double NowUtcDate();

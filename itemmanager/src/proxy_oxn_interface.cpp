@@ -50,7 +50,7 @@ HRESULT CProxyOxnInterface::GetLatestVersion(SAFEARRAY* items, VARIANT_BOOL sile
     std::vector<GotItem> got;
     const HRESULT hr =
         mhBatchGet(items, nullptr, 0, kTreeGetLatest, silent == VARIANT_FALSE, returnedItems ? &got : nullptr);
-    return mhReturnGotItems(hr, got, copyMetaDataIfLocked != VARIANT_FALSE, returnedItems);
+    return mhReturnGotItems(hr, got, copyMetaDataIfLocked != VARIANT_FALSE, 0, returnedItems);
 }
 
 HRESULT CProxyOxnInterface::CheckOut(SAFEARRAY* items, VARIANT_BOOL silent, IItmManager*) {
@@ -67,7 +67,7 @@ HRESULT CProxyOxnInterface::GetSpecificVersion(IItmObject* item, LONG version, S
     *returnedItems = nullptr;
     std::vector<GotItem> got;
     const HRESULT hr = mhBatchGet(nullptr, item, version, kTreeGetLatest, true, &got);
-    return mhReturnGotItems(hr, got, true, returnedItems);
+    return mhReturnGotItems(hr, got, true, version, returnedItems);
 }
 
 HRESULT CProxyOxnInterface::mhBatchGet(SAFEARRAY* items, IItmObject* single, LONG version, LONG treeFlags,

@@ -124,8 +124,10 @@ protected:
     // read adds nothing more.
     static void mvListGotItems(OxnVaultLib::IOxnBatchGet* get, std::vector<GotItem>& got);
     // What a get hands back: `getResult` of the get, and with
-    // `returnedItems` the items of `got` fetched anew (see GetLatestVersion).
-    HRESULT mhReturnGotItems(HRESULT getResult, const std::vector<GotItem>& got, bool copyMetaData,
+    // `returnedItems` the items of `got` fetched anew (see GetLatestVersion)
+    // at their latest versions, or at `version` when it is above 0 (a get of
+    // that version: the item cache then keeps the version got).
+    HRESULT mhReturnGotItems(HRESULT getResult, const std::vector<GotItem>& got, bool copyMetaData, LONG version,
                              SAFEARRAY** returnedItems);
     // The fetch of the got items' trees: `records` (SAFEARRAY of
     // ItmObjectData) with the fetch `flags` through the client back end's

@@ -33,11 +33,12 @@ using OxnVaultLib::kListDone;
 
 namespace {
 
-// The items at their latest with their direct children (each item's files
-// and child items; a child item the get brought is an item of the list
-// itself), from the vault alone into the cache, children the vault no
-// longer links marked removed, modified now for what is checked out here.
-constexpr LONG kGotItemsFetchFlags = Bgtf_Latest | Bgtf_UpdateFileCache | Bgtf_IgnoreInputFromFileCache |
+// The items with their direct children (each item's files and child items;
+// a child item the get brought is an item of the list itself), from the
+// vault alone into the cache, children the vault no longer links marked
+// removed, modified now for what is checked out here; at their latest
+// unless a version was got.
+constexpr LONG kGotItemsFetchFlags = Bgtf_UpdateFileCache | Bgtf_IgnoreInputFromFileCache |
                                      Bgtf_MarkMissingChildrenRemoved | Bgtf_SetModifiedNowForMyCheckedOut;
 
 }  // namespace
@@ -61,7 +62,7 @@ void CProxyOxnInterface::mvListGotItems(IOxnBatchGet* get, std::vector<GotItem>&
 }
 
 HRESULT CProxyOxnInterface::mhReturnGotItems(HRESULT getResult, const std::vector<GotItem>& got, bool copyMetaData,
-                                             SAFEARRAY** returnedItems) {
+                                             LONG version, SAFEARRAY** returnedItems) {
     if (!returnedItems || got.empty()) return getResult;
     // After a failed get its own error info is what the caller reads.
     std::optional<com::KeptErrorInfo> kept;
@@ -79,12 +80,16 @@ HRESULT CProxyOxnInterface::mhReturnGotItems(HRESULT getResult, const std::vecto
             record->mlParentProjectID = item.mlFolderID;
             record->mlConfigID = -1;
             record->mbIsUpToDate = 1;
+            // The version got, which the fetch stores in the item cache as
+            // the local one (the latest would claim a version not on disk).
+            if (version > 0) record->mlAttachedVersion = version;
             record->moFilename = SysAllocStringLen(item.moName.data(), static_cast<UINT>(item.moName.size()));
             if (!record->moFilename) _com_issue_error(E_OUTOFMEMORY);
             ++record;
         }
-        return mhFetchGotItems(records.mpoGetArray(), kGotItemsFetchFlags | (copyMetaData ? Bgtf_CopyMetaData : 0),
-                               &fetched);
+        const LONG flags =
+            kGotItemsFetchFlags | (version > 0 ? 0 : Bgtf_Latest) | (copyMetaData ? Bgtf_CopyMetaData : 0);
+        return mhFetchGotItems(records.mpoGetArray(), flags, &fetched);
     });
     if (FAILED(hr)) {
         if (kept) kept->LogIfFailed(hr, "vault get: the items got before the failure could not be fetched");

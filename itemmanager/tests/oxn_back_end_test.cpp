@@ -398,7 +398,8 @@ TEST_F(OxnBackEndTest, AGetReturnsTheItemsItBroughtFetchedAnew) {
     SetErrorInfo(0, nullptr);
     Taken();
 
-    // The specific version hands back what it brought in the same way.
+    // The specific version hands back what it brought in the same way, but
+    // fetched at the version got rather than the latest (no Bgtf_Latest).
     vault_.get.runResult = S_OK;
     vault_.get.problems.entries.clear();
     vault_.get.done.entries = {doneWithItems[0]};
@@ -406,7 +407,7 @@ TEST_F(OxnBackEndTest, AGetReturnsTheItemsItBroughtFetchedAnew) {
     gotFetch_.answer = {pump.GetInterfacePtr()};
     SAFEARRAY* returned = nullptr;
     EXPECT_EQ(Manager()->GetSpecificVersion(item_, 1, &returned), S_OK);
-    EXPECT_EQ(gotFetch_.asked, (std::vector<Strings>{{"flags 125", "4:12/3 pump.<item> parent 0 config -1"}}));
+    EXPECT_EQ(gotFetch_.asked, (std::vector<Strings>{{"flags 124", "4:12/3 pump.<item> parent 0 config -1"}}));
     EXPECT_EQ(conversion_test::TakeObjects(returned).size(), 1u);
 }
 

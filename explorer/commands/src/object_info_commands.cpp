@@ -115,9 +115,12 @@ HRESULT ghShowHistoryCommand(CCommandManager& command, bool& /*refreshMark*/) {
     const RefPtr<CVaultNode> vault = ViewVault(command);
     if (!vault) return E_POINTER;
     std::u16string path;
+    // The id alone may name a BOM, a document and a folder at once: the kind
+    // goes with it.
+    ItmObjectType type{};
     LONG parentProjectId = 0, id = 0;
-    if (!ReadPath(item, path) || !ReadLong(item, &IItmObject::get_ParentProjectID, parentProjectId) ||
-        !ReadLong(item, &IItmObject::get_ID, id))
+    if (!ReadPath(item, path) || item->get_Type(&type) != S_OK ||
+        !ReadLong(item, &IItmObject::get_ParentProjectID, parentProjectId) || !ReadLong(item, &IItmObject::get_ID, id))
         return E_ITEM_INVALID_OBJECT;
     const RefPtr<DbInfo> info = vault->GetDbInfo();
     if (!info) return E_POINTER;
@@ -133,8 +136,8 @@ HRESULT ghShowHistoryCommand(CCommandManager& command, bool& /*refreshMark*/) {
         connection->AddRef();
         held.reset(connection);
     }
-    gvShowItemHistory(path.c_str(), parentProjectId, id, info->mlUserID, held.get(), vaultObject.GetInterfacePtr(),
-                      FrameWindow(command));
+    gvShowItemHistory(path.c_str(), type, parentProjectId, id, info->mlUserID, held.get(),
+                      vaultObject.GetInterfacePtr(), FrameWindow(command));
     return S_OK;
 }
 

@@ -17,10 +17,30 @@ namespace ombriel {
 
 namespace {
 
-// Documents and folders number their ids apart, so one id may name both:
-// the history rows are told apart by their object type.
-constexpr char kDocumentTypes[] = "4, 6, 7, 8";
+// Folders, documents (items and files), BOMs and cut lists number their ids
+// apart, so one id may name one of each: the history rows are told apart by
+// their object type.
+constexpr char kDocumentTypes[] = "4, 6";
 constexpr char kFolderTypes[] = "1, 2, 3, 5";
+
+// The object types of the history rows of an object of the kind
+// `objectType`; empty for a kind to be told from the vault.
+std::string TypesOfKind(LONG objectType) {
+    switch (objectType) {
+    case vaultdb::kObjectRootItemFolder:
+    case vaultdb::kObjectVault:
+    case vaultdb::kObjectItemFolder:
+    case vaultdb::kObjectProject:
+        return kFolderTypes;
+    case vaultdb::kObjectItem:
+    case vaultdb::kObjectFile:
+    case vaultdb::kObjectBom:
+    case vaultdb::kObjectCutList:
+        return std::to_string(objectType);
+    default:
+        return {};
+    }
+}
 
 HRESULT Exists(vaultdb::Database& database, const char* sql, LONG id, const LONG* parent, bool& found) {
     std::unique_ptr<vaultdb::Statement> query;
@@ -86,16 +106,20 @@ std::u16string HistoryActionName(int action) {
     }
 }
 
-HRESULT ReadObjectHistory(vaultdb::Database& database, LONG parentProjectId, LONG objectId,
+HRESULT ReadObjectHistory(vaultdb::Database& database, LONG objectType, LONG parentProjectId, LONG objectId,
                           std::vector<HistoryEntry>& entries) {
     entries.clear();
-    bool document = false;
-    if (const HRESULT hr = IsDocument(database, parentProjectId, objectId, document); FAILED(hr)) return hr;
-    const std::string sql = std::string(
-                                "SELECT h.action, h.version, h.user_id, u.name, h.time_utc, h.comment "
-                                "FROM history h LEFT JOIN users u ON u.id = h.user_id "
-                                "WHERE h.object_id = ? AND h.object_type IN (") +
-                            (document ? kDocumentTypes : kFolderTypes) + ") ORDER BY h.time_utc DESC, h.id DESC";
+    std::string types = TypesOfKind(objectType);
+    if (types.empty()) {
+        bool document = false;
+        if (const HRESULT hr = IsDocument(database, parentProjectId, objectId, document); FAILED(hr)) return hr;
+        types = document ? kDocumentTypes : kFolderTypes;
+    }
+    const std::string sql =
+        "SELECT h.action, h.version, h.user_id, u.name, h.time_utc, h.comment "
+        "FROM history h LEFT JOIN users u ON u.id = h.user_id "
+        "WHERE h.object_id = ? AND h.object_type IN (" +
+        types + ") ORDER BY h.time_utc DESC, h.id DESC";
     std::unique_ptr<vaultdb::Statement> rows;
     if (const HRESULT hr = database.Prepare(sql, rows); FAILED(hr)) return hr;
     rows->BindInt32(1, objectId);

@@ -25,12 +25,17 @@ struct HistoryEntry {
 // The English name of a history action; "Action <n>" for an unknown one.
 std::u16string HistoryActionName(int action);
 
-// The history of the document `objectId` when the vault holds one of that
-// id in folder `parentProjectId` (or of that id anywhere when no folder of
-// that id and parent exists), else of the folder `objectId`. Newest first;
-// rows of one time in the order they were written, last first. The
+// The history of the object `objectId` of the kind `objectType`
+// (vaultdb::ObjectType: a folder, an item, a file, a BOM or a cut list).
+// BOMs and cut lists number their ids apart from documents, and documents
+// apart from folders, so one id may name several objects: only the rows of
+// that kind are read. A kind outside those (0 when the caller does not know
+// it) is told from the vault: the document `objectId` when the vault holds
+// one of that id in folder `parentProjectId` (or of that id anywhere when no
+// folder of that id and parent exists), else the folder `objectId`. Newest
+// first; rows of one time in the order they were written, last first. The
 // database's failure as its HRESULT.
-HRESULT ReadObjectHistory(vaultdb::Database& database, LONG parentProjectId, LONG objectId,
+HRESULT ReadObjectHistory(vaultdb::Database& database, LONG objectType, LONG parentProjectId, LONG objectId,
                           std::vector<HistoryEntry>& entries);
 
 // "2026-12-12 10:42" in local time for an automation DATE in UTC.

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-void gvShowItemHistory(LPCWSTR path, LONG parentProjectId, LONG objectId, LONG /*userId*/, SpMgr* connection,
-                       OxnVaultLib::IOxnVault5* /*vault*/, HWND parent) {
+void gvShowItemHistory(LPCWSTR path, LONG objectType, LONG parentProjectId, LONG objectId, LONG /*userId*/,
+                       SpMgr* connection, OxnVaultLib::IOxnVault5* /*vault*/, HWND parent) {
     if (!connection || !connection->mpoGetDatabase()) return;
     // The dialog reads and shows while the caller may drop its own hold.
     connection->AddRef();
@@ -19,7 +19,7 @@ void gvShowItemHistory(LPCWSTR path, LONG parentProjectId, LONG objectId, LONG /
     std::vector<ombriel::HistoryEntry> entries;
     std::u16string status;
     vaultdb::Database& database = *held->mpoGetDatabase();
-    if (FAILED(ombriel::ReadObjectHistory(database, parentProjectId, objectId, entries)))
+    if (FAILED(ombriel::ReadObjectHistory(database, objectType, parentProjectId, objectId, entries)))
         status = u"The history could not be read: " + winapi::ToUtf16(database.LastErrorText());
     else if (entries.size() == 1)
         status = u"1 entry";

@@ -56,7 +56,7 @@ TEST_F(OmbrielTest, TheHistoryOfADocumentIsItsOwnNewestFirst) {
     Log(vaultdb::kHistoryAdd, vaultdb::kObjectFile, vault_.bracket, 1, 46004.0);
 
     std::vector<ombriel::HistoryEntry> entries;
-    ASSERT_EQ(ombriel::ReadObjectHistory(*vault_.db, vault_.cadFolder, plate, entries), S_OK);
+    ASSERT_EQ(ombriel::ReadObjectHistory(*vault_.db, 0, vault_.cadFolder, plate, entries), S_OK);
 
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[0].action, u"Deleted");
@@ -68,13 +68,26 @@ TEST_F(OmbrielTest, TheHistoryOfADocumentIsItsOwnNewestFirst) {
     EXPECT_EQ(entries[2].action, u"Added");
 
     // A document met under another folder is still found by its id.
-    ASSERT_EQ(ombriel::ReadObjectHistory(*vault_.db, 999, plate, entries), S_OK);
+    ASSERT_EQ(ombriel::ReadObjectHistory(*vault_.db, 0, 999, plate, entries), S_OK);
     EXPECT_EQ(entries.size(), 3u);
+
+    // A BOM numbers its ids apart from documents: with its kind given, each
+    // has its own rows; a document's never take the BOM's.
+    Log(vaultdb::kHistoryRename, vaultdb::kObjectBom, plate, std::nullopt, 46004.5);
+    ASSERT_EQ(ombriel::ReadObjectHistory(*vault_.db, vaultdb::kObjectBom, vault_.cadFolder, plate, entries), S_OK);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].action, u"Renamed");
+    for (LONG kind : {LONG{0}, LONG{vaultdb::kObjectFile}}) {
+        ASSERT_EQ(ombriel::ReadObjectHistory(*vault_.db, kind, vault_.cadFolder, plate, entries), S_OK);
+        EXPECT_EQ(entries.size(), 3u) << kind;
+    }
+    ASSERT_EQ(ombriel::ReadObjectHistory(*vault_.db, vaultdb::kObjectItem, vault_.cadFolder, plate, entries), S_OK);
+    EXPECT_TRUE(entries.empty()) << "the file's rows are no item's";
 
     // A folder has its own rows, whatever document shares its id.
     Log(vaultdb::kHistoryRename, vaultdb::kObjectItemFolder, vault_.cadFolder, std::nullopt, 46005.0);
     Log(vaultdb::kHistoryCheckIn, vaultdb::kObjectFile, vault_.cadFolder, 3, 46006.0);
-    ASSERT_EQ(ombriel::ReadObjectHistory(*vault_.db, vaultdb::kRootFolderId, vault_.cadFolder, entries), S_OK);
+    ASSERT_EQ(ombriel::ReadObjectHistory(*vault_.db, 0, vaultdb::kRootFolderId, vault_.cadFolder, entries), S_OK);
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].action, u"Renamed");
 }
@@ -92,8 +105,8 @@ TEST_F(OmbrielTest, TheDialogShowsThePathTheRowsAndTheirCountAndKeepsTheConnecti
         EXPECT_TRUE(dialog.PressButton(IDCANCEL));
     });
 
-    gvShowItemHistory(u"C:\\View\\Cad\\bracket.zvkprt", vault_.cadFolder, vault_.bracket, vault_.alice, &Mgr(), nullptr,
-                      nullptr);
+    gvShowItemHistory(u"C:\\View\\Cad\\bracket.zvkprt", vaultdb::kObjectFile, vault_.cadFolder, vault_.bracket,
+                      vault_.alice, &Mgr(), nullptr, nullptr);
 
     EXPECT_EQ(prompter_.RunDialogs().size(), 1u);
     EXPECT_EQ(heading, u"C:\\View\\Cad\\bracket.zvkprt");
@@ -105,7 +118,7 @@ TEST_F(OmbrielTest, TheDialogShowsThePathTheRowsAndTheirCountAndKeepsTheConnecti
     EXPECT_EQ(References(), before);
 
     // Without a connection nothing is shown.
-    gvShowItemHistory(u"x", 1, 1, 1, nullptr, nullptr, nullptr);
+    gvShowItemHistory(u"x", vaultdb::kObjectFile, 1, 1, 1, nullptr, nullptr, nullptr);
     EXPECT_EQ(prompter_.RunDialogs().size(), 1u);
 }
 

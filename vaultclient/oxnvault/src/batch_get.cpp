@@ -32,6 +32,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -109,8 +110,14 @@ HRESULT COxnBatchGet::ShowDialog(LONG hWnd, VARIANT_BOOL* ok) {
         text += winapi::ToUtf16(std::to_string(tree_.size()));
         text += tree_.size() == 1 ? u" file into " : u" files into ";
         text += winapi::VisibleText(session_->viewPath) + u"?\n";
-        for (size_t i = 0; i < tree_.size() && i < kNamesShown; ++i)
+        // A get of a given version names each file's version: the user sees
+        // which one replaces the local copy.
+        const bool versionAsked = std::any_of(requests_.begin(), requests_.end(),
+                                              [](const oxnvault::GetRequest& request) { return request.version > 0; });
+        for (size_t i = 0; i < tree_.size() && i < kNamesShown; ++i) {
             text += u"\n" + winapi::VisibleText(tree_[i].folderVaultPath + tree_[i].name);
+            if (versionAsked) text += u" (version " + winapi::ToUtf16(std::to_string(tree_[i].version)) + u")";
+        }
         if (tree_.size() > kNamesShown)
             text += u"\n... and " + winapi::ToUtf16(std::to_string(tree_.size() - kNamesShown)) + u" more";
         const int answer = MessageBoxW(ui::WindowFromValue(hWnd), text.c_str(), checkOut_ ? u"Check Out" : u"Get",

@@ -36,8 +36,9 @@ public:
     explicit TreeReader(vaultdb::Database& database) : database_(database) {}
 
     // Adds the document row of `rows` (kDocumentColumns) at its latest
-    // version, unless it is in the tree already.
-    void AddRow(vaultdb::Statement& rows, bool selected) {
+    // version - at `version` when it is given and the document has it -,
+    // unless it is in the tree already.
+    void AddRow(vaultdb::Statement& rows, bool selected, LONG version = 0) {
         TreeFile file;
         file.fileId = rows.ColumnInt32(0);
         if (!taken_.insert(file.fileId).second) return;
@@ -45,7 +46,8 @@ public:
         file.docType = rows.ColumnInt32(2);
         file.name = rows.ColumnText(3);
         file.folderVaultPath = rows.ColumnText(4);
-        file.version = rows.ColumnInt32(5);
+        const LONG latest = rows.ColumnInt32(5);
+        file.version = version > 0 && version < latest ? version : latest;
         file.selected = selected;
         files_.push_back(std::move(file));
     }
@@ -83,7 +85,8 @@ public:
         }
     }
 
-    // The files the items of the tree link to, at their latest versions.
+    // The files the items of the tree link to, at their latest versions; an
+    // item asked for at a version brings them at that version.
     void AddReferences() {
         auto links = PrepareStatement(database_, std::string(kDocumentColumns) +
                                                      "JOIN links l ON l.child_id = d.id AND l.child_type = ? "
@@ -94,7 +97,9 @@ public:
             CheckDatabase(database_, links->Reset());
             links->BindInt32(1, vaultdb::kObjectFile);
             links->BindInt32(2, files_[i].fileId);
-            while (NextRow(database_, *links)) AddRow(*links, false);
+            // Read before the rows are added: the vector may move.
+            const LONG itemVersion = files_[i].version;
+            while (NextRow(database_, *links)) AddRow(*links, false, itemVersion);
         }
     }
 

@@ -4,7 +4,9 @@
 // A request names a file (its id, at its latest version or a given one) or,
 // with file id 0, a folder and every document below it (batch_files.h:
 // E_OXN_FILE_NOT_FOUND, E_OXN_FOLDER_NOT_FOUND). An item brings the files it
-// links to (its references) at their latest versions. A document named twice
+// links to (its references) at their latest versions; an item named at a
+// given version brings them at that version (a file with fewer versions at
+// its latest), as the item's own get operation does. A document named twice
 // is taken once, the first time it is named. Deleted documents are left out.
 #pragma once
 

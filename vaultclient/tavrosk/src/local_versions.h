@@ -4,8 +4,10 @@
 //
 // Both times are compared as the item server takes the local file's time:
 // whole seconds, rounded down to an even number (the precision of the file
-// times it compares with). When several versions share that time, the
-// newest is taken; when none does, or the vault has no such file, the local
+// times it compares with). When several versions share that time (versions
+// checked in within two seconds), the local file's contents tell them apart:
+// the version whose stored contents it holds (its path in moPath), else the
+// newest of them. When none does, or the vault has no such file, the local
 // version is -1. Records of other types are left as they are.
 #pragma once
 

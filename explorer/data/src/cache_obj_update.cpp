@@ -129,9 +129,13 @@ void CCacheObjInner::mvUpdateFrom(IItmObject* fresh, bool excludeVersionFields) 
     if (lockedHere) gvCheckCall(item->get_ModifiedDate(&modified), item);
 
     gvCheckCall(item->Swap(fresh, excludeVersionFields ? VARIANT_TRUE : VARIANT_FALSE), item);
-    _bstr_t name;
-    gvCheckCall(item->get_Name(name.GetAddress()), item);
-    moName = com::BstrText(name);
+    // The vault's row is named after the vault, not after its root item
+    // folder ("<items>"), whatever the server's copy of that folder says.
+    if (meType != ItmObjectType_Vault) {
+        _bstr_t name;
+        gvCheckCall(item->get_Name(name.GetAddress()), item);
+        moName = com::BstrText(name);
+    }
     mlLocalVersion = 0;
     // A local change's date stays with an item checked out here.
     if (lockedHere) gvCheckCall(item->put_ModifiedDate(modified), item);

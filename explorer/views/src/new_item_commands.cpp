@@ -93,6 +93,8 @@ HRESULT GenerateIntoFolder(CCommandManager& command, const CMasterViewHelper& he
             document->mhGenerateItemFromFilePath(viewId, pathArray.get(), ItemOf(folderNode), cached, generated);
         FAILED(hr))
         return hr;
+    // A cancelled generation made nothing: nothing to show, the views stay.
+    if (generated.empty()) return S_OK;
 
     // The items are made; what follows only shows them.
     if (auto* frame = dynamic_cast<ViewFrameLink*>(command.mpoGetFrame())) {

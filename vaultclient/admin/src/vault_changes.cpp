@@ -11,6 +11,7 @@
 #include "vaultdb/history.h"
 #include "vaultdb/schema.h"
 #include "vaultdb/transaction.h"
+#include "vaultdb/workflow.h"
 #include "winapi/errors.h"
 #include "winapi/text.h"
 #include "winapi/unique_fd.h"
@@ -58,8 +59,8 @@ int32_t AddItem(vaultdb::Database& database, const std::u16string& itemFolderPat
             throw AdminError("the vault has an item \"" + winapi::ToUtf8(fileName) + "\" already");
         const int32_t folder = EnsureVaultFolder(sql, folderPath, userId, changedFolders);
         if (changedFolders) changedFolders->push_back(folder);
-        const std::optional<int32_t> state =
-            sql.QueryInt("SELECT id FROM workflow_states WHERE is_initial = 1 ORDER BY workflow_id LIMIT 1");
+        std::optional<int32_t> state;
+        sql.Check(vaultdb::FindInitialWorkflowState(sql.Database(), state), "the initial workflow state");
         const double now = NowUtcDate();
         const int32_t item = sql.Insert(
             "INSERT INTO documents (folder_id, name, name_key, doc_type, state_id, latest_version, created_by, "

@@ -5,17 +5,38 @@
 #include "winapi/process_mark.h"
 #include "winapi/text.h"
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vennacle {
 
 namespace {
 
-std::u16string CounterName(LONG id) {
+constexpr std::u16string_view kCounterPrefix = u"ITM-";
+// The width of a vault whose counters are not numbered yet.
+constexpr std::size_t kDefaultCounterDigits = 6;
+
+// The digits of the vault's numbers: as many as the latest counter's name
+// has ("ITM-00300" of a seeded vault: five), so new numbers line up with the
+// vault's own.
+std::size_t CounterDigits(vaultdb::Database& database) {
+    SpQuery latest(database, "SELECT name FROM counters ORDER BY id DESC LIMIT 1");
+    if (!latest.Next()) return kDefaultCounterDigits;
+    const std::u16string name = latest.Text(0);
+    if (name.size() <= kCounterPrefix.size() || name.compare(0, kCounterPrefix.size(), kCounterPrefix) != 0)
+        return kDefaultCounterDigits;
+    const std::u16string_view digits = std::u16string_view(name).substr(kCounterPrefix.size());
+    for (char16_t c : digits)
+        if (c < u'0' || c > u'9') return kDefaultCounterDigits;
+    return digits.size();
+}
+
+std::u16string CounterName(LONG id, std::size_t width) {
     std::string digits = std::to_string(id);
-    if (digits.size() < 6) digits.insert(0, 6 - digits.size(), '0');
-    return u"ITM-" + std::u16string(digits.begin(), digits.end());
+    if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
+    return std::u16string(kCounterPrefix) + std::u16string(digits.begin(), digits.end());
 }
 
 }  // namespace
@@ -70,6 +91,7 @@ Counter ReserveCounter(vaultdb::Database& database) {
         return counter;
     }
 
+    const std::size_t width = CounterDigits(database);
     SpQuery last(database, "SELECT COALESCE(MAX(id), 0) FROM counters");
     last.Next();
     counter.mlID = last.Int(0);
@@ -77,7 +99,7 @@ Counter ReserveCounter(vaultdb::Database& database) {
     SpQuery taken(database, "SELECT 1 FROM counters WHERE name = ?");
     do {
         ++counter.mlID;
-        counter.moName = CounterName(counter.mlID);
+        counter.moName = CounterName(counter.mlID, width);
         taken.Reset();
         taken.Bind(counter.moName);
     } while (taken.Next());

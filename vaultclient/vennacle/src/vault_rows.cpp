@@ -4,11 +4,26 @@
 #include "common/error_codes.h"
 #include "vaultdb/history.h"
 #include "vaultdb/schema.h"
+#include "vaultdb/workflow.h"
 #include "vennacle/database_failure.h"
 #include "vennacle/sp_query.h"
 #include "winapi/system_time.h"
 
+#include <cstdint>
+#include <optional>
+
 namespace vennacle {
+
+namespace {
+
+void BindState(SpQuery& query, const std::optional<int32_t>& state) {
+    if (state)
+        query.Bind(*state);
+    else
+        query.BindNull();
+}
+
+}  // namespace
 
 DATE NowUtc() {
     SYSTEMTIME now{};
@@ -25,17 +40,26 @@ LONG InsertNewItem(vaultdb::Database& database, const NewItem& item) {
     exists.Bind(nameKey).Bind(item.mlFolderID);
     if (exists.Next()) _com_issue_error(E_OXN_NAME_ALREADY_EXISTS);
 
+    // A new item starts in the workflow's initial state, as the admin tool's do.
+    std::optional<int32_t> state;
+    CheckDatabase(database, vaultdb::FindInitialWorkflowState(database, state));
+
     SpQuery document(database,
-                     "INSERT INTO documents (folder_id, name, name_key, doc_type, latest_version, created_by,"
-                     " created_utc) VALUES (?, ?, ?, 4, 1, ?, ?) RETURNING id");
-    document.Bind(item.mlFolderID).Bind(item.moFileName).Bind(nameKey).Bind(item.mlUserID).Bind(item.mdNow);
+                     "INSERT INTO documents (folder_id, name, name_key, doc_type, state_id, latest_version, created_by,"
+                     " created_utc) VALUES (?, ?, ?, 4, ?, 1, ?, ?) RETURNING id");
+    document.Bind(item.mlFolderID).Bind(item.moFileName).Bind(nameKey);
+    BindState(document, state);
+    document.Bind(item.mlUserID).Bind(item.mdNow);
     if (!document.Next()) _com_issue_error(E_OXN_DATABASE_ACCESS);
     const LONG itemId = document.Int(0);
     document.Reset();
 
     SpQuery version(database,
-                    "INSERT INTO document_versions (document_id, version, modified_utc, user_id) VALUES (?, 1, ?, ?)");
-    version.Bind(itemId).Bind(item.mdNow).Bind(item.mlUserID).Run();
+                    "INSERT INTO document_versions (document_id, version, modified_utc, user_id, state_id)"
+                    " VALUES (?, 1, ?, ?, ?)");
+    version.Bind(itemId).Bind(item.mdNow).Bind(item.mlUserID);
+    BindState(version, state);
+    version.Run();
 
     const LONG counterId = item.moCounter.mlID;
     SpQuery itemRow(database,

@@ -26,8 +26,10 @@ struct Counter {
 };
 
 // Reserves a counter for the calling process inside the caller's
-// transaction: the oldest free one, else a new one named after its id
-// ("ITM-000042"). Reservations of processes that no longer run (and those
+// transaction: the oldest free one, else a new one named after its id with
+// as many digits as the vault's latest counter name ("ITM-00042" in a vault
+// numbered with five digits; six in a vault without counters: "ITM-000042").
+// Reservations of processes that no longer run (and those
 // made before holders were recorded) are freed first.
 Counter ReserveCounter(vaultdb::Database& database);
 

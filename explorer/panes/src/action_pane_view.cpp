@@ -215,6 +215,11 @@ int CActionPaneView::OnCreate(LPCREATESTRUCT lpcs) {
     control->GetReportHeader()->SetAutoColumnSizing(FALSE);
     mvCreateColumns();
     gbLoadColumnStates(*control->GetColumns(), goActionPaneColumnStatesPath());
+    // Without a stored sort the list goes by Item ID: the cache hands a
+    // folder's children over in its key order, which means nothing to the
+    // user. The header shows the sort it is given.
+    CXTPReportColumns* columns = control->GetColumns();
+    if (columns->GetSortOrder()->GetCount() == 0) columns->SetSortColumn(columns->Find(kPaneColumnItemId), TRUE);
     mbColumnsMade = true;
     mvLoadIcons();
 
@@ -404,7 +409,8 @@ void CActionPaneView::mvAddItemRecords(const std::vector<RefPtr<CCacheObj>>& obj
 
 CReportRecord* CActionPaneView::mpoMakeChildRecord(CReportRecord* parent, RefPtr<CTreeNode> node) {
     const CCacheObjInner* inner = InnerOf(node);
-    if (!inner || !gbIsActionPaneRow(inner->meType, false)) return nullptr;
+    if (!inner || !gbIsActionPaneRow(inner->meType, inner->mpoCache && inner->mpoCache->mlHideFiles != 0))
+        return nullptr;
     return mpoAddNodeRecord(std::move(node), parent);
 }
 
@@ -457,7 +463,8 @@ void CActionPaneView::mvReplacePlaceholder(CReportRecord* record, CReportRecord*
         return;
     }
     record->SetExpanded(TRUE);
-    mvAddItemRecords(loaded, record, true);
+    // Hide Files leaves an opened item with its child items only.
+    mvAddItemRecords(loaded, record, cache->mlHideFiles == 0);
 }
 
 void CActionPaneView::OnPaneRowExpanded(NMHDR* pNMHDR, LRESULT* pResult) {

@@ -156,6 +156,40 @@ std::u16string Lowered(const CString& text) {
     return lowered;
 }
 
+bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+// Item ids carry numbers: "part 9" goes before "part 10". Runs of digits
+// compare by their value, the rest by code unit; texts equal so far (such as
+// "7" and "07") fall back to plain order, so no two texts tie.
+int NaturalOrder(std::u16string_view a, std::u16string_view b) {
+    size_t i = 0;
+    size_t j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (IsDigit(a[i]) && IsDigit(b[j])) {
+            size_t endA = i;
+            size_t endB = j;
+            while (endA < a.size() && IsDigit(a[endA])) ++endA;
+            while (endB < b.size() && IsDigit(b[endB])) ++endB;
+            size_t startA = i;
+            size_t startB = j;
+            while (startA + 1 < endA && a[startA] == u'0') ++startA;
+            while (startB + 1 < endB && b[startB] == u'0') ++startB;
+            if (endA - startA != endB - startB) return endA - startA < endB - startB ? -1 : 1;
+            if (const int order = a.substr(startA, endA - startA).compare(b.substr(startB, endB - startB)); order != 0)
+                return order < 0 ? -1 : 1;
+            i = endA;
+            j = endB;
+            continue;
+        }
+        if (a[i] != b[j]) return a[i] < b[j] ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    if (i < a.size() || j < b.size()) return i < a.size() ? 1 : -1;
+    const int order = a.compare(b);
+    return order < 0 ? -1 : (order > 0 ? 1 : 0);
+}
+
 bool IsUpToDateItem(IItmObject* item) {
     ItmObjectType type = ItmObjectType_Undefined;
     if (FAILED(item->get_Type(&type)) || type != ItmObjectType_Item) return true;
@@ -279,6 +313,7 @@ int CItemText::GetIconIndex() const {
 int CItemText::Compare(CXTPReportColumn* pColumn, CXTPReportRecordItem* pItem) {
     const std::u16string mine = Lowered(GetCaption(pColumn));
     const std::u16string theirs = pItem ? Lowered(pItem->GetCaption(pColumn)) : std::u16string();
+    if (column_ == kColumnItemId) return NaturalOrder(mine, theirs);
     const int order = mine.compare(theirs);
     return order < 0 ? -1 : (order > 0 ? 1 : 0);
 }

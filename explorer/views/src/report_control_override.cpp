@@ -78,8 +78,9 @@ CXTPReportRow* CXTPReportControlOverride::CreateRow() { return new CXTPReportRow
 void CXTPReportControlOverride::Populate() {
     // The rows are made anew; the hovered and pressed rows are kept as
     // their records, so nothing here points at the rows let go.
+    // The toolkit's populate sorts the new rows already; a second sort
+    // would double the cost of every load of a large folder.
     CXTPReportControl::Populate();
-    ReSortRows();
 }
 
 // ---- Drag and drop ---------------------------------------------------------------

@@ -1,0 +1,183 @@
+// The action pane's list of a folder of the demo vault in a main frame, as
+// the user meets it: the rows go by Item ID as the header says, also after
+// an item is added; Hide Files leaves an opened item without its files until
+// it is switched off again.
+#include "main_frame_session_fixture.h"
+
+#include "explorer/views/new_item_commands.h"
+
+#include "explorer/commands/command_ids.h"
+#include "explorer/commands/command_manager.h"
+#include "explorer/commands/item_command_handlers.h"
+#include "explorer/document/report_record.h"
+
+#include "explorer_testing/demo_document.h"
+
+#include "bellquist/enums.h"
+#include "ui/message_queue.h"
+#include "ui/toolkit/report/report_column.h"
+#include "ui/toolkit/report/report_columns.h"
+#include "ui/toolkit/report/report_control.h"
+#include "ui/toolkit/report/report_record.h"
+#include "ui/toolkit/report/report_record_item.h"
+#include "ui/toolkit/report/report_row.h"
+#include "ui/toolkit/report/report_rows.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using BellquistLib::ItmObjectType_BOM;
+using BellquistLib::ItmObjectType_File;
+using BellquistLib::ItmObjectType_Item;
+
+class ActionPaneListTest : public main_frame_testing::MainFrameSessionTest {
+protected:
+    static void SetUpTestSuite() { SeedOncePerSuite(); }
+    static void TearDownTestSuite() { DropSuiteSeed(); }
+
+    void SetUp() override {
+        MainFrameSessionTest::SetUp();
+        if (HasFatalFailure()) return;
+        pane_ = Pane();
+        ASSERT_TRUE(pane_);
+        control_ = pane_->mpoGetReportControl();
+        ASSERT_TRUE(control_);
+    }
+
+    // The frame shows `folder`'s items in the pane (the vault logged in to on
+    // the way).
+    void ShowFolder(LONG folder) {
+        const std::u16string path = FolderPath(folder);
+        ASSERT_FALSE(path.empty());
+        const LONG first = Number("SELECT MIN(id) FROM documents WHERE doc_type = 4 AND deleted = 0 AND folder_id = " +
+                                  std::to_string(folder));
+        ExpectLoginDialog();
+        frame_->mvSelectItems(path, {first});
+        ui::PumpWaitingMessages();
+        ASSERT_TRUE(pane_->mpoGetShownNode()) << "the pane lists the folder";
+    }
+    // The Item ID texts of the pane's top-level item rows, top to bottom.
+    std::vector<std::u16string> TopLevelIds() {
+        std::vector<std::u16string> ids;
+        CXTPReportColumn* column = control_->GetColumns()->Find(kPaneColumnItemId);
+        CXTPReportRows* rows = control_->GetRows();
+        for (int index = 0; index < rows->GetCount(); ++index) {
+            CXTPReportRow* row = rows->GetAt(index);
+            const CCacheObjInner* object = ObjectOf(row);
+            if (row->GetTreeDepth() != 0 || !object || object->meType != ItmObjectType_Item) continue;
+            CXTPReportRecordItem* item = row->GetRecord()->GetItem(column);
+            ids.push_back(item ? std::u16string(item->GetCaption(column).GetString()) : u"");
+        }
+        return ids;
+    }
+    // Whether the Item ID texts go up, numbers by their value.
+    static bool GoUpByItemId(const std::vector<std::u16string>& ids) {
+        auto number = [](const std::u16string& id) {
+            const size_t digits = id.find_first_of(u"0123456789");
+            return digits == std::u16string::npos ? -1L : std::stol(std::string(id.begin() + digits, id.end()));
+        };
+        for (size_t index = 1; index < ids.size(); ++index)
+            if (number(ids[index - 1]) > number(ids[index])) return false;
+        return true;
+    }
+    // The pane's row of the item `id`, opened; null without one.
+    CXTPReportRow* OpenItem(LONG id) {
+        CXTPReportRows* rows = control_->GetRows();
+        for (int index = 0; index < rows->GetCount(); ++index) {
+            const CCacheObjInner* object = ObjectOf(rows->GetAt(index));
+            if (!object || object->meType != ItmObjectType_Item || object->mlID != id) continue;
+            ui::ReportRowRef row(rows->GetAt(index));
+            row->SetExpanded(TRUE);
+            ui::PumpWaitingMessages();
+            return ItemRow(id);
+        }
+        return nullptr;
+    }
+    CXTPReportRow* ItemRow(LONG id) {
+        CXTPReportRows* rows = control_->GetRows();
+        for (int index = 0; index < rows->GetCount(); ++index) {
+            const CCacheObjInner* object = ObjectOf(rows->GetAt(index));
+            if (object && object->meType == ItmObjectType_Item && object->mlID == id) return rows->GetAt(index);
+        }
+        return nullptr;
+    }
+    // How many rows of files and BOMs the pane shows.
+    int FileRows() {
+        int count = 0;
+        CXTPReportRows* rows = control_->GetRows();
+        for (int index = 0; index < rows->GetCount(); ++index)
+            if (const CCacheObjInner* object = ObjectOf(rows->GetAt(index)))
+                count += object->meType == ItmObjectType_File || object->meType == ItmObjectType_BOM;
+        return count;
+    }
+    // The user presses Hide Files in the frame's item command bar.
+    void PressHideFiles() {
+        frame_->SendMessage(WM_COMMAND, MAKEWPARAM(kCmdHideFiles, 0), 0);
+        ui::PumpWaitingMessages();
+    }
+
+    CActionPaneView* pane_ = nullptr;
+    CXTPReportControl* control_ = nullptr;
+};
+
+// The folder of most items lists them by Item ID, as the header's sort
+// column says, not in the cache's order; a new item takes its place in that
+// order.
+TEST_F(ActionPaneListTest, ListsAFolderByItemIdAlsoAfterANewItem) {
+    const LONG folder = Number(
+        "SELECT folder_id FROM documents WHERE doc_type = 4 AND deleted = 0 GROUP BY folder_id "
+        "ORDER BY COUNT(*) DESC LIMIT 1");
+    const std::string inFolder =
+        "SELECT id FROM documents WHERE doc_type = 4 AND deleted = 0 AND folder_id = " + std::to_string(folder);
+    ShowFolder(folder);
+    if (HasFatalFailure()) return;
+
+    CXTPReportColumns* columns = control_->GetColumns();
+    CXTPReportColumn* sorted = columns->GetSortOrder()->GetAt(0);
+    EXPECT_EQ(sorted, columns->Find(kPaneColumnItemId)) << "the header shows Item ID as the sort column";
+    EXPECT_TRUE(sorted && sorted->IsSortedIncreasing());
+    std::vector<std::u16string> ids = TopLevelIds();
+    ASSERT_EQ(ids.size(), Numbers(inFolder).size());
+    EXPECT_TRUE(GoUpByItemId(ids)) << testing::PrintToString(ids);
+
+    gvInstallNewItemCommands();
+    ItmMenuContext context(static_cast<LONG>(kCmdNewItem));
+    EXPECT_EQ(CCommandManager(pane_, &context).ExecuteCommand(), S_OK);
+    ui::PumpWaitingMessages();
+    for (CommandHandler family : {CommandHandler::kNewItem, CommandHandler::kNewItemFromFile})
+        gvSetItemCommandHandler(family, nullptr);
+    ids = TopLevelIds();
+    EXPECT_EQ(ids.size(), Numbers(inFolder).size()) << "the new item is listed";
+    EXPECT_TRUE(GoUpByItemId(ids)) << testing::PrintToString(ids);
+}
+
+// Hide Files on: an item opened in the pane shows its child items but not
+// its files; off again: the files are back.
+TEST_F(ActionPaneListTest, HideFilesLeavesAnOpenedItemWithoutItsFiles) {
+    const LONG item = Number(
+        "SELECT i.id FROM documents i JOIN links l ON l.parent_id = i.id JOIN documents f ON f.id = l.child_id "
+        "WHERE i.doc_type = 4 AND i.deleted = 0 AND f.doc_type = 6 AND f.deleted = 0 ORDER BY i.id LIMIT 1");
+    ASSERT_GT(item, 0) << "the demo vault has an item with a file";
+    ShowFolder(FolderOf(item));
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(OpenItem(item));
+    ASSERT_GT(FileRows(), 0) << "the opened item shows its files";
+
+    PressHideFiles();
+    ASSERT_TRUE(frame_->GetHideFiles());
+    ASSERT_TRUE(OpenItem(item)) << "the pane lists the folder again";
+    EXPECT_EQ(FileRows(), 0);
+
+    PressHideFiles();
+    ASSERT_FALSE(frame_->GetHideFiles());
+    ASSERT_TRUE(OpenItem(item));
+    EXPECT_GT(FileRows(), 0);
+}
+
+}  // namespace

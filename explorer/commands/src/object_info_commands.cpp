@@ -160,7 +160,7 @@ HRESULT ghShowPropertiesCommand(CCommandManager& command, bool& /*refreshMark*/)
     std::u16string path;
     if (!ReadPath(item, path)) return E_ITEM_INVALID_OBJECT;
     const PropertiesPaths paths = goPropertiesPaths(type, path, info->moRootPath);
-    ShowShellProperties(paths.first.c_str(), paths.second.c_str(), folderId, itemId, info->mpoSpMgr.get(),
+    ShowShellProperties(paths.first.c_str(), paths.second.c_str(), type, folderId, itemId, info->mpoSpMgr.get(),
                         FrameWindow(command));
     return S_OK;
 }

@@ -54,8 +54,8 @@ TEST_F(ShellNamespaceTest, ItemIdListFreesWhatItHoldsOnce) {
 
 // The Properties helper without a vault connection shows nothing and returns.
 TEST_F(ShellNamespaceTest, PropertiesWithoutAConnectionShowNothing) {
-    ShowShellProperties(u"C:\\Vault\\Parts", u"C:\\Vault\\Parts\\Bracket.sldprt", 3, 7, nullptr, nullptr);
-    ShowShellProperties(nullptr, nullptr, 0, 0, nullptr, nullptr);
+    ShowShellProperties(u"C:\\Vault\\Parts", u"C:\\Vault\\Parts\\Bracket.sldprt", 6, 3, 7, nullptr, nullptr);
+    ShowShellProperties(nullptr, nullptr, 0, 0, 0, nullptr, nullptr);
 }
 
 // Items bound over real directories: the desktop, a folder below it, and

@@ -1,6 +1,7 @@
 #include "object_facts.h"
 
 #include "vaultdb/database.h"
+#include "vaultdb/schema.h"
 #include "vaultdb/statement.h"
 #include "winapi/text.h"
 
@@ -44,6 +45,25 @@ HRESULT ReadDocument(vaultdb::Database& database, LONG itemId, ObjectFacts& fact
     return S_OK;
 }
 
+HRESULT ReadBom(vaultdb::Database& database, LONG bomId, ObjectFacts& facts) {
+    std::unique_ptr<vaultdb::Statement> row;
+    HRESULT hr = database.Prepare(
+        "SELECT b.name, b.latest_version, COALESCE(f.vault_path, '') FROM boms b "
+        "LEFT JOIN folders f ON f.id = b.folder_id "
+        "WHERE b.id = ?",
+        row);
+    if (FAILED(hr)) return hr;
+    row->BindInt32(1, bomId);
+    hr = row->Step();
+    if (hr != S_OK) return FAILED(hr) ? hr : S_OK;
+    facts.found = true;
+    facts.name = row->ColumnText(0);
+    facts.type = u"BOM";
+    facts.version = Number(row->ColumnInt32(1));
+    facts.vaultPath = row->ColumnText(2) + facts.name;
+    return S_OK;
+}
+
 HRESULT ReadFolder(vaultdb::Database& database, LONG folderId, ObjectFacts& facts) {
     std::unique_ptr<vaultdb::Statement> row;
     HRESULT hr = database.Prepare(
@@ -66,9 +86,11 @@ HRESULT ReadFolder(vaultdb::Database& database, LONG folderId, ObjectFacts& fact
 
 }  // namespace
 
-HRESULT ReadObjectFacts(vaultdb::Database& database, LONG folderId, LONG itemId, ObjectFacts& facts) {
+HRESULT ReadObjectFacts(vaultdb::Database& database, LONG objectType, LONG folderId, LONG itemId, ObjectFacts& facts) {
     facts = {};
-    return itemId != 0 ? ReadDocument(database, itemId, facts) : ReadFolder(database, folderId, facts);
+    if (itemId == 0) return ReadFolder(database, folderId, facts);
+    if (objectType == vaultdb::kObjectBom) return ReadBom(database, itemId, facts);
+    return ReadDocument(database, itemId, facts);
 }
 
 }  // namespace ombriel

@@ -8,15 +8,15 @@
 
 #include <string>
 
-void gvShowObjectProperties(LPCWSTR firstPath, LPCWSTR secondPath, LONG folderId, LONG itemId, SpMgr* connection,
-                            HWND owner) {
+void gvShowObjectProperties(LPCWSTR firstPath, LPCWSTR secondPath, LONG objectType, LONG folderId, LONG itemId,
+                            SpMgr* connection, HWND owner) {
     if (!connection || !connection->mpoGetDatabase()) return;
     connection->AddRef();
     const SpMgrPtr held(connection);
     ombriel::ObjectFacts facts;
     // A vault that cannot be read shows what the caller knows: the page
     // names the object as not found.
-    if (FAILED(ombriel::ReadObjectFacts(*held->mpoGetDatabase(), folderId, itemId, facts))) facts = {};
+    if (FAILED(ombriel::ReadObjectFacts(*held->mpoGetDatabase(), objectType, folderId, itemId, facts))) facts = {};
     ombriel::PropertiesPage page = ombriel::MakePropertiesPage(facts, firstPath ? firstPath : u"",
                                                                secondPath ? secondPath : u"", folderId, itemId);
     const ui::DialogTemplate dialogTemplate = ombriel::PropertiesDialog::MakeTemplate(page.caption);

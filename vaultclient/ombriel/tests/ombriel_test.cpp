@@ -135,7 +135,8 @@ TEST_F(OmbrielTest, ThePageOfADocumentReadsItsVersionStateRevisionAndLock) {
         {vault_.bracket, vault_.bob});
 
     ombriel::ObjectFacts facts;
-    ASSERT_EQ(ombriel::ReadObjectFacts(*vault_.db, vault_.cadFolder, vault_.bracket, facts), S_OK);
+    ASSERT_EQ(ombriel::ReadObjectFacts(*vault_.db, vaultdb::kObjectFile, vault_.cadFolder, vault_.bracket, facts),
+              S_OK);
     EXPECT_TRUE(facts.found);
     EXPECT_EQ(facts.name, u"bracket.zvkprt");
     EXPECT_EQ(facts.type, u"File");
@@ -154,8 +155,8 @@ TEST_F(OmbrielTest, ThePageOfADocumentReadsItsVersionStateRevisionAndLock) {
         checkedOut = dialog.ControlText(ombriel::IDC_PROPERTIES_CHECKED_OUT_BY);
         EXPECT_TRUE(dialog.PressButton(IDOK));
     });
-    gvShowObjectProperties(u"C:\\View\\Cad", u"C:\\View\\Cad\\bracket.zvkprt", vault_.cadFolder, vault_.bracket, &Mgr(),
-                           nullptr);
+    gvShowObjectProperties(u"C:\\View\\Cad", u"C:\\View\\Cad\\bracket.zvkprt", vaultdb::kObjectFile, vault_.cadFolder,
+                           vault_.bracket, &Mgr(), nullptr);
     EXPECT_EQ(caption, u"bracket.zvkprt Properties");
     EXPECT_EQ(folderId, winapi::ToUtf16(std::to_string(vault_.cadFolder)));
     EXPECT_EQ(itemId, winapi::ToUtf16(std::to_string(vault_.bracket)));
@@ -181,8 +182,8 @@ TEST_F(OmbrielTest, ThePageShowsFormattingCharactersOfNamesAsMarks) {
         checkedOut = dialog.ControlText(ombriel::IDC_PROPERTIES_CHECKED_OUT_BY);
         EXPECT_TRUE(dialog.PressButton(IDOK));
     });
-    gvShowObjectProperties(u"C:\\View\\Cad", u"C:\\View\\Cad\\ITM-\u202Egpj.exe", vault_.cadFolder, vault_.bracket,
-                           &Mgr(), nullptr);
+    gvShowObjectProperties(u"C:\\View\\Cad", u"C:\\View\\Cad\\ITM-\u202Egpj.exe", vaultdb::kObjectFile,
+                           vault_.cadFolder, vault_.bracket, &Mgr(), nullptr);
     EXPECT_EQ(caption, u"ITM-<U+202E>gpj.exe Properties");
     EXPECT_EQ(name, u"ITM-<U+202E>gpj.exe");
     EXPECT_EQ(vaultPath, u"\\Cad\\ITM-<U+202E>gpj.exe");
@@ -192,27 +193,38 @@ TEST_F(OmbrielTest, ThePageShowsFormattingCharactersOfNamesAsMarks) {
 TEST_F(OmbrielTest, ThePageOfAFolderAndOfAnObjectTheVaultNoLongerHolds) {
     struct Case {
         const char* what;
-        LONG folder, item;
+        LONG kind, folder, item;
         const char16_t* name;
         const char16_t* type;
         const char16_t* vaultPath;
+        const char16_t* version = u"";
     };
     const Case kCases[] = {
-        {"an item folder", vault_.partsFolder, 0, u"Parts", u"Item folder", u"\\<items>\\Parts\\"},
-        {"the items root", vault_.itemsFolder, 0, u"<items>", u"Items root", u"\\<items>\\"},
-        {"a plain folder", vault_.cadFolder, 0, u"Cad", u"Folder", u"\\Cad\\"},
-        {"a deleted document", vault_.cadFolder, 424242, u"gone.zvkprt", u"Not in the vault", u""},
+        {"an item folder", vaultdb::kObjectItemFolder, vault_.partsFolder, 0, u"Parts", u"Item folder",
+         u"\\<items>\\Parts\\"},
+        {"the items root", vaultdb::kObjectItemFolder, vault_.itemsFolder, 0, u"<items>", u"Items root",
+         u"\\<items>\\"},
+        {"a plain folder", vaultdb::kObjectProject, vault_.cadFolder, 0, u"Cad", u"Folder", u"\\Cad\\"},
+        {"a deleted document", vaultdb::kObjectFile, vault_.cadFolder, 424242, u"gone.zvkprt", u"Not in the vault",
+         u""},
+        // BOMs number their ids apart from documents: the BOM that shares
+        // the file's id is read as itself, not as the file.
+        {"a BOM sharing a file's id", vaultdb::kObjectBom, vault_.partsFolder, vault_.bracket, u"A-1 BOM", u"BOM",
+         u"\\<items>\\Parts\\A-1 BOM", u"2"},
     };
     Sql(*vault_.db, "UPDATE vault SET root_item_folder_id = ?", {vault_.itemsFolder});
+    Sql(*vault_.db,
+        "INSERT INTO boms (id, document_id, folder_id, name, latest_version) VALUES (?, ?, ?, 'A-1 BOM', 2)",
+        {vault_.bracket, vault_.bracket, vault_.partsFolder});
     for (const Case& c : kCases) {
         ombriel::ObjectFacts facts;
-        ASSERT_EQ(ombriel::ReadObjectFacts(*vault_.db, c.folder, c.item, facts), S_OK) << c.what;
+        ASSERT_EQ(ombriel::ReadObjectFacts(*vault_.db, c.kind, c.folder, c.item, facts), S_OK) << c.what;
         const ombriel::PropertiesPage page =
             ombriel::MakePropertiesPage(facts, u"C:\\View\\", u"C:\\View\\Cad\\gone.zvkprt", c.folder, c.item);
         EXPECT_EQ(page.name, c.name) << c.what;
         EXPECT_EQ(page.type, c.type) << c.what;
         EXPECT_EQ(page.vaultPath, c.vaultPath) << c.what;
-        EXPECT_EQ(page.version, u"") << c.what;
+        EXPECT_EQ(page.version, c.version) << c.what;
         EXPECT_EQ(page.itemId, winapi::ToUtf16(std::to_string(c.item))) << c.what;
     }
 }

@@ -9,11 +9,13 @@
 
 class SpMgr;
 
-// Shows the properties of the object `itemId` of folder `folderId` (item id
-// 0: the folder `folderId` itself) in a modal dialog owned by `owner`,
+// Shows the properties of the object `itemId` of the kind `objectType`
+// (ItmObjectType; BOMs and documents number their ids apart) of folder
+// `folderId` (item id 0: the folder `folderId` itself) in a modal dialog
+// owned by `owner`,
 // through the program's prompter. `firstPath` is the local folder the
 // object is shown under, `secondPath` its path there as the caller gives it
 // (named when the vault no longer holds the object). Read through
 // `connection`; nothing is shown without one.
-void gvShowObjectProperties(LPCWSTR firstPath, LPCWSTR secondPath, LONG folderId, LONG itemId, SpMgr* connection,
-                            HWND owner);
+void gvShowObjectProperties(LPCWSTR firstPath, LPCWSTR secondPath, LONG objectType, LONG folderId, LONG itemId,
+                            SpMgr* connection, HWND owner);

@@ -43,8 +43,10 @@
 #include "ui/window_functions.h"
 #include "ui/window_messages.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
+#include <vector>
 
 using namespace BellquistLib;
 
@@ -115,6 +117,23 @@ const CCacheObjInner* InnerOf(const CReportRecord* record) {
 
 const CCacheObjInner* InnerOf(const RefPtr<CTreeNode>& node) {
     return node && node->moCacheObj ? node->moCacheObj->moInner.get() : nullptr;
+}
+
+bool HidesFiles(const RefPtr<CTreeNode>& node) {
+    const CCacheObjInner* inner = InnerOf(node);
+    return inner && inner->mpoCache && inner->mpoCache->mlHideFiles != 0;
+}
+
+// Whether one of the node's links is an item (a link that cannot be read
+// counts as one: the row keeps its expand button).
+bool HasChildItem(const RefPtr<CTreeNode>& node) {
+    std::vector<CacheObjKey> children;
+    if (GetChildKeys(node->moCacheObj->moInner, children) != S_OK) {
+        SetErrorInfo(0, nullptr);
+        return true;
+    }
+    return std::any_of(children.begin(), children.end(),
+                       [](const CacheObjKey& key) { return key.meObjectType == ItmObjectType_Item; });
 }
 
 int KindOfSelected(LONG type) {
@@ -390,6 +409,9 @@ CReportRecord* CActionPaneView::mpoAddNodeRecord(RefPtr<CTreeNode> node, CReport
         } catch (const _com_error&) {
             state = kChildStateNone;
         }
+        // With files hidden, an item whose loaded links are all files or
+        // BOMs would open onto nothing.
+        if (state == kChildStateLoaded && HidesFiles(node) && !HasChildItem(node)) state = kChildStateNone;
         if (state != kChildStateNone) record->GetChilds()->Add(new CFakeRecord(kRecordKindItemChildren));
     }
     return record;

@@ -1,7 +1,8 @@
 // The action pane's list of a folder of the demo vault in a main frame, as
 // the user meets it: the rows go by Item ID as the header says, also after
 // an item is added; Hide Files leaves an opened item without its files until
-// it is switched off again.
+// it is switched off again, and an item of only files without an expand
+// button.
 #include "main_frame_session_fixture.h"
 
 #include "explorer/views/new_item_commands.h"
@@ -178,6 +179,31 @@ TEST_F(ActionPaneListTest, HideFilesLeavesAnOpenedItemWithoutItsFiles) {
     ASSERT_FALSE(frame_->GetHideFiles());
     ASSERT_TRUE(OpenItem(item));
     EXPECT_GT(FileRows(), 0);
+}
+
+// Hide Files on: an item whose links are all files, once opened, has no
+// expand button when the folder is listed again (it would open onto
+// nothing).
+TEST_F(ActionPaneListTest, WithFilesHiddenAnItemOfOnlyFilesOffersNothingToOpen) {
+    const LONG item = Number(
+        "SELECT i.id FROM documents i WHERE i.doc_type = 4 AND i.deleted = 0 "
+        "AND EXISTS (SELECT 1 FROM links l WHERE l.parent_id = i.id AND l.child_type = 6) "
+        "AND NOT EXISTS (SELECT 1 FROM links l WHERE l.parent_id = i.id AND l.child_type <> 6) ORDER BY i.id LIMIT 1");
+    ASSERT_GT(item, 0) << "the demo vault has an item that links only files";
+    ShowFolder(FolderOf(item));
+    if (HasFatalFailure()) return;
+    PressHideFiles();
+    ASSERT_TRUE(frame_->GetHideFiles());
+    ASSERT_TRUE(OpenItem(item));
+    EXPECT_EQ(FileRows(), 0);
+
+    // Listed again, its links now loaded: the row offers nothing to open.
+    PressHideFiles();
+    PressHideFiles();
+    ASSERT_TRUE(frame_->GetHideFiles());
+    CXTPReportRow* row = ItemRow(item);
+    ASSERT_TRUE(row);
+    EXPECT_FALSE(row->GetRecord()->HasChildren());
 }
 
 }  // namespace

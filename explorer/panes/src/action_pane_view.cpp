@@ -335,9 +335,12 @@ bool CActionPaneView::mbBuildRows(const RefPtr<CTreeNode>& folderNode) {
     CCache* cache = folder->moInner->mpoCache;
     std::vector<RefPtr<CCacheObj>> children;
     cache->mvGetChildren(*folder->moInner, children);
-    const bool hideFiles = cache->mlHideFiles != 0;
+    // A folder's rows are its items, as the vault lists the folder. The
+    // cache may also hold a BOM in the folder, once it was loaded under its
+    // item (its folder is the item's): it shows under that item only, else
+    // what the folder lists would hang on what was loaded before.
     for (RefPtr<CCacheObj>& child : children) {
-        if (!child || !child->moInner || !gbIsActionPaneRow(child->moInner->meType, hideFiles)) continue;
+        if (!child || !child->moInner || child->moInner->meType != ItmObjectType_Item) continue;
         mpoAddNodeRecord(RefPtr<CTreeNode>(new CTreeNode(std::move(child))), nullptr);
     }
     return true;

@@ -2,7 +2,7 @@
 // the user meets it: the rows go by Item ID as the header says, also after
 // an item is added; Hide Files leaves an opened item without its files until
 // it is switched off again, and an item of only files without an expand
-// button.
+// button; a folder lists its items only, whatever the cache holds.
 #include "main_frame_session_fixture.h"
 
 #include "explorer/views/new_item_commands.h"
@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -58,7 +59,9 @@ protected:
         ASSERT_FALSE(path.empty());
         const LONG first = Number("SELECT MIN(id) FROM documents WHERE doc_type = 4 AND deleted = 0 AND folder_id = " +
                                   std::to_string(folder));
-        ExpectLoginDialog();
+        // The vault is logged in to at its first touch only.
+        if (!loggedIn_) ExpectLoginDialog();
+        loggedIn_ = true;
         frame_->mvSelectItems(path, {first});
         ui::PumpWaitingMessages();
         ASSERT_TRUE(pane_->mpoGetShownNode()) << "the pane lists the folder";
@@ -76,6 +79,29 @@ protected:
             ids.push_back(item ? std::u16string(item->GetCaption(column).GetString()) : u"");
         }
         return ids;
+    }
+    // The objects of the pane's top-level rows, {type, id}, of every kind.
+    std::set<std::pair<LONG, LONG>> TopLevelObjects() {
+        std::set<std::pair<LONG, LONG>> objects;
+        CXTPReportRows* rows = control_->GetRows();
+        for (int index = 0; index < rows->GetCount(); ++index)
+            if (const CCacheObjInner* object = ObjectOf(rows->GetAt(index)))
+                if (rows->GetAt(index)->GetTreeDepth() == 0) objects.insert({object->meType, object->mlID});
+        return objects;
+    }
+    // The ids of the BOMs whose rows stand under the row of the item `id`.
+    std::set<LONG> BomsUnder(LONG id) {
+        std::set<LONG> boms;
+        CXTPReportRows* rows = control_->GetRows();
+        for (int index = 0; index < rows->GetCount(); ++index) {
+            CXTPReportRow* row = rows->GetAt(index);
+            const CCacheObjInner* object = ObjectOf(row);
+            const CCacheObjInner* parent = ObjectOf(row->GetParentRow());
+            if (object && object->meType == ItmObjectType_BOM && parent && parent->meType == ItmObjectType_Item &&
+                parent->mlID == id)
+                boms.insert(object->mlID);
+        }
+        return boms;
     }
     // Whether the Item ID texts go up, numbers by their value.
     static bool GoUpByItemId(const std::vector<std::u16string>& ids) {
@@ -125,6 +151,7 @@ protected:
 
     CActionPaneView* pane_ = nullptr;
     CXTPReportControl* control_ = nullptr;
+    bool loggedIn_ = false;
 };
 
 // The folder of most items lists them by Item ID, as the header's sort
@@ -204,6 +231,40 @@ TEST_F(ActionPaneListTest, WithFilesHiddenAnItemOfOnlyFilesOffersNothingToOpen) 
     CXTPReportRow* row = ItemRow(item);
     ASSERT_TRUE(row);
     EXPECT_FALSE(row->GetRecord()->HasChildren());
+}
+
+// A folder lists the items the vault has in it, and only those, whatever was
+// loaded before: an item opened in the pane brings its BOM into the cache,
+// whose folder is the item's own, yet the folder shown again still lists
+// its items only; the BOM stays under its item.
+TEST_F(ActionPaneListTest, AFolderListsItsItemsOnlyAlsoOnceAnItemsBomIsLoaded) {
+    const LONG item = Number(
+        "SELECT i.id FROM documents i JOIN links l ON l.parent_id = i.id JOIN boms b ON b.id = l.child_id "
+        "WHERE l.child_type = 7 AND b.folder_id = i.folder_id AND i.doc_type = 4 AND i.deleted = 0 "
+        "ORDER BY i.id LIMIT 1");
+    ASSERT_GT(item, 0) << "the demo vault has an item with a BOM in the item's folder";
+    const LONG folder = FolderOf(item);
+    const std::set<LONG> boms = [&] {
+        const std::vector<LONG> ids =
+            Numbers("SELECT child_id FROM links WHERE child_type = 7 AND parent_id = " + std::to_string(item));
+        return std::set<LONG>(ids.begin(), ids.end());
+    }();
+    std::set<std::pair<LONG, LONG>> items;
+    for (LONG id : Numbers("SELECT id FROM documents WHERE doc_type = 4 AND deleted = 0 AND folder_id = " +
+                           std::to_string(folder)))
+        items.insert({ItmObjectType_Item, id});
+
+    ShowFolder(folder);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(TopLevelObjects(), items) << "listed at first";
+    ASSERT_TRUE(OpenItem(item));
+    EXPECT_EQ(BomsUnder(item), boms) << "the opened item shows its BOM";
+
+    ShowFolder(folder);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(TopLevelObjects(), items) << "listed again, the item's BOM in the cache";
+    ASSERT_TRUE(OpenItem(item));
+    EXPECT_EQ(BomsUnder(item), boms) << "the item opened again shows its BOM";
 }
 
 }  // namespace

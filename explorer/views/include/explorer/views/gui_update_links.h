@@ -45,8 +45,8 @@ public:
     // or item folder; else 0), its path, and whether an item chosen in the
     // tree is shown rather than the folder.
     virtual void mvSetShown(LONG folderId, const CString& path, bool showsItem) = 0;
-    // Adds the rows of the children of `folder`'s object to the emptied
-    // control (one per child for which gbIsActionPaneRow holds), not
+    // Adds the rows of the items of `folder`'s object to the emptied control
+    // (the folder's files and BOMs show under their items only), not
     // populated; false when building them failed. `folder` becomes the
     // pane's shown node: the folder view's own node of the folder where it
     // has a row for it, so that the pane finds that row again.

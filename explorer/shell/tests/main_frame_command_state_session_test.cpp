@@ -9,11 +9,10 @@
 
 #include "bellquist/enums.h"
 #include "pruvane_login_dialog.h"
+#include "ui/menus.h"
 #include "ui/toolkit/control.h"
 #include "ui/toolkit/controls.h"
 #include "ui/toolkit/tool_bar.h"
-#include "ui/menus.h"
-#include "winapi/text.h"
 
 #include <gtest/gtest.h>
 
@@ -49,13 +48,12 @@ protected:
     }
 
     CItemFolderView* Tree() { return dynamic_cast<CItemFolderView*>(frame_->mpoGetItemFolderView()); }
-    // The tree's row of the vault, or of the item folder named `name`.
-    CXTPReportRow* TreeRow(const std::u16string& name = {}) {
+    // The tree's row of the vault.
+    CXTPReportRow* VaultRow() {
         CXTPReportRows* rows = FolderTree()->GetRows();
         for (int index = 0; index < rows->GetCount(); ++index)
             if (const CCacheObjInner* object = ObjectOf(rows->GetAt(index));
-                object && (name.empty() ? object->meType == ItmObjectType_Vault
-                                        : object->meType == ItmObjectType_ItemFolder && object->moName == name))
+                object && object->meType == ItmObjectType_Vault)
                 return rows->GetAt(index);
         return nullptr;
     }
@@ -106,7 +104,7 @@ protected:
 // undo: each could only ask for the login again. Search needs no login.
 TEST_F(FrameCommandStateTest, AVaultNotLoggedInToOffersNoCheckOut) {
     prompter_.DriveDialog(pruvane::kLoginDialogId, [](ui::PromptedDialog& dialog) { dialog.PressButton(IDCANCEL); });
-    Click(TreeRow());
+    Click(VaultRow());
     ASSERT_FALSE(node_->mbIsLoggedIn());
     EXPECT_EQ(Bar(), "....s");
 }
@@ -118,11 +116,11 @@ TEST_F(FrameCommandStateTest, TheBarAndTheMenuOfEachRowOfferWhatCanWorkThere) {
     const LONG item = DocumentId(kFreeItem);
     const LONG folder = FolderOf(item);
     ExpectLoginDialog();
-    Click(TreeRow());
+    Click(VaultRow());
     ASSERT_TRUE(node_->mbIsLoggedIn());
     std::map<std::string, std::string> bar, menu;
     bar["vault"] = Bar();
-    menu["vault"] = Menu(Tree(), TreeRow());
+    menu["vault"] = Menu(Tree(), VaultRow());
 
     frame_->mvSelectItems(FolderPath(folder), {});
     ui::PumpWaitingMessages();

@@ -9,6 +9,9 @@
 #include "explorer/document/halvaran_doc.h"
 #include "explorer/document/node_item_ref.h"
 
+#include "explorer/data/cache.h"
+#include "explorer/data/vault_node.h"
+
 #include "com/error_info.h"
 #include "com/owned_safearray.h"
 #include "com/safearray.h"
@@ -101,6 +104,12 @@ public:
         if (ref_.mbParentLockedHere()) return true;
         if (ref_.mbParentLockedElsewhere()) return false;
         return ref_.mbParentIsLatest();
+    }
+    // The node's own vault has been logged in to.
+    bool VaultLoggedIn() const {
+        const CCacheObj* object = ref_.moNode ? ref_.moNode->moCacheObj.get() : nullptr;
+        const CCache* cache = object && object->moInner ? object->moInner->mpoCache : nullptr;
+        return cache && cache->Owner() && cache->Owner()->mbIsLoggedIn();
     }
     const RefPtr<CTreeNode>& Node() const { return ref_.moNode; }
 
@@ -215,15 +224,19 @@ bool UserPermissions::mbOneNodeRule(UINT id) const {
     const FirstNode first(moSelection);
     const auto type = first.Type();
 
+    // Checking a vault or a folder out, in or back takes in every item under
+    // it; on a vault not logged in to, the command could only ask for the
+    // login again (and then offer the whole vault): it waits for the login.
+    auto folderRule = [&] { return first.VaultLoggedIn(); };
     auto checkOutRule = [&] {
         if (!realSelection || !type) return false;
-        if (first.IsFolder()) return true;
+        if (first.IsFolder()) return folderRule();
         if (*type == ItmObjectType_File) return false;
         return (e & (kMayCheckOut | kCheckedOutElsewhere)) == kMayCheckOut;
     };
     auto checkInRule = [&] {
         if (!realSelection || !type) return false;
-        if (first.IsFolder()) return true;
+        if (first.IsFolder()) return folderRule();
         if (*type == ItmObjectType_File) return false;
         return (e & kMayCheckIn) || ((e & kMayCheckInWithSystemRight) && mbHasSystemRight(kCheckInSystemRight));
     };
@@ -297,7 +310,7 @@ bool UserPermissions::mbOneNodeRule(UINT id) const {
         return !(moSelection && moSelection->fromFolderFallback) && (e & kMayGetVersion);
     case kCmdUndoCheckOut:
         if (!realSelection) return false;
-        return first.IsFolder() || checkInRule();
+        return first.IsFolder() ? folderRule() : checkInRule();
     case kCmdExpandOneLevel:
         return moSelection && moSelection->view && moSelection->view->mlGetRowCount() > 0;
     case kCmdRename:
@@ -309,9 +322,10 @@ bool UserPermissions::mbOneNodeRule(UINT id) const {
     case kCmdAddFilesToItem:
         return realSelection && first.Is(ItmObjectType_Item) && !(e & kCheckedOutElsewhere);
     case kCmdIncrementRevision:
-        if (!realSelection || !type) return false;
-        if (first.IsFolder()) return true;
-        if (first.IsFileWithoutWorkflow()) return false;
+        // The revision server increments items only: it refuses a vault, a
+        // folder, a file or a BOM in its list, so the command can never work
+        // on their rows.
+        if (!realSelection || !first.Is(ItmObjectType_Item)) return false;
         return (e & kMayIncrementRevision) && (e & (kMayCheckOut | kCheckedOutElsewhere));
     case kCmdChangeLinkType:
         return realSelection && first.Is(ItmObjectType_File) && first.ParentAllows();

@@ -126,6 +126,9 @@ TEST_F(UserPermissionsTest, EachRuleReadsItsObjectAndRights) {
         {"add files to a folder", kCmdAddFilesToItem, folder, 0, 0, false},
         {"increment the revision", kCmdIncrementRevision, item, 0x21, 0, true},
         {"increment without check-out state", kCmdIncrementRevision, item, 0x1, 0, false},
+        {"increment a folder", kCmdIncrementRevision, folder, 0xFFFFFFFF, 0, false},
+        {"increment a vault", kCmdIncrementRevision, vault, 0xFFFFFFFF, 0, false},
+        {"increment a BOM", kCmdIncrementRevision, bom, 0x21, 0, false},
         {"update a stale item from its file", kCmdUpdateFromFile, stale, 0x2, 0, true},
         {"update an item up to date", kCmdUpdateFromFile, item, 0x2, 0, false},
         {"history", kCmdHistory, file, 0, 0, true},
@@ -136,15 +139,16 @@ TEST_F(UserPermissionsTest, EachRuleReadsItsObjectAndRights) {
         EXPECT_EQ(Allows({c.node}, c.id, c.e, c.u, c.system, c.transitions), c.allowed) << c.what;
 }
 
-TEST_F(UserPermissionsTest, AFileWithoutWorkflowTakesNoStateAndNoRevision) {
+TEST_F(UserPermissionsTest, AFileTakesAStateByItsWorkflowButNeverARevision) {
     ObjectRecord plain = FileRecord(61, 5, 2, u"notes.txt");
     const RefPtr<CTreeNode> file = Row(plain);
     LONG flags = 0;
     ASSERT_EQ(file->moCacheObj->moInner->mpoItem->get_ItemObjectFlags(&flags), S_OK);
-    // The object's own flags decide; with the workflow flag both refuse.
+    // The object's own flags decide the state change.
     const bool withoutWorkflow = (flags & 0x1) != 0;
     EXPECT_EQ(Allows({file}, kCmdChangeState, 0x20, 0, {}, 1), !withoutWorkflow);
-    EXPECT_EQ(Allows({file}, kCmdIncrementRevision, 0x21), !withoutWorkflow);
+    // Only items take a revision, whatever the rights say.
+    EXPECT_FALSE(Allows({file}, kCmdIncrementRevision, 0x21));
 }
 
 TEST_F(UserPermissionsTest, TakingAnObjectOutOfItsParentFollowsTheParentsLock) {

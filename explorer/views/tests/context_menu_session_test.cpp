@@ -174,11 +174,12 @@ TEST_P(ContextMenuSessionTest, EachMenuHoldsWhatTheUsersRightsAllow) {
     ASSERT_TRUE(freeItem && designersItem && part && folder);
 
     // Only a user who may check in for others checks in or undoes the
-    // designer's check-out; the rest follows the objects' states.
+    // designer's check-out; the rest follows the objects' states. Only an
+    // item takes a revision.
     const std::string checkIn = Administrator() ? "Check In|Undo Check Out" : "[Check In]|[Undo Check Out]";
     std::map<std::string, std::string> expected = {
         {"file",
-         "Browse To...|View File|Increment Revision|History|[Change State]|Copy Path|Cut|[Paste]|Copy Link|Remove "
+         "Browse To...|View File|[Increment Revision]|History|[Change State]|Copy Path|Cut|[Paste]|Copy Link|Remove "
          "From Item|Disable Auto Update|Properties"},
         {"free item",
          "Open In New Window|[View File]|Get Latest Version|Get Version:2|Check Out|[Check In]|[Undo Check "
@@ -189,7 +190,7 @@ TEST_P(ContextMenuSessionTest, EachMenuHoldsWhatTheUsersRightsAllow) {
              "|Increment Revision|History|Change State:2|Copy Path|[Add Files To Item]|[Remove From Item]|[Update "
              "From File]|Cut|[Paste Link]|Copy Link|Delete|[Rename]|Properties"},
         {"folder",
-         "Refresh|Get Latest Version|Check Out|Check In|Undo Check Out|Increment Revision|[Change State]|Copy "
+         "Refresh|Get Latest Version|Check Out|Check In|Undo Check Out|[Increment Revision]|[Change State]|Copy "
          "Path|Cut|[Paste]|Delete|Rename|New:4|Properties"},
         // Mixed selections: no command that takes one object only.
         {"folder and item",

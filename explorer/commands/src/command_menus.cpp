@@ -2,6 +2,12 @@
 
 #include "explorer/commands/command_ids.h"
 
+#include "ui/input.h"
+
+#include <algorithm>
+#include <iterator>
+#include <string>
+
 namespace {
 
 using ui::MenuRow;
@@ -126,6 +132,62 @@ const std::vector<ui::MenuResource>& goCommandMenus() {
     return menus;
 }
 
+const ui::AcceleratorResource& goCommandAccelerators() {
+    // Ctrl+C, Ctrl+X, Ctrl+V and Ctrl+A are the Edit menu's own (its texts).
+    static const ui::AcceleratorResource keys{kMainMenuResource,
+                                              {{FVIRTKEY, VK_F2, kCmdRename},
+                                               {FVIRTKEY, VK_DELETE, kCmdDelete},
+                                               {FVIRTKEY | FSHIFT, VK_DELETE, kCmdDestroy},
+                                               {FVIRTKEY, VK_F5, kCmdRefresh}}};
+    return keys;
+}
+
+namespace {
+
+// The key shown beside each entry: the accelerator table's, and the Edit
+// menu's for the context menus' clipboard commands, which make the same
+// payload or paste the same way.
+struct CommandKey {
+    UINT id;
+    const char16_t* key;
+};
+constexpr CommandKey kCommandKeys[] = {
+    {kCmdRename, u"F2"},       {kCmdDelete, u"Del"},           {kCmdRefresh, u"F5"}, {kCmdEditCopy, u"Ctrl+C"},
+    {kCmdCopyLink, u"Ctrl+C"}, {kCmdEditCut, u"Ctrl+X"},       {kCmdCut, u"Ctrl+X"}, {kCmdEditPaste, u"Ctrl+V"},
+    {kCmdPaste, u"Ctrl+V"},    {kCmdEditSelectAll, u"Ctrl+A"},
+};
+
+}  // namespace
+
+void gvShowCommandKeys(HMENU menu) {
+    const int count = GetMenuItemCount(menu);
+    for (int position = 0; position < count; ++position) {
+        if (HMENU submenu = GetSubMenu(menu, position)) {
+            gvShowCommandKeys(submenu);
+            continue;
+        }
+        const UINT id = GetMenuItemID(menu, position);
+        const auto known = std::find_if(std::begin(kCommandKeys), std::end(kCommandKeys),
+                                        [id](const CommandKey& key) { return key.id == id; });
+        if (known == std::end(kCommandKeys)) continue;
+        WCHAR text[256] = {};
+        const UINT item = static_cast<UINT>(position);
+        if (GetMenuStringW(menu, item, text, static_cast<int>(std::size(text)), MF_BYPOSITION) <= 0) continue;
+        std::u16string caption = text;
+        // The text after "\t" is the key itself in a menu bar: it is kept.
+        if (caption.find(u'\t') != std::u16string::npos) continue;
+        caption += u'\t';
+        caption += known->key;
+        // The text alone: the entry keeps its state.
+        MENUITEMINFOW info{};
+        info.cbSize = sizeof(info);
+        info.fMask = MIIM_STRING;
+        info.dwTypeData = caption.data();
+        SetMenuItemInfoW(menu, item, TRUE, &info);
+    }
+}
+
 void gvRegisterCommandMenus() {
     for (const ui::MenuResource& menu : goCommandMenus()) ui::RegisterMenuResource(menu);
+    ui::RegisterAcceleratorResource(goCommandAccelerators());
 }

@@ -116,6 +116,31 @@ void ExpectEveryIdKnown(HMENU menu, UINT resource) {
     }
 }
 
+// The keys shown beside the entries, also after a translation took them
+// off; a text that names its key keeps it.
+TEST_F(CommandMenusTest, EntriesShowTheKeysThatRunThem) {
+    HMENU menu = LoadMenuW(nullptr, MAKEINTRESOURCEW(kItemMenu));
+    ASSERT_TRUE(menu);
+    HMENU popup = GetSubMenu(menu, 0);
+    ModifyMenuW(popup, kCmdRename, MF_BYCOMMAND | MF_STRING, kCmdRename, u"Umbenennen");
+    gvShowCommandKeys(menu);
+    gvShowCommandKeys(menu);  // once is enough
+    const std::string shown = Describe(popup);
+    for (const char* entry : {"32813 \"Cut\tCtrl+X\"", "32790 \"Paste Link\tCtrl+V\"", "32789 \"Copy Link\tCtrl+C\"",
+                              "32929 \"Delete\tDel\"", "32927 \"Umbenennen\tF2\"", "32943 \"Properties\""})
+        EXPECT_NE(shown.find(entry), std::string::npos) << entry << " in " << shown;
+    DestroyMenu(menu);
+
+    EXPECT_NE(DescribeResource(kRootFolderMenu).find("32928 \"Refresh\""), std::string::npos)
+        << "the resources keep their texts";
+    HMENU main = LoadMenuW(nullptr, MAKEINTRESOURCEW(kMainMenuResource));
+    ASSERT_TRUE(main);
+    const std::string before = Describe(main);
+    gvShowCommandKeys(main);
+    EXPECT_EQ(Describe(main), before) << "the Edit menu's texts name their keys";
+    DestroyMenu(main);
+}
+
 TEST_F(CommandMenusTest, EveryIdAMenuSendsHasItsPlaceInTheCommandTable) {
     for (const ui::MenuResource& resource : goCommandMenus()) {
         const UINT id = static_cast<UINT>(resource.id.Number());

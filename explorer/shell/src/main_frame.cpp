@@ -14,6 +14,8 @@
 #include "explorer/interaction/master_view_link.h"
 #include "explorer/interaction/user_permissions.h"
 
+#include "explorer/commands/command_menus.h"
+
 #include "explorer/data/cache.h"
 #include "explorer/data/command_in_progress.h"
 #include "explorer/data/vault_manager.h"
@@ -475,6 +477,8 @@ void CMainFrame::mvTranslateMenuCaptions() {
             if (!text.empty()) SetMenuItemText(popup, item, goBrandedCaption(text));
         }
     }
+    // A translated text names no key; in the menu bar the key is the text's.
+    gvShowCommandKeys(menu);
 }
 
 BOOL CMainFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext) {

@@ -204,6 +204,7 @@ HRESULT ContextMenuManager::mhShowAt(POINT cursor, bool rowHit, ItmMenuContext& 
         ~MenuScope() { DestroyMenu(menu); }
     } scope{loaded};
     gvTranslateMenu(loaded);
+    gvShowCommandKeys(loaded);
     HMENU popup = GetSubMenu(loaded, 0);
     if (!popup) return E_UNEXPECTED;
     mvFillDynamicItems(popup);

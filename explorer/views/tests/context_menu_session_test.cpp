@@ -179,26 +179,27 @@ TEST_P(ContextMenuSessionTest, EachMenuHoldsWhatTheUsersRightsAllow) {
     const std::string checkIn = Administrator() ? "Check In|Undo Check Out" : "[Check In]|[Undo Check Out]";
     std::map<std::string, std::string> expected = {
         {"file",
-         "Browse To...|View File|[Increment Revision]|History|[Change State]|Copy Path|Cut|[Paste]|Copy Link|Remove "
+         "Browse To...|View File|[Increment Revision]|History|[Change State]|Copy Path|Cut\tCtrl+X|[Paste\tCtrl+V]|Copy "
+         "Link\tCtrl+C|Remove "
          "From Item|Disable Auto Update|Properties"},
         {"free item",
          "Open In New Window|[View File]|Get Latest Version|Get Version:2|Check Out|[Check In]|[Undo Check "
          "Out]|Increment Revision|History|[Change State]|Copy Path|Add Files To Item|[Remove From Item]|[Update From "
-         "File]|Cut|[Paste Link]|Copy Link|Delete|Rename|Properties"},
+         "File]|Cut\tCtrl+X|[Paste Link\tCtrl+V]|Copy Link\tCtrl+C|Delete\tDel|Rename\tF2|Properties"},
         {"designer's item",
          "Open In New Window|[View File]|Get Latest Version|Get Version:3|[Check Out]|" + checkIn +
              "|Increment Revision|History|Change State:2|Copy Path|[Add Files To Item]|[Remove From Item]|[Update "
-             "From File]|Cut|[Paste Link]|Copy Link|Delete|[Rename]|Properties"},
+             "From File]|Cut\tCtrl+X|[Paste Link\tCtrl+V]|Copy Link\tCtrl+C|Delete\tDel|[Rename\tF2]|Properties"},
         {"folder",
-         "Refresh|Get Latest Version|Check Out|Check In|Undo Check Out|[Increment Revision]|[Change State]|Copy "
-         "Path|Cut|[Paste]|Delete|Rename|New:4|Properties"},
+         "Refresh\tF5|Get Latest Version|Check Out|Check In|Undo Check Out|[Increment Revision]|[Change State]|Copy "
+         "Path|Cut\tCtrl+X|[Paste\tCtrl+V]|Delete\tDel|Rename\tF2|New:4|Properties"},
         // Mixed selections: no command that takes one object only.
         {"folder and item",
          "Get Latest Version|Check Out|Check In|Undo Check Out|Increment Revision|[Change "
-         "State]|Cut|[Paste]|Delete"},
+         "State]|Cut\tCtrl+X|[Paste\tCtrl+V]|Delete\tDel"},
         {"item and file",
          "Check Out|[Check In]|[Undo Check Out]|Increment Revision|[History]|[Change State]|Copy "
-         "Path|Delete|[Rename]"},
+         "Path|Delete\tDel|[Rename\tF2]"},
     };
     std::map<std::string, std::string> shown = {
         {"file", MenuOf({part}, true)},

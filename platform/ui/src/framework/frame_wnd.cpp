@@ -1,6 +1,7 @@
 #include "ui/framework/frame_wnd.h"
 
 #include "ui/window_class.h"
+#include "accelerator_shortcuts.h"
 #include "frame_widget.h"
 #include "handle_table.h"
 #include "idle_monitor.h"
@@ -73,6 +74,7 @@ BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentW
         QMainWindow* mainWindow = ui::detail::MainWindowOf(*this);
         if (m_hMenuDefault && !mainWindow->menuWidget())
             ui::detail::BindMenuBar(mainWindow->menuBar(), m_hMenuDefault, Handle());
+        ui::detail::BindAccelerators(mainWindow, static_cast<int>(nIDResource), Handle());
         if (HICON icon = LoadIconW(nullptr, MAKEINTRESOURCEW(nIDResource))) {
             SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
             SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));

@@ -2,9 +2,12 @@
 // main menu and the context menus of the item views, with their English
 // texts and separators. Every context menu is translated as a whole when it
 // is shown (category "Menus", section "Halvaran"); which one is shown for
-// which selection is the context menu's choice.
+// which selection is the context menu's choice. Beside them the main
+// frame's accelerator table: F2 Rename, Delete, Shift+Delete, F5 Refresh
+// (the Edit menu's texts carry Ctrl+C, Ctrl+X, Ctrl+V and Ctrl+A).
 #pragma once
 
+#include "ui/accelerator_resource.h"
 #include "ui/menu_resource.h"
 #include "winapi/types.h"
 
@@ -23,6 +26,14 @@ inline constexpr UINT kItemMenuWithPaste = 164;   // "ItemAndFile": as 134 with 
 // name in the resource) holding the entries.
 const std::vector<ui::MenuResource>& goCommandMenus();
 
-// Registers every table (again: replaces them). GUI thread, before the first
-// LoadMenuW of one.
+// The main frame's accelerator table (resource kMainMenuResource).
+const ui::AcceleratorResource& goCommandAccelerators();
+
+// Shows the key of each entry of `menu` (and its submenus) that a key runs
+// after its text ("Rename\tF2"), as the user sees it once the texts are
+// translated; an entry whose text names a key already keeps it.
+void gvShowCommandKeys(HMENU menu);
+
+// Registers every table and the accelerator table (again: replaces them).
+// GUI thread, before the first LoadMenuW of one.
 void gvRegisterCommandMenus();

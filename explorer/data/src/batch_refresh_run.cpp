@@ -350,7 +350,7 @@ void BatchRefreshRun::AddRemoved(const CacheObjKey& parent, const CacheObjKey& c
 void BatchRefreshRun::FindRemovedChildren() {
     for (const auto& [parent, marks] : parents_) {
         for (const ChildMark& mark : marks) {
-            if (mark.seen) continue;
+            if (mark.seen || !producer_.mbLost(parent, mark.child)) continue;
             AddRemoved(parent, mark.child);
             // An item deleted in the vault leaves every item that linked it
             // too.

@@ -6,8 +6,10 @@
 #include "batch_refresh_run.h"
 
 #include "common/com_errors.h"
+#include "common/record_array.h"
 
 #include "com/method_boundary.h"
+#include "com/owned_safearray.h"
 
 #include <algorithm>
 #include <set>
@@ -69,6 +71,35 @@ GetVersionsRefresher::GetVersionsRefresher(SAFEARRAY* returned) : returned_(retu
         listed_.push_back(elements[index].first);
     };
     for (size_t i = 0; i < elements.size(); ++i) list(list, i);
+
+    for (const auto& [object, identity] : elements) {
+        if (identity.type != ItmObjectType_Item) continue;
+        CComPtr<IItmLinkManager> links;
+        gvCheckCall(object->get_LinkManager(&links), object);
+        if (!links) continue;
+        VARIANT_BOOL unloaded = VARIANT_TRUE;
+        gvCheckCall(links->HasUnloadedChildren(&unloaded), links);
+        if (unloaded != VARIANT_FALSE) continue;
+        SAFEARRAY* raw = nullptr;
+        gvCheckCall(links->GetLinksID(&raw), links);
+        const com::OwnedSafeArray ids(raw);
+        std::set<CacheObjKey, CacheKeyLess>& keys = freshLinks_[CacheObjKey{identity.type, identity.id, -1}];
+        if (!ids) continue;
+        RecordArray<ItmUniqueID> records(ids.get());
+        for (const ItmUniqueID* id = records.mpoBegin(); id != records.mpoEnd(); ++id)
+            keys.insert(CacheObjKey{id->meObjectType, id->mlObjectID, id->mlConfigID});
+    }
+}
+
+bool GetVersionsRefresher::mbLost(const CacheObjKey& parent, const CacheObjKey& child) const {
+    const auto links = freshLinks_.find(parent);
+    return links != freshLinks_.end() && !links->second.count(child);
+}
+
+void GetVersionsRefresher::mvTakenInto(IItmObject* fresh, IItmObject* cached) {
+    if (!fresh || !cached || fresh == cached) return;
+    for (CComPtr<IItmObject>& object : listed_)
+        if (object.GetInterfacePtr() == fresh) object = cached;
 }
 
 HRESULT GetVersionsRefresher::mhFetch(SAFEARRAY* items, SAFEARRAY** fetched, SAFEARRAY** deletedDestroyed) {
@@ -109,7 +140,13 @@ HRESULT RunGetVersionsRefresh(SAFEARRAY* returnedItems, CCache* cache, RefreshIt
             CacheObjKey key{};
             gvCheckHResult(ReadObjectIdentity(object, key));
             if (!upToDate.insert(key).second) continue;
-            if (RefPtr<CCacheObj> occurrence = TakeIntoCache(*cache, object, key)) objects.push_back(occurrence);
+            RefPtr<CCacheObj> occurrence = TakeIntoCache(*cache, object, key);
+            if (!occurrence) continue;
+            // A cached item swaps its data with the fresh instance: the
+            // returned data (its place among them) is read from the cached
+            // one from now on.
+            if (occurrence->moInner) refresher.mvTakenInto(object, occurrence->moInner->mpoItem);
+            objects.push_back(occurrence);
         }
         return ghRunBatchRefresh(refresher, *cache, objects, receiver, upToDate);
     });

@@ -4,11 +4,14 @@
 #pragma once
 
 #include "explorer/data/batch_refresh.h"
+#include "explorer/data/cache_keys.h"
 #include "explorer/data/item_array_objects.h"
 
 #include "bellquist/item_interfaces.h"
 #include "com/ccom_ptr.h"
 
+#include <map>
+#include <set>
 #include <vector>
 
 namespace RefreshNs {
@@ -30,9 +33,22 @@ public:
     // deleted list.
     HRESULT mhFetch(SAFEARRAY* items, SAFEARRAY** fetched, SAFEARRAY** deletedDestroyed) override;
 
+    // A get hands back its items with their direct children, an item it got
+    // as a child of another under its own folder, and child items without
+    // their children: a child is gone only from a returned item whose links
+    // came with it and no longer name the child.
+    bool mbLost(const CacheObjKey& parent, const CacheObjKey& child) const override;
+
+    // The cached item `cached` took the data of the listed `fresh` (and gave
+    // it its own): the data is handed out through `cached` from now on.
+    void mvTakenInto(BellquistLib::IItmObject* fresh, BellquistLib::IItmObject* cached);
+
 private:
     ItemArrayObjects returned_;
     std::vector<CComPtr<BellquistLib::IItmObject>> listed_;
+    // The links of each returned item whose links came with it, read before
+    // the cache takes anything.
+    std::map<CacheObjKey, std::set<CacheObjKey, CacheKeyLess>, CacheKeyLess> freshLinks_;
 };
 
 }  // namespace RefreshNs

@@ -7,6 +7,7 @@
 #include "main_frame.h"
 
 #include "explorer/views/item_folder_view.h"
+#include "explorer/views/master_view.h"
 
 #include "explorer/interaction/application_payload.h"
 #include "explorer/interaction/drag_drop_container.h"
@@ -15,11 +16,14 @@
 
 #include "explorer/document/report_record.h"
 
+#include "explorer/data/item_data_loading.h"
+
 #include "explorer_testing/demo_document.h"
 
 #include "explorer/shell/halvaran_program.h"
 
 #include "bellquist/enums.h"
+#include "castavy/dialog_script.h"
 #include "com/runtime.h"
 #include "common/settings_light.h"
 #include "testsupport/child_process.h"
@@ -30,8 +34,11 @@
 #include "ui/message_box.h"
 #include "ui/message_queue.h"
 #include "ui/toolkit/report/report_control.h"
+#include "ui/toolkit/report/report_record.h"
+#include "ui/toolkit/report/report_records.h"
 #include "ui/toolkit/report/report_row.h"
 #include "ui/toolkit/report/report_rows.h"
+#include "ui/toolkit/report/report_selected_rows.h"
 #include "ui_testing/ui_test.h"
 #include "winapi/path_mapping.h"
 #include "winapi/state_root.h"
@@ -53,6 +60,7 @@
 
 namespace {
 
+using BellquistLib::ItmObjectType_File;
 using BellquistLib::ItmObjectType_Item;
 
 class HalvaranAppSessionTest : public explorer_testing::DemoDocumentTest {
@@ -248,6 +256,145 @@ TEST_F(HalvaranAppSessionTest, ItemsAddedAndDeletedByTheAdminToolAreShownAndRemo
     const std::set<LONG> after = itemsInVault();
     ASSERT_EQ(after.count(gone), 0u);
     EXPECT_TRUE(runUntil([&] { return itemRows() == after; })) << "the deleted item's row is removed";
+}
+
+// The rows under an item's row in the first frame's action pane: the ids of
+// the item rows below it.
+std::set<LONG> ItemRowsUnder(CXTPReportRecord* record) {
+    std::set<LONG> ids;
+    for (int index = 0; record && record->HasChildren() && index < record->GetChilds()->GetCount(); ++index) {
+        auto* child = DYNAMIC_DOWNCAST(CReportRecord, record->GetChilds()->GetAt(index));
+        if (child && child->moNode && child->moNode->moCacheObj &&
+            child->moNode->moCacheObj->moInner->meType == ItmObjectType_Item)
+            ids.insert(child->moNode->moCacheObj->moInner->mlID);
+    }
+    return ids;
+}
+
+// An assembly checked out, its file changed and checked in with a comment,
+// each command run as the action pane's menu runs it, while the pane shows
+// the assembly's row opened on its links and its BOM items were opened
+// before under their own folders (so the cache knows them with their links
+// and folders). After the check-in the row still shows every item the vault
+// links to the assembly, and each of those rows its files.
+TEST_F(HalvaranAppSessionTest, CheckInKeepsTheRowsOfTheItemsLinks) {
+    const LONG assembly = DocumentId(u"ITM-00010.<item>");
+    ASSERT_NE(assembly, 0);
+    const std::string childrenOf = "SELECT child_id FROM links WHERE child_type = 4 AND parent_id = ";
+    const std::vector<LONG> linked = Numbers(childrenOf + std::to_string(assembly));
+    const std::set<LONG> bom(linked.begin(), linked.end());
+    ASSERT_GE(bom.size(), 2u);
+    auto filesOf = [&](LONG item) {
+        const std::vector<LONG> ids =
+            Numbers("SELECT child_id FROM links WHERE child_type = 6 AND parent_id = " + std::to_string(item));
+        return std::set<LONG>(ids.begin(), ids.end());
+    };
+    // Each BOM item's row opened in its own folder: its links loaded.
+    for (LONG item : bom) {
+        ASSERT_TRUE(OpenFolder(FolderOf(item)));
+        RefPtr<CCacheObj> cached = Cached(ItmObjectType_Item, item);
+        ASSERT_TRUE(cached) << "item " << item;
+        std::vector<RefPtr<CCacheObj>> links;
+        ASSERT_GE(ExpandCacheObject(node_, NodeOf(cached), cache_, links), 0) << "item " << item;
+    }
+
+    // The assembly's folder chosen in the tree; the pane lists it.
+    const LONG folder = FolderOf(assembly);
+    ASSERT_TRUE(OpenFolder(folder));
+    CItemFolderView* tree = FolderView(first_);
+    CReportRecord* folderRecord = nullptr;
+    ASSERT_EQ(tree->mhSelectPath(cache_->GetFolderPath(Cached(BellquistLib::ItmObjectType_ItemFolder, folder)),
+                                 &folderRecord, 1),
+              S_OK);
+    ASSERT_NE(folderRecord, nullptr);
+    tree->mpoGetReportControl()->SetFocusedRow(tree->mpoGetReportControl()->GetRows()->Find(folderRecord), FALSE);
+    ui::PumpWaitingMessages();
+    auto* pane = dynamic_cast<CMasterView*>(first_->mpoGetActionPaneView());
+    ASSERT_NE(pane, nullptr);
+    CXTPReportControl* control = pane->mpoGetReportControl();
+    // The assembly's row in the pane (the record stays through a refresh).
+    auto assemblyRecord = [&]() -> CReportRecord* {
+        CXTPReportRecords* records = control->GetRecords();
+        for (int index = 0; index < records->GetCount(); ++index) {
+            auto* record = DYNAMIC_DOWNCAST(CReportRecord, records->GetAt(index));
+            if (record && record->moNode && record->moNode->moCacheObj &&
+                record->moNode->moCacheObj->moInner->meType == ItmObjectType_Item &&
+                record->moNode->moCacheObj->moInner->mlID == assembly)
+                return record;
+        }
+        return nullptr;
+    };
+    CReportRecord* record = assemblyRecord();
+    ASSERT_NE(record, nullptr) << "the pane lists the assembly's folder";
+    CXTPReportRow* row = control->GetRows()->Find(record);
+    ASSERT_NE(row, nullptr);
+    row->SetExpanded(TRUE);
+    ui::PumpWaitingMessages();
+    ASSERT_EQ(ItemRowsUnder(record), bom);
+    // Each BOM item's row opened too.
+    for (int index = 0; index < record->GetChilds()->GetCount(); ++index)
+        if (CXTPReportRow* child = control->GetRows()->Find(record->GetChilds()->GetAt(index)))
+            child->SetExpanded(TRUE);
+    ui::PumpWaitingMessages();
+    auto fileRowsUnder = [&](LONG item) {
+        std::set<LONG> ids;
+        for (int index = 0; index < record->GetChilds()->GetCount(); ++index) {
+            auto* child = DYNAMIC_DOWNCAST(CReportRecord, record->GetChilds()->GetAt(index));
+            if (!child || !child->moNode || child->moNode->moCacheObj->moInner->mlID != item) continue;
+            for (int below = 0; child->HasChildren() && below < child->GetChilds()->GetCount(); ++below) {
+                auto* file = DYNAMIC_DOWNCAST(CReportRecord, child->GetChilds()->GetAt(below));
+                if (file && file->moNode && file->moNode->moCacheObj->moInner->meType == ItmObjectType_File)
+                    ids.insert(file->moNode->moCacheObj->moInner->mlID);
+            }
+        }
+        return ids;
+    };
+    for (LONG item : bom) ASSERT_EQ(fileRowsUnder(item), filesOf(item)) << "item " << item;
+
+    // Checked out, as the pane's menu runs it: the vault's question confirmed.
+    auto selectAssembly = [&] {
+        CXTPReportRow* shown = control->GetRows()->Find(assemblyRecord());
+        ASSERT_NE(shown, nullptr);
+        control->GetSelectedRows()->Select(shown);
+        control->SetFocusedRow(shown, FALSE);
+    };
+    selectAssembly();
+    prompter_.AnswerMessageBox(IDOK);
+    ASSERT_EQ(pane->mhOnItemCommand(kCmdCheckOut), S_OK);
+    ui::PumpWaitingMessages();
+    ASSERT_EQ(LockHolder(assembly), aliceId_);
+
+    // Its assembly file changed in the view folder, then checked in with a
+    // comment.
+    const LONG file = Number("SELECT child_id FROM links WHERE child_type = 6 AND link_type = 1 AND parent_id = " +
+                             std::to_string(assembly));
+    const std::string fileName = [&] {
+        auto database = vaultadmin::OpenRegisteredVault(kVault);
+        std::unique_ptr<vaultdb::Statement> name;
+        EXPECT_EQ(database->Prepare("SELECT name FROM documents WHERE id = " + std::to_string(file), name), S_OK);
+        return name && name->Step() == S_OK ? winapi::ToUtf8(name->ColumnText(0)) : std::string();
+    }();
+    std::filesystem::path local;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(ViewFolderOf(vault_)))
+        if (entry.is_regular_file() && entry.path().filename() == fileName) local = entry.path();
+    ASSERT_FALSE(local.empty()) << fileName << " in the view folder";
+    std::ofstream(local, std::ios::app) << "shaft seat widened\n";
+    prompter_.DriveDialog(castavy::kDialogName, [](ui::PromptedDialog& dialog) {
+        EXPECT_TRUE(dialog.SetControlText(castavy::IDC_CASTAVY_COMMENT, u"Shaft seat widened"));
+        EXPECT_TRUE(dialog.PressButton(IDOK));
+    });
+    selectAssembly();
+    ASSERT_EQ(pane->mhOnItemCommand(kCmdCheckIn), S_OK);
+    ui::PumpWaitingMessages();
+    ASSERT_EQ(LockHolder(assembly), 0);
+
+    // The vault still links the same items and files; the rows show them.
+    const std::vector<LONG> after = Numbers(childrenOf + std::to_string(assembly));
+    ASSERT_EQ(std::set<LONG>(after.begin(), after.end()), bom);
+    record = assemblyRecord();
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(ItemRowsUnder(record), bom);
+    for (LONG item : bom) EXPECT_EQ(fileRowsUnder(item), filesOf(item)) << "item " << item;
 }
 
 // File > New Halvaran: the update step enables it in a frame's File menu,

@@ -40,6 +40,10 @@ public:
     // of DelOrDestroyed records in `*deletedDestroyed`, both for the run to
     // destroy; either may be null.
     virtual HRESULT mhFetch(SAFEARRAY* items, SAFEARRAY** fetched, SAFEARRAY** deletedDestroyed) = 0;
+    // Whether `child`, a cached child of `parent` that no fetched tree listed
+    // under it, is gone from it. Whole trees list every child a parent still
+    // has; a producer whose trees are partial answers from what it knows.
+    virtual bool mbLost(const CacheObjKey& /*parent*/, const CacheObjKey& /*child*/) const { return true; }
 };
 
 // Refreshes `objects` of `cache` from the item manager of the cache's vault

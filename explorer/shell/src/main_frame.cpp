@@ -36,7 +36,9 @@
 #include "ui/framework/win_app.h"
 #include "ui/icons.h"
 #include "ui/menus.h"
+#include "ui/message_box.h"
 #include "ui/message_queue.h"
+#include "ui/progress_dialog.h"
 #include "ui/toolkit/color_manager.h"
 #include "ui/toolkit/control.h"
 #include "ui/toolkit/control_popup.h"
@@ -811,14 +813,23 @@ void CMainFrame::OnFrameClose() { PostMessage(WM_CLOSE); }
 void CMainFrame::OnClose() {
     if (gbCommandInProgress) {
         // The command's view and document must outlive it: the close comes
-        // back once the command has ended.
-        if (!mbClosePending) {
-            mbClosePending = true;
-            HWND self = m_hWnd;
-            gvRunAfterCommand([self] {
-                if (IsWindow(self)) PostMessageW(self, WM_CLOSE, 0, 0);
-            });
+        // back once the command has ended. The user says whether the command
+        // stops first; No lets it run on and the window stays. The question
+        // itself holds the command (it runs below this call), and a close
+        // asked meanwhile is the same close.
+        if (mbClosePending) return;
+        mbClosePending = true;
+        if (MessageBoxW(m_hWnd, u"Cancel the running command?", u"Halvaran", MB_YESNO | MB_ICONQUESTION) != IDYES) {
+            mbClosePending = false;
+            return;
         }
+        // As the progress window's Cancel button: the command stops at its
+        // next step and returns.
+        ui::ProgressDialog::CancelOpenWindows();
+        HWND self = m_hWnd;
+        gvRunAfterCommand([self] {
+            if (IsWindow(self)) PostMessageW(self, WM_CLOSE, 0, 0);
+        });
         return;
     }
     mbClosePending = false;

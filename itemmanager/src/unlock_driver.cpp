@@ -163,10 +163,13 @@ HRESULT RunUnlock(const UnlockBackEnd& backEnd, SAFEARRAY* items, UnlockKind kin
         if (HRESULT hr = UnlockOpCallback::mhCreate(progress, &made); FAILED(hr)) return hr;
         callback.Attach(made);
     }
-    if (HRESULT hr = command->Run(callback, nullptr); FAILED(hr)) return hr;
-    // Without a callback nothing tells which files were worked on.
+    const HRESULT ran = command->Run(callback, nullptr);
+    // Without a callback nothing tells which files were worked on. A run
+    // that stopped (a cancel) changed the files it reached: they are brought
+    // up to date all the same, and the run's result stays the caller's.
     const std::vector<std::u16string> names = callback ? callback->ProcessedItemNames() : std::vector<std::u16string>();
-    return ghRefreshUnlockedItems(names, *backEnd.mpoClientBackEnd);
+    const HRESULT refreshed = ghRefreshUnlockedItems(names, *backEnd.mpoClientBackEnd);
+    return FAILED(ran) ? ran : refreshed;
 }
 
 }  // namespace

@@ -397,8 +397,9 @@ TEST_F(UnlockDriverTest, ListsAndComponentsTheDriverRefuses) {
 
 // After a successful run the items the callback was told of are refreshed
 // in the cache: an item the cache does not hold is skipped (S_OK), a file
-// the user chose to leave alone is not refreshed, and neither is anything
-// when the run had no callback or failed.
+// the user chose to leave alone is not refreshed, and nothing is when the
+// run had no callback; a run that stopped part way has what it reached
+// refreshed.
 TEST_F(UnlockDriverTest, TheRunsItemsAreRefreshedInTheCacheAfterwards) {
     Cache(u"Pump.<item>", 12);
     Cache(u"Gear.<item>", 13);
@@ -432,8 +433,9 @@ TEST_F(UnlockDriverTest, TheRunsItemsAreRefreshedInTheCacheAfterwards) {
         callback->NextFile(_bstr_t(u"C:\\Views\\Pumps\\<items>\\A\\Gear.<item>"));
         return E_OXN_CANCELLED_BY_USER;
     };
+    // A run that stopped part way changed what it reached.
     EXPECT_EQ(vault_->UndoCheckOut(items.get(), &progress_), E_OXN_CANCELLED_BY_USER);
-    EXPECT_TRUE(fakeClient_.refetched.empty());
+    EXPECT_EQ(fakeClient_.refetched, std::vector<std::u16string>{u"Gear.<item>"});
     EXPECT_TRUE(progress_.answers.empty());
 }
 

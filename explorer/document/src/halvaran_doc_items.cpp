@@ -32,6 +32,8 @@
 #include "ui/window_functions.h"
 #include "ui/window_value.h"
 
+#include <string>
+
 using BellquistLib::IItmFolder;
 using BellquistLib::IItmItem;
 using BellquistLib::IItmManager;
@@ -137,14 +139,14 @@ void RefreshAfterGet(const ItemOperationTarget& target, HRESULT hr, SAFEARRAY* r
     target.Check(hr);
 }
 
-// After a check-out that failed: a cancel in the vault's progress window or
-// files the vault refused may come after other files were checked out, yet
-// the item manager's check-out hands no items back (its interface has no list
-// of them). The items it was handed are fetched again, so that their rows show
-// what was checked out before the failure (or that nothing changed); the
-// check-out's failure, with its error info, is what the caller sees. After a
-// success the callers refresh what they checked out.
-void RefreshAfterFailedCheckOut(const ItemOperationTarget& target, SAFEARRAY* items) {
+// After a check-out or an undo of check-outs that failed: a cancel in the
+// progress window or files the vault refused may come after other files were
+// done, yet neither operation of the item manager hands items back (its
+// interface has no list of them). The items it was handed are fetched again,
+// so that their rows show what was done before the failure (or that nothing
+// changed); the operation's failure, with its error info, is what the caller
+// sees. After a success the callers refresh what they changed.
+void RefreshAfterFailedLockChange(const ItemOperationTarget& target, SAFEARRAY* items, const char* operation) {
     CCache* cache = target.node->mpoGetCache();
     if (!cache || !items) return;
     com::KeptErrorInfo kept;
@@ -160,7 +162,7 @@ void RefreshAfterFailedCheckOut(const ItemOperationTarget& target, SAFEARRAY* it
         }
         return ghRunObjectsRefresh(*cache, objects);
     });
-    kept.LogIfFailed(hr, "check-out: the views could not show what was checked out before the failure");
+    kept.LogIfFailed(hr, std::string(operation) + ": the views could not show what was done before the failure");
 }
 
 // The moved items hang under their new folder in the cache now
@@ -363,7 +365,9 @@ HRESULT CHalvaranDoc::mhCheckInBom(const std::u16string& vaultName, LONG parentP
 HRESULT CHalvaranDoc::mhUndoCheckOut(const GUID& viewId, SAFEARRAY* items) {
     CWaitCursor wait;
     return ghRunOnVault(moVaultManager, viewId, [&](ItemOperationTarget& target) -> HRESULT {
-        target.Check(target.manager->UndoCheckOut(items, ForegroundWindowValue()));
+        const HRESULT hr = target.manager->UndoCheckOut(items, ForegroundWindowValue());
+        if (FAILED(hr)) RefreshAfterFailedLockChange(target, items, "undo of check-outs");
+        target.Check(hr);
         return S_OK;
     });
 }
@@ -372,7 +376,7 @@ HRESULT CHalvaranDoc::mhCheckOut(const GUID& viewId, SAFEARRAY* items, VARIANT_B
     CWaitCursor wait;
     return ghRunOnVault(moVaultManager, viewId, [&](ItemOperationTarget& target) -> HRESULT {
         const HRESULT hr = target.manager->CheckOut(items, silent);
-        if (FAILED(hr)) RefreshAfterFailedCheckOut(target, items);
+        if (FAILED(hr)) RefreshAfterFailedLockChange(target, items, "check-out");
         target.Check(hr);
         return S_OK;
     });

@@ -38,7 +38,9 @@
 #include "ui/framework/win_app.h"
 #include "ui/icons.h"
 #include "ui/menus.h"
+#include "ui/message_box.h"
 #include "ui/message_queue.h"
+#include "ui/progress_dialog.h"
 #include "ui/toolkit/color_manager.h"
 #include "ui/toolkit/control.h"
 #include "ui/toolkit/control_popup.h"
@@ -50,6 +52,9 @@
 #include "ui/window_class.h"
 #include "ui/window_functions.h"
 #include "winapi/system_time.h"
+
+#include <QApplication>
+#include <QDialog>
 
 #include <algorithm>
 #include <memory>
@@ -815,17 +820,35 @@ void CMainFrame::OnFrameClose() { PostMessage(WM_CLOSE); }
 void CMainFrame::OnClose() {
     if (gbCommandInProgress) {
         // The command's view and document must outlive it: the close comes
-        // back once the command has ended.
-        if (!mbClosePending) {
-            mbClosePending = true;
-            HWND self = m_hWnd;
-            gvRunAfterCommand([self] {
-                if (IsWindow(self)) PostMessageW(self, WM_CLOSE, 0, 0);
-            });
+        // back once the command has ended. The user says whether the command
+        // stops first or runs to its end; the window closes after it either
+        // way. The question holds the command (it runs below this call), and
+        // a close asked meanwhile is the same close.
+        if (mbClosePending) return;
+        mbClosePending = true;
+        if (MessageBoxW(m_hWnd, u"Cancel the running command?", u"Halvaran", MB_YESNO | MB_ICONQUESTION) == IDYES) {
+            // As the progress window's Cancel button: the command stops at
+            // its next step and returns.
+            ui::ProgressDialog::CancelOpenWindows();
         }
+        HWND self = m_hWnd;
+        gvRunAfterCommand([self] { mvPostHeldClose(self); });
         return;
     }
-    mbClosePending = false;
+    // A question is open (the failure of the command that just ended, shown
+    // by its view): the code waiting on it and the window it is shown over
+    // must outlive it. The close comes back once it is answered.
+    if (QWidget* question = QApplication::activeModalWidget()) {
+        if (mbClosePending) return;
+        mbClosePending = true;
+        HWND self = m_hWnd;
+        if (auto* dialog = qobject_cast<QDialog*>(question))
+            QObject::connect(
+                dialog, &QDialog::finished, dialog, [self] { mvPostHeldClose(self); }, Qt::SingleShotConnection);
+        else
+            QObject::connect(question, &QObject::destroyed, [self] { mvPostHeldClose(self); });
+        return;
+    }
     SaveWindowPlacement(m_hWnd, kExplorerKeySuffix);
     if (FrameItemsArea* area = mpoItemsArea(); area && area->mbHasPreview()) area->mvShowNoPreview();
     mvLeaveFrameList();
@@ -843,6 +866,13 @@ void CMainFrame::OnClose() {
     }
     DestroyWindow();
     if (!othersOpen) PostQuitMessage(0);
+}
+
+void CMainFrame::mvPostHeldClose(HWND frame) {
+    auto* held = dynamic_cast<CMainFrame*>(CWnd::FromHandlePermanent(frame));
+    if (!held) return;
+    held->mbClosePending = false;
+    held->PostMessage(WM_CLOSE);
 }
 
 void CMainFrame::OnDestroy() {

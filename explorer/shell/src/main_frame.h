@@ -225,6 +225,9 @@ private:
     static CView* mpoViewOfPaneWindow(CWnd* paneWindow);
     // Whether a popup bar is one the command view fills.
     static bool mbIsDynamicPopup(CXTPCommandBar& bar);
+    // The close held back for `frame` comes again (posted), and is asked
+    // anew then.
+    static void mvPostHeldClose(HWND frame);
     // The vault of the command view's document (else the frame's); empty
     // when there is none.
     RefPtr<CVaultNode> mpoSelectionVault();
@@ -253,5 +256,5 @@ private:
     std::map<DWORD, com::ComPtr<IUnknown>> moCommandComponents;
     CDocument* mpoDocument = nullptr;  // Not owned: the document the frame was made for.
     bool mbListed = false;             // in the application's frame list
-    bool mbClosePending = false;       // a close waits for the running command
+    bool mbClosePending = false;       // a close waits for the running command or an open question
 };

@@ -1,10 +1,15 @@
 // The application object of the program, started as the program starts it,
 // on the demo vault: Open In New Window on an item's row opens a second
 // frame whose folder tree has that item's row focused; File > New Halvaran
-// is enabled and opens a frame of its own. And the application's payload:
-// the one it replaces is emptied for whoever still holds it.
+// is enabled and opens a frame of its own. A check-out or an undo of
+// check-outs stopped part way - by its progress window's Cancel, or by a
+// close of the frame - leaves the rows showing what it did. And the
+// application's payload: the one it replaces is emptied for whoever still
+// holds it.
 #include "halvaran_app.h"
 #include "main_frame.h"
+
+#include "explorer/panes/action_pane_view.h"
 
 #include "explorer/views/item_folder_view.h"
 #include "explorer/views/master_view.h"
@@ -24,6 +29,7 @@
 
 #include "bellquist/enums.h"
 #include "castavy/dialog_script.h"
+#include "common/error_codes.h"
 #include "com/runtime.h"
 #include "common/settings_light.h"
 #include "testsupport/child_process.h"
@@ -33,8 +39,11 @@
 #include "ui/menus.h"
 #include "ui/message_box.h"
 #include "ui/message_queue.h"
+#include "ui/toolkit/report/report_column.h"
+#include "ui/toolkit/report/report_columns.h"
 #include "ui/toolkit/report/report_control.h"
 #include "ui/toolkit/report/report_record.h"
+#include "ui/toolkit/report/report_record_item.h"
 #include "ui/toolkit/report/report_records.h"
 #include "ui/toolkit/report/report_row.h"
 #include "ui/toolkit/report/report_rows.h"
@@ -45,6 +54,11 @@
 #include "winapi/text.h"
 
 #include <sys/stat.h>
+
+#include <QApplication>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -579,6 +593,204 @@ TEST(HalvaranAppPayloadTest, TheReplacedPayloadIsEmptiedForEveryHolder) {
     EXPECT_EQ(GetClipboardContainer(), nullptr);
     EXPECT_TRUE(next->moPaths.empty());
     EXPECT_EQ(next->mlOperation, kPayloadNone);
+}
+
+// Check Out and Undo Check Out of a folder's items from the first frame's
+// views, stopped part way: by the progress window's Cancel button, or
+// by a close of the frame, which asks whether the command stops.
+class CommandCancelSessionTest : public HalvaranAppSessionTest {
+protected:
+    // The frame logs in to the vault at its first touch of it, as in the
+    // program: the item server's change events then carry the program's
+    // own view-server registration, and the program leaves them to the
+    // refresh of the command that made them.
+    CommandCancelSessionTest() { attachInSetUp_ = false; }
+
+    void SetUp() override {
+        HalvaranAppSessionTest::SetUp();
+        if (HasFatalFailure()) return;
+        folder_ = Number(
+            "SELECT folder_id FROM documents WHERE doc_type = 4 AND deleted = 0 AND id NOT IN "
+            "(SELECT document_id FROM locks) GROUP BY folder_id ORDER BY COUNT(*) DESC LIMIT 1");
+        items_ = Numbers(
+            "SELECT id FROM documents WHERE doc_type = 4 AND deleted = 0 AND id NOT IN (SELECT document_id FROM "
+            "locks) AND folder_id = " +
+            std::to_string(folder_));
+        ASSERT_GE(items_.size(), 8u);
+        ExpectLoginDialog();
+        first_->mvSelectItems(FolderPath(folder_), {items_.begin(), items_.end()});
+        ui::PumpWaitingMessages();
+        ASSERT_NE(Pane(), nullptr);
+        ASSERT_EQ(SelectedInPane(), All());
+    }
+    // The path of an item folder as the item server gives it: in the vault's
+    // view folder, its vault path ("\\<items>\\A\\") after it.
+    std::u16string FolderPath(LONG folder) {
+        std::u16string root = node_->moRootPath;
+        while (!root.empty() && root.back() == u'\\') root.pop_back();
+        auto database = vaultadmin::OpenRegisteredVault(kVault);
+        std::unique_ptr<vaultdb::Statement> row;
+        EXPECT_EQ(database->Prepare("SELECT vault_path FROM folders WHERE id = " + std::to_string(folder), row), S_OK);
+        if (!row || row->Step() != S_OK) return {};
+        return root + row->ColumnText(0);
+    }
+    CActionPaneView* Pane() const {
+        return first_ ? dynamic_cast<CActionPaneView*>(first_->mpoGetActionPaneView()) : nullptr;
+    }
+    static const CCacheObjInner* ItemOf(CXTPReportRow* row) {
+        auto* record = row ? DYNAMIC_DOWNCAST(CReportRecord, row->GetRecord()) : nullptr;
+        const CCacheObjInner* object = record && record->moNode && record->moNode->moCacheObj
+                                           ? record->moNode->moCacheObj->moInner.get()
+                                           : nullptr;
+        return object && object->meType == ItmObjectType_Item ? object : nullptr;
+    }
+    std::set<LONG> SelectedInPane() const {
+        std::set<LONG> ids;
+        CXTPReportSelectedRows* rows = Pane()->mpoGetReportControl()->GetSelectedRows();
+        for (int index = 0; index < rows->GetCount(); ++index)
+            if (const CCacheObjInner* item = ItemOf(rows->GetAt(index))) ids.insert(item->mlID);
+        return ids;
+    }
+    // The folder's items whose pane row shows them checked out.
+    std::set<LONG> CheckedOutInRows() const {
+        std::set<LONG> ids;
+        CXTPReportControl* control = Pane()->mpoGetReportControl();
+        CXTPReportColumn* column = control->GetColumns()->Find(kPaneColumnCheckedOutBy);
+        EXPECT_TRUE(column);
+        if (!column) return ids;
+        const std::set<LONG> wanted = All();
+        CXTPReportRows* rows = control->GetRows();
+        for (int index = 0; index < rows->GetCount(); ++index) {
+            const CCacheObjInner* item = ItemOf(rows->GetAt(index));
+            if (!item || !wanted.contains(item->mlID)) continue;
+            CXTPReportRecordItem* cell = rows->GetAt(index)->GetRecord()->GetItem(column);
+            if (cell && !cell->GetCaption(column).IsEmpty()) ids.insert(item->mlID);
+        }
+        return ids;
+    }
+    // The folder's items checked out, as the vault holds them.
+    std::set<LONG> CheckedOutInVault() {
+        std::set<LONG> ids;
+        for (LONG id : items_)
+            if (LockHolder(id) != 0) ids.insert(id);
+        return ids;
+    }
+    std::set<LONG> All() const { return {items_.begin(), items_.end()}; }
+
+    // The command as the menu runs it in `view` (the action pane when null).
+    // `atStep` is called once, with the progress window, as soon as its bar
+    // passed as many steps as half the folder's items: the user acts part
+    // way.
+    HRESULT RunWatched(UINT id, const std::function<void(QWidget*)>& atStep, CMasterView* view = nullptr) {
+        const int mark = static_cast<int>(items_.size() / 2);
+        bool done = false;
+        QTimer watcher;
+        watcher.setInterval(0);
+        QObject::connect(&watcher, &QTimer::timeout, [&] {
+            for (QWidget* widget : QApplication::allWidgets()) {
+                auto* bar = qobject_cast<QProgressBar*>(widget);
+                if (done || !bar || !bar->isVisible() || bar->maximum() <= mark || bar->value() < mark) continue;
+                done = true;
+                atStep(bar->window());
+            }
+        });
+        watcher.start();
+        const HRESULT hr = (view ? view : Pane())->mhOnItemCommand(id);
+        watcher.stop();
+        EXPECT_TRUE(done) << "the command showed its progress";
+        return hr;
+    }
+    // The user's click on the Cancel button of the progress window `window`.
+    static void PressCancel(QWidget* window) {
+        QPushButton* cancel = nullptr;
+        for (QPushButton* button : window->findChildren<QPushButton*>())
+            if (button->window() == window && button->isVisible() && button->text() == QStringLiteral("Cancel"))
+                cancel = button;
+        ASSERT_TRUE(cancel) << "the progress window has a Cancel button";
+        cancel->click();
+    }
+
+    // The vault's question naming the files, and the undo's confirmation.
+    void ConfirmCheckOut() { prompter_.AnswerMessageBox(IDOK); }
+    void ConfirmUndo() {
+        prompter_.DriveDialog(castavy::kDialogName,
+                              [](ui::PromptedDialog& dialog) { EXPECT_TRUE(dialog.PressButton(IDOK)); });
+    }
+
+    // Check Out run from `view` and cancelled part way, the rest checked out,
+    // then Undo Check Out run from `view` and cancelled part way: after
+    // each, the pane's rows show what the vault holds.
+    void CancelCheckOutAndUndo(CMasterView* view) {
+        ConfirmCheckOut();
+        EXPECT_EQ(RunWatched(kCmdCheckOut, PressCancel, view), E_OXN_CANCELLED_BY_USER);
+        ui::PumpWaitingMessages();
+        std::set<LONG> locked = CheckedOutInVault();
+        EXPECT_FALSE(locked.empty()) << "the check-out ran part way";
+        EXPECT_LT(locked.size(), items_.size()) << "the check-out stopped";
+        EXPECT_EQ(CheckedOutInRows(), locked);
+        EXPECT_EQ(SelectedInPane(), All());
+
+        // The rest checked out on the items' rows.
+        ConfirmCheckOut();
+        EXPECT_EQ(Pane()->mhOnItemCommand(kCmdCheckOut), S_OK);
+        ui::PumpWaitingMessages();
+        ASSERT_EQ(CheckedOutInVault(), All());
+        EXPECT_EQ(CheckedOutInRows(), All());
+
+        ConfirmUndo();
+        EXPECT_EQ(RunWatched(kCmdUndoCheckOut, PressCancel, view), E_OXN_CANCELLED_BY_USER);
+        ui::PumpWaitingMessages();
+        locked = CheckedOutInVault();
+        EXPECT_FALSE(locked.empty()) << "the undo stopped";
+        EXPECT_LT(locked.size(), items_.size()) << "the undo ran part way";
+        EXPECT_EQ(CheckedOutInRows(), locked);
+        EXPECT_EQ(SelectedInPane(), All());
+    }
+
+    // Check Out with the frame closed part way, the close's question
+    // answered `answer`: the frame outlives the command and closes once it
+    // returned. The command's result.
+    HRESULT CloseDuringCheckOut(int answer) {
+        HWND frame = first_->GetSafeHwnd();
+        ConfirmCheckOut();
+        prompter_.AnswerMessageBox(answer, [](const ui::MessageBoxQuestion& question) {
+            EXPECT_EQ(question.text, u"Cancel the running command?");
+            EXPECT_EQ(question.style & MB_TYPEMASK, static_cast<UINT>(MB_YESNO));
+        });
+        const HRESULT hr = RunWatched(kCmdCheckOut, [&](QWidget*) { PostMessageW(frame, WM_CLOSE, 0, 0); });
+        EXPECT_TRUE(IsWindow(frame)) << "the frame outlives the command";
+        ui::PumpWaitingMessages();
+        EXPECT_FALSE(IsWindow(frame)) << "then it closes";
+        return hr;
+    }
+
+    LONG folder_ = 0;
+    std::vector<LONG> items_;
+};
+
+// A check-out or an undo of check-outs cancelled in its progress window did
+// the items it reached: the pane's rows show checked out exactly what the
+// vault holds checked out, and its selection stays - whether the command
+// ran on the items' rows in the pane or on their folder's row in the tree.
+TEST_F(CommandCancelSessionTest, ACancelledCheckOutOrUndoOfItemsShowsWhatItDid) { CancelCheckOutAndUndo(Pane()); }
+
+TEST_F(CommandCancelSessionTest, ACancelledCheckOutOrUndoOfAFolderShowsWhatItDid) {
+    CancelCheckOutAndUndo(FolderView(first_));
+}
+
+// No lets the command run to its end, and the frame closes then.
+TEST_F(CommandCancelSessionTest, AFrameClosedDuringACommandLetsItRunOnWhenTheUserSaysNo) {
+    EXPECT_EQ(CloseDuringCheckOut(IDNO), S_OK);
+    EXPECT_EQ(CheckedOutInVault(), All()) << "the check-out ran to its end";
+}
+
+// Yes stops the command as its Cancel button does, and the frame closes
+// once the command has returned.
+TEST_F(CommandCancelSessionTest, AFrameClosedDuringACommandStopsItWhenTheUserSaysYes) {
+    EXPECT_EQ(CloseDuringCheckOut(IDYES), E_OXN_CANCELLED_BY_USER);
+    const std::set<LONG> locked = CheckedOutInVault();
+    EXPECT_FALSE(locked.empty());
+    EXPECT_LT(locked.size(), items_.size()) << "the check-out stopped";
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "ui/framework/view.h"
 #include "ui/framework/win_app.h"
 #include "ui/menus.h"
+#include "ui/message_box.h"
 #include "ui/message_queue.h"
 #include "ui/string_table.h"
 #include "ui/toolkit/control.h"
@@ -30,6 +31,7 @@
 #include "ui/toolkit/tool_bar.h"
 #include "ui/window_functions.h"
 #include "ui/window_placement.h"
+#include "ui_testing/scripted_prompter.h"
 #include "ui_testing/ui_test.h"
 #include "winapi/errors.h"
 #include "winapi/registry.h"
@@ -633,11 +635,18 @@ TEST_F(MainFrameTest, AFrameIsNotClosedWhileAnItemCommandRunsButOnceItEnds) {
     CMainFrame* other = OpenFrame();
     ASSERT_NE(other, nullptr);
     const HWND otherWindow = other->m_hWnd;
+    ui_testing::ScriptedPrompter prompter;
     {
         CommandInProgressScope command;
+        // The user lets the command run on; a second close meanwhile is the
+        // same close and asks nothing.
+        prompter.AnswerMessageBox(IDNO, [](const ui::MessageBoxQuestion& question) {
+            EXPECT_EQ(question.text, u"Cancel the running command?");
+        });
         other->SendMessage(WM_CLOSE);
         other->SendMessage(WM_CLOSE);
         ui::PumpWaitingMessages();
+        EXPECT_EQ(prompter.AskedMessageBoxes().size(), 1u);
         EXPECT_TRUE(IsWindow(otherWindow)) << "the command's view and document stay";
         EXPECT_EQ(app_->Frames().size(), 2u);
     }

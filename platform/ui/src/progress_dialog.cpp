@@ -5,12 +5,46 @@
 #include "ui/window_messages.h"
 #include "ui/window_placement.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace ui {
 
-ProgressDialog::ProgressDialog(const DialogTemplate& dialogTemplate, int barId, int cancelId, bool& cancelled)
-    : Dialog(dialogTemplate), cancelled_(cancelled), barId_(barId), cancelId_(cancelId) {}
+namespace {
 
-ProgressDialog::~ProgressDialog() { Close(); }
+// The progress windows of the GUI thread, open or not, while their objects
+// live.
+std::vector<ProgressDialog*>& LivingWindows() {
+    static std::vector<ProgressDialog*> windows;
+    return windows;
+}
+
+}  // namespace
+
+ProgressDialog::ProgressDialog(const DialogTemplate& dialogTemplate, int barId, int cancelId, bool& cancelled)
+    : Dialog(dialogTemplate), cancelled_(cancelled), barId_(barId), cancelId_(cancelId) {
+    LivingWindows().push_back(this);
+}
+
+ProgressDialog::~ProgressDialog() {
+    std::erase(LivingWindows(), this);
+    Close();
+}
+
+bool ProgressDialog::CancelOpenWindows() {
+    bool cancelled = false;
+    // A copy: nothing below opens or closes a window, but the list is not
+    // the place to rely on that.
+    const std::vector<ProgressDialog*> windows = LivingWindows();
+    for (ProgressDialog* window : windows) {
+        if (!window->Exists() || window->cancelled_) continue;
+        HWND button = window->GetDlgItem(window->cancelId_);
+        if (!button || !IsWindowVisible(button) || !IsWindowEnabled(button)) continue;
+        window->OnCommand(window->cancelId_, BN_CLICKED, button);
+        cancelled = cancelled || window->cancelled_;
+    }
+    return cancelled;
+}
 
 bool ProgressDialog::Open(HWND owner) {
     if (Exists()) return true;

@@ -42,6 +42,11 @@ public:
     // the call.
     void PumpMessages();
 
+    // Cancels every open progress window whose Cancel button the user could
+    // press now, as a press of that button does (a close of the program
+    // while its operation runs). True when one was cancelled.
+    static bool CancelOpenWindows();
+
 protected:
     // `dialogTemplate` holds the bar `barId` and the button `cancelId`;
     // `cancelled` is the owning object's flag, set when the user cancels. Both

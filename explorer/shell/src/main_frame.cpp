@@ -40,6 +40,7 @@
 #include "ui/menus.h"
 #include "ui/message_box.h"
 #include "ui/message_queue.h"
+#include "ui/modal_wait.h"
 #include "ui/progress_dialog.h"
 #include "ui/toolkit/color_manager.h"
 #include "ui/toolkit/control.h"
@@ -52,9 +53,6 @@
 #include "ui/window_class.h"
 #include "ui/window_functions.h"
 #include "winapi/system_time.h"
-
-#include <QApplication>
-#include <QDialog>
 
 #include <algorithm>
 #include <memory>
@@ -838,15 +836,9 @@ void CMainFrame::OnClose() {
     // A question is open (the failure of the command that just ended, shown
     // by its view): the code waiting on it and the window it is shown over
     // must outlive it. The close comes back once it is answered.
-    if (QWidget* question = QApplication::activeModalWidget()) {
-        if (mbClosePending) return;
+    if (mbClosePending && ui::ModalQuestionOnScreen()) return;
+    if (HWND self = m_hWnd; !mbClosePending && ui::CallWhenModalQuestionEnds([self] { mvPostHeldClose(self); })) {
         mbClosePending = true;
-        HWND self = m_hWnd;
-        if (auto* dialog = qobject_cast<QDialog*>(question))
-            QObject::connect(
-                dialog, &QDialog::finished, dialog, [self] { mvPostHeldClose(self); }, Qt::SingleShotConnection);
-        else
-            QObject::connect(question, &QObject::destroyed, [self] { mvPostHeldClose(self); });
         return;
     }
     SaveWindowPlacement(m_hWnd, kExplorerKeySuffix);

@@ -26,7 +26,6 @@
 // the vault gone), the vault's row clicked (the login dialog answered) and
 // opened.
 #include "halvaran_app.h"
-#include "main_frame.h"
 
 #include "explorer/panes/action_pane_view.h"
 
@@ -50,6 +49,7 @@
 #include "pruvane_login_dialog.h"
 #include "ui/application.h"
 #include "ui/framework/doc_template.h"
+#include "ui/framework/frame_wnd.h"
 #include "ui/message_box.h"
 #include "ui/message_queue.h"
 #include "ui/prompter.h"
@@ -259,14 +259,19 @@ LONG MakeGrownFolder(VaultUnderTest& v) {
 
 // ---- The program's windows, as the user sees them.
 
-CMainFrame* Frame() { return gApp ? dynamic_cast<CMainFrame*>(gApp->m_pMainWnd) : nullptr; }
+// The program's main frame and its document's views.
+CFrameWnd* Frame() { return gApp ? dynamic_cast<CFrameWnd*>(gApp->m_pMainWnd) : nullptr; }
+CHalvaranDoc* Document() {
+    CFrameWnd* frame = Frame();
+    return frame ? dynamic_cast<CHalvaranDoc*>(frame->GetActiveDocument()) : nullptr;
+}
 CItemFolderView* Tree() {
-    CMainFrame* frame = Frame();
-    return frame ? dynamic_cast<CItemFolderView*>(frame->mpoGetItemFolderView()) : nullptr;
+    CHalvaranDoc* document = Document();
+    return document ? dynamic_cast<CItemFolderView*>(document->mpoGetItemFolderView()) : nullptr;
 }
 CActionPaneView* Pane() {
-    CMainFrame* frame = Frame();
-    return frame ? dynamic_cast<CActionPaneView*>(frame->mpoGetActionPaneView()) : nullptr;
+    CHalvaranDoc* document = Document();
+    return document ? dynamic_cast<CActionPaneView*>(document->mpoGetActionPaneView()) : nullptr;
 }
 CXTPReportControl* ControlOf(MasterViewLink* view) { return view ? view->mpoGetReportControl() : nullptr; }
 

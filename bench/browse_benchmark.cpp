@@ -27,6 +27,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -236,12 +237,16 @@ void RefreshTreesBenchmark(benchmark::State& state, Session* session) {
 // --- The client library's queries, straight on the vault's file ---------------------
 
 // One prepared statement of SQLite's own interface; the database's failures
-// end the case.
+// end the case. Each column is read as the client library reads it: a
+// number by its type, a text as UTF-16 in place (the vault's encoding, so
+// SQLite converts nothing).
 class SqlStatement {
 public:
     SqlStatement(sqlite3* database, const char* sql) {
         if (sqlite3_prepare_v2(database, sql, -1, &statement_, nullptr) != SQLITE_OK)
             throw std::runtime_error(sqlite3_errmsg(database));
+        for (int column = 0; column < sqlite3_column_count(statement_); ++column)
+            columns_.push_back(KindOf(sqlite3_column_decltype(statement_, column)));
     }
     ~SqlStatement() { sqlite3_finalize(statement_); }
     SqlStatement(const SqlStatement&) = delete;
@@ -258,8 +263,20 @@ public:
         for (int rc; (rc = sqlite3_step(statement_)) != SQLITE_DONE;) {
             if (rc != SQLITE_ROW) throw std::runtime_error(sqlite3_errstr(rc));
             ++rows;
-            for (int column = 0; column < sqlite3_column_count(statement_); ++column)
-                benchmark::DoNotOptimize(sqlite3_column_text16(statement_, column));
+            for (int column = 0; column < static_cast<int>(columns_.size()); ++column) {
+                switch (columns_[static_cast<size_t>(column)]) {
+                case Kind::Integer:
+                    benchmark::DoNotOptimize(sqlite3_column_int(statement_, column));
+                    break;
+                case Kind::Real:
+                    benchmark::DoNotOptimize(sqlite3_column_double(statement_, column));
+                    break;
+                case Kind::Text:
+                    benchmark::DoNotOptimize(sqlite3_column_text16(statement_, column));
+                    benchmark::DoNotOptimize(sqlite3_column_bytes16(statement_, column));
+                    break;
+                }
+            }
         }
         ++executed;
         return rows;
@@ -282,14 +299,33 @@ public:
     static inline int64_t executed = 0;
 
 private:
+    enum class Kind { Integer, Real, Text };
+    // By the column's declared type, with SQLite's rules of affinity; a
+    // column of no table (EXISTS, CASE, a level) is a number.
+    static Kind KindOf(const char* declared) {
+        if (declared == nullptr) return Kind::Integer;
+        std::string type(declared);
+        std::transform(type.begin(), type.end(), type.begin(), [](unsigned char c) { return std::toupper(c); });
+        if (type.find("INT") != std::string::npos) return Kind::Integer;
+        if (type.find("CHAR") != std::string::npos || type.find("CLOB") != std::string::npos ||
+            type.find("TEXT") != std::string::npos)
+            return Kind::Text;
+        if (type.find("REAL") != std::string::npos || type.find("FLOA") != std::string::npos ||
+            type.find("DOUB") != std::string::npos)
+            return Kind::Real;
+        return Kind::Text;
+    }
+
     sqlite3_stmt* statement_ = nullptr;
+    std::vector<Kind> columns_;
 };
 
 // The vault's database, opened read-only with SQLite's own interface.
 struct SqlDatabase {
     sqlite3* handle = nullptr;
     explicit SqlDatabase(const fs::path& file) {
-        if (sqlite3_open_v2(file.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        // Without SQLite's mutex, as the library opens it: one thread uses it.
+        if (sqlite3_open_v2(file.c_str(), &handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
             throw std::runtime_error("cannot open the vault's database");
     }
     ~SqlDatabase() { sqlite3_close(handle); }

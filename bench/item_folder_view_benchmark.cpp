@@ -25,7 +25,11 @@
 #include "ui/framework/create_context.h"
 #include "ui/framework/frame_wnd.h"
 #include "ui/message_queue.h"
+#include "ui/toolkit/report/report_column.h"
+#include "ui/toolkit/report/report_columns.h"
 #include "ui/toolkit/report/report_control.h"
+#include "ui/toolkit/report/report_record.h"
+#include "ui/toolkit/report/report_record_item.h"
 #include "ui/toolkit/report/report_records.h"
 #include "ui/toolkit/report/report_row.h"
 #include "ui/toolkit/report/report_rows.h"
@@ -46,6 +50,7 @@
 
 #include "fresh_state_root.h"
 #include "generated_vault.h"
+#include "held_heap.h"
 #include "item_count_argument.h"
 #include "item_list.h"
 #include "item_manager_session.h"
@@ -273,6 +278,45 @@ void OpenFolderBenchmark(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(gItems));
 }
 
+// What the open of the folder's row leaves held, its rows shown: the heap
+// held after the open less the heap held before it (HeldHeapBytes), per
+// item, beside the rows' own text - each row's caption in UTF-16, the least
+// a row can hold. The time is the open's, as in OpenFolderBenchmark.
+void FolderMemoryBenchmark(benchmark::State& state) {
+    size_t held = 0;
+    size_t text = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const bool prepared = PrepareRound(*gSession, u"Big", nullptr);
+        const size_t before = HeldHeapBytes();
+        state.ResumeTiming();
+        if (!prepared) {
+            SkipWithError(state, "preparing the round", E_FAIL);
+            break;
+        }
+        const HRESULT hr = gSession->window.view->mhLoadChildRows(gSession->row);
+        ui::PumpWaitingMessages();
+        state.PauseTiming();
+        const size_t after = HeldHeapBytes();
+        held = after > before ? after - before : 0;
+        if (FAILED(hr) || ShownChildren(*gSession) != gItems) {
+            SkipWithError(state, "opening the folder", FAILED(hr) ? hr : E_FAIL);
+            break;
+        }
+        CXTPReportRows* rows = gSession->window.control->GetRows()->Find(gSession->row)->GetChilds();
+        CXTPReportColumn* column = gSession->window.control->GetColumns()->GetAt(0);
+        text = 0;
+        for (int index = 0; index < rows->GetCount(); ++index) {
+            CXTPReportRecord* record = rows->GetAt(index)->GetRecord();
+            for (int item = 0; item < record->GetItemCount(); ++item)
+                text += static_cast<size_t>(record->GetItem(item)->GetCaption(column).GetLength()) * sizeof(char16_t);
+        }
+        state.ResumeTiming();
+    }
+    state.counters["held_bytes_per_item"] = static_cast<double>(held) / gItems;
+    state.counters["text_bytes_per_item"] = static_cast<double>(text) / gItems;
+}
+
 // The view's open of the assembly's row: its tree fetched one level through
 // the document, taken into the cache under it, a row for each linked item,
 // one population.
@@ -356,6 +400,15 @@ void PrintSideBySide(const SideBySideReporter& reporter) {
         std::printf("  %-8s view %9.1f ms   item manager %9.1f ms   the view adds %9.1f ms\n", pair.what, *view, *fetch,
                     *view - *fetch);
     }
+    for (const auto& c : reporter.Cases()) {
+        if (!c.name.starts_with("Memory/folder/view")) continue;
+        const double held = c.figures.counters.at("held_bytes_per_item");
+        const double text = c.figures.counters.at("text_bytes_per_item");
+        std::printf(
+            "\nHeld after the folder's open, per item: %.0f bytes (%.1f MiB for %d items); the rows' own "
+            "text %.0f bytes: %.0fx\n",
+            held, held * gItems / (1024.0 * 1024.0), gItems, text, text > 0 ? held / text : 0.0);
+    }
 }
 
 }  // namespace
@@ -395,6 +448,9 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("Open/folder/item-manager" + size).c_str(), FetchFolderBenchmark)
             ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("Memory/folder/view" + size).c_str(), FolderMemoryBenchmark)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
         benchmark::RegisterBenchmark(("Open/assembly/view" + links).c_str(), OpenAssemblyBenchmark)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("Open/assembly/item-manager" + links).c_str(), FetchAssemblyBenchmark)

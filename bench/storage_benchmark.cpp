@@ -416,18 +416,41 @@ void RawWriteFloorBenchmark(benchmark::State& state) {
     fs::remove(path);
 }
 
+// The number of items in a case's name ("FreshProcessFirstChange/ours/v4/items:1000"); 0 when it names none.
+long ItemsInName(const std::string& name) {
+    const size_t mark = name.rfind("items:");
+    return mark == std::string::npos ? 0 : std::strtol(name.c_str() + mark + 6, nullptr, 10);
+}
+
 // The changes of one record beside the floor, and each size of the fresh
-// process's change beside its smallest size.
+// process's change beside its smallest size: the smallest by the size in
+// the names, whatever order the cases (or their repetitions) ran in.
 void PrintChangeRatios(const SideBySideReporter& reporter) {
     const auto* floor = reporter.Find("ChangeOneRecordAndCommit/floor/pwrite+fdatasync");
     if (floor == nullptr || floor->time <= 0) return;
-    std::printf("\nOne record changed, beside pwrite+fdatasync (%.3f ms)\n", floor->time);
+    std::vector<SideBySideReporter::Case> cases;
+    for (const auto& c : reporter.Cases())
+        if (c.name.starts_with("FreshProcessFirstChange/") || c.name.starts_with("ChangeOneRecordAndCommit/ours/"))
+            cases.push_back(c);
+    // Each kind together, by size.
+    std::sort(cases.begin(), cases.end(), [](const auto& a, const auto& b) {
+        const std::string kindA = a.name.substr(0, a.name.rfind("items:"));
+        const std::string kindB = b.name.substr(0, b.name.rfind("items:"));
+        return kindA != kindB ? kindA < kindB : ItemsInName(a.name) < ItemsInName(b.name);
+    });
     const SideBySideReporter::Figures* smallest = nullptr;
-    for (const auto& c : reporter.Cases()) {
+    long smallestItems = 0;
+    for (const auto& c : cases) {
+        if (!c.name.starts_with("FreshProcessFirstChange/")) continue;
+        if (smallest == nullptr || ItemsInName(c.name) < smallestItems) {
+            smallest = &c.figures;
+            smallestItems = ItemsInName(c.name);
+        }
+    }
+    std::printf("\nOne record changed, beside pwrite+fdatasync (%.3f ms)\n", floor->time);
+    for (const auto& c : cases) {
         const bool fresh = c.name.starts_with("FreshProcessFirstChange/");
-        if (!fresh && !c.name.starts_with("ChangeOneRecordAndCommit/ours/")) continue;
         std::printf("  %-48s %9.3f ms  %6.2fx the floor", c.name.c_str(), c.figures.time, c.figures.time / floor->time);
-        if (fresh && smallest == nullptr) smallest = &c.figures;
         if (fresh && smallest != nullptr && smallest->time > 0)
             std::printf("  %5.2fx the smallest file", c.figures.time / smallest->time);
         std::printf("\n");

@@ -9,7 +9,7 @@
 using BellquistLib::IItmObject;
 
 CCacheObjInner::CCacheObjInner(CCache* cache, LONG type, LONG id, IItmObject* item, std::u16string name)
-    : mpoItem(item), meType(type), mlID(id), moName(std::move(name)), mpoCache(cache) {}
+    : meType(type), mpoItem(item), mlID(id), moName(std::move(name)), mpoCache(cache) {}
 
 LONG CCacheObjInner::mlGetLocalVersion() {
     if (mpoItem && mlLocalVersion == 0) {

@@ -37,16 +37,19 @@ public:
     // holder sees the change.
     void mvUpdateFrom(BellquistLib::IItmObject* fresh, bool excludeVersionFields);
 
-    CComPtr<BellquistLib::IItmObject> mpoItem;
+    // A cache holds a record for every object it listed: the members are
+    // ordered to leave no padding (the type fills the base's last four
+    // bytes), which keeps the record in a smaller size class of the
+    // allocator (bench/README.md, item_folder_view_benchmark).
     LONG meType = 0;
+    CComPtr<BellquistLib::IItmObject> mpoItem;
     LONG mlID = 0;
     LONG mlLocalVersion = 0;
     std::u16string moName;
-    LONG mbEnumerated = 0;       // the children were listed by the server
-    LONG mbComplete = 0;         // data and child links were loaded from the server
-    LONG mlIconIndex = 0;        // the report views' choice; the cache never reads it
-    bool mbRemoved = false;      // erased from the cache's object map
-    CCache* mpoCache = nullptr;  // Not owned.
+    LONG mbEnumerated = 0;   // the children were listed by the server
+    LONG mbComplete = 0;     // data and child links were loaded from the server
+    LONG mlIconIndex = 0;    // the report views' choice; the cache never reads it
+    bool mbRemoved = false;  // erased from the cache's object map
 
     // The last folder occurrence a cache found for this record
     // (CCache::mbFindOccurrence): the link key it lies under, and the stamp
@@ -54,6 +57,9 @@ public:
     // that key and the stamp is the same, which says the link map has held
     // the occurrence under that key since; so the pointer needs no reference.
     CacheLinkKey moFolderLinkKey{};
+
+    CCache* mpoCache = nullptr;  // Not owned.
+
     CCacheObj* mpoFolderOccurrence = nullptr;
     uint64_t mlFolderLinksStamp = 0;
 

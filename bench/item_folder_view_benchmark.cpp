@@ -1,9 +1,10 @@
 // Opening rows of the item-folder view, beside the item manager's own fetch
 // of the same rows: a folder of `--items` items (10,000 by default) listed
 // into the explorer's cache and shown as rows of the real view in a window
-// (offscreen), and an assembly whose 100 linked items are fetched one level
-// and shown under its row. Each round starts from a cache and a tree that
-// have never seen the rows (the first open of a row). See README.md.
+// (offscreen), also as the user's choice of the row followed by its open;
+// and an assembly whose 100 linked items are fetched one level and shown
+// under its row. Each round starts from a cache and a tree that have never
+// seen the rows (the first open of a row). See README.md.
 #include "explorer/views/item_folder_view.h"
 #include "explorer/views/placeholder_record.h"
 
@@ -317,6 +318,44 @@ void FolderMemoryBenchmark(benchmark::State& state) {
     state.counters["text_bytes_per_item"] = static_cast<double>(text) / gItems;
 }
 
+// The user's choice of the folder's row, then its open, as the user's click
+// and open reach the view (NM_CLICK, then the row's expand): the click has
+// the folder's items loaded for the action pane, the open shows them as rows
+// under the row. The folder is listed once for both. Its peer, with
+// `listAgain`, has the open list the folder once more, as the view did
+// before it took what the click loaded: the folder's listed mark is taken
+// back between the two (untimed).
+void SelectAndOpenFolder(benchmark::State& state, bool listAgain) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        const bool prepared = PrepareRound(*gSession, u"Big", nullptr);
+        state.ResumeTiming();
+        if (!prepared) {
+            SkipWithError(state, "preparing the round", E_FAIL);
+            break;
+        }
+        CXTPReportControl& control = *gSession->window.control;
+        gSession->window.view->mvSelectRow(control.GetRows()->Find(gSession->row));
+        ui::PumpWaitingMessages();
+        if (listAgain) {
+            state.PauseTiming();
+            gSession->row->moNode->moCacheObj->moInner->mbEnumerated = 0;
+            state.ResumeTiming();
+        }
+        CXTPReportRow* row = control.GetRows()->Find(gSession->row);
+        if (row) row->SetExpanded(TRUE);
+        ui::PumpWaitingMessages();
+        if (!row || ShownChildren(*gSession) != gItems) {
+            SkipWithError(state, "choosing and opening the folder", E_FAIL);
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(gItems));
+}
+
+void SelectAndOpenFolderBenchmark(benchmark::State& state) { SelectAndOpenFolder(state, false); }
+void SelectAndOpenListingAgainBenchmark(benchmark::State& state) { SelectAndOpenFolder(state, true); }
+
 // The view's open of the assembly's row: its tree fetched one level through
 // the document, taken into the cache under it, a row for each linked item,
 // one population.
@@ -387,6 +426,7 @@ void PrintSideBySide(const SideBySideReporter& reporter) {
         const char* fetch;
     };
     const Pair pairs[] = {{"folder", "Open/folder/view", "Open/folder/item-manager"},
+                          {"choose and open", "SelectAndOpen/folder/view", "Open/folder/item-manager"},
                           {"assembly", "Open/assembly/view", "Open/assembly/item-manager"}};
     std::printf("\nSide by side (per open; the view's figure includes the item manager's fetch)\n");
     for (const Pair& pair : pairs) {
@@ -397,8 +437,8 @@ void PrintSideBySide(const SideBySideReporter& reporter) {
             if (c.name.starts_with(pair.fetch)) fetch = &c.figures.time;
         }
         if (!view || !fetch) continue;
-        std::printf("  %-8s view %9.1f ms   item manager %9.1f ms   the view adds %9.1f ms\n", pair.what, *view, *fetch,
-                    *view - *fetch);
+        std::printf("  %-15s view %9.1f ms   item manager %9.1f ms   the view adds %9.1f ms\n", pair.what, *view,
+                    *fetch, *view - *fetch);
     }
     for (const auto& c : reporter.Cases()) {
         if (!c.name.starts_with("Memory/folder/view")) continue;
@@ -409,6 +449,15 @@ void PrintSideBySide(const SideBySideReporter& reporter) {
             "text %.0f bytes: %.0fx\n",
             held, held * gItems / (1024.0 * 1024.0), gItems, text, text > 0 ? held / text : 0.0);
     }
+    const double* once = nullptr;
+    const double* again = nullptr;
+    for (const auto& c : reporter.Cases()) {
+        if (c.name.starts_with("SelectAndOpen/folder/view")) once = &c.figures.time;
+        if (c.name.starts_with("SelectAndOpen/folder/listing-again")) again = &c.figures.time;
+    }
+    if (once && again)
+        std::printf("  choose and open: listed once %9.1f ms, listed again by the open %9.1f ms (%.2fx)\n", *once,
+                    *again, *again / *once);
 }
 
 }  // namespace
@@ -451,6 +500,11 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(("Memory/folder/view" + size).c_str(), FolderMemoryBenchmark)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(1);
+        benchmark::RegisterBenchmark(("SelectAndOpen/folder/view" + size).c_str(), SelectAndOpenFolderBenchmark)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("SelectAndOpen/folder/listing-again" + size).c_str(),
+                                     SelectAndOpenListingAgainBenchmark)
+            ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("Open/assembly/view" + links).c_str(), OpenAssemblyBenchmark)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("Open/assembly/item-manager" + links).c_str(), FetchAssemblyBenchmark)

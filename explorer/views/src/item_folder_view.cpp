@@ -17,6 +17,7 @@
 
 #include "explorer/data/application_link.h"
 #include "explorer/data/cache.h"
+#include "explorer/data/children_loaded.h"
 #include "explorer/data/command_in_progress.h"
 #include "explorer/data/item_path_iterator.h"
 #include "explorer/data/vault_manager.h"
@@ -336,7 +337,7 @@ void CItemFolderView::mvOnSelectionChanged() {
         // attached (its login comes with a click or an open).
         const bool attached =
             inner->meType != ItmObjectType_Vault || (vault && document->GetVaultCache(vault->moViewID));
-        if (IsFolderObject(inner->meType) && !inner->mbEnumerated && attached) {
+        if (IsFolderObject(inner->meType) && !gbChildrenLoaded(*inner) && attached) {
             mbTellOncePerVault(document->mhLoadNodeChildren(node), node);
             SetErrorInfo(0, nullptr);
             if (!held.In(control)) return;
@@ -427,8 +428,8 @@ void CItemFolderView::OnRowClicked(NMHDR* pNMHDR, LRESULT* pResult) {
         bool attached = true;
         if (inner->meType == ItmObjectType_Vault && document->mbFindNodeVault(record->moNode, &vault))
             attached = SUCCEEDED(document->attachVault(vault->moViewID));
-        const bool loaded = IsFolderObject(inner->meType) ? inner->mbEnumerated != 0 : inner->mbComplete != 0;
-        if (attached && !loaded) mbTellOncePerVault(document->mhLoadNodeChildren(record->moNode), record->moNode);
+        if (attached && !gbChildrenLoaded(*inner))
+            mbTellOncePerVault(document->mhLoadNodeChildren(record->moNode), record->moNode);
         SetErrorInfo(0, nullptr);
         if (!held.In(mpoGetReportControl())) return;
     }

@@ -11,10 +11,12 @@
 #include "explorer/commands/command_ids.h"
 #include "explorer/commands/command_table.h"
 #include "explorer/commands/itm_menu_context.h"
+#include "explorer/document/drop_path_checks.h"
 #include "explorer/document/halvaran_doc.h"
 #include "explorer/document/report_record.h"
 #include "explorer/document/view_roles.h"
 #include "explorer/data/cache.h"
+#include "explorer/data/children_loaded.h"
 
 #include "explorer/support/show_hresult_error.h"
 
@@ -144,9 +146,16 @@ HRESULT CMasterView::mhLoadChildRows(CReportRecord* record) {
     // The record is held: the load may run a message loop (the login
     // dialog) in which rows are rebuilt.
     const ui::ReportRecordRef held = record;
-    const HRESULT hr = document->mhLoadNodeChildren(record->moNode);
-    if (FAILED(hr)) return hr;
-    if (!gbHasPlaceholderChild(record)) return S_OK;  // loaded meanwhile
+    // Children the cache holds already (listed when the row was chosen, or
+    // for another frame) are shown as they are: the vault is not asked
+    // again. A vault not attached is attached and asked: its attach makes
+    // the cache anew.
+    const CCacheObjInner* listed = record->moNode->moCacheObj ? record->moNode->moCacheObj->moInner.get() : nullptr;
+    if (!listed || !gbChildrenLoaded(*listed) || !IsNodeVaultConnected(record->moNode, document)) {
+        const HRESULT hr = document->mhLoadNodeChildren(record->moNode);
+        if (FAILED(hr)) return hr;
+        if (!gbHasPlaceholderChild(record)) return S_OK;  // loaded meanwhile
+    }
     CCacheObjInner* inner = record->moNode->moCacheObj ? record->moNode->moCacheObj->moInner.get() : nullptr;
     CCache* cache = inner ? inner->mpoCache : nullptr;
     if (!cache) return E_POINTER;

@@ -8,6 +8,7 @@
 #include "vault_objects.h"
 #include "vaultdb/schema.h"
 #include "vaultdb/transaction.h"
+#include "winapi/step_hook.h"
 
 #include <vector>
 
@@ -39,6 +40,8 @@ void ListFolder(vaultdb::Database& database, LONG folderId, LONG folderType, SAF
     MakeObjectRecords(records, placed, reader);
     CheckDatabase(database, transaction.Rollback());  // read only: nothing to keep
     records.mvHandOut(children);
+    // Each listing read from the vault, for the tests that count them.
+    winapi::PassStep("item folder listed");
 }
 
 }  // namespace tavrosk

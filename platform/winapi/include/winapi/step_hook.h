@@ -1,6 +1,8 @@
 // Named steps of long operations ("vault database made", "schema written",
 // ...) where a test stops a process, to see what a kill at exactly that step
-// leaves behind. Tests only: without a hook a step costs one atomic load.
+// leaves behind, and steps a test counts ("item folder listed": each listing
+// of an item folder read from the vault). Tests only: without a hook a step
+// costs one atomic load.
 #pragma once
 
 #include <string_view>

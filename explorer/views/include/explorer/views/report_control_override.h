@@ -54,7 +54,7 @@ public:
     CXTPReportControlOverride(MasterViewControlLink* view, OutsideDropTarget* dropTarget);
     ~CXTPReportControlOverride() override;
 
-    // The toolkit's populate, then its re-sort of the rows.
+    // The toolkit's populate, which sorts the rows once (no re-sort after).
     void Populate() override;
     DROPEFFECT OnDragOver(COleDataObject* pDataObject, DWORD dwKeyState, CPoint point, int nState) override;
     BOOL OnDrop(COleDataObject* pDataObject, DROPEFFECT dropEffect, CPoint point) override;

@@ -1,6 +1,7 @@
 #include "halvaran_app.h"
 
 #include "about_dlg.h"
+#include "after_first_paint.h"
 #include "apply_command_line.h"
 #include "damaged_settings_notice.h"
 #include "explorer_items_area.h"
@@ -137,7 +138,12 @@ CHalvaranApp::~CHalvaranApp() {
     moSingleInstance.reset();
 }
 
-CViewServerEventHandler* CHalvaranApp::GetViewServerEventHandler() { return moViewServerEventHandler.get(); }
+CViewServerEventHandler* CHalvaranApp::GetViewServerEventHandler() {
+    // Connected at the first use, or once the first window has been painted,
+    // whichever comes first: nothing of the first window waits for it.
+    if (!moViewServerEventHandler && mbViewServerWanted) mvConnectViewServer();
+    return moViewServerEventHandler.get();
+}
 
 BOOL CHalvaranApp::InitInstance() {
     // One process per user: the first start takes the later ones' lines,
@@ -186,7 +192,10 @@ BOOL CHalvaranApp::InitInstance() {
     if (!ProcessShellCommand(commandLineInfo)) return FALSE;
     DragAcceptFiles(m_pMainWnd->m_hWnd, FALSE);
 
-    mvConnectViewServer();
+    // The view and notification servers carry the events of the vaults'
+    // views: a view that registers, or the first paint, connects them.
+    mbViewServerWanted = true;
+    gvRunAfterFirstPaint(m_pMainWnd->m_hWnd, [this] { GetViewServerEventHandler(); });
 
     m_pMainWnd->ShowWindow(kShowFirstWindow);
     m_pMainWnd->UpdateWindow();

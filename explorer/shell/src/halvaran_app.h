@@ -74,7 +74,13 @@ public:
     // ApplicationLink.
     RefPtr<CVaultManager> GetVaultManager() override { return moVaultManager; }
     void SetVaultManager(RefPtr<CVaultManager> vaults) override { moVaultManager = std::move(vaults); }
+    // The view-server event handler, connected to the view and notification
+    // servers at its first use once the first frame is made (and in any case
+    // once the first window has been painted); null before, or when the
+    // start ended early.
     CViewServerEventHandler* GetViewServerEventHandler() override;
+    // Whether the handler has been made (without making it).
+    bool mbViewServerConnected() const { return moViewServerEventHandler != nullptr; }
 
     // ApplicationPayload: the one payload of the last cut, copy, drag or
     // outside drop, which every frame pastes or drops from. The payload it
@@ -102,6 +108,7 @@ private:
     CMultiDocTemplate* mpoDocTemplate = nullptr;  // Not owned: the framework owns the templates.
     RefPtr<CVaultManager> moVaultManager;
     RefPtr<CViewServerEventHandler> moViewServerEventHandler;
+    bool mbViewServerWanted = false;  // from the first frame on; connected when first asked for
     RECT moLastWindowRect{};
     std::unique_ptr<ForwardedLineQueue> moForwardedLines;
     std::unique_ptr<HalvaranSingleInstance> moSingleInstance;

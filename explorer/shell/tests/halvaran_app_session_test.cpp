@@ -3,9 +3,11 @@
 // frame whose folder tree has that item's row focused; File > New Halvaran
 // is enabled and opens a frame of its own. A check-out or an undo of
 // check-outs stopped part way - by its progress window's Cancel, or by a
-// close of the frame - leaves the rows showing what it did. And the
+// close of the frame - leaves the rows showing what it did. The view server
+// is connected once the first window has been painted. And the
 // application's payload: the one it replaces is emptied for whoever still
 // holds it.
+#include "after_first_paint.h"
 #include "halvaran_app.h"
 #include "main_frame.h"
 
@@ -104,6 +106,7 @@ protected:
         ASSERT_NE(halvaran_, nullptr);
         halvaran_->SetVaultManager(app_->vaults);
         ASSERT_TRUE(halvaran_->InitInstance());
+        viewServerAtStart_ = halvaran_->mbViewServerConnected();
         ui::PumpWaitingMessages();
         first_ = dynamic_cast<CMainFrame*>(halvaran_->m_pMainWnd);
         ASSERT_NE(first_, nullptr);
@@ -144,8 +147,19 @@ protected:
                                                                       : nullptr;
     }
 
+    // Lets the program's message loop run until `done` holds, at most 20 s.
+    static bool RunUntil(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            ui_testing::ProcessEventsFor(10);
+        }
+        return true;
+    }
+
     std::unique_ptr<CWinApp> made_;
     CHalvaranApp* halvaran_ = nullptr;  // made_, as the program's own class
+    bool viewServerAtStart_ = false;    // connected when InitInstance returned
     CMainFrame* first_ = nullptr;       // Not owned.
 };
 
@@ -226,15 +240,7 @@ TEST_F(HalvaranAppSessionTest, ItemsAddedAndDeletedByTheAdminToolAreShownAndRemo
         testsupport::ChildProcess tool(testsupport::SiblingProgram("vaultadmin"), args);
         return tool.Wait(std::chrono::seconds(60)) == 0;
     };
-    // Lets the program's message loop run until `done` holds, at most 20 s.
-    auto runUntil = [](const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            ui_testing::ProcessEventsFor(10);
-        }
-        return true;
-    };
+    auto runUntil = &RunUntil;
 
     // The folder's row opened in the first frame's tree, down to one item.
     const std::set<LONG> before = itemsInVault();
@@ -409,6 +415,24 @@ TEST_F(HalvaranAppSessionTest, CheckInKeepsTheRowsOfTheItemsLinks) {
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(ItemRowsUnder(record), bom);
     for (LONG item : bom) EXPECT_EQ(fileRowsUnder(item), filesOf(item)) << "item " << item;
+}
+
+// The view and notification servers wait until the first window has been
+// painted: InitInstance returns without them. Once painted, the program is
+// connected all the same: another program's reset of the vault reaches it,
+// and the vault, logged in to, is logged out.
+TEST_F(HalvaranAppSessionTest, TheViewServerIsConnectedOnceTheFirstWindowHasBeenPainted) {
+    EXPECT_FALSE(viewServerAtStart_) << "the first window does not wait for the view server";
+    bool painted = false;
+    gvRunAfterFirstPaint(first_->m_hWnd, [&] { painted = true; });
+    ASSERT_TRUE(RunUntil([&] { return painted; }));
+    EXPECT_TRUE(halvaran_->mbViewServerConnected());
+
+    ASSERT_TRUE(node_->mbIsLoggedIn());
+    testsupport::ChildProcess other(testsupport::SiblingProgram("vault_change_child"),
+                                    {"reset", winapi::ToUtf8(kVault)});
+    ASSERT_EQ(other.Wait(std::chrono::seconds(60)), 0);
+    EXPECT_TRUE(RunUntil([&] { return !node_->mbIsLoggedIn(); })) << "the reset reached the program";
 }
 
 // File > New Halvaran: the update step enables it in a frame's File menu,

@@ -103,6 +103,27 @@ TEST_F(CommandBarsTest, ControlsAreAddedFoundAndRemovedInOrder) {
     EXPECT_TRUE(ToolBar()->actions().isEmpty());
 }
 
+// A bar filled control by control (as a frame builds its bars) makes each
+// button once: the buttons of the controls already there stay as they are
+// while more are added; the bar's actions follow the controls' order, also
+// when a control is put in among them or one goes.
+TEST_F(CommandBarsTest, ButtonsOfControlsAlreadyThereStayWhileMoreAreAdded) {
+    CXTPControls* controls = bar->GetControls();
+    CXTPControl* first = controls->Add(xtpControlButton, 32775);
+    QPointer<QWidget> firstButton = ToolBar()->widgetForAction(first->Action());
+    ASSERT_TRUE(firstButton);
+    for (int id = 32776; id < 32776 + 18; ++id) controls->Add(xtpControlButton, id);
+    EXPECT_EQ(ToolBar()->widgetForAction(first->Action()), firstButton) << "made once";
+
+    controls->Add(xtpControlButton, 32774, nullptr, 1);  // after the first
+    controls->Remove(5);
+    EXPECT_EQ(ToolBar()->widgetForAction(first->Action()), firstButton);
+    QList<QAction*> expected;
+    for (int index = 0; index < controls->GetCount(); ++index)
+        expected << controls->GetAt(index)->SeparatorAction() << controls->GetAt(index)->Action();
+    EXPECT_EQ(ToolBar()->actions(), expected);
+}
+
 TEST_F(CommandBarsTest, ControlPropertiesShowInItsButton) {
     HICON icon = ui::detail::MakeIcon([] {
         QImage image(16, 16, QImage::Format_ARGB32);

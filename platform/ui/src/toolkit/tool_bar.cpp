@@ -73,13 +73,22 @@ QWidget* CXTPToolBar::Widget() const { return widgets_->bar; }
 void CXTPToolBar::ControlsChanged() {
     QToolBar* bar = widgets_->bar;
     if (!bar) return;
-    for (QAction* action : bar->actions()) bar->removeAction(action);
+    // The bar's actions brought in line with the controls, in their order.
+    // The actions already in their place stay: the bar makes a button for
+    // every action added, and a bar filled control by control would
+    // otherwise make all its buttons again for each one.
+    QList<QAction*> wanted;
     for (int index = 0; index < GetControls()->GetCount(); ++index) {
         CXTPControl* control = GetControls()->GetAt(index);
-        bar->addAction(control->SeparatorAction());
-        bar->addAction(control->Action());
-        ControlChanged(*control);
+        wanted.append(control->SeparatorAction());
+        wanted.append(control->Action());
     }
+    const QList<QAction*> present = bar->actions();
+    qsizetype kept = 0;
+    while (kept < present.size() && kept < wanted.size() && present[kept] == wanted[kept]) ++kept;
+    for (qsizetype index = kept; index < present.size(); ++index) bar->removeAction(present[index]);
+    for (qsizetype index = kept; index < wanted.size(); ++index) bar->addAction(wanted[index]);
+    for (int index = 0; index < GetControls()->GetCount(); ++index) ControlChanged(*GetControls()->GetAt(index));
 }
 
 void CXTPToolBar::ControlChanged(CXTPControl& control) {

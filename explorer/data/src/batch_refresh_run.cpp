@@ -16,6 +16,9 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
+#include <utility>
+#include <vector>
 
 using namespace BellquistLib;
 
@@ -35,15 +38,44 @@ struct ChildMark {
     bool seen = false;
 };
 
+// A parent's cached children in the order they were recorded, each found by
+// its key in O(log n): a folder may gain or hold thousands.
+struct ChildMarks {
+    std::vector<ChildMark> marks;
+    std::map<CacheObjKey, size_t, CacheKeyLess> index;
+
+    void Clear() {
+        marks.clear();
+        index.clear();
+    }
+    // Once: a child recorded already is not recorded again. An item's links
+    // are recorded as its link manager lists them, the first of a key found.
+    void Add(const CacheObjKey& child, bool once) {
+        if (index.try_emplace(child, marks.size()).second || !once) marks.push_back({child});
+    }
+    ChildMark* Find(const CacheObjKey& child) {
+        auto found = index.find(child);
+        return found == index.end() ? nullptr : &marks[found->second];
+    }
+};
+
 struct LinkRecord {
     CacheObjKey parent;
     CacheObjKey child;
     LONG linkType = LinkType_Undefined;
 };
 
-bool SameLink(const LinkRecord& a, const CacheObjKey& parent, const CacheObjKey& child) {
-    return a.parent == parent && a.child == child;
-}
+// The links already recorded, so that each is recorded once in O(log n).
+struct LinkLess {
+    bool operator()(const std::pair<CacheObjKey, CacheObjKey>& a,
+                    const std::pair<CacheObjKey, CacheObjKey>& b) const noexcept {
+        const CacheKeyLess less;
+        if (less(a.first, b.first)) return true;
+        if (less(b.first, a.first)) return false;
+        return less(a.second, b.second);
+    }
+};
+using LinkSet = std::set<std::pair<CacheObjKey, CacheObjKey>, LinkLess>;
 
 // An object's place read from a fetched instance.
 struct Placement {
@@ -115,7 +147,7 @@ private:
     // The cached parent whose live link manager may take a change: an item
     // only when it is complete (an incomplete one loads its links anew).
     RefPtr<CCacheObj> UsableParent(const CacheObjKey& parent);
-    std::map<CacheObjKey, std::vector<ChildMark>, CacheKeyLess>::iterator FindParent(const CacheObjKey& parent);
+    std::map<CacheObjKey, ChildMarks, CacheKeyLess>::iterator FindParent(const CacheObjKey& parent);
     bool LinkHeld(const CacheObjKey& parent, const CacheObjKey& child);
     void AddRemoved(const CacheObjKey& parent, const CacheObjKey& child);
 
@@ -126,11 +158,13 @@ private:
     KeySet known_;
     // The items asked for, with their folders' ids.
     std::vector<std::pair<CacheObjKey, LONG>> requestedItems_;
-    std::map<CacheObjKey, std::vector<ChildMark>, CacheKeyLess> parents_;
+    std::map<CacheObjKey, ChildMarks, CacheKeyLess> parents_;
     std::set<LONG> deleted_;
     std::vector<LinkRecord> added_;
+    LinkSet addedLinks_;  // those of added_
     KeySet changed_;
     std::vector<LinkRecord> removed_;
+    LinkSet removedLinks_;                   // those of removed_
     std::vector<RefPtr<CCacheObj>> queued_;  // the children to fetch in the next batch
     // The fresh instances of the fetch being merged, and their links read
     // once, for the type of a new link.
@@ -204,10 +238,10 @@ void BatchRefreshRun::FetchIncompleteFolder(const RefPtr<CCacheObj>& folder, con
 }
 
 void BatchRefreshRun::RecordCachedChildren(const RefPtr<CCacheObj>& object, const CacheObjKey& key) {
-    std::vector<ChildMark>& marks = parents_[key];
-    marks.clear();
+    ChildMarks& marks = parents_[key];
+    marks.Clear();
     if (key.meObjectType == ItmObjectType_Item) {
-        for (const CacheObjKey& child : LinkedKeys(object->moInner->mpoItem)) marks.push_back({child});
+        for (const CacheObjKey& child : LinkedKeys(object->moInner->mpoItem)) marks.Add(child, false);
     } else if (IsFolder(key.meObjectType)) {
         // A folder's rows are its items and sub-folders: those that name it
         // their folder, and those still cached under it - an item moved away
@@ -219,9 +253,7 @@ void BatchRefreshRun::RecordCachedChildren(const RefPtr<CCacheObj>& object, cons
         for (const RefPtr<CCacheObj>& child : children) {
             const LONG type = child->moInner->meType;
             const CacheObjKey childKey{type, child->moInner->mlID, kNoConfig};
-            if ((type == ItmObjectType_Item || type == ItmObjectType_ItemFolder) &&
-                std::none_of(marks.begin(), marks.end(), [&](const ChildMark& m) { return m.child == childKey; }))
-                marks.push_back({childKey});
+            if (type == ItmObjectType_Item || type == ItmObjectType_ItemFolder) marks.Add(childKey, true);
         }
     }
 }
@@ -291,16 +323,12 @@ void BatchRefreshRun::MergeFetched(SAFEARRAY* fetched) {
 
         const auto parent = FindParent(place.parent);
         if (parent == parents_.end()) continue;
-        auto mark = std::find_if(parent->second.begin(), parent->second.end(),
-                                 [&](const ChildMark& m) { return m.child == place.key; });
-        if (mark != parent->second.end()) {
+        if (ChildMark* mark = parent->second.Find(place.key)) {
             mark->seen = true;
             continue;
         }
         const CacheObjKey& parentKey = parent->first;
-        if (std::any_of(added_.begin(), added_.end(),
-                        [&](const LinkRecord& r) { return SameLink(r, parentKey, place.key); }))
-            continue;
+        if (!addedLinks_.emplace(parentKey, place.key).second) continue;
         added_.push_back({parentKey, place.key, FreshLinkType(parentKey, place.key)});
         // Its own children come in a later batch.
         if (occurrence && known_.insert(place.key).second) queued_.push_back(occurrence);
@@ -326,8 +354,7 @@ LONG BatchRefreshRun::FreshLinkType(const CacheObjKey& parent, const CacheObjKey
     return LinkType_Undefined;
 }
 
-std::map<CacheObjKey, std::vector<ChildMark>, CacheKeyLess>::iterator BatchRefreshRun::FindParent(
-    const CacheObjKey& parent) {
+std::map<CacheObjKey, ChildMarks, CacheKeyLess>::iterator BatchRefreshRun::FindParent(const CacheObjKey& parent) {
     auto found = parents_.find(parent);
     if (found != parents_.end() || !IsFolder(parent.meObjectType)) return found;
     // The vault root is cached as the vault; its children name it a folder.
@@ -343,13 +370,12 @@ bool BatchRefreshRun::LinkHeld(const CacheObjKey& parent, const CacheObjKey& chi
 }
 
 void BatchRefreshRun::AddRemoved(const CacheObjKey& parent, const CacheObjKey& child) {
-    if (std::none_of(removed_.begin(), removed_.end(), [&](const LinkRecord& r) { return SameLink(r, parent, child); }))
-        removed_.push_back({parent, child});
+    if (removedLinks_.emplace(parent, child).second) removed_.push_back({parent, child});
 }
 
 void BatchRefreshRun::FindRemovedChildren() {
     for (const auto& [parent, marks] : parents_) {
-        for (const ChildMark& mark : marks) {
+        for (const ChildMark& mark : marks.marks) {
             if (mark.seen || !producer_.mbLost(parent, mark.child)) continue;
             AddRemoved(parent, mark.child);
             // An item deleted in the vault leaves every item that linked it

@@ -51,6 +51,7 @@
 #include "ui/toolkit/report/report_rows.h"
 #include "ui/toolkit/report/report_selected_rows.h"
 #include "ui_testing/ui_test.h"
+#include "vaultdb/schema.h"
 #include "winapi/path_mapping.h"
 #include "winapi/state_root.h"
 #include "winapi/text.h"
@@ -276,6 +277,123 @@ TEST_F(HalvaranAppSessionTest, ItemsAddedAndDeletedByTheAdminToolAreShownAndRemo
     const std::set<LONG> after = itemsInVault();
     ASSERT_EQ(after.count(gone), 0u);
     EXPECT_TRUE(runUntil([&] { return itemRows() == after; })) << "the deleted item's row is removed";
+}
+
+// Many items added at once from outside (as an import writes them, in one
+// transaction) to the folder chosen in the first frame's tree, which the
+// pane lists; the vault event for the folder comes as the notification
+// server brings it. Afterwards the folder's item rows in the tree and in the
+// pane are the folder's items in the vault database, the rows shown before
+// keep their order ahead of the new ones, and the folder's row stays the
+// one selected.
+TEST_F(HalvaranAppSessionTest, ManyItemsAddedFromOutsideAreShownInTheTreeAndThePane) {
+    const LONG folder = Number(
+        "SELECT folder_id FROM documents WHERE doc_type = 4 AND deleted = 0 GROUP BY folder_id "
+        "ORDER BY COUNT(*) DESC LIMIT 1");
+    auto itemsInVault = [&] {
+        const std::vector<LONG> ids = Numbers(
+            "SELECT id FROM documents WHERE doc_type = 4 AND deleted = 0 AND folder_id = " + std::to_string(folder));
+        return std::set<LONG>(ids.begin(), ids.end());
+    };
+    // The ids of the item rows in `records` whose object is in `folder`, in
+    // their order.
+    auto itemRows = [&](CXTPReportRecords* records) {
+        std::vector<LONG> shown;
+        for (int index = 0; records && index < records->GetCount(); ++index) {
+            auto* record = DYNAMIC_DOWNCAST(CReportRecord, records->GetAt(index));
+            RefPtr<CCacheObj> object = record && record->moNode ? record->moNode->moCacheObj : nullptr;
+            if (object && object->moInner->meType == ItmObjectType_Item && object->mlGetParentProjectID() == folder)
+                shown.push_back(object->moInner->mlID);
+        }
+        return shown;
+    };
+    auto asSet = [](const std::vector<LONG>& ids) { return std::set<LONG>(ids.begin(), ids.end()); };
+    auto runUntil = [](const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            ui_testing::ProcessEventsFor(10);
+        }
+        return true;
+    };
+
+    // The folder's row chosen in the first frame's tree; the pane lists it.
+    const std::set<LONG> before = itemsInVault();
+    ASSERT_GE(before.size(), 2u);
+    ASSERT_TRUE(OpenFolder(folder));
+    CItemFolderView* tree = FolderView(first_);
+    CXTPReportControl* treeControl = tree->mpoGetReportControl();
+    CReportRecord* folderRecord = nullptr;
+    ASSERT_EQ(tree->mhSelectPath(cache_->GetFolderPath(Cached(BellquistLib::ItmObjectType_ItemFolder, folder)),
+                                 &folderRecord, 1),
+              S_OK);
+    ASSERT_NE(folderRecord, nullptr);
+    treeControl->SetFocusedRow(treeControl->GetRows()->Find(folderRecord), FALSE);
+    ui::PumpWaitingMessages();
+    auto* pane = dynamic_cast<CMasterView*>(first_->mpoGetActionPaneView());
+    ASSERT_NE(pane, nullptr);
+    CXTPReportControl* paneControl = pane->mpoGetReportControl();
+    auto treeRows = [&] { return itemRows(folderRecord->GetChilds()); };
+    auto paneRows = [&] { return itemRows(paneControl->GetRecords()); };
+    ASSERT_TRUE(runUntil([&] { return asSet(paneRows()) == before; })) << "the pane lists the folder";
+    ASSERT_EQ(asSet(treeRows()), before);
+    const std::vector<LONG> treeBefore = treeRows();
+    const std::vector<LONG> paneBefore = paneRows();
+
+    // 300 items written in one transaction, as the admin library writes one.
+    constexpr int kAdded = 300;
+    {
+        auto database = vaultadmin::OpenRegisteredVault(kVault);
+        const LONG admin = Number("SELECT created_by FROM documents WHERE folder_id = " + std::to_string(folder));
+        ASSERT_EQ(database->Begin(), S_OK);
+        for (int number = 1; number <= kAdded; ++number) {
+            const std::u16string name = winapi::ToUtf16("BULK-" + std::to_string(1000 + number));
+            const std::u16string fileName = name + u".<item>";
+            std::unique_ptr<vaultdb::Statement> row;
+            ASSERT_EQ(database->Prepare("INSERT INTO documents (folder_id, name, name_key, doc_type, latest_version, "
+                                        "created_by, created_utc) VALUES (?, ?, ?, 4, 1, ?, 0) RETURNING id",
+                                        row),
+                      S_OK);
+            row->BindInt32(1, folder);
+            row->BindText(2, fileName);
+            row->BindText(3, vaultdb::FoldKey(fileName));
+            row->BindInt32(4, admin);
+            ASSERT_EQ(row->Step(), S_OK);
+            const LONG item = row->ColumnInt32(0);
+            row.reset();
+            ASSERT_EQ(
+                database->Prepare("INSERT INTO items (document_id, item_number, item_name) VALUES (?, ?, ?)", row),
+                S_OK);
+            row->BindInt32(1, item);
+            row->BindText(2, name);
+            row->BindText(3, name);
+            ASSERT_TRUE(SUCCEEDED(row->Step()));
+            row.reset();
+            ASSERT_EQ(database->Prepare("INSERT INTO document_versions (document_id, version, modified_utc, comment, "
+                                        "user_id) VALUES (?, 1, 0, 'Item version', ?)",
+                                        row),
+                      S_OK);
+            row->BindInt32(1, item);
+            row->BindInt32(2, admin);
+            ASSERT_TRUE(SUCCEEDED(row->Step()));
+        }
+        ASSERT_EQ(database->Commit(), S_OK);
+    }
+    const std::set<LONG> added = itemsInVault();
+    ASSERT_EQ(added.size(), before.size() + kAdded);
+    halvaran_->mvPostVaultEvent(kVault, folder);
+
+    EXPECT_TRUE(runUntil([&] { return asSet(treeRows()) == added && asSet(paneRows()) == added; }))
+        << "every item's row is shown, once";
+    const std::vector<LONG> treeAfter = treeRows();
+    const std::vector<LONG> paneAfter = paneRows();
+    EXPECT_EQ(treeAfter.size(), added.size());
+    EXPECT_EQ(paneAfter.size(), added.size());
+    // The rows shown before keep their order ahead of the new ones.
+    EXPECT_EQ(std::vector<LONG>(treeAfter.begin(), treeAfter.begin() + treeBefore.size()), treeBefore);
+    EXPECT_EQ(std::vector<LONG>(paneAfter.begin(), paneAfter.begin() + paneBefore.size()), paneBefore);
+    ASSERT_EQ(treeControl->GetSelectedRows()->GetCount(), 1);
+    EXPECT_EQ(treeControl->GetSelectedRows()->GetAt(0)->GetRecord(), folderRecord);
 }
 
 // The rows under an item's row in the first frame's action pane: the ids of

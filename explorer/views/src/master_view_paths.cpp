@@ -186,17 +186,23 @@ CReportRecord* CMasterView::mpoFindChildRecord(CXTPReportColumn* column, CXTPRep
 CReportRecord* CMasterView::mpoFindChildRecord(CXTPReportColumn* /*column*/, CXTPReportRecords* records,
                                                const std::u16string& name, LONG type, LONG parentProjectId) {
     for (int index = 0; records && index < records->GetCount(); ++index) {
-        auto* candidate = DYNAMIC_DOWNCAST(CReportRecord, records->GetAt(index));
-        const std::u16string* own = NameOf(candidate);
-        if (!own || !winapi::EqualsIgnoreCase(*own, name)) continue;
-        const CCacheObjInner& inner = *candidate->moNode->moCacheObj->moInner;
-        if (inner.meType != type || !inner.mpoItem) continue;
-        if (parentProjectId == -1) return candidate;
-        LONG project = -1;
-        gvCheckCall(inner.mpoItem->get_ParentProjectID(&project), inner.mpoItem.GetInterfacePtr());
-        if (project == parentProjectId) return candidate;
+        if (mbIsChildRecord(records->GetAt(index), name, type, parentProjectId))
+            return DYNAMIC_DOWNCAST(CReportRecord, records->GetAt(index));
     }
     return nullptr;
+}
+
+bool CMasterView::mbIsChildRecord(CXTPReportRecord* record, const std::u16string& name, LONG type,
+                                  LONG parentProjectId) {
+    auto* candidate = DYNAMIC_DOWNCAST(CReportRecord, record);
+    const std::u16string* own = NameOf(candidate);
+    if (!own || !winapi::EqualsIgnoreCase(*own, name)) return false;
+    const CCacheObjInner& inner = *candidate->moNode->moCacheObj->moInner;
+    if (inner.meType != type || !inner.mpoItem) return false;
+    if (parentProjectId == -1) return true;
+    LONG project = -1;
+    gvCheckCall(inner.mpoItem->get_ParentProjectID(&project), inner.mpoItem.GetInterfacePtr());
+    return project == parentProjectId;
 }
 
 CString CMasterView::moGetRecordPath(CString& path, CReportRecord* record) {

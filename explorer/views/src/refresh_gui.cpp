@@ -13,6 +13,7 @@
 #include "explorer/data/item_path_iterator.h"
 
 #include "bellquist/enums.h"
+#include "common/com_errors.h"
 #include "com/ccom_ptr.h"
 #include "com/com_error.h"
 #include "ui/framework/document.h"
@@ -21,8 +22,10 @@
 #include "ui/toolkit/report/report_row.h"
 #include "ui/toolkit/report/report_rows.h"
 #include "ui/toolkit/report/report_selected_rows.h"
+#include "winapi/text.h"
 
 #include <string>
+#include <vector>
 
 using namespace BellquistLib;
 
@@ -49,6 +52,7 @@ RefreshGUI::RefreshGUI(CMasterView* tree, CMasterView* pane, CDocument* document
 }
 
 bool RefreshGUI::mbLocate(ViewState& view, const ItemPathIterator& record) {
+    mvForgetIndex(view);
     view.located = false;
     view.current = nullptr;
     view.children = nullptr;
@@ -82,11 +86,56 @@ LONG RefreshGUI::mbBeginObject(const ItemPathIterator& record) {
 
 void RefreshGUI::mvEndObject(const ItemPathIterator& /*record*/, BYTE /*reEnabled*/) {
     for (ViewState* view : {&moTreeState, &moPaneState}) {
+        mvForgetIndex(*view);
         view->located = false;
         view->current = nullptr;
         view->children = nullptr;
         view->column = nullptr;
     }
+}
+
+void RefreshGUI::mvForgetIndex(ViewState& view) {
+    view.indexed = false;
+    view.byName.clear();
+}
+
+CReportRecord* RefreshGUI::mpoFindChild(ViewState& view, const std::u16string& name, LONG type, LONG parentProjectId) {
+    if (!view.children) return nullptr;
+    if (!view.indexed) {
+        view.byName.clear();
+        for (int index = 0; index < view.children->GetCount(); ++index) {
+            auto* row = DYNAMIC_DOWNCAST(CReportRecord, view.children->GetAt(index));
+            if (const CCacheObjInner* inner = InnerOf(row)) view.byName[winapi::FoldCase(inner->moName)].push_back(row);
+        }
+        view.indexed = true;
+    }
+    auto named = view.byName.find(winapi::FoldCase(name));
+    if (named == view.byName.end()) return nullptr;
+    for (CReportRecord* row : named->second)
+        if (CMasterView::mbIsChildRecord(row, name, type, parentProjectId)) return row;
+    return nullptr;
+}
+
+CReportRecord* RefreshGUI::mpoFindChild(ViewState& view, const RefPtr<CCacheObj>& key) {
+    if (!key || !key->moInner) return nullptr;
+    LONG keyProject = -1;
+    if (IItmObject* item = key->moInner->mpoItem) gvCheckCall(item->get_ParentProjectID(&keyProject), item);
+    return mpoFindChild(view, key->moInner->moName, key->moInner->meType, keyProject);
+}
+
+void RefreshGUI::mvIndexAdded(ViewState& view, CReportRecord* record) {
+    // Only a row among the located object's rows: the lookup never sees
+    // another.
+    const CCacheObjInner* inner = InnerOf(record);
+    if (view.indexed && inner && record->GetRecords() == view.children)
+        view.byName[winapi::FoldCase(inner->moName)].push_back(record);
+}
+
+void RefreshGUI::mvIndexRemoved(ViewState& view, CReportRecord* record) {
+    const CCacheObjInner* inner = InnerOf(record);
+    if (!view.indexed || !inner) return;
+    auto named = view.byName.find(winapi::FoldCase(inner->moName));
+    if (named != view.byName.end()) std::erase(named->second, record);
 }
 
 void RefreshGUI::mvBeginUpdate(ViewState& view) {
@@ -139,10 +188,14 @@ HRESULT RefreshGUI::mhAddToTree(const ItemPathIterator& record) {
     const RefPtr<CCacheObj>& child = record.moCacheObj;
     if (!child || !child->moInner) return -1;
     // A row the view made itself (a new folder, a new item) stays the one.
-    if (moTreeState.view->mpoFindChildRecord(moTreeState.column, moTreeState.children, child)) return S_OK;
+    if (mpoFindChild(moTreeState, child)) return S_OK;
     mvBeginUpdate(moTreeState);
     auto* parent = static_cast<CReportRecord*>(moTreeState.current.Get());
-    return mpoTree->mpoAddNodeRecord(parent, RefPtr<CTreeNode>(new CTreeNode(RefPtr<CCacheObj>(child)))) ? S_OK : -1;
+    CReportRecord* added =
+        mpoTree->mpoAddNodeRecord(parent, RefPtr<CTreeNode>(new CTreeNode(RefPtr<CCacheObj>(child))));
+    if (!added) return -1;
+    mvIndexAdded(moTreeState, added);
+    return S_OK;
 }
 
 HRESULT RefreshGUI::mhAddToPane(const ItemPathIterator& record) {
@@ -160,7 +213,7 @@ HRESULT RefreshGUI::mhAddToPane(const ItemPathIterator& record) {
         if (!cache || !parent->moNode || !cache->mbFindLink(parent->moNode->moCacheObj, child->moInner->mpoItem, link))
             return -1;
     }
-    if (moPaneState.view->mpoFindChildRecord(moPaneState.column, moPaneState.children, link)) return S_OK;
+    if (mpoFindChild(moPaneState, link)) return S_OK;
     if (record.mlKind != 3) {
         // Its children load when its row is opened; marked before the row is
         // made, so that the row gets its expand button.
@@ -169,7 +222,10 @@ HRESULT RefreshGUI::mhAddToPane(const ItemPathIterator& record) {
             links->SetHasUnloadedChildren(VARIANT_TRUE);
     }
     mvBeginUpdate(moPaneState);
-    return mpoPane->mpoAddNodeRecord(RefPtr<CTreeNode>(new CTreeNode(std::move(link))), parent) ? S_OK : -1;
+    CReportRecord* added = mpoPane->mpoAddNodeRecord(RefPtr<CTreeNode>(new CTreeNode(std::move(link))), parent);
+    if (!added) return -1;
+    mvIndexAdded(moPaneState, added);
+    return S_OK;
 }
 
 HRESULT RefreshGUI::mhChildAdded(const ItemPathIterator& record) {
@@ -188,13 +244,14 @@ HRESULT RefreshGUI::mhChildRemoved(const ItemPathIterator& record) {
         if (!view->located) continue;
         CReportRecord* child = nullptr;
         try {
-            child = view->view->mpoFindChildRecord(view->column, view->children, record.moChildName.GetString(),
-                                                   record.mlChildType, record.mlChildParentProjectID);
+            child =
+                mpoFindChild(*view, record.moChildName.GetString(), record.mlChildType, record.mlChildParentProjectID);
         } catch (const _com_error& error) {
             return error.Error();
         }
         if (!child) continue;
         mvBeginUpdate(*view);
+        mvIndexRemoved(*view, child);
         view->control->RemoveRecordEx(child);
     }
     return S_OK;
@@ -211,6 +268,8 @@ HRESULT RefreshGUI::mhChildrenChanged(const ItemPathIterator& /*record*/, LONG f
     auto* current = static_cast<CReportRecord*>(moPaneState.current.Get());
     const CCacheObjInner* inner = InnerOf(current);
     if (!moPaneState.located || !inner || !IsShownInPane(inner->meType)) return S_OK;
+    // The rows below change wholesale: the index is made again if needed.
+    mvForgetIndex(moPaneState);
     if (flags & kChildrenReplace) {
         mvBeginUpdate(moPaneState);
         while (current->HasChildren() && current->GetChilds()->GetCount() > 0)
@@ -225,6 +284,8 @@ HRESULT RefreshGUI::mhChildrenChanged(const ItemPathIterator& /*record*/, LONG f
 }
 
 void RefreshGUI::mvVaultReset(const WCHAR* vaultName) {
+    // The logout takes the vault's rows away.
+    for (ViewState* view : {&moTreeState, &moPaneState}) mvForgetIndex(*view);
     CMasterView* tree = moTreeState.view;
     if (!tree || !vaultName || !mpoDocument) return;
     CXTPReportColumn* column = nullptr;

@@ -14,10 +14,13 @@
 // only.
 #pragma once
 
+#include "explorer/data/cache_obj.h"
 #include "explorer/data/refresh.h"
 
 #include "ui/toolkit/report/report_record.h"
 
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 class ActionPaneRefreshLink;
@@ -67,6 +70,12 @@ private:
         ui::ReportRecordRef current;
         CXTPReportRecords* children = nullptr;  // Not owned.
         CXTPReportColumn* column = nullptr;     // Not owned.
+        // The rows of `children` by name (case folded), made at the first
+        // lookup for the located object and kept with the rows added and
+        // removed since: a new child is compared with the rows of its name
+        // only, not with every row (a folder may gain thousands at once).
+        bool indexed = false;
+        std::unordered_map<std::u16string, std::vector<CReportRecord*>> byName;  // Not owned.
         bool updating = false;
         std::vector<ui::ReportRecordRef> saved;  // the selection when the update began
         bool dirty = false;
@@ -74,6 +83,13 @@ private:
     };
 
     bool mbLocate(ViewState& view, const ItemPathIterator& record);
+    // The first of the located object's rows that CMasterView's
+    // mpoFindChildRecord would find, through the index of their names.
+    CReportRecord* mpoFindChild(ViewState& view, const std::u16string& name, LONG type, LONG parentProjectId);
+    CReportRecord* mpoFindChild(ViewState& view, const RefPtr<CCacheObj>& key);
+    static void mvIndexAdded(ViewState& view, CReportRecord* record);
+    static void mvIndexRemoved(ViewState& view, CReportRecord* record);
+    static void mvForgetIndex(ViewState& view);
     void mvBeginUpdate(ViewState& view);
     void mvEndUpdate(ViewState& view);
     HRESULT mhAddToTree(const ItemPathIterator& record);

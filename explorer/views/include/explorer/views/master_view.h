@@ -229,6 +229,9 @@ public:
     // kind and parent project (-1 matches any).
     CReportRecord* mpoFindChildRecord(CXTPReportColumn* column, CXTPReportRecords* records, const std::u16string& name,
                                       LONG type, LONG parentProjectId);
+    // Whether `record` is the row of that object, as the lookup above
+    // compares each row; its name is compared without regard to case.
+    static bool mbIsChildRecord(CXTPReportRecord* record, const std::u16string& name, LONG type, LONG parentProjectId);
     // The names of `record` and its parent records, top first, joined by "\".
     virtual CString moGetRecordPath(CString& path, CReportRecord* record);
     // Asks the item server anew for `node`'s object through the frame's

@@ -15,6 +15,7 @@
 #include "explorer_testing/demo_document.h"
 
 #include "bellquist/enums.h"
+#include "ui/geometry.h"
 #include "ui/message_queue.h"
 #include "ui/toolkit/report/report_column.h"
 #include "ui/toolkit/report/report_columns.h"
@@ -143,6 +144,35 @@ protected:
                 count += object->meType == ItmObjectType_File || object->meType == ItmObjectType_BOM;
         return count;
     }
+    // The tree's shown row of the folder `id`; null without one.
+    CXTPReportRow* FolderRow(LONG id) {
+        CXTPReportRows* rows = FolderTree()->GetRows();
+        for (int index = 0; index < rows->GetCount(); ++index) {
+            const CCacheObjInner* object = ObjectOf(rows->GetAt(index));
+            if (object && object->meType == BellquistLib::ItmObjectType_ItemFolder && object->mlID == id)
+                return rows->GetAt(index);
+        }
+        return nullptr;
+    }
+    // The user's press (WM_LBUTTONDOWN) or release (WM_LBUTTONUP) on the
+    // tree's row of the folder `id`, beside its expand button.
+    void PressFolderRow(LONG id, UINT message) {
+        CXTPReportControl* tree = FolderTree();
+        CXTPReportRow* row = FolderRow(id);
+        ASSERT_TRUE(row);
+        tree->EnsureVisible(row);
+        const CRect rect = tree->GetRowRect(row);
+        const CRect button = tree->GetExpandButtonRect(row);
+        const CPoint point(std::max(rect.left + 60, button.IsRectEmpty() ? 0 : button.right + 20),
+                           (rect.top + rect.bottom) / 2);
+        SendMessageW(tree->GetSafeHwnd(), message, message == WM_LBUTTONDOWN ? MK_LBUTTON : 0,
+                     MAKELPARAM(point.x, point.y));
+        ui::PumpWaitingMessages();
+    }
+    // The record of the pane's first row; null without rows.
+    CXTPReportRecord* FirstRecord() {
+        return control_->GetRows()->GetCount() ? control_->GetRows()->GetAt(0)->GetRecord() : nullptr;
+    }
     // The user presses Hide Files in the frame's item command bar.
     void PressHideFiles() {
         frame_->SendMessage(WM_COMMAND, MAKEWPARAM(kCmdHideFiles, 0), 0);
@@ -183,6 +213,45 @@ TEST_F(ActionPaneListTest, ListsAFolderByItemIdAlsoAfterANewItem) {
     ids = TopLevelIds();
     EXPECT_EQ(ids.size(), Numbers(inFolder).size()) << "the new item is listed";
     EXPECT_TRUE(GoUpByItemId(ids)) << testing::PrintToString(ids);
+}
+
+// A click on a folder's row in the tree lists the folder once: the press
+// that selects the row lists it and its release keeps that list (a second
+// build would list a large folder twice); a click on the row already
+// selected lists it afresh. By Item ID each time.
+TEST_F(ActionPaneListTest, AClickOnAFolderRowListsItOnce) {
+    const std::vector<LONG> folders = Numbers(
+        "SELECT folder_id FROM documents WHERE doc_type = 4 AND deleted = 0 GROUP BY folder_id "
+        "ORDER BY COUNT(*) DESC");
+    ASSERT_GE(folders.size(), 2u) << "the demo vault has two folders of items";
+    ShowFolder(folders[0]);
+    if (HasFatalFailure()) return;
+    // A folder of items whose row the tree shows beside the one listed.
+    LONG folder = 0;
+    for (size_t index = 1; index < folders.size() && !folder; ++index)
+        if (FolderRow(folders[index])) folder = folders[index];
+    ASSERT_GT(folder, 0) << "the tree shows the row of another folder of items";
+    const size_t items =
+        Numbers("SELECT id FROM documents WHERE doc_type = 4 AND deleted = 0 AND folder_id = " + std::to_string(folder))
+            .size();
+
+    ASSERT_NO_FATAL_FAILURE(PressFolderRow(folder, WM_LBUTTONDOWN));
+    const RefPtr<CTreeNode> shown = pane_->mpoGetShownNode();
+    ASSERT_TRUE(shown && shown->moCacheObj && shown->moCacheObj->moInner);
+    EXPECT_EQ(shown->moCacheObj->moInner->mlID, folder) << "the press lists the folder";
+    const ui::ReportRecordRef pressed = FirstRecord();
+    ASSERT_TRUE(pressed.Get());
+    ASSERT_NO_FATAL_FAILURE(PressFolderRow(folder, WM_LBUTTONUP));
+    EXPECT_EQ(FirstRecord(), pressed.Get()) << "the release keeps the list the press made";
+    EXPECT_EQ(TopLevelIds().size(), items);
+    EXPECT_TRUE(GoUpByItemId(TopLevelIds())) << testing::PrintToString(TopLevelIds());
+
+    ASSERT_NO_FATAL_FAILURE(PressFolderRow(folder, WM_LBUTTONDOWN));
+    EXPECT_EQ(FirstRecord(), pressed.Get()) << "a press on the selected row changes nothing";
+    ASSERT_NO_FATAL_FAILURE(PressFolderRow(folder, WM_LBUTTONUP));
+    EXPECT_NE(FirstRecord(), pressed.Get()) << "a click on the selected row lists the folder afresh";
+    EXPECT_EQ(TopLevelIds().size(), items);
+    EXPECT_TRUE(GoUpByItemId(TopLevelIds())) << testing::PrintToString(TopLevelIds());
 }
 
 // Hide Files on: an item opened in the pane shows its child items but not

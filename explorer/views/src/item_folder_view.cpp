@@ -244,6 +244,7 @@ void CItemFolderView::OnUpdate(CView* /*pSender*/, LPARAM /*lHint*/, CObject* pH
 void CItemFolderView::OnDestroy() {
     mvUnregisterViews();
     mpoNameColumn = nullptr;
+    moPressShownRecord = nullptr;  // the records go with the rows
     CMasterView::OnDestroy();
 }
 
@@ -315,6 +316,7 @@ CReportRecord* CItemFolderView::mpoMakeChildRecord(CReportRecord* parent, RefPtr
 }
 
 void CItemFolderView::mvOnSelectionChanged() {
+    moPressShownRecord = nullptr;
     CXTPReportControl* control = mpoGetReportControl();
     CHalvaranDoc* document = mpoGetDocument();
     CXTPReportSelectedRows* selected = control ? control->GetSelectedRows() : nullptr;
@@ -354,6 +356,13 @@ void CItemFolderView::mvOnSelectionChanged() {
         document->UpdateAllViews(this, 0, &change);
         if (pane && isItem) mvSelectPaneRowOf(*pane, node);
         mvBroadcastView();
+        // Announced at a press with everything loaded: the click that ends
+        // the press would show the same again.
+        const bool loaded = IsFolderObject(inner->meType) ? inner->mbEnumerated != 0 : inner->mbComplete != 0;
+        if (control->IsMouseDown() && attached && loaded && held.In(control)) {
+            moPressShownRecord = record;
+            mlPressShown = moControl->mlGetPressCount();
+        }
     } else if (!record && selected && selected->GetCount() == 0) {
         // No row selected (the selected one went): the folder the action
         // pane lists is chosen again, so that the tree and the pane agree.
@@ -416,6 +425,14 @@ void CItemFolderView::OnRowClicked(NMHDR* pNMHDR, LRESULT* pResult) {
     auto* notify = reinterpret_cast<ui::ReportRowNotify*>(pNMHDR);
     if (!notify->row || !notify->row->IsSelected()) return;
     auto* record = DYNAMIC_DOWNCAST(CReportRecord, notify->row->GetRecord());
+    // The press of this click selected the row and the pane already lists
+    // it as this click would: it is not built a second time.
+    if (record && moPressShownRecord.In(mpoGetReportControl()) == record &&
+        mlPressShown == moControl->mlGetPressCount()) {
+        moPressShownRecord = nullptr;
+        CMasterView::mvOnSelectionChanged();
+        return;
+    }
     CHalvaranDoc* document = mpoGetDocument();
     const CCacheObjInner* inner = InnerOfRecord(record);
     if (document && inner) {

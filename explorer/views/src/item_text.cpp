@@ -1,6 +1,7 @@
 #include "explorer/views/item_text.h"
 
 #include "explorer/views/item_folder_item.h"
+#include "explorer/views/report_control_override.h"
 
 #include "explorer/document/report_record.h"
 #include "explorer/support/shell_settings.h"
@@ -310,9 +311,24 @@ int CItemText::GetIconIndex() const {
     return isItem && !upToDate_ ? rowIcon_ + 1 : rowIcon_;
 }
 
+const std::u16string& CItemText::moSortKey(CXTPReportColumn* pColumn) {
+    // Only our control says when its rows are made anew.
+    CXTPReportRecord* record = GetRecord();
+    const bool kept = dynamic_cast<CXTPReportControlOverride*>(record ? record->GetControl() : nullptr) != nullptr;
+    const uint64_t stamp = kept ? CXTPReportControlOverride::mlGetRowsStamp() : 0;
+    if (stamp == 0 || stamp != sortStamp_) {
+        sortKey_ = Lowered(GetCaption(pColumn));
+        sortStamp_ = stamp;
+    }
+    return sortKey_;
+}
+
 int CItemText::Compare(CXTPReportColumn* pColumn, CXTPReportRecordItem* pItem) {
-    const std::u16string mine = Lowered(GetCaption(pColumn));
-    const std::u16string theirs = pItem ? Lowered(pItem->GetCaption(pColumn)) : std::u16string();
+    const std::u16string& mine = moSortKey(pColumn);
+    auto* other = dynamic_cast<CItemText*>(pItem);
+    std::u16string plain;
+    if (!other && pItem) plain = Lowered(pItem->GetCaption(pColumn));
+    const std::u16string& theirs = other ? other->moSortKey(pColumn) : plain;
     if (column_ == kColumnItemId) return NaturalOrder(mine, theirs);
     const int order = mine.compare(theirs);
     return order < 0 ? -1 : (order > 0 ? 1 : 0);

@@ -73,7 +73,21 @@ CXTPReportControlOverride::CXTPReportControlOverride(MasterViewControlLink* view
 
 CXTPReportControlOverride::~CXTPReportControlOverride() = default;
 
-CXTPReportRow* CXTPReportControlOverride::CreateRow() { return new CXTPReportRowOverride; }
+namespace {
+uint64_t gRowsStamp = 1;
+}  // namespace
+
+uint64_t CXTPReportControlOverride::mlGetRowsStamp() noexcept { return gRowsStamp; }
+
+CXTPReportRow* CXTPReportControlOverride::CreateRow() {
+    ++gRowsStamp;
+    return new CXTPReportRowOverride;
+}
+
+void CXTPReportControlOverride::ReSortRows() {
+    ++gRowsStamp;
+    CXTPReportControl::ReSortRows();
+}
 
 void CXTPReportControlOverride::Populate() {
     // The rows are made anew; the hovered and pressed rows are kept as
@@ -322,6 +336,7 @@ void CXTPReportControlOverride::mvStartBand() {
 }
 
 void CXTPReportControlOverride::OnLButtonDown(UINT nFlags, CPoint point) {
+    ++mlPresses;
     if (!IsMultipleSelection()) {
         CXTPReportRow* row = HitTest(point);
         moPressedRecord = row ? row->GetRecord() : nullptr;

@@ -23,6 +23,7 @@
 #include "explorer/document/view_roles.h"
 
 #include "com/cstring.h"
+#include "ui/toolkit/report/report_record.h"
 
 #include <set>
 #include <string>
@@ -170,4 +171,9 @@ private:
     bool mbExpandHandling = true;
     // The view-server registrations this view made.
     std::set<LONG> moRegisteredViews;
+    // The row whose selection a press announced with its contents loaded,
+    // and that press (the control's count): its release then shows the same
+    // and builds the pane no second time.
+    ui::ReportRecordRef moPressShownRecord;
+    unsigned long mlPressShown = 0;
 };

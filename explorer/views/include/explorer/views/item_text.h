@@ -10,6 +10,7 @@
 #include "ui/toolkit/report/report_record_item.h"
 #include "winapi/types.h"
 
+#include <cstdint>
 #include <string>
 
 // The action pane's columns (the cells' column ids).
@@ -43,7 +44,8 @@ public:
     // bold state and notes the item's up-to-date state for its icon.
     CString GetCaption(CXTPReportColumn* pColumn) override;
     int GetIconIndex() const override;
-    // The lower-cased captions, ordinally.
+    // The lower-cased captions, ordinally (Item IDs with their numbers by
+    // value); each cell's caption is read once per sort of its rows.
     int Compare(CXTPReportColumn* pColumn, CXTPReportRecordItem* pItem) override;
     // Sends kItemNameEditMessage with the new text to the view.
     void OnEditChanged(XTP_REPORTRECORDITEM_ARGS* pItemArgs, LPCTSTR szText) override;
@@ -56,11 +58,17 @@ private:
     // The record's node's cached object (a refresh may have given the record
     // a new node), else the cell's own.
     RefPtr<CCacheObj> mpoObject() const;
+    // The lower-cased caption the rows sort by: kept while the rows of the
+    // cell's control were neither made nor sorted anew (a sort compares
+    // each row many times), read afresh otherwise.
+    const std::u16string& moSortKey(CXTPReportColumn* pColumn);
 
     LONG column_;
     RefPtr<CCacheObj> object_;
     bool upToDate_;
     int rowIcon_;
+    std::u16string sortKey_;
+    uint64_t sortStamp_ = 0;
 };
 
 // The text of column `column` for `object` (empty without an item object or

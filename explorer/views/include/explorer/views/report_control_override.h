@@ -29,6 +29,8 @@
 #include "ui/toolkit/report/report_control.h"
 #include "ui/toolkit/report/report_record.h"
 
+#include <cstdint>
+
 class CXTPReportRow;
 class MasterViewControlLink;
 class OutsideDropTarget;
@@ -56,6 +58,12 @@ public:
 
     // The toolkit's populate, which sorts the rows once (no re-sort after).
     void Populate() override;
+    // The rows sorted again (a new rows stamp first).
+    void ReSortRows() override;
+    // Changes whenever a control of this kind makes rows or sorts them
+    // anew, never in between: what a row's cells compute for one sort
+    // (their sort keys) holds while it stays. GUI thread only.
+    static uint64_t mlGetRowsStamp() noexcept;
     DROPEFFECT OnDragOver(COleDataObject* pDataObject, DWORD dwKeyState, CPoint point, int nState) override;
     BOOL OnDrop(COleDataObject* pDataObject, DROPEFFECT dropEffect, CPoint point) override;
     // A frame around the row the drop will land on, while it may.
@@ -66,6 +74,9 @@ public:
     CRect mrcGetHoverRow() const { return mrcHoverRow; }
     // Whether a rubber band is being drawn.
     bool mbIsBandActive() const { return mbBandActive; }
+    // How many left presses the control has taken: tells one press (and its
+    // release) from the next.
+    unsigned long mlGetPressCount() const { return mlPresses; }
 
 protected:
     CXTPReportRow* CreateRow() override;
@@ -108,6 +119,7 @@ private:
     // Populate, their records do.
     ui::ReportRecordRef moHoverRecord;
     ui::ReportRecordRef moPressedRecord;
+    unsigned long mlPresses = 0;
     bool mbOutsideDragEntered = false;
     // The file payload the drop target published for the outside drag under
     // way; withdrawn when the drag leaves without a drop.

@@ -179,7 +179,8 @@ TEST_P(ContextMenuSessionTest, EachMenuHoldsWhatTheUsersRightsAllow) {
     const std::string checkIn = Administrator() ? "Check In|Undo Check Out" : "[Check In]|[Undo Check Out]";
     std::map<std::string, std::string> expected = {
         {"file",
-         "Browse To...|View File|[Increment Revision]|History|[Change State]|Copy Path|Cut\tCtrl+X|[Paste\tCtrl+V]|Copy "
+         "Browse To...|View File|[Increment Revision]|History|[Change State]|Copy "
+         "Path|Cut\tCtrl+X|[Paste\tCtrl+V]|Copy "
          "Link\tCtrl+C|Remove "
          "From Item|Disable Auto Update|Properties"},
         {"free item",

@@ -14,13 +14,13 @@
 #include <vector>
 
 inline constexpr UINT kMainMenuResource = 128;
-inline constexpr UINT kItemFolderMenu = 132;      // "ItemFolder": vaults or item folders in the folder view
-inline constexpr UINT kItemMenu = 134;            // "ItemAndFile": items, in either view
-inline constexpr UINT kRootFolderMenu = 160;      // "AIRITEMFOLDER": beside the rows of the action pane
-inline constexpr UINT kFileMenu = 161;            // "ItemAndFile": files under an item
-inline constexpr UINT kBomMenu = 162;             // "BOM": BOMs, or a mix of kinds, in the action pane
-inline constexpr UINT kMixedFolderMenu = 163;     // "ItemAndFile": folders and items in the folder view
-inline constexpr UINT kItemMenuWithPaste = 164;   // "ItemAndFile": as 134 with Paste; no view shows it
+inline constexpr UINT kItemFolderMenu = 132;     // "ItemFolder": vaults or item folders in the folder view
+inline constexpr UINT kItemMenu = 134;           // "ItemAndFile": items, in either view
+inline constexpr UINT kRootFolderMenu = 160;     // "AIRITEMFOLDER": beside the rows of the action pane
+inline constexpr UINT kFileMenu = 161;           // "ItemAndFile": files under an item
+inline constexpr UINT kBomMenu = 162;            // "BOM": BOMs, or a mix of kinds, in the action pane
+inline constexpr UINT kMixedFolderMenu = 163;    // "ItemAndFile": folders and items in the folder view
+inline constexpr UINT kItemMenuWithPaste = 164;  // "ItemAndFile": as 134 with Paste; no view shows it
 
 // The tables, in the order above. A context menu's rows are one popup (its
 // name in the resource) holding the entries.

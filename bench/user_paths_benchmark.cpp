@@ -154,8 +154,20 @@ public:
         if (!dialog.IsEnded()) dialog.EndDialog(IDCANCEL);
         return dialog.Result();
     }
-    UINT ChoosePopupMenuCommand(const ui::PopupMenuQuestion&) override { return 0; }
-    std::optional<std::u16string> ChooseFile(const ui::FileQuestion&) override { return std::nullopt; }
+    // The paths drive their commands from the menu bar: a popup menu or a
+    // file to choose means a path went astray. The user dismisses it, and
+    // the run fails.
+    UINT ChoosePopupMenuCommand(const ui::PopupMenuQuestion&) override {
+        std::fprintf(stderr, "a popup menu was shown, which no path opens\n");
+        gFailed = true;
+        return 0;
+    }
+    std::optional<std::u16string> ChooseFile(const ui::FileQuestion& question) override {
+        std::fprintf(stderr, "a file was asked for (\"%s\"), which no path asks\n",
+                     winapi::ToUtf8(question.title).c_str());
+        gFailed = true;
+        return std::nullopt;
+    }
 
     // Empties both lists; what they held, said on stderr.
     void Forget(const char* after) {

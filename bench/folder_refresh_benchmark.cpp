@@ -49,6 +49,7 @@
 #include "item_count_argument.h"
 #include "item_manager_session.h"
 #include "side_by_side_report.h"
+#include "vault_node_round.h"
 
 #include <benchmark/benchmark.h>
 
@@ -171,24 +172,9 @@ bool PrepareRound(Session& session, const std::u16string& folder) {
     session.row = nullptr;
     session.control->ResetContent();
     session.cache = nullptr;
-    if (session.node->mbIsLoggedIn() && FAILED(session.node->mhReset())) return ReportFailure("the reset");
-    if (FAILED(session.node->mhBeginAttach(session.manager))) return ReportFailure("the attach");
+    RefPtr<CCacheObj> root = AttachAndListRoot(*session.node, session.manager, session.rootFolderId);
+    if (!root) return false;
     session.cache = session.node->mpoGetCache();
-    CComPtr<IItmObject> rootItem;
-    rootItem.Attach(session.node->CreateItemsRootFolder(session.rootFolderId));
-    if (!rootItem || FAILED(session.node->mhSetRootObject(rootItem, session.rootFolderId)) ||
-        FAILED(session.node->mhEndAttach()))
-        return ReportFailure("the root folder");
-    RefPtr<CCacheObj> root;
-    if (!session.cache->mbFindObject(CacheObjKey{ItmObjectType_Vault, session.rootFolderId, -1}, root))
-        return ReportFailure("the cached root");
-    IItmObject* listed = root->moInner->mpoItem;
-    SAFEARRAY* items = nullptr;
-    HRESULT hr = session.manager->EnumItemFolder(&listed, &items);
-    if (SUCCEEDED(hr)) hr = session.cache->mhAddObjects(items);
-    SafeArrayDestroy(items);
-    if (FAILED(hr)) return ReportFailure("listing the root", hr);
-    root->moInner->mbEnumerated = 1;
 
     std::vector<RefPtr<CCacheObj>> children;
     session.cache->mvGetChildren(*root->moInner, children);
